@@ -1,0 +1,21 @@
+#include <QApplication>
+
+#include "common/MainQueuePump.h"
+#include "common/SignalQuitter.h"
+#include "platform/Dispatch.h"
+
+// The faceless helper: no window and no Dock icon (LSUIElement). It runs until
+// it is told to quit.
+int main(int argc, char** argv) {
+    SignalQuitter::catchTerminationSignal();
+    platform::setCurrentThreadAsMain();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Brisqo Pro Helper");
+    // Windows it shows later come and go; closing one never ends the helper.
+    QApplication::setQuitOnLastWindowClosed(false);
+    SignalQuitter quitter;
+    MainQueuePump pump;
+
+    return app.exec();
+}

@@ -1,0 +1,20 @@
+#include <QApplication>
+
+#include "common/MainQueuePump.h"
+#include "common/SignalQuitter.h"
+#include "platform/Dispatch.h"
+#include "pro/MainWindow.h"
+
+int main(int argc, char** argv) {
+    SignalQuitter::catchTerminationSignal();
+    platform::setCurrentThreadAsMain();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Brisqo Pro");
+    SignalQuitter quitter;
+    MainQueuePump pump;
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,141 @@
+#include "platform/Bundle.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+
+namespace platform {
+
+namespace {
+
+struct MainBundleState {
+    std::mutex mutex;
+    std::shared_ptr<Bundle> real;      // found once from /proc/self/exe
+    std::shared_ptr<Bundle> override;  // tests
+};
+
+MainBundleState& mainState() {
+    static MainBundleState s;
+    return s;
+}
+
+std::string stripTrailingSlashes(std::string_view p) {
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    return std::string(p);
+}
+
+// A resource or executable name read from a bundle is outside data: it may
+// name a sub-folder, but never climb out of the folder it is looked up in.
+bool isContainedRelativePath(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    size_t i = 0;
+    while (i <= name.size()) {
+        size_t j = name.find('/', i);
+        if (j == std::string_view::npos) j = name.size();
+        if (name.substr(i, j - i) == "..") return false;
+        i = j + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> executableFile() {
+    std::string buf(PATH_MAX, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0 || size_t(n) >= buf.size()) return std::nullopt;
+    buf.resize(size_t(n));
+    return buf;
+}
+
+}  // namespace
+
+Bundle::Bundle(std::string path, bool flat) : m_path(std::move(path)), m_flat(flat) {}
+
+std::shared_ptr<Bundle> Bundle::makeBundle(std::string path) {
+    const bool flat = !isDirectory(appendPathComponent(path, "Contents"));
+    return std::shared_ptr<Bundle>(new Bundle(std::move(path), flat));
+}
+
+std::shared_ptr<Bundle> Bundle::findRealMainBundle() {
+    auto exe = executableFile();
+    if (!exe) return makeBundle("/");
+    const std::string macos = deletingLastPathComponent(*exe);
+    const std::string contents = deletingLastPathComponent(macos);
+    const std::string app = deletingLastPathComponent(contents);
+    if (lastPathComponent(macos) == "MacOS" && lastPathComponent(contents) == "Contents" &&
+        pathExtension(app) == "app") {
+        // The program's own bundle keeps its real path inside any root.
+        setMainBundleFolder(app);
+        return makeBundle(app);
+    }
+    return makeBundle(toLogical(macos));
+}
+
+std::shared_ptr<Bundle> Bundle::bundleWithPath(std::string_view logicalPath) {
+    std::string path = stripTrailingSlashes(logicalPath);
+    if (path.empty() || !isDirectory(path)) return nullptr;
+    return makeBundle(std::move(path));
+}
+
+std::shared_ptr<Bundle> Bundle::mainBundle() {
+    auto& s = mainState();
+    std::lock_guard lock(s.mutex);
+    if (s.override) return s.override;
+    if (!s.real) s.real = findRealMainBundle();
+    return s.real;
+}
+
+void Bundle::setMainBundleForTesting(std::shared_ptr<Bundle> bundle) {
+    auto& s = mainState();
+    std::lock_guard lock(s.mutex);
+    s.override = std::move(bundle);
+}
+
+const PlistDict& Bundle::infoDictionary() const {
+    std::call_once(m_infoOnce, [this] {
+        const std::string plist = m_flat ? appendPathComponent(m_path, "Info.plist")
+                                         : appendPathComponent(appendPathComponent(m_path, "Contents"), "Info.plist");
+        if (auto dict = readPropertyListDictionary(plist)) m_info = std::move(*dict);
+    });
+    return m_info;
+}
+
+const PlistValue* Bundle::objectForInfoDictionaryKey(std::string_view key) const {
+    return plistGet(infoDictionary(), key);
+}
+
+std::optional<std::string> Bundle::bundleIdentifier() const {
+    return plistString(infoDictionary(), "CFBundleIdentifier");
+}
+
+std::optional<std::string> Bundle::executablePath() const {
+    auto name = plistString(infoDictionary(), "CFBundleExecutable");
+    if (!name || !isContainedRelativePath(*name)) return std::nullopt;
+    const std::string folder =
+        m_flat ? m_path : appendPathComponent(appendPathComponent(m_path, "Contents"), "MacOS");
+    return appendPathComponent(folder, *name);
+}
+
+std::string Bundle::resourcePath() const {
+    return m_flat ? m_path : appendPathComponent(appendPathComponent(m_path, "Contents"), "Resources");
+}
+
+std::optional<std::string> Bundle::pathForResource(std::string_view name, std::string_view extension) const {
+    std::string file(name);
+    if (!extension.empty()) {
+        if (extension.find('/') != std::string_view::npos) return std::nullopt;
+        file += '.';
+        file += extension;
+    }
+    if (!isContainedRelativePath(file)) return std::nullopt;
+    const std::string resources = resourcePath();
+    for (const char* sub : {"", "en.lproj", "Base.lproj"}) {
+        std::string candidate = appendPathComponent(appendPathComponent(resources, sub), file);
+        if (fileExists(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform

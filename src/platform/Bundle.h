@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/PropertyList.h"
+
+// A bundle: a folder with an information property list and resources, on
+// logical paths. The usual layout keeps everything under "Contents"
+// (Contents/Info.plist, Contents/MacOS, Contents/Resources); a flat bundle
+// has no "Contents" folder and keeps Info.plist and its resources at the top.
+namespace platform {
+
+class Bundle {
+public:
+    // The bundle of an existing folder; nothing when the path is not a folder.
+    static std::shared_ptr<Bundle> bundleWithPath(std::string_view logicalPath);
+
+    // The bundle around the running executable: <X>.app when the executable
+    // lies at <X>.app/Contents/MacOS/<name> (that folder then stays visible
+    // at its real path, see setMainBundleFolder), otherwise the executable's
+    // folder. Never null.
+    static std::shared_ptr<Bundle> mainBundle();
+    // Tests: mainBundle() answers this bundle until called with nullptr.
+    static void setMainBundleForTesting(std::shared_ptr<Bundle> bundle);
+
+    const std::string& bundlePath() const { return m_path; }
+
+    // Info.plist, read on first use and kept; an unreadable or
+    // non-dictionary file reads as an empty dictionary.
+    const PlistDict& infoDictionary() const;
+    // nullptr when the key is missing.
+    const PlistValue* objectForInfoDictionaryKey(std::string_view key) const;
+    // CFBundleIdentifier when it is a text.
+    std::optional<std::string> bundleIdentifier() const;
+
+    // Contents/MacOS/<CFBundleExecutable>; nothing without a usable name.
+    std::optional<std::string> executablePath() const;
+    // Contents/Resources (the top folder of a flat bundle).
+    std::string resourcePath() const;
+    // <resources>/<name>.<extension> (just <name> when the extension is
+    // empty) when it exists, else the same in en.lproj, then Base.lproj.
+    // Names that would leave the resource folder find nothing.
+    std::optional<std::string> pathForResource(std::string_view name, std::string_view extension) const;
+
+private:
+    explicit Bundle(std::string path, bool flat);
+    static std::shared_ptr<Bundle> makeBundle(std::string path);
+    static std::shared_ptr<Bundle> findRealMainBundle();
+
+    std::string m_path;
+    bool m_flat = false;
+    mutable std::once_flag m_infoOnce;
+    mutable PlistDict m_info;
+};
+
+}  // namespace platform

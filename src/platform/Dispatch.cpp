@@ -1,0 +1,394 @@
+#include "platform/Dispatch.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/DispatchInternal.h"
+
+namespace platform {
+
+namespace {
+
+thread_local const DispatchQueue* t_currentQueue = nullptr;
+
+struct CurrentQueueScope {
+    const DispatchQueue* saved;
+    explicit CurrentQueueScope(const DispatchQueue* q) : saved(t_currentQueue) { t_currentQueue = q; }
+    ~CurrentQueueScope() { t_currentQueue = saved; }
+};
+
+void runBlock(const DispatchQueue* q, Block& block) {
+    CurrentQueueScope scope(q);
+    block();
+}
+
+void nameThread(const std::string& label) {
+    std::string shortName = label.substr(0, 15);
+    pthread_setname_np(pthread_self(), shortName.c_str());
+}
+
+// Worker threads pull from one FIFO; `width` 1 makes a serial queue.
+class ThreadQueue final : public DispatchQueue {
+public:
+    ThreadQueue(std::string label, int width) : m_label(std::move(label)), m_width(width < 1 ? 1 : width) {}
+
+    ~ThreadQueue() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_cv.notify_all();
+        for (auto& t : m_threads) {
+            if (t.get_id() == std::this_thread::get_id()) t.detach();
+            else if (t.joinable()) t.join();
+        }
+    }
+
+    const std::string& label() const override { return m_label; }
+
+    void async(Block block) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_blocks.push_back(std::move(block));
+            if (static_cast<int>(m_blocks.size()) > m_idle && static_cast<int>(m_threads.size()) < m_width)
+                m_threads.emplace_back([this] { workerLoop(); });
+        }
+        m_cv.notify_one();
+    }
+
+    void sync(Block block) override {
+        if (m_width == 1 && isCurrent()) {
+            block();
+            return;
+        }
+        std::promise<void> done;
+        auto fut = done.get_future();
+        async([&] {
+            block();
+            done.set_value();
+        });
+        fut.wait();
+    }
+
+    bool isCurrent() const override { return t_currentQueue == this; }
+
+private:
+    void workerLoop() {
+        nameThread(m_label);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_cv.wait(lock, [&] { return m_stopping || (!m_blocks.empty() && m_running < m_width); });
+            --m_idle;
+            if (m_blocks.empty()) return;  // stopping and drained
+            Block block = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            ++m_running;
+            lock.unlock();
+            runBlock(this, block);
+            block = nullptr;
+            lock.lock();
+            --m_running;
+        }
+    }
+
+    std::string m_label;
+    int m_width;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Block> m_blocks;
+    std::vector<std::thread> m_threads;
+    int m_idle = 0;
+    int m_running = 0;
+    bool m_stopping = false;
+};
+
+std::atomic<std::thread::id> g_mainThread{};
+
+class MainQueue final : public DispatchQueue {
+public:
+    const std::string& label() const override { return m_label; }
+
+    void async(Block block) override {
+        std::function<void()> waker;
+        {
+            std::lock_guard lock(m_mutex);
+            m_blocks.push_back(std::move(block));
+            waker = m_waker;
+        }
+        if (waker) waker();
+    }
+
+    void sync(Block block) override {
+        if (isMainThread()) {
+            CurrentQueueScope scope(this);
+            block();
+            return;
+        }
+        std::promise<void> done;
+        auto fut = done.get_future();
+        async([&] {
+            block();
+            done.set_value();
+        });
+        fut.wait();
+    }
+
+    bool isCurrent() const override { return isMainThread(); }
+
+    size_t drain() {
+        std::deque<Block> batch;
+        {
+            std::lock_guard lock(m_mutex);
+            batch.swap(m_blocks);
+        }
+        size_t ran = 0;
+        // Blocks queued while these run wait for the next drain, so that the
+        // order stays first in, first out.
+        while (!batch.empty()) {
+            Block b = std::move(batch.front());
+            batch.pop_front();
+            runBlock(this, b);
+            ++ran;
+        }
+        return ran;
+    }
+
+    bool empty() {
+        std::lock_guard lock(m_mutex);
+        return m_blocks.empty();
+    }
+
+    void setWaker(std::function<void()> w) {
+        std::lock_guard lock(m_mutex);
+        m_waker = std::move(w);
+    }
+
+private:
+    std::string m_label = "com.apple.main-thread";
+    std::mutex m_mutex;
+    std::deque<Block> m_blocks;
+    std::function<void()> m_waker;
+};
+
+std::shared_ptr<MainQueue>& mainQueueHolder() {
+    static auto* q = new std::shared_ptr<MainQueue>(std::make_shared<MainQueue>());
+    return *q;
+}
+
+// ---- delayed work --------------------------------------------------------------
+
+class TimerEntry final : public Cancelable {
+public:
+    void cancel() override { m_cancelled = true; }
+    bool isCancelled() const override { return m_cancelled; }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+};
+
+struct Timer {
+    std::weak_ptr<DispatchQueue> queue;
+    Block block;
+    std::shared_ptr<TimerEntry> token;
+};
+
+class TimerService {
+public:
+    static TimerService& shared() {
+        static auto* s = new TimerService;  // lives for the process; its thread never joins
+        return *s;
+    }
+
+    CancelToken schedule(TimePoint deadline, std::weak_ptr<DispatchQueue> queue, Block block) {
+        auto token = std::make_shared<TimerEntry>();
+        {
+            std::lock_guard lock(m_mutex);
+            m_timers.emplace(std::make_pair(deadline, m_seq++), Timer{std::move(queue), std::move(block), token});
+            if (!m_thread.joinable()) m_thread = std::thread([this] { loop(); });
+        }
+        m_cv.notify_all();
+        return token;
+    }
+
+    // Hands every due timer to its queue, in deadline order.
+    void fireDue() {
+        std::vector<Timer> due;
+        {
+            std::lock_guard lock(m_mutex);
+            collectDue(due);
+        }
+        dispatch(due);
+    }
+
+    void wake() { m_cv.notify_all(); }
+
+private:
+    using Key = std::pair<TimePoint, uint64_t>;
+
+    void collectDue(std::vector<Timer>& due) {
+        TimePoint t = now();
+        while (!m_timers.empty() && m_timers.begin()->first.first <= t) {
+            due.push_back(std::move(m_timers.begin()->second));
+            m_timers.erase(m_timers.begin());
+        }
+    }
+
+    static void dispatch(std::vector<Timer>& due) {
+        for (auto& timer : due) {
+            if (timer.token->isCancelled()) continue;
+            auto q = timer.queue.lock();
+            if (!q) continue;
+            auto token = timer.token;
+            q->async([token, block = std::move(timer.block)] {
+                if (!token->isCancelled()) block();
+            });
+        }
+    }
+
+    void loop() {
+        nameThread("dispatch.timers");
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            std::vector<Timer> due;
+            collectDue(due);
+            if (!due.empty()) {
+                lock.unlock();
+                dispatch(due);
+                lock.lock();
+                continue;
+            }
+            if (m_timers.empty() || clock().isManual()) {
+                // A manual clock only moves when told; advance() fires what is due.
+                m_cv.wait_for(lock, std::chrono::seconds(1));
+            } else {
+                auto wait = m_timers.begin()->first.first - now();
+                if (wait > std::chrono::seconds(1)) wait = std::chrono::seconds(1);
+                m_cv.wait_for(lock, wait);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::map<Key, Timer> m_timers;
+    uint64_t m_seq = 0;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+namespace detail {
+void clockMoved() {
+    auto& s = TimerService::shared();
+    s.fireDue();
+    s.wake();
+}
+}  // namespace detail
+
+std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(std::string name) {
+    return std::make_shared<ThreadQueue>(std::move(name), 1);
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::createConcurrent(std::string name, int width) {
+    return std::make_shared<ThreadQueue>(std::move(name), width);
+}
+
+CancelToken DispatchQueue::after(double delaySeconds, Block block) {
+    if (delaySeconds < 0) delaySeconds = 0;
+    TimePoint deadline = now() + std::chrono::duration_cast<TimePoint::duration>(Seconds(delaySeconds));
+    return TimerService::shared().schedule(deadline, weak_from_this(), std::move(block));
+}
+
+DispatchQueue& mainQueue() { return *mainQueueHolder(); }
+std::shared_ptr<DispatchQueue> mainQueuePtr() { return mainQueueHolder(); }
+
+bool isMainThread() {
+    auto id = g_mainThread.load();
+    return id == std::thread::id() || id == std::this_thread::get_id();
+}
+
+void setCurrentThreadAsMain() { g_mainThread = std::this_thread::get_id(); }
+
+void runOnMainSync(const Block& block) { mainQueue().sync(block); }
+
+size_t drainMainQueue() { return mainQueueHolder()->drain(); }
+
+bool runMainQueueUntil(const std::function<bool()>& pred, double timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        drainMainQueue();
+        if (pred()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (mainQueueHolder()->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void setMainQueueWaker(std::function<void()> waker) { mainQueueHolder()->setWaker(std::move(waker)); }
+
+// ---- groups -----------------------------------------------------------------------
+
+struct DispatchGroup::State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int count = 0;
+    std::vector<std::pair<DispatchQueue*, Block>> rawNotifications;
+};
+
+DispatchGroup::DispatchGroup() : m(std::make_shared<State>()) {}
+
+void DispatchGroup::enter() {
+    std::lock_guard lock(m->mutex);
+    ++m->count;
+}
+
+void DispatchGroup::leave() {
+    std::vector<std::pair<DispatchQueue*, Block>> fire;
+    {
+        std::lock_guard lock(m->mutex);
+        if (m->count > 0) --m->count;
+        if (m->count == 0) fire.swap(m->rawNotifications);
+    }
+    m->cv.notify_all();
+    for (auto& [q, b] : fire) q->async(std::move(b));
+}
+
+void DispatchGroup::async(DispatchQueue& queue, Block block) {
+    enter();
+    auto state = *this;
+    queue.async([state, block = std::move(block)]() mutable {
+        block();
+        state.leave();
+    });
+}
+
+void DispatchGroup::notify(DispatchQueue& queue, Block block) {
+    {
+        std::lock_guard lock(m->mutex);
+        if (m->count > 0) {
+            m->rawNotifications.emplace_back(&queue, std::move(block));
+            return;
+        }
+    }
+    queue.async(std::move(block));
+}
+
+bool DispatchGroup::wait(double timeoutSeconds) {
+    std::unique_lock lock(m->mutex);
+    if (timeoutSeconds < 0) {
+        m->cv.wait(lock, [&] { return m->count == 0; });
+        return true;
+    }
+    return m->cv.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return m->count == 0; });
+}
+
+}  // namespace platform

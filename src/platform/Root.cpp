@@ -1,0 +1,187 @@
+#include "platform/Root.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+
+namespace platform {
+
+namespace {
+
+struct RootState {
+    std::shared_mutex mutex;
+    std::string root;        // physical, no trailing "/"; empty = "/"
+    std::string mainBundle;  // physical folder mapped to itself
+    bool initialised = false;
+};
+
+RootState& state() {
+    static RootState s;
+    return s;
+}
+
+std::string stripTrailingSlashes(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p == "/") p.clear();
+    return p;
+}
+
+void ensureInitialised() {
+    auto& s = state();
+    {
+        std::shared_lock lock(s.mutex);
+        if (s.initialised) return;
+    }
+    std::unique_lock lock(s.mutex);
+    if (s.initialised) return;
+    const char* env = std::getenv("BRISQO_ROOT");
+    s.root = env ? stripTrailingSlashes(normalizePath(env)) : std::string();
+    s.initialised = true;
+}
+
+bool hasPrefixFolder(std::string_view path, std::string_view folder) {
+    return !folder.empty() && path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+const std::string& rootFolder() {
+    ensureInitialised();
+    return state().root;  // replaced only by test hooks between tests
+}
+
+bool hasVirtualRoot() { return !rootFolder().empty(); }
+
+std::string toPhysical(std::string_view logical) {
+    ensureInitialised();
+    auto& s = state();
+    std::shared_lock lock(s.mutex);
+    if (s.root.empty() || logical.empty() || logical[0] != '/') return std::string(logical);
+    if (hasPrefixFolder(logical, s.mainBundle)) return std::string(logical);
+    std::string out;
+    out.reserve(s.root.size() + logical.size());
+    out += s.root;
+    if (logical != "/") out += logical;
+    return out;
+}
+
+std::string toLogical(std::string_view physical) {
+    ensureInitialised();
+    auto& s = state();
+    std::shared_lock lock(s.mutex);
+    if (s.root.empty()) return std::string(physical);
+    if (hasPrefixFolder(physical, s.mainBundle)) return std::string(physical);
+    if (!hasPrefixFolder(physical, s.root)) return std::string(physical);
+    if (physical.size() == s.root.size()) return "/";
+    return std::string(physical.substr(s.root.size()));
+}
+
+std::string normalizePath(std::string_view path) {
+    if (path.empty()) return {};
+    const bool absolute = path[0] == '/';
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        std::string_view part = path.substr(i, j - i);
+        if (part.empty() || part == ".") {
+        } else if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!absolute) parts.push_back(part);
+        } else {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    if (parts.empty()) return std::string(absolute ? "/" : ".");
+    std::string out;
+    for (const auto& part : parts) {
+        if (absolute || !out.empty()) out += '/';
+        out += part;
+    }
+    return out;
+}
+
+std::string resolveLinkTarget(std::string_view linkLogicalPath, std::string_view target) {
+    if (!target.empty() && target[0] == '/') return normalizePath(target);
+    std::string base = deletingLastPathComponent(linkLogicalPath);
+    return normalizePath(appendPathComponent(base, target));
+}
+
+std::string appendPathComponent(std::string_view path, std::string_view component) {
+    std::string out(path);
+    while (!component.empty() && component.front() == '/') component.remove_prefix(1);
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    if (component.empty()) return out;
+    if (out.empty()) return std::string(component);
+    if (out.back() != '/') out += '/';
+    out += component;
+    return out;
+}
+
+std::string lastPathComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return "/";
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string deletingLastPathComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string pathExtension(std::string_view path) {
+    std::string name = lastPathComponent(path);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return name.substr(dot + 1);
+}
+
+std::string deletingPathExtension(std::string_view path) {
+    std::string ext = pathExtension(path);
+    std::string p(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (ext.empty()) return p;
+    return p.substr(0, p.size() - ext.size() - 1);
+}
+
+std::vector<std::string> pathComponents(std::string_view path) {
+    std::vector<std::string> out;
+    if (path.empty()) return out;
+    if (path[0] == '/') out.emplace_back("/");
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        if (j > i) out.emplace_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+void setRootForTesting(std::string physicalFolder) {
+    ensureInitialised();
+    auto& s = state();
+    std::unique_lock lock(s.mutex);
+    s.root = stripTrailingSlashes(normalizePath(physicalFolder));
+}
+
+void setMainBundleFolder(std::string physicalFolder) {
+    ensureInitialised();
+    auto& s = state();
+    std::unique_lock lock(s.mutex);
+    s.mainBundle = stripTrailingSlashes(normalizePath(physicalFolder));
+}
+
+const std::string& mainBundleFolder() {
+    ensureInitialised();
+    return state().mainBundle;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The virtual root. The code keeps the literal macOS paths ("/Applications",
+// "~/Library/..."); every file access maps them under the folder named by
+// BRISQO_ROOT (unset: "/"). What the layer hands back is always the logical
+// path, never the physical one.
+//
+// One exception: the running program's own bundle stays visible at its real
+// path, so that a program built in any folder finds its Info.plist and
+// resources. Paths under it map to themselves both ways.
+namespace platform {
+
+// The physical folder that holds the logical "/", without a trailing "/";
+// empty when the root is the machine's own "/".
+const std::string& rootFolder();
+bool hasVirtualRoot();
+
+// Logical (macOS) path -> physical path on this machine. Relative paths are
+// returned unchanged.
+std::string toPhysical(std::string_view logical);
+
+// Physical path -> logical path. A physical path outside the root (which the
+// layer never produces for callers) comes back unchanged.
+std::string toLogical(std::string_view physical);
+
+// Resolve a symbolic link's target text the way the kernel would inside the
+// root: an absolute target is a logical path, a relative one is taken from the
+// link's folder. Answers a normalised logical path.
+std::string resolveLinkTarget(std::string_view linkLogicalPath, std::string_view target);
+
+// Lexical clean-up: collapses "//", "/./" and "x/.." (never above "/").
+std::string normalizePath(std::string_view path);
+
+// Path helpers on logical paths (no file access).
+std::string appendPathComponent(std::string_view path, std::string_view component);
+std::string lastPathComponent(std::string_view path);
+std::string deletingLastPathComponent(std::string_view path);
+std::string pathExtension(std::string_view path);           // without the dot
+std::string deletingPathExtension(std::string_view path);
+std::vector<std::string> pathComponents(std::string_view path);  // "/" first for absolute paths
+
+// Test hooks: replace the root for the rest of the process (or until reset),
+// and name the folder whose contents map to themselves (the program's bundle).
+void setRootForTesting(std::string physicalFolder);
+void setMainBundleFolder(std::string physicalFolder);
+const std::string& mainBundleFolder();
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/PropertyList.h"
+#include "support/TempRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramCase {
+    const char* executable;
+    const char* identifier;
+    const char* name;
+    bool faceless;
+};
+
+const ProgramCase kPrograms[] = {
+    {BRISQO_PRO_EXECUTABLE, "com.quorvel.Brisqo-Pro", "Brisqo Pro", false},
+    {BRISQO_HELPER_EXECUTABLE, "com.quorvel.Brisqo-Pro-Helper", "Brisqo Pro Helper", true},
+};
+
+class ProgramBundle : public ::testing::TestWithParam<ProgramCase> {};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// True once the process has a handler for SIGTERM (its SigCgt mask in /proc),
+// so that a signal sent now reaches our handler and not the default action.
+bool catchesSigterm(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Each executable sits in Contents/MacOS of its bundle beside Info.plist and
+// Resources, and the helper lives inside the application's LoginItems.
+TEST_P(ProgramBundle, IsLaidOutAsAMacBundle) {
+    const ProgramCase& c = GetParam();
+    const fs::path exe = c.executable;
+    const fs::path contents = exe.parent_path().parent_path();
+    ASSERT_TRUE(fs::is_regular_file(exe));
+    EXPECT_EQ(exe.parent_path().filename(), "MacOS");
+    EXPECT_EQ(contents.filename(), "Contents");
+    EXPECT_EQ(contents.parent_path().filename(), exe.filename().string() + ".app");
+    EXPECT_TRUE(fs::is_directory(contents / "Resources"));
+    if (c.faceless)
+        EXPECT_EQ(contents.parent_path().parent_path(),
+                  fs::path(BRISQO_PRO_EXECUTABLE).parent_path().parent_path() / "Library" / "LoginItems");
+
+    auto parsed = platform::parsePropertyList(readFile(contents / "Info.plist"));
+    ASSERT_TRUE(parsed.ok());
+    const platform::PlistDict* info = parsed.value().asDict();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(platform::plistString(*info, "CFBundleIdentifier"), c.identifier);
+    EXPECT_EQ(platform::plistString(*info, "CFBundleName"), c.name);
+    EXPECT_EQ(platform::plistString(*info, "CFBundleExecutable"), exe.filename().string());
+    EXPECT_EQ(platform::plistString(*info, "CFBundlePackageType"), "APPL");
+    EXPECT_TRUE(platform::plistString(*info, "CFBundleShortVersionString").has_value());
+    EXPECT_TRUE(platform::plistString(*info, "CFBundleVersion").has_value());
+    EXPECT_EQ(platform::plistBool(*info, "LSUIElement").value_or(false), c.faceless);
+}
+
+// SIGTERM ends the program through its event loop with exit code 0.
+TEST_P(ProgramBundle, QuitsCleanlyOnSigterm) {
+    const ProgramCase& c = GetParam();
+    TempRoot root;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("BRISQO_ROOT", QString::fromStdString(root.physical()));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(c.executable, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    // Waits for start-up to install the handler (not a measurement).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!catchesSigterm(process.processId()) && process.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(catchesSigterm(process.processId())) << "the program never caught SIGTERM";
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramBundle, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.faceless ? "Helper" : "Pro"); });

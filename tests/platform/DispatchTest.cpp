@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+using namespace platform;
+
+namespace {
+struct ManualClockScope {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    ManualClockScope() { setClock(clock); }
+    ~ManualClockScope() { setClock(nullptr); }
+};
+}  // namespace
+
+TEST(Dispatch, MainQueueKeepsEachThreadsOrderUnderLoad) {
+    constexpr int kThreads = 4, kPerThread = 500;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) mainQueue().async([&, t, i] { seen[t].push_back(i); });
+        });
+    for (auto& th : threads) th.join();
+    // Main-queue blocks run on the main thread only: no lock needed for `seen`.
+    EXPECT_TRUE(runMainQueueUntil([&] {
+        for (auto& s : seen)
+            if (s.size() != kPerThread) return false;
+        return true;
+    }));
+    for (auto& s : seen)
+        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(s[i], i);
+}
+
+TEST(Dispatch, SerialQueueRunsInOrderAndSyncInline) {
+    auto q = DispatchQueue::createSerial("test.serial");
+    std::vector<int> order;
+    for (int i = 0; i < 100; ++i) q->async([&, i] { order.push_back(i); });
+    q->sync([&] {
+        EXPECT_TRUE(q->isCurrent());
+        q->sync([&] { order.push_back(100); });  // nested sync on the same queue runs inline
+    });
+    ASSERT_EQ(order.size(), 101u);
+    for (int i = 0; i <= 100; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_FALSE(q->isCurrent());
+}
+
+TEST(Dispatch, ConcurrentQueueRespectsItsWidth) {
+    auto q = DispatchQueue::createConcurrent("test.concurrent", 3);
+    std::atomic<int> running{0}, peak{0};
+    DispatchGroup group;
+    for (int i = 0; i < 30; ++i)
+        group.async(*q, [&] {
+            int now = ++running;
+            int p = peak.load();
+            while (now > p && !peak.compare_exchange_weak(p, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            --running;
+        });
+    ASSERT_TRUE(group.wait(10));
+    EXPECT_LE(peak.load(), 3);
+    EXPECT_GE(peak.load(), 2);
+}
+
+TEST(Dispatch, DelayedWorkFollowsTheTestClock) {
+    ManualClockScope scope;
+    std::vector<std::string> fired;
+    mainQueue().after(1.0, [&] { fired.push_back("1s"); });
+    mainQueue().after(0.1, [&] { fired.push_back("0.1s"); });
+    auto cancelled = mainQueue().after(0.5, [&] { fired.push_back("cancelled"); });
+    cancelled->cancel();
+    drainMainQueue();
+    EXPECT_TRUE(fired.empty());
+    scope.clock->advance(Seconds(0.2));
+    drainMainQueue();
+    EXPECT_EQ(fired, std::vector<std::string>{"0.1s"});
+    scope.clock->advance(Seconds(7 * 24 * 3600));
+    drainMainQueue();
+    EXPECT_EQ(fired, (std::vector<std::string>{"0.1s", "1s"}));
+}
+
+TEST(Dispatch, GroupNotifiesWhenEmpty) {
+    auto q = DispatchQueue::createSerial("test.group");
+    DispatchGroup group;
+    std::atomic<int> done{0};
+    for (int i = 0; i < 5; ++i) group.async(*q, [&] { ++done; });
+    bool notified = false;
+    group.notify(mainQueue(), [&] { notified = done == 5; });
+    EXPECT_TRUE(runMainQueueUntil([&] { return notified; }));
+}
+
+TEST(Notifications, DeliveredSynchronouslyAndHeldWeakly) {
+    auto& center = NotificationCenter::defaultCenter();
+    int calls = 0;
+    std::string seen;
+    auto token = center.addObserver("Hello", [&](const Notification& n) {
+        ++calls;
+        if (auto s = n.get<std::string>("who")) seen = *s;
+    });
+    center.post("Hello", nullptr, {{"who", std::string("world")}});
+    center.post("Other");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "world");
+    token.reset();  // the observer went away without unregistering
+    center.post("Hello");
+    EXPECT_EQ(calls, 1);
+}

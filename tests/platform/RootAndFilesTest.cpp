@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+#include "platform/UserDatabase.h"
+#include "support/TempRoot.h"
+
+using namespace platform;
+
+TEST(Root, MapsLogicalPathsBothWaysWithoutLeaking) {
+    TempRoot root;
+    root.write("/Applications/Editor.app/Contents/Info.plist", "x");
+    EXPECT_EQ(toPhysical("/Applications"), root.physical() + "/Applications");
+    EXPECT_EQ(toLogical(root.physical() + "/Applications"), "/Applications");
+    EXPECT_EQ(toLogical(root.physical()), "/");
+
+    // Everything the layer hands back is logical.
+    auto names = contentsOfDirectory("/Applications");
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(*names, std::vector<std::string>{"Editor.app"});
+    DirectoryEnumerator e("/Applications");
+    while (auto item = e.next()) {
+        EXPECT_EQ(item->path.rfind("/Applications/", 0), 0u) << item->path;
+        EXPECT_EQ(item->path.find(root.physical()), std::string::npos);
+    }
+    EXPECT_EQ(toLogical(toPhysical(temporaryDirectory())), temporaryDirectory());
+    EXPECT_EQ(temporaryDirectory().find(root.physical()), std::string::npos);
+}
+
+TEST(Root, AbsoluteLinksResolveInsideTheRoot) {
+    TempRoot root;
+    root.write("/Applications/Editor.app/Contents/Info.plist", "x");
+    // A Mac link target is a Mac path: it must land in the tree, not on this machine.
+    root.symlink("/Users/tester/Desktop/Editor", "/Applications/Editor.app");
+    root.symlink("/Users/tester/Desktop/Passwd", "/etc/passwd");
+    root.symlink("/Users/tester/Desktop/Escape", "../../../../../../../../etc/hostname");
+    EXPECT_TRUE(isDirectory("/Users/tester/Desktop/Editor"));
+    EXPECT_EQ(resolveAlias("/Users/tester/Desktop/Editor"), "/Applications/Editor.app");
+    auto passwd = readFile("/Users/tester/Desktop/Passwd");
+    ASSERT_TRUE(passwd.ok());
+    EXPECT_NE(passwd->find("tester:"), std::string::npos);
+    EXPECT_FALSE(fileExists("/Users/tester/Desktop/Escape"));  // "/etc/hostname" is not in the tree
+    EXPECT_TRUE(isSymbolicLink("/Users/tester/Desktop/Escape"));
+}
+
+TEST(Root, UserDatabaseComesFromTheRoot) {
+    TempRoot root("appleseed");
+    auto entry = currentUserEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "appleseed");
+    EXPECT_EQ(homeDirectory(), "/Users/appleseed");
+    root.write("/etc/passwd", "other:*:99999:1::/Users/other:/bin/sh\n");
+    EXPECT_FALSE(currentUserEntry());
+    EXPECT_EQ(homeDirectory(), "/Users/" + platformUserName());
+}
+
+TEST(Files, FactsAsAMacReportsThem) {
+    TempRoot root;
+    root.write("/f.txt", "0123456789");
+    root.mkdir("/Folder/Sub");
+    auto f = fileInfo("/f.txt");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->size, 10u);
+    struct stat st {};
+    ASSERT_EQ(::stat(root.phys("/f.txt").c_str(), &st), 0);
+    EXPECT_EQ(f->allocatedSize, uint64_t(st.st_blocks) * 512);  // what the disk holds, not the length
+    EXPECT_GT(f->allocatedSize, 0u);
+
+    auto folder = fileInfo("/Folder");
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isDirectory());
+    EXPECT_EQ(folder->linkCount, 1u);  // an ordinary folder, though Linux counts 3
+    setFolderLinkCountForTesting("/Folder", 2);
+    EXPECT_EQ(fileInfo("/Folder")->linkCount, 2u);
+    setFolderLinkCountForTesting("/Folder", 1);
+
+    root.symlink("/dangling", "/nowhere");
+    EXPECT_FALSE(fileExists("/dangling"));
+    EXPECT_TRUE(fileInfo("/dangling", false)->isSymlink());
+    EXPECT_TRUE(fileInfo("/.hidden") == std::nullopt);
+    root.write("/.hidden");
+    EXPECT_TRUE(fileInfo("/.hidden")->hidden);
+}
+
+TEST(Files, PackagesAndApplications) {
+    TempRoot root;
+    for (const char* p : {"/A/Editor.app", "/A/Pane.prefPane", "/A/Kit.framework", "/A/Driver.kext", "/A/plain"})
+        root.mkdir(p);
+    root.write("/A/file.app");
+    struct Case {
+        const char* path;
+        bool package, app;
+    } cases[] = {{"/A/Editor.app", true, true},    {"/A/Pane.prefPane", true, false}, {"/A/Kit.framework", false, false},
+                 {"/A/Driver.kext", true, false}, {"/A/plain", false, false},        {"/A/file.app", false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPackage(c.path), c.package) << c.path;
+        EXPECT_EQ(isApplication(c.path), c.app) << c.path;
+    }
+}
+
+TEST(Files, EnumerationIsOrderedAndSkips) {
+    TempRoot root;
+    root.write("/L/b/x.txt");
+    root.write("/L/a/Thing.app/Contents/Info.plist");
+    root.write("/L/a/.hidden");
+    root.write("/L/c.txt");
+    DirectoryEnumerator::Options opts;
+    opts.skipPackageDescendants = true;
+    opts.skipHiddenFiles = true;
+    DirectoryEnumerator e("/L", opts);
+    std::vector<std::string> seen;
+    while (auto item = e.next()) {
+        seen.push_back(item->path + ":" + std::to_string(item->level));
+        if (item->name == "b") e.skipDescendants();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"/L/a:1", "/L/a/Thing.app:2", "/L/b:1", "/L/c.txt:1"}));
+}
+
+TEST(Files, AtomicWriteCreateMoveRemove) {
+    TempRoot root;
+    ASSERT_TRUE(createDirectory("/x/y/z").ok());
+    EXPECT_TRUE(createDirectory("/x/y/z").ok());
+    ASSERT_TRUE(writeFileAtomically("/x/y/z/f", "one").ok());
+    ASSERT_TRUE(writeFileAtomically("/x/y/z/f", "two").ok());
+    EXPECT_EQ(*readFile("/x/y/z/f"), "two");
+    EXPECT_EQ(*contentsOfDirectory("/x/y/z"), std::vector<std::string>{"f"});  // no temporary left behind
+    EXPECT_FALSE(writeFileAtomically("/missing/f", "x").ok());
+    ASSERT_TRUE(moveItem("/x/y/z/f", "/x/g").ok());
+    EXPECT_FALSE(fileExists("/x/y/z/f"));
+    auto trashed = trashItem("/x/g", "/Users/tester/.Trash");
+    ASSERT_TRUE(trashed.ok());
+    EXPECT_EQ(*trashed, "/Users/tester/.Trash/g");
+    ASSERT_TRUE(writeFileAtomically("/x/g", "again").ok());
+    EXPECT_EQ(*trashItem("/x/g", "/Users/tester/.Trash"), "/Users/tester/.Trash/g 2");
+    ASSERT_TRUE(removeItem("/x").ok());
+    EXPECT_FALSE(fileExists("/x"));
+    auto err = readFile("/x/none");
+    ASSERT_FALSE(err.ok());
+    EXPECT_EQ(err.error().code, ENOENT);
+}
+
+TEST(Files, PrivateTemporaryFolder) {
+    TempRoot root;
+    const std::string& tmp = temporaryDirectory();
+    struct stat st {};
+    ASSERT_EQ(::stat(toPhysical(tmp).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(tmp.rfind("/tmp/brisqo-", 0), 0u);
+}
+
+TEST(Paths, Helpers) {
+    EXPECT_EQ(normalizePath("/a//b/./c/../d/"), "/a/b/d");
+    EXPECT_EQ(normalizePath("/../.."), "/");
+    EXPECT_EQ(appendPathComponent("/Users/a", "/.Trash"), "/Users/a/.Trash");
+    EXPECT_EQ(appendPathComponent("/", "Applications"), "/Applications");
+    EXPECT_EQ(lastPathComponent("/a/b.app/"), "b.app");
+    EXPECT_EQ(deletingLastPathComponent("/a"), "/");
+    EXPECT_EQ(pathExtension("/a/b.tar.gz"), "gz");
+    EXPECT_EQ(pathExtension("/a/.hidden"), "");
+    EXPECT_EQ(deletingPathExtension("/a/b.app"), "/a/b");
+    EXPECT_EQ(pathComponents("/a/b"), (std::vector<std::string>{"/", "a", "b"}));
+    EXPECT_EQ(resolveLinkTarget("/a/b/link", "../c"), "/a/c");
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A deterministic sample Mac laid out in an ordinary folder, to be used as
+// BRISQO_ROOT by tests, benchmarks and manual runs: a user, installed
+// applications of several kinds with the service files they leave in the
+// Library folders, the remains of two removed applications and a few Apple
+// files. The same options always give a byte-identical tree (contents, modes,
+// link targets and modification dates).
+
+struct SampleTreeOptions {
+    std::string userName = "appleseed";
+};
+
+// Lays the sample Mac out under physicalFolder (created when missing; what is
+// already there is left alone unless the sample overwrites it). The user's
+// passwd entry carries the current real uid and gid so that the platform
+// layer finds it. Answers false with a message on the first failure.
+bool generateSampleMac(const std::string& physicalFolder, const SampleTreeOptions& options = {},
+                       std::string* error = nullptr);
+
+// What the sample holds. Paths are logical (absolute, the user's home spelled
+// out as /Users/<userName>).
+struct SampleApp {
+    std::string path;              // the bundle, e.g. "/Applications/Editor.app"
+    std::string bundleIdentifier;  // empty for the bundle without one
+    std::string name;              // the bundle's file name without ".app"
+    // Top-level service files and folders the application left outside its
+    // bundle (preferences, caches, containers, launch agents, aliases ...).
+    // A folder shared by several applications is listed under each of them.
+    std::vector<std::string> serviceFiles;
+};
+
+struct SampleRemains {
+    std::string identifier;          // the bundle identifier of the removed application
+    std::vector<std::string> paths;  // what it left behind
+};
+
+std::vector<SampleApp> sampleApplications(const SampleTreeOptions& options = {});
+std::vector<SampleRemains> sampleRemains(const SampleTreeOptions& options = {});
