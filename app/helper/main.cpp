@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
 #include "common/SignalQuitter.h"
 #include "platform/Dispatch.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     platform::setCurrentThreadAsMain();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Brisqo Pro Helper");
+    adoptMainBundleIdentity();
     // Windows it shows later come and go; closing one never ends the helper.
     QApplication::setQuitOnLastWindowClosed(false);
     SignalQuitter quitter;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
 #include "common/SignalQuitter.h"
 #include "platform/Dispatch.h"
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     platform::setCurrentThreadAsMain();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Brisqo Pro");
+    adoptMainBundleIdentity();
     SignalQuitter quitter;
     MainQueuePump pump;
 

@@ -66,9 +66,10 @@ TEST_P(ProgramBundle, IsLaidOutAsAMacBundle) {
     EXPECT_EQ(contents.filename(), "Contents");
     EXPECT_EQ(contents.parent_path().filename(), exe.filename().string() + ".app");
     EXPECT_TRUE(fs::is_directory(contents / "Resources"));
-    if (c.faceless)
+    if (c.faceless) {
         EXPECT_EQ(contents.parent_path().parent_path(),
                   fs::path(BRISQO_PRO_EXECUTABLE).parent_path().parent_path() / "Library" / "LoginItems");
+    }
 
     auto parsed = platform::parsePropertyList(readFile(contents / "Info.plist"));
     ASSERT_TRUE(parsed.ok());

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Is a path an application, and which application or bundle encloses it.
+class ApplicationDirectoryUtils {
+public:
+    static bool isApplicationAtPath(std::optional<std::string_view> path);
+    // The outermost proper ancestor that is an application.
+    static std::optional<std::string> parentAppPathForPath(std::string_view path);
+    // The outermost proper ancestor that is an application, a ".prefpane" or a ".kext".
+    static std::optional<std::string> parentBundlePathForPath(std::string_view path);
+};
+
+// The bundle that contains a path (see parentBundlePathForPath).
+inline std::optional<std::string> parentBundlePath(std::string_view path) {
+    return ApplicationDirectoryUtils::parentBundlePathForPath(path);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+
+// Text helpers shared by every subsystem: case folding, comparison as Finder
+// sorts names, and the system's formatters for sizes and dates.
+namespace platform {
+
+std::string toLowerAscii(std::string_view s);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool hasPrefixIgnoringCase(std::string_view s, std::string_view prefix);
+bool hasSuffixIgnoringCase(std::string_view s, std::string_view suffix);
+
+// Runs of digits compare as numbers ("10.10" > "10.9", "10.8.4.9" > "10.8.4");
+// everything else bytewise. Answers -1, 0 or 1.
+int compareNumeric(std::string_view a, std::string_view b);
+
+// Sizes in the file style of the system's byte-count formatter (decimal
+// units): "Zero KB", "1 byte", "999 bytes", "12 KB", "1.5 MB", "1.23 GB".
+std::string formatByteCount(uint64_t bytes);
+
+// A date in the medium style without time, in local time: "Dec 12, 2026".
+std::string formatMediumDate(TimePoint date);
+
+}  // namespace platform
