@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include <locale.h>
 #include <plist/plist.h>
 
 #include <algorithm>
@@ -42,6 +43,25 @@ struct PlistDeleter {
     }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// libplist reads and writes numbers with strtod and printf, which follow the
+// process locale: under a locale with a decimal comma "2.5" would read as 2.
+// Its calls run with the C locale on the calling thread instead.
+class CLocaleScope {
+public:
+    CLocaleScope() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        if (c) m_previous = uselocale(c);
+    }
+    ~CLocaleScope() {
+        if (m_previous) uselocale(m_previous);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_previous = locale_t(0);
+};
 
 // ---- Pre-checks of untrusted input -------------------------------------
 
@@ -397,7 +417,10 @@ Result<PlistValue> parsePropertyList(std::string_view bytes) {
     if (binary ? !BinaryPlistCheck(bytes).ok() : !xmlNestingWithinLimit(bytes))
         return corrupt("The property list is nested too deeply or too large.");
     plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), uint32_t(bytes.size()), &raw);
+    {
+        CLocaleScope cLocale;
+        plist_from_memory(bytes.data(), uint32_t(bytes.size()), &raw);
+    }
     PlistPtr root(raw);
     if (!root) return corrupt("The data couldn't be read because it isn't in the correct format.");
     PlistValue out;
@@ -429,7 +452,10 @@ std::string toXmlPropertyList(const PlistValue& value) {
     if (!root) return {};
     char* xml = nullptr;
     uint32_t len = 0;
-    plist_to_xml(root.get(), &xml, &len);
+    {
+        CLocaleScope cLocale;
+        plist_to_xml(root.get(), &xml, &len);
+    }
     std::string out = xml ? std::string(xml, len) : std::string();
     if (xml) plist_to_xml_free(xml);
     return out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -101,6 +102,28 @@ TEST(PropertyListTest, ReadsValuesWrittenByOtherTools) {
     EXPECT_EQ(*plistGet(d, "data"), PlistValue(PlistData{std::string("\0\1\2", 3)}));
     ASSERT_NE(plistArray(d, "list"), nullptr);
     EXPECT_TRUE(plistArray(d, "list")->empty());
+}
+
+TEST(PropertyListTest, NumbersIgnoreTheProcessLocale) {
+    // The program runs with the user's locale; some use a decimal comma.
+    const std::string previous = setlocale(LC_NUMERIC, nullptr);
+    bool found = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"})
+        if (setlocale(LC_NUMERIC, name)) {
+            found = true;
+            break;
+        }
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
+
+    auto parsed = parsePropertyList("<plist><dict><key>r</key><real>2.5</real></dict></plist>");
+    const PlistValue written = PlistDict{{"r", 0.75}};
+    auto roundTrip = parsePropertyList(toXmlPropertyList(written));
+    setlocale(LC_NUMERIC, previous.c_str());
+
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(*parsed, PlistValue(PlistDict{{"r", 2.5}}));
+    ASSERT_TRUE(roundTrip.ok());
+    EXPECT_EQ(*roundTrip, written);
 }
 
 TEST(PropertyListTest, TypedAccessAnswersNothingForMissingKeysAndOtherTypes) {
