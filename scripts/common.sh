@@ -9,7 +9,7 @@ BRISQO_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins
   libplist-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
-  libminizip-dev zlib1g-dev nlohmann-json3-dev
+  libminizip-dev zlib1g-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libbenchmark-dev
   fonts-open-sans xvfb
 )
@@ -34,7 +34,7 @@ brisqo_install_packages() {
     fi
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
 brisqo_build() {

@@ -1,14 +1,9 @@
 #include "knowledge/KnowledgeRecord.h"
 
-#include "platform/Root.h"
-#include "platform/UserDatabase.h"
+#include "foundation/PathsGenerator.h"
 
 namespace {
-std::string expandedPath(std::string_view path) {
-    if (path.size() >= 2 && path[0] == '~' && path[1] == '/')
-        return platform::appendPathComponent(platform::homeDirectory(), path.substr(2));
-    return std::string(path);
-}
+std::string expandedPath(std::string_view path) { return PathsGenerator::GetInstance().expandTildeInPath(path); }
 }  // namespace
 
 KnowledgeRecord::KnowledgeRecord(std::shared_ptr<KnowledgeRecordGroup> group, std::string_view path,

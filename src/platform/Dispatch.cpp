@@ -223,7 +223,11 @@ public:
     void fireDue() {
         std::vector<Timer> due;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            // Timers the timer thread has already taken must reach their queues
+            // before a clock move returns, or a test that advances a manual
+            // clock and drains the main queue could miss them.
+            m_handedOver.wait(lock, [&] { return m_inFlight == 0; });
             collectDue(due);
         }
         dispatch(due);
@@ -261,9 +265,12 @@ private:
             std::vector<Timer> due;
             collectDue(due);
             if (!due.empty()) {
+                ++m_inFlight;
                 lock.unlock();
                 dispatch(due);
                 lock.lock();
+                --m_inFlight;
+                m_handedOver.notify_all();
                 continue;
             }
             if (m_timers.empty() || clock().isManual()) {
@@ -281,6 +288,8 @@ private:
     std::condition_variable m_cv;
     std::map<Key, Timer> m_timers;
     uint64_t m_seq = 0;
+    int m_inFlight = 0;  // batches the timer thread is handing to their queues
+    std::condition_variable m_handedOver;
     std::thread m_thread;
 };
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -1035,4 +1037,373 @@ std::vector<SampleRemains> sampleRemains(const SampleTreeOptions& options) {
     std::vector<SampleRemains> out;
     for (const auto& r : remainsTable()) out.push_back({r.identifier, expandedPaths(r.paths, home)});
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// The large sample for benchmarks
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Plain writes: folders made once each (remembered), files written with one
+// open, write and close, every date fixed.
+class LargeWriter {
+public:
+    LargeWriter(std::string root, std::string home, int64_t time)
+        : m_root(std::move(root)), m_home(std::move(home)), m_time(time) {
+        m_known.insert("/");
+    }
+
+    bool ok() const { return m_error.empty(); }
+    const std::string& error() const { return m_error; }
+    std::string logical(std::string_view path) const { return expandHome(path, m_home); }
+
+    void dir(const std::string& l, mode_t mode = 0755) {
+        if (!ok() || m_known.count(l)) return;
+        auto slash = l.rfind('/');
+        dir(slash == 0 ? std::string("/") : l.substr(0, slash));
+        if (!ok()) return;
+        const std::string p = m_root + l;
+        if (::mkdir(p.c_str(), mode) == 0) {
+            ::chmod(p.c_str(), mode);
+            m_created.push_back(p);
+            ++folders;
+        } else {
+            struct stat st {};
+            if (errno != EEXIST || ::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                fail("cannot create folder " + p);
+                return;
+            }
+        }
+        m_known.insert(l);
+    }
+
+    void file(std::string_view path, std::string_view contents, mode_t mode = 0644) {
+        if (!ok()) return;
+        const std::string l = logical(path);
+        auto slash = l.rfind('/');
+        dir(slash == 0 ? std::string("/") : l.substr(0, slash));
+        if (!ok()) return;
+        const std::string p = m_root + l;
+        int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        if (fd < 0) {
+            fail("cannot write " + p);
+            return;
+        }
+        size_t done = 0;
+        while (done < contents.size()) {
+            ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        bool good = done == contents.size() && ::fchmod(fd, mode) == 0;
+        struct timespec ts[2] = {{time_t(m_time), 0}, {time_t(m_time), 0}};
+        good = good && ::futimens(fd, ts) == 0;
+        if (::close(fd) != 0) good = false;
+        if (!good) {
+            fail("cannot write " + p);
+            return;
+        }
+        ++files;
+    }
+
+    void plist(std::string_view path, const PNode& root) { file(path, plistText(root)); }
+
+    // Dates of the folders last, once nothing more is created in them.
+    void finish() {
+        if (!ok()) return;
+        struct timespec ts[2] = {{time_t(m_time), 0}, {time_t(m_time), 0}};
+        for (const auto& p : m_created)
+            if (::utimensat(AT_FDCWD, p.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) {
+                fail("cannot set the date of " + p);
+                return;
+            }
+    }
+
+    uint64_t files = 0;
+    uint64_t folders = 0;
+
+private:
+    void fail(std::string message) {
+        if (m_error.empty()) m_error = std::move(message) + ": " + std::strerror(errno);
+    }
+
+    std::string m_root;
+    std::string m_home;
+    int64_t m_time;
+    std::unordered_set<std::string> m_known;  // logical folders known to exist
+    std::vector<std::string> m_created;       // physical folders made here
+    std::string m_error;
+};
+
+constexpr int kLargeRemainsEvery = 20;    // one removed application per 20 installed
+constexpr int kLargeHelperEvery = 25;     // a login-item helper inside every 25th bundle
+constexpr int kLargeAgentEvery = 10;      // a launch agent for every 10th application
+constexpr int kLargeDockTiles = 12;       // the first applications sit in the Dock
+constexpr int kLargeLoginItems[] = {3, 7, 11};
+
+std::string fourDigits(int n) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%04d", n);
+    return buf;
+}
+
+struct LargeApp {
+    std::string path;  // with "~" for the home
+    std::string identifier;
+    std::string name;
+    bool sandboxed = false;
+};
+
+LargeApp largeApp(int index) {
+    LargeApp app;
+    app.name = "App" + fourDigits(index);
+    char vendor[16];
+    snprintf(vendor, sizeof vendor, "vendor%02d", index % 37);
+    app.identifier = std::string("com.") + vendor + "." + app.name;
+    if (index % 10 == 0) app.path = "/Applications/Suite" + std::to_string(index % 7) + "/" + app.name + ".app";
+    else if (index % 10 == 1) app.path = "~/Applications/" + app.name + ".app";
+    else app.path = "/Applications/" + app.name + ".app";
+    app.sandboxed = index % 2 == 0;
+    return app;
+}
+
+LargeApp largeRemains(int index) {
+    LargeApp app;
+    char name[32];
+    snprintf(name, sizeof name, "GoneTool%03d", index);
+    app.name = name;
+    app.identifier = "org.gone" + std::to_string(index) + "." + app.name;
+    app.sandboxed = index % 2 == 1;
+    return app;
+}
+
+size_t smallSize(std::string_view seed) { return 200 + size_t(fnv1a(seed) % 1800); }
+
+// The service files of one application (installed or removed). With a
+// writer they are written; the answer is the top-level paths either way.
+std::vector<std::string> largeServices(LargeWriter* w, const LargeApp& app, int index, int64_t when) {
+    std::vector<std::string> top;
+    const std::string& id = app.identifier;
+    auto small = [&](const std::string& path) {
+        if (w) w->file(path, pseudoBytes(w->logical(path), smallSize(w->logical(path))));
+    };
+
+    const std::string prefs = "~/Library/Preferences/" + id + ".plist";
+    top.push_back(prefs);
+    if (w) w->plist(prefs, preferencesFor(w->logical(prefs), when));
+    if (index % 3 == 0) {
+        const std::string byHost = "~/Library/Preferences/ByHost/" + id + "." HOST_UUID ".plist";
+        top.push_back(byHost);
+        if (w) w->plist(byHost, preferencesFor(w->logical(byHost), when));
+    }
+
+    const std::string caches = "~/Library/Caches/" + id;
+    top.push_back(caches);
+    small(caches + "/Cache.db");
+    small(caches + "/Cache.db-wal");
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            for (int c = 0; c < 6; ++c) {
+                char entry[64];
+                snprintf(entry, sizeof entry, "/fsCachedData/%X%X/%X%X/%08X", a, b + 4, b, a + 8,
+                         unsigned(fnv1a(id) + unsigned(a * 100 + b * 10 + c)));
+                small(caches + entry);
+            }
+
+    const std::string support = "~/Library/Application Support/" + app.name;
+    top.push_back(support);
+    for (int k = 0; k < 30; ++k) {
+        char part[32];
+        snprintf(part, sizeof part, "/Data/part%02d.bin", k);
+        small(support + part);
+    }
+    for (char letter = 'a'; letter <= 'e'; ++letter)
+        for (int k = 0; k < 6; ++k) {
+            char entry[32];
+            snprintf(entry, sizeof entry, "/Index/%c/entry%02d", letter, k);
+            small(support + entry);
+        }
+
+    if (app.sandboxed) {
+        const std::string container = "~/Library/Containers/" + id;
+        top.push_back(container);
+        if (w) {
+            w->plist(container + "/.com.apple.containermanagerd.metadata.plist",
+                     dict({{"MCMMetadataContentClass", integer(2)},
+                           {"MCMMetadataIdentifier", str(id)},
+                           {"MCMMetadataSchemaVersion", integer(1)}}));
+            const std::string data = container + "/Data/Library";
+            w->plist(data + "/Preferences/" + id + ".plist", preferencesFor(w->logical(data) + "/" + id, when));
+        }
+        for (int a = 0; a < 4; ++a)
+            for (int c = 0; c < 10; ++c) {
+                char entry[48];
+                snprintf(entry, sizeof entry, "/%02X/blob%02d", a * 37, c);
+                small(container + "/Data/Library/Caches/" + id + entry);
+            }
+        for (int k = 0; k < 10; ++k) small(container + "/Data/Library/Application Support/" + app.name + "/f" +
+                                           std::to_string(k));
+    } else {
+        const std::string saved = "~/Library/Saved Application State/" + id + ".savedState";
+        const std::string logs = "~/Library/Logs/" + app.name;
+        const std::string http = "~/Library/HTTPStorages/" + id;
+        const std::string webkit = "~/Library/WebKit/" + id;
+        const std::string cookies = "~/Library/Cookies/" + id + ".binarycookies";
+        top.insert(top.end(), {saved, logs, http, webkit, cookies});
+        if (w) w->plist(saved + "/windows.plist", array({dict({{"NSWindowID", integer(1)}, {"NSTitle", str(app.name)}})}));
+        small(saved + "/data.data");
+        small(saved + "/window_1.data");
+        for (int k = 0; k < 8; ++k) small(logs + "/" + app.name + "." + std::to_string(k) + ".log");
+        small(http + "/httpstorages.sqlite");
+        small(http + "/httpstorages.sqlite-wal");
+        small(webkit + "/WebsiteData/LocalStorage/file__0.localstorage");
+        small(webkit + "/WebsiteData/IndexedDB/v1/db.sqlite3");
+        small(webkit + "/WebsiteData/IndexedDB/v1/db.sqlite3-wal");
+        small(cookies);
+    }
+
+    if (index % kLargeAgentEvery == 0 && !app.path.empty()) {
+        const std::string agent = "~/Library/LaunchAgents/" + id + ".agent.plist";
+        top.push_back(agent);
+        if (w)
+            w->plist(agent, dict({{"Label", str(id + ".agent")},
+                                  {"ProgramArguments", array({str(w->logical(app.path) + "/Contents/MacOS/" + app.name)})},
+                                  {"RunAtLoad", boolean(true)}}));
+    }
+    return top;
+}
+
+PNode largeInfoPlist(const std::string& identifier, const std::string& name, const std::string& version, bool agent) {
+    PNode info = dict({{"CFBundleDevelopmentRegion", str("en")},
+                       {"CFBundleExecutable", str(name)},
+                       {"CFBundleIconFile", str("AppIcon")},
+                       {"CFBundleIdentifier", str(identifier)},
+                       {"CFBundleInfoDictionaryVersion", str("6.0")},
+                       {"CFBundleName", str(name)},
+                       {"CFBundlePackageType", str("APPL")},
+                       {"CFBundleShortVersionString", str(version)},
+                       {"CFBundleVersion", str(version)},
+                       {"LSMinimumSystemVersion", str("11.0")}});
+    if (agent) set(info, "LSUIElement", boolean(true));
+    return info;
+}
+
+void writeLargeBundle(LargeWriter& w, const LargeApp& app, int index) {
+    const std::string bundle = w.logical(app.path);
+    const std::string contents = bundle + "/Contents";
+    const std::string version = std::to_string(1 + index % 9) + "." + std::to_string(index % 13);
+    w.plist(contents + "/Info.plist", largeInfoPlist(app.identifier, app.name, version, false));
+    w.file(contents + "/PkgInfo", "APPL????");
+    w.file(contents + "/MacOS/" + app.name,
+           executableBytes(bundle, size_t(8 + index % 16) * 1024 + fnv1a(bundle) % 4096), 0755);
+    w.file(contents + "/Resources/AppIcon.icns", icnsWithColour(uint32_t(fnv1a(app.identifier) & 0xFFFFFF)));
+    w.file(contents + "/Resources/en.lproj/InfoPlist.strings",
+           "/* Localized versions of Info.plist keys */\n\"CFBundleName\" = \"" + app.name + "\";\n");
+    for (int k = 0; k < 8; ++k) {
+        const std::string res = contents + "/Resources/res" + std::to_string(k) + ".dat";
+        w.file(res, pseudoBytes(res, smallSize(res) * 2));
+    }
+    PNode files = dict();
+    set(files, "Resources/AppIcon.icns", dict({{"optional", boolean(false)}}));
+    w.plist(contents + "/_CodeSignature/CodeResources", dict({{"files", files}}));
+    if (index % kLargeHelperEvery == kLargeHelperEvery - 1) {
+        const std::string helperName = app.name + "Helper";
+        const std::string helper = contents + "/Library/LoginItems/" + helperName + ".app/Contents";
+        w.plist(helper + "/Info.plist", largeInfoPlist(app.identifier + "Helper", helperName, version, true));
+        w.file(helper + "/MacOS/" + helperName, executableBytes(helper, 12 * 1024), 0755);
+    }
+}
+
+}  // namespace
+
+SampleApp largeSampleApplication(int index, const SampleTreeOptions& options) {
+    const std::string home = "/Users/" + options.userName;
+    LargeApp app = largeApp(index);
+    SampleApp out{expandHome(app.path, home), app.identifier, app.name, {}};
+    for (const auto& p : largeServices(nullptr, app, index, 0)) out.serviceFiles.push_back(expandHome(p, home));
+    return out;
+}
+
+bool generateLargeMac(const std::string& physicalFolder, int applications, const SampleTreeOptions& options,
+                      std::string* error, LargeTreeSummary* summary) {
+    auto failWith = [&](std::string message) {
+        if (error) *error = std::move(message);
+        return false;
+    };
+    if (!validUserName(options.userName)) return failWith("unusable user name \"" + options.userName + "\"");
+    if (physicalFolder.empty()) return failWith("no folder given");
+    if (applications < 0) return failWith("a negative number of applications");
+
+    std::error_code ec;
+    fs::create_directories(physicalFolder, ec);
+    if (ec) return failWith("cannot create " + physicalFolder + ": " + ec.message());
+    std::string root = fs::absolute(physicalFolder, ec).lexically_normal().string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root == "/") root.clear();
+
+    const std::string home = "/Users/" + options.userName;
+    const int64_t when = daysAgo(30);
+    LargeWriter w(root, home, when);
+    LargeTreeSummary counts;
+
+    w.file("/etc/passwd", options.userName + ":*:" + std::to_string(getuid()) + ":" + std::to_string(getgid()) + ":" +
+                              options.userName + ":" + home + ":/bin/zsh\n");
+    w.plist("/System/Library/CoreServices/SystemVersion.plist",
+            dict({{"ProductBuildVersion", str("22G313")},
+                  {"ProductName", str("macOS")},
+                  {"ProductUserVisibleVersion", str("13.6.1")},
+                  {"ProductVersion", str("13.6.1")}}));
+    for (const char* folder : {"/Applications/Utilities", "/Library/Application Support", "/Library/LaunchDaemons",
+                               "~/Desktop", "~/Documents", "~/Downloads", "~/Applications", "~/Library/LaunchAgents"})
+        w.dir(w.logical(folder));
+    w.dir(w.logical("~/.Trash"), 0700);
+    const uint64_t baseFiles = w.files;
+
+    for (int i = 0; i < applications && w.ok(); ++i) {
+        LargeApp app = largeApp(i);
+        const uint64_t before = w.files;
+        writeLargeBundle(w, app, i);
+        counts.bundleFiles += w.files - before;
+        ++counts.applications;
+        largeServices(&w, app, i, when);
+    }
+    for (int r = 0; r < applications / kLargeRemainsEvery && w.ok(); ++r) {
+        largeServices(&w, largeRemains(r), r, when);
+        ++counts.remains;
+    }
+
+    // The Dock and the login items name the first applications.
+    PNode tiles = array();
+    for (int i = 0; i < std::min(applications, kLargeDockTiles); ++i) {
+        LargeApp app = largeApp(i);
+        tiles.items.push_back(dict({
+            {"GUID", integer(5000 + i)},
+            {"tile-data", dict({{"bundle-identifier", str(app.identifier)},
+                                {"file-data", dict({{"_CFURLString", str(fileURL(w.logical(app.path)))},
+                                                    {"_CFURLStringType", integer(15)}})},
+                                {"file-label", str(app.name)}})},
+            {"tile-type", str("file-tile")},
+        }));
+    }
+    w.plist("~/Library/Preferences/com.apple.dock.plist",
+            dict({{"persistent-apps", tiles}, {"persistent-others", array()}, {"version", integer(1)}}));
+    PNode loginItems = array();
+    int64_t loginId = 1;
+    for (int i : kLargeLoginItems) {
+        if (i >= applications) continue;
+        LargeApp app = largeApp(i);
+        loginItems.items.push_back(
+            dict({{"ID", integer(loginId++)}, {"Name", str(app.name)}, {"Path", str(w.logical(app.path))}}));
+    }
+    w.plist("~/Library/Preferences/com.apple.loginitems.plist",
+            dict({{"SessionItems", dict({{"CustomListItems", loginItems}})}}));
+
+    w.finish();
+    if (!w.ok()) return failWith(w.error());
+    counts.libraryFiles = w.files - baseFiles - counts.bundleFiles - 2;  // less the Dock and login-item lists
+    counts.folders = w.folders;
+    if (summary) *summary = counts;
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,3 +41,28 @@ struct SampleRemains {
 
 std::vector<SampleApp> sampleApplications(const SampleTreeOptions& options = {});
 std::vector<SampleRemains> sampleRemains(const SampleTreeOptions& options = {});
+
+// A large sample Mac for benchmarks: `applications` bundles (about 13 files
+// each) in /Applications, in suite folders one level down and in
+// ~/Applications, with about 190 small service files each spread over the
+// user's Library (preferences, caches in nested folders, application
+// support, containers, saved state, logs, web data), plus the remains of one
+// removed application for every 20 installed ones, a Dock list and a few
+// login items. 500 applications give about 100,000 files in the Library.
+// Deterministic (names, contents, modes and dates); written with plain
+// writes so that it is quick to lay out.
+struct LargeTreeSummary {
+    int applications = 0;
+    int remains = 0;
+    uint64_t bundleFiles = 0;   // files inside the application bundles
+    uint64_t libraryFiles = 0;  // service files in the Library folders
+    uint64_t folders = 0;       // folders created
+};
+
+bool generateLargeMac(const std::string& physicalFolder, int applications = 500,
+                      const SampleTreeOptions& options = {}, std::string* error = nullptr,
+                      LargeTreeSummary* summary = nullptr);
+
+// The bundle path and identifier of application `index` of the large sample
+// (logical, the home spelled out).
+SampleApp largeSampleApplication(int index, const SampleTreeOptions& options = {});

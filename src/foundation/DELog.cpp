@@ -1,0 +1,91 @@
+#include "foundation/DELog.h"
+
+#include <algorithm>
+
+#include "foundation/DELogFactory.h"
+#include "foundation/DELogGroup.h"
+#include "foundation/DELogItem.h"
+#include "foundation/LogManager.h"
+#include "settings/UserDefaultsSettings.h"
+
+DELog& DELog::shared() {
+    static DELog* instance = new DELog;  // lives for the process
+    return *instance;
+}
+
+DELog::DELog() : m_factory(std::make_shared<DELogFactory>()) { LogManager::shared().setLogFactory(m_factory); }
+
+void DELog::beginLogForSourceItems(const std::vector<std::shared_ptr<const DELogSourceItem>>& items) {
+    std::vector<std::shared_ptr<DELogGroup>> groups;
+    std::map<std::string, size_t> indexById;
+    for (const auto& item : items) {
+        if (!item) continue;
+        auto info = item->removedFilesLogInfo();
+        // Dock-icon and login items have no path of their own to follow.
+        if (!info || info->path.empty()) continue;
+        auto [it, inserted] = indexById.emplace(info->groupIdentifier, groups.size());
+        if (inserted) groups.push_back(std::make_shared<DELogGroup>(info->groupIdentifier));
+        groups[it->second]->cacheItem(std::make_shared<DELogItem>(info->path));
+    }
+    shared().beginLogOfGroups(groups);
+}
+
+void DELog::beginLogOfGroups(const std::vector<std::shared_ptr<DELogGroup>>& groups) {
+    endLog();
+    std::lock_guard lock(m_mutex);
+    m_isLoggingTurnOn = UserDefaultsSettings::GetInstance().logRemovedFiles();
+    if (!m_isLoggingTurnOn) return;
+    for (const auto& group : groups) addGroup(group);
+}
+
+void DELog::endLog() {
+    std::lock_guard lock(m_mutex);
+    if (!m_isLoggingTurnOn) return;
+    // Each path's state is read now, at the end of the pass.
+    clearCache();
+    if (hasRemovedItems()) {
+        auto& manager = LogManager::shared();
+        manager.beginLog();
+        if (auto log = manager.currentLog())
+            for (auto& group : m_groups) group->writeToLog(*log);
+        manager.endLog();
+    }
+    m_groups.clear();
+}
+
+std::optional<std::string> DELog::logFolderPath() const { return m_factory->logFolderPath(); }
+
+bool DELog::hasRemovedItems() {
+    std::lock_guard lock(m_mutex);
+    bool any = false;
+    for (auto& group : m_groups)
+        if (group->hasRemovedItems()) any = true;
+    return any;
+}
+
+void DELog::clearCache() {
+    std::lock_guard lock(m_mutex);
+    for (auto& group : m_groups) group->clearCache();
+}
+
+void DELog::addGroup(const std::shared_ptr<DELogGroup>& group) {
+    if (!group) return;
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_groups.begin(), m_groups.end(),
+                           [&](const auto& held) { return held->identifier() == group->identifier(); });
+    if (it != m_groups.end()) *it = group;
+    else m_groups.push_back(group);
+}
+
+std::shared_ptr<DELogGroup> DELog::groupWithIdentifier(const std::optional<std::string>& identifier) const {
+    if (!identifier) return nullptr;
+    std::lock_guard lock(m_mutex);
+    for (const auto& group : m_groups)
+        if (group->identifier() == *identifier) return group;
+    return nullptr;
+}
+
+bool DELog::isLoggingTurnOn() const {
+    std::lock_guard lock(m_mutex);
+    return m_isLoggingTurnOn;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DELogFactory;
+class DELogGroup;
+
+// What the log of removed files needs of an item of a removal pass: the
+// unique identifier of the domain the item belongs to (for a found file, the
+// domain of any one application entry that lists it; for an item of the
+// remove-from-notification window, its data source's domain) and the path
+// the pass removes. Items that are not logged (files no application lists,
+// extension items) answer nothing or do not take this role at all.
+class DELogSourceItem {
+public:
+    struct Info {
+        std::string groupIdentifier;
+        std::string path;
+    };
+    virtual ~DELogSourceItem() = default;
+    virtual std::optional<Info> removedFilesLogInfo() const = 0;
+};
+
+// The log of removed files: one JSON file in the data folder's "Removed"
+// folder per removal pass that deleted or moved at least one file, while the
+// setting logRemovedFiles is on at the start of the pass.
+class DELog {
+public:
+    static DELog& shared();
+
+    // Opens the log of a pass, before its first item is touched. Items that
+    // do not take the DELogSourceItem role are skipped.
+    template <class Item>
+    void beginLogForRemoveItems(const std::vector<std::shared_ptr<Item>>& items) {
+        std::vector<std::shared_ptr<const DELogSourceItem>> sources;
+        sources.reserve(items.size());
+        for (const auto& item : items) sources.push_back(std::dynamic_pointer_cast<const DELogSourceItem>(item));
+        beginLogForSourceItems(sources);
+    }
+    void beginLogForSourceItems(const std::vector<std::shared_ptr<const DELogSourceItem>>& items);
+
+    // Ends a log still open, then keeps the groups while the setting is on.
+    void beginLogOfGroups(const std::vector<std::shared_ptr<DELogGroup>>& groups);
+    // Writes the pass's file when something changed, and forgets the groups.
+    // The file is written shortly afterwards on the log's own queue.
+    void endLog();
+
+    std::optional<std::string> logFolderPath() const;
+    bool hasRemovedItems();
+    void clearCache();
+    void addGroup(const std::shared_ptr<DELogGroup>& group);
+    std::shared_ptr<DELogGroup> groupWithIdentifier(const std::optional<std::string>& identifier) const;
+    std::shared_ptr<DELogGroup> groupById(const std::optional<std::string>& identifier) const {
+        return groupWithIdentifier(identifier);
+    }
+
+    bool isLoggingTurnOn() const;
+
+private:
+    DELog();
+
+    mutable std::recursive_mutex m_mutex;
+    std::shared_ptr<DELogFactory> m_factory;
+    bool m_isLoggingTurnOn = false;
+    std::vector<std::shared_ptr<DELogGroup>> m_groups;  // in the order added
+};

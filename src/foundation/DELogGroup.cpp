@@ -1,0 +1,39 @@
+#include "foundation/DELogGroup.h"
+
+#include "foundation/DELogItem.h"
+#include "foundation/Log.h"
+#include "foundation/LogConfigurator.h"
+
+void DELogGroup::cacheItem(const std::shared_ptr<DELogItem>& item) {
+    if (!item) return;
+    auto [it, inserted] = m_indexByPath.emplace(item->sourcePath(), m_items.size());
+    if (inserted) m_items.push_back(item);
+    else m_items[it->second] = item;
+}
+
+std::vector<std::shared_ptr<DELogItem>> DELogGroup::items() const { return m_items; }
+
+bool DELogGroup::hasRemovedItems() {
+    bool any = false;
+    // Every item takes its footprint, so that writing reuses them.
+    for (auto& item : m_items)
+        if (item->isRemoved()) any = true;
+    return any;
+}
+
+void DELogGroup::writeToLog(Log& log) {
+    for (auto& item : m_items) {
+        if (!item->isRemoved()) continue;
+        auto configurator = std::make_shared<LogConfigurator>();
+        configurator->saveOnlyPathData = true;
+        configurator->path = item->sourcePath();
+        if (auto moved = item->pathInTrash())
+            log.inGroupWithIdFileMovedToTrashWithPathWithConfigurator(m_identifier, *moved, configurator);
+        else
+            log.inGroupWithIdFileRemovedWithConfigurator(m_identifier, configurator);
+    }
+}
+
+void DELogGroup::clearCache() {
+    for (auto& item : m_items) item->clearCache();
+}

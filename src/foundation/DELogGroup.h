@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DELogItem;
+class Log;
+
+// One application's part of a removal pass, keyed by the unique identifier
+// of its domain; one item per path, in the order first cached.
+class DELogGroup {
+public:
+    explicit DELogGroup(std::string identifier) : m_identifier(std::move(identifier)) {}
+
+    const std::string& identifier() const { return m_identifier; }
+    // A later item with the same path replaces the earlier one.
+    void cacheItem(const std::shared_ptr<DELogItem>& item);
+    std::vector<std::shared_ptr<DELogItem>> items() const;
+
+    bool hasRemovedItems();
+    // Adds a "removed" or "moved to trash" entry for each item that changed.
+    void writeToLog(Log& log);
+    void clearCache();
+
+private:
+    std::string m_identifier;
+    std::vector<std::shared_ptr<DELogItem>> m_items;
+    std::map<std::string, size_t> m_indexByPath;
+};

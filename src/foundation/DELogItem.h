@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/FileItemStateFootPrint.h"
+
+namespace platform {
+class FileReference;
+}
+
+// One path of a removal pass. A reference to the item is taken when the
+// entry is made, so that at the end of the pass a moved item is told apart
+// from a removed one.
+class DELogItem {
+public:
+    explicit DELogItem(std::string sourcePath);
+
+    const std::string& sourcePath() const { return m_sourcePath; }
+    const std::shared_ptr<platform::FileReference>& sourceReferenceUrl() const { return m_sourceReferenceUrl; }
+    const std::optional<FileItemStateFootPrint>& fileItemStateFootPrint() const { return m_fileItemStateFootPrint; }
+
+    // Removed or moved; takes the footprint first when there is none.
+    bool isRemoved();
+    // Where a moved item is now.
+    std::optional<std::string> pathInTrash();
+
+    void saveFootPrintIfDoesntHaveIt();
+    void clearCache() { m_fileItemStateFootPrint.reset(); }
+
+private:
+    std::string m_sourcePath;
+    std::shared_ptr<platform::FileReference> m_sourceReferenceUrl;
+    std::optional<FileItemStateFootPrint> m_fileItemStateFootPrint;
+};

@@ -1,0 +1,173 @@
+#include "foundation/FileItem.h"
+
+#include <utility>
+#include <vector>
+
+#include "foundation/FileItemData.h"
+#include "foundation/FileManagerUtils.h"
+#include "knowledge/SystemSkipList.h"
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+
+std::shared_ptr<FileItem> FileItem::createTreeForPath(std::string_view path) {
+    return createTreeForPathWithDeep(path, -1);
+}
+
+std::shared_ptr<FileItem> FileItem::createTreeForPathWithDeep(std::string_view path, int32_t deep) {
+    auto node = std::make_shared<FileItem>(Private{});
+    node->loadInfoUsingPathWithDeep(path, deep);
+    return node->m_bIsExist ? node : nullptr;
+}
+
+std::shared_ptr<FileItem> FileItem::createTreeForPathWithDeepWithParentWithName(
+    std::string_view path, int32_t deep, const std::shared_ptr<FileItem>& parent, std::string_view name) {
+    auto node = std::make_shared<FileItem>(Private{});
+    node->loadInfoUsingPathWithDeepWithParentWithName(path, deep, parent, name);
+    return node->m_bIsExist ? node : nullptr;
+}
+
+void FileItem::loadInfoUsingPathWithDeep(std::string_view path, int32_t deep) {
+    m_nDeep = deep;
+    std::call_once(m_fullPathOnce, [&] { m_sFullPath = std::string(path); });
+    m_sNameWithExt = platform::lastPathComponent(path);
+    loadStandartInfoForPathWithDeep(path, deep, nullptr);
+}
+
+void FileItem::loadInfoUsingPathWithDeepWithParentWithName(std::string_view path, int32_t deep,
+                                                           const std::shared_ptr<FileItem>& parent,
+                                                           std::string_view name) {
+    m_nDeep = deep;
+    m_pListener = parent;
+    m_sNameWithExt = std::string(name);
+    loadStandartInfoForPathWithDeep(path, deep, parent);
+}
+
+void FileItem::loadStandartInfoForPathWithDeep(std::string_view path, int32_t deep,
+                                               const std::shared_ptr<FileItem>& parent) {
+    m_bIsDir = false;
+    if (path.empty() || SystemSkipList::shared().contains(path)) {
+        m_bIsExist = false;
+        return;
+    }
+    bool isDirectory = false;
+    m_bIsExist = fileExistsWithoutTraversingSymbolicLinkAtPath(path, &isDirectory);
+    m_bIsDir = isDirectory;
+    if (!m_bIsExist) return;
+    // Before its own children load, so that every parent is reported before them.
+    if (parent) parent->addChild(shared_from_this());
+    if (m_bIsDir) {
+        takeMoreCatalogInfoWithPath(path);
+        if (m_bIsDir) loadChildrenUsingPathWithDeep(path, deep);
+    }
+}
+
+void FileItem::takeMoreCatalogInfoWithPath(std::string_view path) {
+    // The item itself: a link to a folder ends as a link, not a folder.
+    auto info = platform::fileInfo(path, false);
+    if (!info) return;
+    m_bIsDir = info->isDirectory();
+    m_bIsSymLink = info->isSymlink();
+    // A folder with several hard links would be walked more than once.
+    if (info->linkCount >= 2) m_bIsDir = false;
+    if (m_bIsDir) m_bIsPackage = platform::isPackage(path);
+}
+
+void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep) {
+    if (m_bIsPackage || deep == 0) return;
+    m_arrChildren.emplace();
+    auto names = platform::contentsOfDirectory(path);
+    if (!names) return;
+    const int32_t childDeep = deep > 0 ? deep - 1 : deep;
+    auto self = shared_from_this();
+    for (const auto& name : *names)
+        createTreeForPathWithDeepWithParentWithName(platform::appendPathComponent(path, name), childDeep, self, name);
+}
+
+const std::string& FileItem::buildFullPath() const {
+    std::call_once(m_fullPathOnce, [&] {
+        auto parent = getParent();
+        m_sFullPath = parent ? platform::appendPathComponent(parent->buildFullPath(), m_sNameWithExt) : m_sNameWithExt;
+    });
+    return m_sFullPath;
+}
+
+std::shared_ptr<FileItem> FileItem::getParent() const {
+    auto l = listener();
+    return l ? l->getFileItemParent() : nullptr;
+}
+
+std::shared_ptr<FileItem> FileItem::getChildrenWithName(std::string_view name) const {
+    if (!m_arrChildren) return nullptr;
+    auto it = m_arrChildren->find(std::string(name));
+    return it == m_arrChildren->end() ? nullptr : it->second;
+}
+
+std::shared_ptr<FileItemData> FileItem::getData() {
+    std::call_once(m_dataOnce, [&] { m_pData = std::make_shared<FileItemData>(shared_from_this()); });
+    return m_pData;
+}
+
+void FileItem::setListener(const std::shared_ptr<FileItemListener>& listener) { m_pListener = listener; }
+
+void FileItem::updateContentOfDir() {
+    // A package is never descended, not even by a refresh.
+    if (!m_bIsDir || m_bIsPackage) return;
+    const std::string path = buildFullPath();
+    auto names = platform::contentsOfDirectory(path);
+    if (!names) return;
+
+    Children old = m_arrChildren ? std::move(*m_arrChildren) : Children{};
+    Children kept;
+    std::vector<std::string> added;
+    for (const auto& name : *names) {
+        auto it = old.find(name);
+        if (it != old.end()) {
+            kept.emplace(name, std::move(it->second));
+            old.erase(it);
+        } else {
+            added.push_back(name);
+        }
+    }
+    auto self = shared_from_this();
+    if (auto l = listener())
+        for (const auto& [name, child] : old) l->onRemovedFileItemFromParent(child, self);
+    m_arrChildren = std::move(kept);
+    for (const auto& name : added)
+        createTreeForPathWithDeepWithParentWithName(platform::appendPathComponent(path, name), m_nDeep, self, name);
+}
+
+void FileItem::addChild(const std::shared_ptr<FileItem>& node) {
+    if (!node) return;
+    if (!m_arrChildren) m_arrChildren.emplace();
+    auto& slot = (*m_arrChildren)[node->getNameWithExt()];
+    if (slot == node) return;
+    slot = node;
+    if (auto l = listener()) l->onAddedFileItemToParent(node, shared_from_this());
+}
+
+void FileItem::removeChild(const std::shared_ptr<FileItem>& node) {
+    if (!node || !isHasChild(node)) return;
+    m_arrChildren->erase(node->getNameWithExt());
+    if (auto l = listener()) l->onRemovedFileItemFromParent(node, shared_from_this());
+}
+
+void FileItem::notifyThatRemovedChildWithName(std::string_view name) {
+    auto child = getChildrenWithName(name);
+    if (!child) return;
+    if (auto l = listener()) l->onRemovedFileItemFromParent(child, shared_from_this());
+}
+
+bool FileItem::isHasChild(const std::shared_ptr<FileItem>& node) const {
+    return node && getChildrenWithName(node->getNameWithExt()) == node;
+}
+
+std::shared_ptr<FileItem> FileItem::getFileItemParent() { return shared_from_this(); }
+
+void FileItem::onAddedFileItemToParent(const std::shared_ptr<FileItem>& item, const std::shared_ptr<FileItem>& parent) {
+    if (auto l = listener()) l->onAddedFileItemToParent(item, parent);
+}
+
+void FileItem::onRemovedFileItemFromParent(const std::shared_ptr<FileItem>& item,
+                                           const std::shared_ptr<FileItem>& parent) {
+    if (auto l = listener()) l->onRemovedFileItemFromParent(item, parent);
+}

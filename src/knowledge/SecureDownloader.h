@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Error.h"
+
+// Loads a document over HTTPS with libcurl, synchronously (callers run it on
+// a background queue). Only https addresses are followed, for the first
+// request and every redirect; the server's certificate is verified; the
+// transfer is bounded in time and in size.
+class SecureDownloader {
+public:
+    struct Options {
+        uint64_t maximumBytes = 1024 * 1024;
+        long connectTimeoutSeconds = 15;
+        long timeoutSeconds = 60;
+        int maximumRedirects = 5;
+        // A PEM file (logical path) of the authorities to trust in place of
+        // the system's; nothing: the system's.
+        std::optional<std::string> caFile;
+    };
+
+    // The body of a 2xx answer, or an error (domain "SecureDownloader").
+    static platform::Result<std::string> fetch(std::string_view url, const Options& options);
+
+    // An absolute https address with a host.
+    static bool isHTTPSURL(std::string_view url);
+};

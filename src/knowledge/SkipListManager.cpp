@@ -1,0 +1,203 @@
+#include "knowledge/SkipListManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/AppNotification.h"
+#include "knowledge/CanonicalText.h"
+#include "platform/UserDefaults.h"
+
+struct SkipListManager::State {
+    mutable std::mutex mutex;
+    // Keyed by the composed form of the path, so that canonically equivalent
+    // spellings are one entry; the item keeps the path as given.
+    std::map<std::string, SkipListItem> cachedItems;
+    std::vector<SkipListItem> cachedItemsArray;
+    std::vector<SkipListItem> cachedApplications;
+    std::vector<SkipListItem> cachedFolders;
+    platform::CancelToken pendingSave;
+};
+
+namespace {
+// Writes the items as one JSON array text. False when a path cannot be
+// encoded (not UTF-8) or the user defaults could not be written; what was
+// stored before then stays.
+bool writeItems(platform::UserDefaults& defaults, const std::vector<SkipListItem>& items) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& item : items) list.push_back(item.encode());
+    std::string text;
+    try {
+        text = list.dump();
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+    defaults.setObject(SkipListManager::kSkipApplicationsJSONKey, text);
+    return defaults.synchronize();
+}
+
+std::mutex& dropperMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::function<void(const std::string&)>& dropperSlot() {
+    static std::function<void(const std::string&)> dropper;
+    return dropper;
+}
+}  // namespace
+
+void SkipListManager::setUserSelectedAppDropper(std::function<void(const std::string& path)> dropper) {
+    std::lock_guard lock(dropperMutex());
+    dropperSlot() = std::move(dropper);
+}
+
+SkipListManager::SkipListManager(platform::PlistArray oldSkipApplications,
+                                 std::function<void()> eraseOldSkipApplications, platform::UserDefaults& defaults_)
+    : defaults(defaults_), m(std::make_shared<State>()) {
+    migrateOldSkipList(oldSkipApplications);
+    readStoredList();
+    // The migrated paths are written before the legacy key goes, so that an
+    // interruption between the two never loses them. Without anything to
+    // migrate the key is erased all the same.
+    bool migrated = false;
+    for (const auto& value : oldSkipApplications)
+        if (value.asString()) migrated = true;
+    bool canErase = true;
+    if (migrated) {
+        {
+            std::lock_guard lock(m->mutex);
+            m->cachedItemsArray.clear();
+            for (const auto& [key, item] : m->cachedItems) m->cachedItemsArray.push_back(item);
+        }
+        canErase = saveToStorage();
+    }
+    if (canErase && eraseOldSkipApplications) eraseOldSkipApplications();
+    rebuildCaches(false);
+}
+
+SkipListManager::~SkipListManager() {
+    std::lock_guard lock(m->mutex);
+    if (m->pendingSave) m->pendingSave->cancel();
+}
+
+void SkipListManager::migrateOldSkipList(const platform::PlistArray& oldSkipApplications) {
+    std::lock_guard lock(m->mutex);
+    for (const auto& value : oldSkipApplications)
+        if (const std::string* path = value.asString()) addToCache(SkipListItem(*path, false));
+}
+
+void SkipListManager::readStoredList() {
+    auto text = defaults.stringForKey(kSkipApplicationsJSONKey);
+    if (!text) return;
+    nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
+    if (list.is_discarded() || !list.is_array()) return;
+    std::lock_guard lock(m->mutex);
+    for (const auto& element : list)
+        if (auto item = SkipListItem::decode(element)) addToCache(*item);
+}
+
+bool SkipListManager::addToCache(const SkipListItem& item) {
+    return m->cachedItems.try_emplace(canonicallyComposedText(item.path()), item).second;
+}
+
+void SkipListManager::rebuildCaches(bool notify) {
+    {
+        std::lock_guard lock(m->mutex);
+        if (m->pendingSave) m->pendingSave->cancel();
+        m->cachedItemsArray.clear();
+        m->cachedApplications.clear();
+        m->cachedFolders.clear();
+        for (const auto& [key, item] : m->cachedItems) {
+            m->cachedItemsArray.push_back(item);
+            (item.isDirectory() ? m->cachedFolders : m->cachedApplications).push_back(item);
+        }
+        std::weak_ptr<State> weakState = m;
+        platform::UserDefaults* store = &defaults;
+        m->pendingSave = platform::mainQueue().after(kSaveDelay, [weakState, store] {
+            auto state = weakState.lock();
+            if (!state) return;
+            std::vector<SkipListItem> items;
+            {
+                std::lock_guard lock(state->mutex);
+                items = state->cachedItemsArray;
+            }
+            writeItems(*store, items);
+        });
+    }
+    if (notify) AppNotification::CreateSkipListChangedNotification();
+}
+
+void SkipListManager::addSkipListItem(const SkipListItem& item) {
+    bool added;
+    {
+        std::lock_guard lock(m->mutex);
+        added = addToCache(item);
+    }
+    if (added) rebuildCaches();
+}
+
+void SkipListManager::addSkipListItems(const std::vector<SkipListItem>& items) {
+    std::vector<std::string> addedPaths;
+    {
+        std::lock_guard lock(m->mutex);
+        for (const auto& item : items)
+            if (addToCache(item)) addedPaths.push_back(item.path());
+    }
+    if (addedPaths.empty()) return;
+    std::function<void(const std::string&)> dropper;
+    {
+        std::lock_guard lock(dropperMutex());
+        dropper = dropperSlot();
+    }
+    if (dropper)
+        for (const auto& path : addedPaths) dropper(path);
+    rebuildCaches();
+}
+
+bool SkipListManager::contains(std::string_view path) const {
+    std::lock_guard lock(m->mutex);
+    return m->cachedItems.count(canonicallyComposedText(path)) > 0;
+}
+
+void SkipListManager::remove(std::string_view path) {
+    size_t erased;
+    {
+        std::lock_guard lock(m->mutex);
+        erased = m->cachedItems.erase(canonicallyComposedText(path));
+    }
+    if (erased) rebuildCaches();
+}
+
+std::vector<SkipListItem> SkipListManager::cachedItemsArray() const {
+    std::lock_guard lock(m->mutex);
+    return m->cachedItemsArray;
+}
+
+std::vector<SkipListItem> SkipListManager::cachedApplications() const {
+    std::lock_guard lock(m->mutex);
+    return m->cachedApplications;
+}
+
+std::vector<SkipListItem> SkipListManager::cachedFolders() const {
+    std::lock_guard lock(m->mutex);
+    return m->cachedFolders;
+}
+
+void SkipListManager::setCachedApplications(std::vector<SkipListItem> items) {
+    std::lock_guard lock(m->mutex);
+    m->cachedApplications = std::move(items);
+}
+
+void SkipListManager::setCachedFolders(std::vector<SkipListItem> items) {
+    std::lock_guard lock(m->mutex);
+    m->cachedFolders = std::move(items);
+}
+
+bool SkipListManager::saveToStorage() {
+    return writeItems(defaults, cachedItemsArray());
+}
+
+std::unique_ptr<BundleFilePathPrefixTree> SkipListManager::buildSkipTree() const {
+    auto tree = std::make_unique<BundleFilePathPrefixTree>();
+    std::lock_guard lock(m->mutex);
+    for (const auto& item : m->cachedItemsArray) tree->addPath(item.path());
+    return tree;
+}

@@ -1,0 +1,143 @@
+#include "leftovers/BundleDepFileItem.h"
+
+#include "catalogue/ApplicationDirectoryUtils.h"
+#include "foundation/BundleProperties.h"
+#include "foundation/FileItem.h"
+#include "knowledge/BundleExcludeList.h"
+#include "platform/CodeSignature.h"
+#include "platform/Root.h"
+#include "platform/Text.h"
+#include "settings/ScanLocationManager.h"
+
+namespace {
+
+bool hasPrefix(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::shared_ptr<BundleDepFileItem> BundleDepFileItem::CreateFromFileItemWithGroup(
+    const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group) {
+    if (!fileItem) return nullptr;
+    const std::string& path = fileItem->buildFullPath();
+    APP_DEPENDENCY_GROUP_TYPE type = GroupTypeByFileName(path);
+    if (type == APP_DEP_GROUP_NOT_DEFINED) type = group;
+    if (type == APP_DEP_GROUP_NOT_DEFINED) return nullptr;
+    auto bundle = applicationBundleAtPath(path);
+    if (!bundle) return nullptr;
+    return initWithFileItemBundleWithGroup(fileItem, std::move(bundle), type);
+}
+
+std::shared_ptr<BundleDepFileItem> BundleDepFileItem::ConvertFromDepFileItem(const std::shared_ptr<DepFileItem>& item) {
+    if (!item) return nullptr;
+    if (item->isBundleDepItem()) return std::static_pointer_cast<BundleDepFileItem>(item);
+    return CreateFromFileItemWithGroup(item->getFileItem(), item->getGroupType());
+}
+
+APP_DEPENDENCY_GROUP_TYPE BundleDepFileItem::GroupTypeByFileName(std::string_view path) {
+    if (ApplicationDirectoryUtils::isApplicationAtPath(path)) return APP_DEP_GROUP_EXECUTABLES;
+    if (platform::hasSuffixIgnoringCase(path, ".prefPane")) return APP_DEP_GROUP_PREFERENCE_PANES;
+    if (platform::hasSuffixIgnoringCase(path, "kext")) return APP_DEP_GROUP_KERNEL_EXTENSIONS;
+    return APP_DEP_GROUP_NOT_DEFINED;
+}
+
+bool BundleDepFileItem::IsAppInfoDepGroup(APP_DEPENDENCY_GROUP_TYPE type) {
+    return static_cast<uint32_t>(type) <= static_cast<uint32_t>(APP_DEP_GROUP_KERNEL_EXTENSIONS);
+}
+
+bool BundleDepFileItem::isPathInFramework(std::string_view path) {
+    return strContains(path, ".framework/") || strContains(path, ".plugin/");
+}
+
+bool BundleDepFileItem::strContains(std::optional<std::string_view> text, std::optional<std::string_view> part) {
+    if (!text || !part) return false;
+    return platform::toLowerAscii(*text).find(platform::toLowerAscii(*part)) != std::string::npos;
+}
+
+std::shared_ptr<BundleDepFileItem> BundleDepFileItem::initWithFileItemBundleWithGroup(
+    const std::shared_ptr<FileItem>& fileItem, std::shared_ptr<platform::Bundle> bundle,
+    APP_DEPENDENCY_GROUP_TYPE group) {
+    auto item = std::make_shared<BundleDepFileItem>(Private{}, fileItem, group);
+    if (fileItem) item->initDataUsingPath(fileItem->buildFullPath());
+    item->calculateDisplayAndBinaryName();
+    item->m_pBundle = std::move(bundle);
+    return item;
+}
+
+BundleDepFileItem::BundleDepFileItem(Private tag, const std::shared_ptr<FileItem>& fileItem,
+                                     APP_DEPENDENCY_GROUP_TYPE group)
+    : DepFileItem(tag, fileItem, group) {}
+
+void BundleDepFileItem::initDataUsingPath(const std::string& path) {
+    if (path.empty()) return;
+    m_sPath = path;
+    m_pBundleInfo = platform::readPropertyListDictionary(
+        platform::appendPathComponent(platform::appendPathComponent(path, "Contents"), "Info.plist"));
+    if (m_pBundleInfo) m_sBundleID = platform::plistString(*m_pBundleInfo, "CFBundleIdentifier");
+    m_bIsVisibleByUser = true;
+    _parentBundlePath = ApplicationDirectoryUtils::parentBundlePathForPath(path);
+    m_bIsInFramework = isPathInFramework(path);
+    m_bIsInVolumes = hasPrefix(path, "/Volumes/");
+    m_bIsAtAdditionalPath = ScanLocationManager::shared().containsPath(path);
+    m_bIsSystem = hasPrefix(path, "/System/") ||
+                  (m_sBundleID && BundleExcludeList::GetInstance().isSystemBundleID(*m_sBundleID));
+}
+
+void BundleDepFileItem::calculateDisplayAndBinaryName() {
+    if (!m_pBundleInfo) return;
+    const std::string fileName = platform::deletingPathExtension(platform::lastPathComponent(m_sPath));
+    m_sDisplayName = getDisplayNameFromBundle().value_or(fileName);
+    m_sBinaryName = getBundleExecutableNameFromBundle().value_or(fileName);
+    m_sVersion = platform::plistString(*m_pBundleInfo, "CFBundleShortVersionString");
+}
+
+void BundleDepFileItem::setIsVisibleByUser(bool visible) {
+    m_bIsVisibleByUser = visible;
+    if (visible) setIsInSkipList(false);
+}
+
+std::shared_ptr<platform::Bundle> BundleDepFileItem::getBundle() {
+    std::lock_guard lock(m_bundleMutex);
+    if (!m_pBundle && !m_sPath.empty()) m_pBundle = platform::Bundle::bundleWithPath(m_sPath);
+    return m_pBundle;
+}
+
+std::optional<std::string> BundleDepFileItem::getBundleObjectForKey(std::string_view key) const {
+    if (!m_pBundleInfo) return std::nullopt;
+    auto value = platform::plistString(*m_pBundleInfo, key);
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> BundleDepFileItem::getBundleNameFromBundle() const {
+    return getBundleObjectForKey("CFBundleName");
+}
+
+std::optional<std::string> BundleDepFileItem::getBundleExecutableNameFromBundle() const {
+    return getBundleObjectForKey("CFBundleExecutable");
+}
+
+std::optional<std::string> BundleDepFileItem::getDisplayNameFromBundle() const {
+    return getBundleObjectForKey(getGroupType() == APP_DEP_GROUP_EXECUTABLES ? "CFBundleDisplayName" : "CFBundleName");
+}
+
+std::string BundleDepFileItem::getIconPath() {
+    if (getGroupType() == APP_DEP_GROUP_PREFERENCE_PANES) {
+        if (auto bundle = getBundle())
+            if (auto icon = preferencesPaneIconPath(*bundle)) return *icon;
+    }
+    return m_sPath;
+}
+
+std::vector<AppItemSupportedFileType::Ptr> BundleDepFileItem::createListOfAllSupportedFileTypesFromBunle() {
+    return AppItemSupportedFileType::CreateListOfAllSupportedFileTypesForBundleWithBundleInfo(
+        getBundle(), m_pBundleInfo ? &*m_pBundleInfo : nullptr);
+}
+
+bool BundleDepFileItem::isSandboxed() const { return !m_sPath.empty() && platform::isBundleSandboxed(m_sPath); }
+
+int32_t BundleDepFileItem::removeDataKind() const {
+    const std::string extension = platform::pathExtension(m_sPath);
+    if (extension == "prefPane") return kRemoveDataPreferencePane;
+    if (extension == "saver") return kRemoveDataScreenSaver;
+    return isSandboxed() ? kRemoveDataSandboxedApp : kRemoveDataNotSandboxedApp;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/AppItemSupportedFileType.h"
+#include "leftovers/DepFileItem.h"
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+
+// A found file that is itself a bundle, as a rule an application, a
+// preference pane or a kernel extension. It reads the bundle's
+// Contents/Info.plist once and keeps its identifier, names and version, with
+// a few flags about where the bundle lies.
+class BundleDepFileItem final : public DepFileItem {
+public:
+    // The kinds of the anonymous removed-applications report.
+    enum RemoveDataKind : int32_t {
+        kRemoveDataNotSandboxedApp = 0,
+        kRemoveDataSandboxedApp = 1,
+        kRemoveDataScreenSaver = 4,
+        kRemoveDataPreferencePane = 5,
+    };
+
+    // A bundle item for the node: the group its file name names, else the
+    // given one. Nothing without a node, without a group, or when the path
+    // does not open as a bundle with a non-empty information dictionary.
+    static std::shared_ptr<BundleDepFileItem> CreateFromFileItemWithGroup(const std::shared_ptr<FileItem>& fileItem,
+                                                                          APP_DEPENDENCY_GROUP_TYPE group);
+    // The file itself when it already is a bundle item, else CreateFromFileItemWithGroup.
+    static std::shared_ptr<BundleDepFileItem> ConvertFromDepFileItem(const std::shared_ptr<DepFileItem>& item);
+    // 0 for an application, 1 for a name ending in ".prefPane", 2 for one
+    // ending in "kext" (both without regard to case), -1 otherwise.
+    static APP_DEPENDENCY_GROUP_TYPE GroupTypeByFileName(std::string_view path);
+    // The groups that hold application bundles: 0, 1 and 2.
+    static bool IsAppInfoDepGroup(APP_DEPENDENCY_GROUP_TYPE type);
+    // The path contains ".framework/" or ".plugin/", without regard to case.
+    static bool isPathInFramework(std::string_view path);
+    // Containment without regard to case; NO when either is missing.
+    static bool strContains(std::optional<std::string_view> text, std::optional<std::string_view> part);
+
+    // initWithFileItem:bundle:withGroup: — reads the bundle data from the
+    // node's path and works out the names.
+    static std::shared_ptr<BundleDepFileItem> initWithFileItemBundleWithGroup(const std::shared_ptr<FileItem>& fileItem,
+                                                                             std::shared_ptr<platform::Bundle> bundle,
+                                                                             APP_DEPENDENCY_GROUP_TYPE group);
+
+    bool isBundleDepItem() const override { return true; }
+
+    // "CFBundleIdentifier" when it is a text.
+    const std::optional<std::string>& getBundleID() const { return m_sBundleID; }
+    const std::string& getDisplayName() const { return m_sDisplayName; }
+    // The executable's name, which files are matched by.
+    const std::string& getBinaryName() const { return m_sBinaryName; }
+    // "CFBundleShortVersionString" when it is a text.
+    const std::optional<std::string>& getVersion() const { return m_sVersion; }
+    bool isSystem() const { return m_bIsSystem; }
+    bool isInFramework() const { return m_bIsInFramework; }
+    bool isInVolumes() const { return m_bIsInVolumes; }
+    bool isAtAdditionalPath() const { return m_bIsAtAdditionalPath; }
+    bool isVisibleByUser() const { return m_bIsVisibleByUser; }
+    // YES also takes the file out of the skip list.
+    void setIsVisibleByUser(bool visible);
+    // The outermost application, preference pane or kernel extension around the path.
+    const std::optional<std::string>& parentBundlePath() const { return _parentBundlePath; }
+    void setParentBundlePath(std::optional<std::string> path) { _parentBundlePath = std::move(path); }
+    const std::optional<std::string>& parentAppPath() const { return _parentBundlePath; }
+    bool isInOtherApp() const { return _parentBundlePath.has_value(); }
+    // Inside a scan location, or not under "/Volumes/".
+    bool isInAppropriateForDisplayPath() const { return m_bIsAtAdditionalPath || !m_bIsInVolumes; }
+
+    // The bundle given at creation, else opened from the path on first request.
+    std::shared_ptr<platform::Bundle> getBundle();
+    // The information-dictionary value when it is a non-empty text.
+    std::optional<std::string> getBundleObjectForKey(std::string_view key) const;
+    std::optional<std::string> getBundleNameFromBundle() const;            // "CFBundleName"
+    std::optional<std::string> getBundleExecutableNameFromBundle() const;  // "CFBundleExecutable"
+    // "CFBundleDisplayName" for an application, "CFBundleName" for the other groups.
+    std::optional<std::string> getDisplayNameFromBundle() const;
+    // A preference pane's icon file when it has one; otherwise the bundle itself.
+    std::string getIconPath();
+    std::vector<AppItemSupportedFileType::Ptr> createListOfAllSupportedFileTypesFromBunle();
+    const std::optional<platform::PlistDict>& getBundleInfoDictionary() const { return m_pBundleInfo; }
+
+    // Whether the bundle's code signature asks for the app sandbox.
+    bool isSandboxed() const;
+    // The kind the removed-applications report gives the bundle: 5 for the
+    // path extension "prefPane", 4 for "saver" (exactly), otherwise 1 when
+    // sandboxed and 0 when not.
+    int32_t removeDataKind() const;
+
+    BundleDepFileItem(Private, const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group);
+
+private:
+    void initDataUsingPath(const std::string& path);
+    void calculateDisplayAndBinaryName();
+
+    std::string m_sPath;
+    mutable std::mutex m_bundleMutex;
+    std::shared_ptr<platform::Bundle> m_pBundle;
+    std::optional<platform::PlistDict> m_pBundleInfo;
+    std::optional<std::string> m_sBundleID;
+    std::string m_sDisplayName;
+    std::string m_sBinaryName;
+    std::optional<std::string> m_sVersion;
+    bool m_bIsVisibleByUser = true;
+    bool m_bIsInFramework = false;
+    bool m_bIsInVolumes = false;
+    bool m_bIsAtAdditionalPath = false;
+    bool m_bIsSystem = false;
+    std::optional<std::string> _parentBundlePath;
+};

@@ -1,0 +1,67 @@
+#include "leftovers/NamePreparedForSeparators.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include "knowledge/CanonicalText.h"
+#include "knowledge/UnicodeText.h"
+
+namespace {
+
+bool isAlphanumeric(UChar32 c) {
+    return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+// Splits at every non-alphanumeric character, keeping empty pieces.
+std::vector<std::string> splitAtNonAlphanumerics(std::string_view text) {
+    const std::u16string utf16 = UnicodeText::toUTF16(text);
+    std::vector<std::string> pieces;
+    std::u16string current;
+    int32_t i = 0;
+    const int32_t length = int32_t(utf16.size());
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U16_NEXT(utf16.data(), i, length, c);
+        if (isAlphanumeric(c)) {
+            current.append(utf16, size_t(start), size_t(i - start));
+        } else {
+            pieces.push_back(UnicodeText::toUTF8(current));
+            current.clear();
+        }
+    }
+    pieces.push_back(UnicodeText::toUTF8(current));
+    return pieces;
+}
+
+}  // namespace
+
+NamePreparedForSeparators::NamePreparedForSeparators(std::string_view name)
+    : m_originalName(canonicallyComposedText(name)),
+      m_lowercaseName(UnicodeText::lowercased(m_originalName)),
+      m_nameComponents(splitAtNonAlphanumerics(m_lowercaseName)) {
+    for (const auto& component : m_nameComponents) m_alphanumericName += component;
+}
+
+std::string NamePreparedForSeparators::composedLowercase(std::string_view text) {
+    return UnicodeText::lowercased(canonicallyComposedText(text));
+}
+
+std::string NamePreparedForSeparators::alphanumericOnly(std::string_view text) {
+    std::string out;
+    for (const auto& piece : splitAtNonAlphanumerics(text)) out += piece;
+    return out;
+}
+
+bool NamePreparedForSeparators::isReliableComponent(std::string_view text) {
+    const std::u16string utf16 = UnicodeText::toUTF16(text);
+    if (utf16.size() < 3) return false;
+    int32_t i = 0;
+    const int32_t length = int32_t(utf16.size());
+    while (i < length) {
+        UChar32 c;
+        U16_NEXT(utf16.data(), i, length, c);
+        if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return true;
+    }
+    return false;
+}

@@ -1,0 +1,229 @@
+#include "leftovers/SeparatorByName.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "foundation/PathsGenerator.h"
+#include "knowledge/CanonicalText.h"
+#include "knowledge/KnowledgeBase.h"
+#include "leftovers/BundleDepFileItem.h"
+#include "leftovers/BundleTreeNode.h"
+#include "leftovers/NamePreparedForSeparators.h"
+#include "leftovers/RootTreeNode.h"
+
+namespace {
+
+std::shared_ptr<const KBSeparators> separatorsOrEmpty(std::shared_ptr<const KBSeparators> separators) {
+    return separators ? std::move(separators) : std::make_shared<const KBSeparators>(nullptr);
+}
+
+}  // namespace
+
+SeparatorByName::SeparatorByName(std::shared_ptr<RootTreeNode> rootTree)
+    : SeparatorByName(std::move(rootTree), KnowledgeBase::sharedInstance().separators()) {}
+
+SeparatorByName::SeparatorByName(std::shared_ptr<RootTreeNode> rootTree, std::shared_ptr<const KBSeparators> separators)
+    : m_pRootTree(std::move(rootTree)),
+      m_separators(separatorsOrEmpty(std::move(separators))),
+      _separatorOriginalName(m_separators->originalNameSeparator()),
+      _separatorLowercaseName(m_separators->lowercaseNameSeparator()),
+      _separatorAlphanumericName(m_separators->alphanumericNameSeparator()),
+      _separatorNameComponent(m_separators->nameComponentSeparator()) {
+    const NamePreparedForSeparators login(PathsGenerator::GetInstance().userName());
+    m_loginOriginalName = login.originalName();
+    m_loginLowercaseName = login.lowercaseName();
+    m_loginAlphanumericName = login.alphanumericName();
+    m_loginNameComponents = login.nameComponents();
+}
+
+// ---------------------------------------------------------------------------
+// Filling the dictionaries
+
+void SeparatorByName::doInitContent() {
+    const std::array<std::pair<const KBSeparator*, Dictionary*>, 4> pairs{{
+        {&_separatorOriginalName, &m_arrAppNamesWithoutChanges},
+        {&_separatorLowercaseName, &m_arrAppNamesLowerCase},
+        {&_separatorAlphanumericName, &m_arrAppNamesOnlyLettersAndNumbers},
+        {&_separatorNameComponent, &m_arrAppNameAndDomainComponents},
+    }};
+    for (const auto& [separator, dictionary] : pairs) {
+        for (const auto& domain : separator->domainIdentifiers()) {
+            auto node = BundleTreeNode::GetTreeWithDomainIdentifierUsingRootTreeCreateIfNotExist(domain, m_pRootTree, true);
+            if (!node) continue;
+            const KBSeparatorRecordSet* records = separator->setOfRecordsForDomainIdentifier(domain);
+            if (!records) continue;
+            for (const auto& record : *records) dictionary->addObjectWithSeparatorKey(node, record->separatorData());
+        }
+    }
+}
+
+bool SeparatorByName::isAdmitted(const KBSeparator& separator, std::string_view word) const {
+    return !separator.isExcludedSeparatorData(word) && !separator.domainIdentifierForSeparatorData(word);
+}
+
+bool SeparatorByName::isLoginNameForm(const Dictionary& dictionary, std::string_view word) const {
+    if (&dictionary == &m_arrAppNamesWithoutChanges) return word == m_loginOriginalName;
+    if (&dictionary == &m_arrAppNamesLowerCase) return word == m_loginLowercaseName;
+    if (&dictionary == &m_arrAppNamesOnlyLettersAndNumbers) return word == m_loginAlphanumericName;
+    return std::find(m_loginNameComponents.begin(), m_loginNameComponents.end(), word) != m_loginNameComponents.end();
+}
+
+void SeparatorByName::addWord(Dictionary& dictionary, const KBSeparator& separator,
+                              const std::shared_ptr<BundleTreeNode>& node, std::string_view word) {
+    // The login name is pruned before the file search; refusing it here keeps
+    // it out of registrations made after the pruning as well.
+    if (isLoginNameForm(dictionary, word)) return;
+    if (isAdmitted(separator, word)) dictionary.addObjectWithSeparatorKey(node, word);
+}
+
+void SeparatorByName::registerRelationBetweenBundleTreeAndAppName(const std::shared_ptr<BundleTreeNode>& node,
+                                                                  std::string_view appName) {
+    if (!node || appName.empty()) return;
+    const NamePreparedForSeparators name(appName);
+    addWord(m_arrAppNamesWithoutChanges, _separatorOriginalName, node, name.originalName());
+    addWord(m_arrAppNamesLowerCase, _separatorLowercaseName, node, name.lowercaseName());
+    addWord(m_arrAppNamesOnlyLettersAndNumbers, _separatorAlphanumericName, node, name.alphanumericName());
+    for (const auto& component : name.nameComponents())
+        if (NamePreparedForSeparators::isReliableComponent(component))
+            addWord(m_arrAppNameAndDomainComponents, _separatorNameComponent, node, component);
+}
+
+void SeparatorByName::registerRelationWithBundleTree(const std::shared_ptr<BundleTreeNode>& node) {
+    if (!node || node->getLevel() < 2) return;
+    const NamePreparedForSeparators name(node->getLevelName());
+    auto add = [&](const std::string& word) {
+        if (NamePreparedForSeparators::isReliableComponent(word))
+            addWord(m_arrAppNameAndDomainComponents, _separatorNameComponent, node, word);
+    };
+    add(name.lowercaseName());
+    add(name.alphanumericName());
+    for (const auto& component : name.nameComponents()) add(component);
+}
+
+void SeparatorByName::prepareForStartFindAllDependenciesFiles() {
+    // First-level domain names (com, org ...), found below the level-0 sub-roots.
+    std::vector<std::shared_ptr<BundleTreeNode>> pending;
+    for (const auto& [name, child] : m_pRootTree->getSubTrees()) pending.push_back(child);
+    while (!pending.empty()) {
+        auto node = pending.back();
+        pending.pop_back();
+        if (node->getLevel() == 0) {
+            for (const auto& [name, child] : node->getSubTrees()) pending.push_back(child);
+        } else if (node->getLevel() == 1) {
+            m_arrAppNameAndDomainComponents.removeObjectForKey(node->getLevelName());
+        }
+    }
+    // The user's login name is never an application name.
+    m_arrAppNamesWithoutChanges.removeObjectForKey(m_loginOriginalName);
+    m_arrAppNamesLowerCase.removeObjectForKey(m_loginLowercaseName);
+    m_arrAppNamesOnlyLettersAndNumbers.removeObjectForKey(m_loginAlphanumericName);
+    for (const auto& component : m_loginNameComponents) m_arrAppNameAndDomainComponents.removeObjectForKey(component);
+}
+
+// ---------------------------------------------------------------------------
+// Separating a file
+
+void SeparatorByName::separateItemUsingType(const std::shared_ptr<DepFileItem>& item, SEPARATOR_TYPE type) {
+    if (!item || item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED) return;
+    NodeSet nodes;
+    if (type == SEPARATOR_FULL_NAME)
+        nodes = findFullName(*item);
+    else if (type == SEPARATOR_PARTIAL_NAME)
+        nodes = findPartialName(*item);
+    else
+        return;
+    if (nodes.empty()) return;
+    if (nodes.size() == 1) {
+        item->addToBundleTreeNodeWithSeparatorType(nodes.front(), type);
+        return;
+    }
+    // Ancestors before descendants; the file goes to the deepest node only
+    // when the nodes form one chain.
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const auto& a, const auto& b) { return a->getLevel() < b->getLevel(); });
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        if (!nodes[i]->isHasChildTreeNode(nodes[i + 1])) return;
+    item->addToBundleTreeNodeWithSeparatorType(nodes.back(), type);
+}
+
+SeparatorByName::NodeSet SeparatorByName::findFullName(const DepFileItem& item) const {
+    const std::string& fileName = item.getNameUsedToSeparateItem();
+    if (fileName.empty()) return {};
+    const NamePreparedForSeparators name(fileName);
+    if (const auto* set = m_arrAppNamesWithoutChanges.setOfObjectsWithSeparatorKey(name.originalName())) return *set;
+    if (const auto* set = m_arrAppNamesLowerCase.setOfObjectsWithSeparatorKey(name.lowercaseName())) return *set;
+    return {};
+}
+
+SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& item) const {
+    const std::string& fileName = item.getNameUsedToSeparateItem();
+    if (fileName.empty()) return {};
+    const NamePreparedForSeparators name(fileName);
+    const std::string& key = name.alphanumericName();
+
+    for (const Dictionary* dictionary : {&m_arrAppNamesOnlyLettersAndNumbers, &m_arrAppNameAndDomainComponents}) {
+        const auto* set = dictionary->setOfObjectsWithSeparatorKey(key);
+        if (!set || set->empty()) continue;
+        if (set->size() == 1) return *set;
+        if (auto top = tryGetTopBundleTreeFromSet(*set)) return {top};
+    }
+
+    // Every reliable component votes for the nodes it names.
+    NodeSet candidates;
+    std::unordered_map<const BundleTreeNode*, int64_t> votes;
+    for (const auto& component : name.nameComponents()) {
+        if (!NamePreparedForSeparators::isReliableComponent(component)) continue;
+        const auto* set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component);
+        if (!set) continue;
+        for (const auto& node : *set)
+            if (votes[node.get()]++ == 0) candidates.push_back(node);
+    }
+    if (candidates.empty()) return {};
+    int64_t highest = 0;
+    for (const auto& [node, count] : votes) highest = std::max(highest, count);
+    NodeSet winners;
+    for (const auto& node : candidates)
+        if (votes[node.get()] == highest) winners.push_back(node);
+    if (winners.size() == 1) return winners;
+    if (auto node = tryToGetOnlyOneTreeNodeForDepItemFromSet(item, winners)) return {node};
+    return winners;
+}
+
+std::shared_ptr<BundleTreeNode> SeparatorByName::tryGetTopBundleTreeFromSet(const NodeSet& nodes) {
+    std::shared_ptr<BundleTreeNode> top;
+    bool tie = false;
+    for (const auto& node : nodes) {
+        if (!top || node->getLevel() < top->getLevel()) {
+            top = node;
+            tie = false;
+        } else if (node->getLevel() == top->getLevel()) {
+            tie = true;
+        }
+    }
+    if (!top || tie) return nullptr;
+    for (const auto& node : nodes)
+        if (node != top && !top->isHasChildTreeNode(node)) return nullptr;
+    return top;
+}
+
+std::shared_ptr<BundleTreeNode> SeparatorByName::tryToGetOnlyOneTreeNodeForDepItemFromSet(const DepFileItem& item,
+                                                                                          const NodeSet& nodes) {
+    const std::string fileName = canonicallyComposedText(item.getNameUsedToSeparateItem());
+    std::shared_ptr<BundleTreeNode> found;
+    for (const auto& node : nodes) {
+        const auto& apps = node->getAppInfos();
+        const bool qualifies = std::any_of(apps.begin(), apps.end(), [&](const auto& app) {
+            const std::string binary = canonicallyComposedText(app->getBinaryName());
+            return !binary.empty() && fileName.find(binary) != std::string::npos;
+        });
+        if (!qualifies) continue;
+        if (found) return nullptr;
+        found = node;
+    }
+    return found;
+}
+
+std::array<const SeparatorByName::Dictionary*, 4> SeparatorByName::getInnerData() const {
+    return {&m_arrAppNamesWithoutChanges, &m_arrAppNamesLowerCase, &m_arrAppNamesOnlyLettersAndNumbers,
+            &m_arrAppNameAndDomainComponents};
+}

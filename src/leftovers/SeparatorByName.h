@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "knowledge/KBSeparators.h"
+#include "leftovers/DepFileItem.h"
+#include "leftovers/SeparatorDictionary.h"
+
+class BundleTreeNode;
+class NamePreparedForSeparators;
+class RootTreeNode;
+
+// Places found files on the domain tree by name: files named after an
+// application (a log named after it, a folder under Application Support named
+// after its maker). It collects the names of the applications in the tree,
+// the words the knowledge base assigns to domains and the components of
+// domain names, and looks a file's name up in them. The user's login name is
+// never taken for an application name.
+//
+// One per separation engine; runs on the engine's work queue.
+class SeparatorByName {
+public:
+    using Dictionary = SeparatorDictionary<BundleTreeNode>;
+
+    // initWithRootTreeNode: — the knowledge base's four name separators.
+    explicit SeparatorByName(std::shared_ptr<RootTreeNode> rootTree);
+    // The same with the given separators (four empty ones for nothing).
+    SeparatorByName(std::shared_ptr<RootTreeNode> rootTree, std::shared_ptr<const KBSeparators> separators);
+
+    // Loads the knowledge base's words under their domains' nodes, making the nodes.
+    void doInitContent();
+    // An application bundle was placed on the node; `appName` is its binary name.
+    void registerRelationBetweenBundleTreeAndAppName(const std::shared_ptr<BundleTreeNode>& node, std::string_view appName);
+    // A node was made in the tree.
+    void registerRelationWithBundleTree(const std::shared_ptr<BundleTreeNode>& node);
+    // Once, before the file search: drops first-level domain names and the
+    // user's login name.
+    void prepareForStartFindAllDependenciesFiles();
+    // Type 4 (full name) or 2 (partial name), for a file not yet separated.
+    void separateItemUsingType(const std::shared_ptr<DepFileItem>& item, SEPARATOR_TYPE type);
+
+    // The four dictionaries: unchanged names, lower-case names, alphanumeric
+    // names, name and domain components (for the separation report).
+    std::array<const Dictionary*, 4> getInnerData() const;
+
+private:
+    using NodeSet = std::vector<std::shared_ptr<BundleTreeNode>>;
+
+    bool isAdmitted(const KBSeparator& separator, std::string_view word) const;
+    bool isLoginNameForm(const Dictionary& dictionary, std::string_view word) const;
+    void addWord(Dictionary& dictionary, const KBSeparator& separator, const std::shared_ptr<BundleTreeNode>& node,
+                 std::string_view word);
+    NodeSet findFullName(const DepFileItem& item) const;
+    NodeSet findPartialName(const DepFileItem& item) const;
+    static std::shared_ptr<BundleTreeNode> tryGetTopBundleTreeFromSet(const NodeSet& nodes);
+    static std::shared_ptr<BundleTreeNode> tryToGetOnlyOneTreeNodeForDepItemFromSet(const DepFileItem& item,
+                                                                                    const NodeSet& nodes);
+
+    std::shared_ptr<RootTreeNode> m_pRootTree;
+    std::shared_ptr<const KBSeparators> m_separators;
+    const KBSeparator& _separatorOriginalName;
+    const KBSeparator& _separatorLowercaseName;
+    const KBSeparator& _separatorAlphanumericName;
+    const KBSeparator& _separatorNameComponent;
+    Dictionary m_arrAppNamesWithoutChanges;
+    Dictionary m_arrAppNamesLowerCase;
+    Dictionary m_arrAppNamesOnlyLettersAndNumbers;
+    Dictionary m_arrAppNameAndDomainComponents;
+    // The login name in the four forms (components: every one, reliable or not).
+    std::string m_loginOriginalName;
+    std::string m_loginLowercaseName;
+    std::string m_loginAlphanumericName;
+    std::vector<std::string> m_loginNameComponents;
+};

@@ -1,0 +1,124 @@
+#include "platform/FileReference.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<long> g_heldDescriptors{0};
+
+// A quarter of the descriptor limit, so that a large removal pass never
+// starves the work it is logging.
+long descriptorBudget() {
+    static const long budget = [] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256L;
+        return static_cast<long>(limit.rlim_cur / 4);
+    }();
+    return budget;
+}
+
+bool reserveDescriptor() {
+    long held = g_heldDescriptors.load();
+    while (held < descriptorBudget())
+        if (g_heldDescriptors.compare_exchange_weak(held, held + 1)) return true;
+    return false;
+}
+
+// The physical path of a descriptor as the kernel names it now.
+std::optional<std::string> descriptorPath(int fd) {
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string buffer(PATH_MAX, '\0');
+    ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n <= 0) return std::nullopt;
+    buffer.resize(static_cast<size_t>(n));
+    return buffer;
+}
+
+// Physical -> logical, also when the root folder is reached through links
+// (the kernel reports canonical paths).
+std::string logicalFromCanonical(const std::string& physical) {
+    std::string logical = toLogical(physical);
+    if (logical != physical || !hasVirtualRoot()) return logical;
+    char* real = ::realpath(rootFolder().c_str(), nullptr);
+    if (!real) return logical;
+    std::string root = real;
+    std::free(real);
+    if (physical.size() > root.size() && physical.compare(0, root.size(), root) == 0 && physical[root.size()] == '/')
+        return physical.substr(root.size());
+    return logical;
+}
+
+}  // namespace
+
+FileReference::FileReference(std::string path, uint64_t device, uint64_t inode, int fd)
+    : m_path(std::move(path)), m_device(device), m_inode(inode), m_fd(fd) {}
+
+FileReference::~FileReference() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        --g_heldDescriptors;
+    }
+}
+
+std::shared_ptr<FileReference> FileReference::referenceForPath(std::string_view path) {
+    auto info = fileInfo(path, false);
+    if (!info) return nullptr;
+    int fd = -1;
+    if (reserveDescriptor()) {
+        fd = ::open(toPhysical(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_ino) != info->inode ||
+                        ((uint64_t(major(st.st_dev)) << 32) | minor(st.st_dev)) != info->device)) {
+            // Not the item the file layer sees at this path: do not follow it.
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) --g_heldDescriptors;
+    }
+    return std::shared_ptr<FileReference>(new FileReference(std::string(path), info->device, info->inode, fd));
+}
+
+bool FileReference::isAtPath(std::string_view path) const {
+    auto info = fileInfo(path, false);
+    return info && info->device == m_device && info->inode == m_inode;
+}
+
+std::optional<std::string> FileReference::currentPath() const {
+    if (m_fd < 0) {
+        // Without a descriptor the inode may have been reused by a new item
+        // at the same path; that cannot be told apart here.
+        if (isAtPath(m_path)) return m_path;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || st.st_nlink == 0) return std::nullopt;
+    // The descriptor keeps the inode from being reused, so an item with it at
+    // the first path is this item.
+    if (isAtPath(m_path)) return m_path;
+    auto physical = descriptorPath(m_fd);
+    if (!physical) return std::nullopt;
+    std::string logical = logicalFromCanonical(*physical);
+    if (isAtPath(logical)) return logical;
+    // The kernel marks an unlinked name; another hard link may keep the
+    // inode alive, but the item is gone from where it was followed.
+    static constexpr std::string_view kDeleted = " (deleted)";
+    if (physical->size() > kDeleted.size() &&
+        physical->compare(physical->size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        return std::nullopt;
+    return logical;
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include "platform/LaunchServices.h"
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/Bundle.h"
+#include "platform/FileManager.h"
+#include "platform/MetadataQuery.h"
+#include "platform/Root.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+struct Database {
+    std::string root;
+    std::unordered_map<std::string, std::vector<std::string>> pathsByIdentifier;  // lower-cased identifier
+};
+
+std::mutex g_mutex;
+std::shared_ptr<const Database> g_database;
+
+std::shared_ptr<const Database> buildDatabase() {
+    auto db = std::make_shared<Database>();
+    db->root = rootFolder();
+    indexApplicationBundles({}, [&](MetadataItem item) {
+        if (item.bundleIdentifier && !item.bundleIdentifier->empty())
+            db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(std::move(item.path));
+    });
+    return db;
+}
+
+// The registry of the current root; built under the lock, so that callers
+// asking at the same time share one walk.
+std::shared_ptr<const Database> currentDatabase() {
+    std::lock_guard lock(g_mutex);
+    if (!g_database || g_database->root != rootFolder()) g_database = buildDatabase();
+    return g_database;
+}
+
+}  // namespace
+
+std::vector<std::string> applicationURLsForBundleIdentifier(std::string_view bundleIdentifier) {
+    if (bundleIdentifier.empty()) return {};
+    auto db = currentDatabase();
+    auto it = db->pathsByIdentifier.find(toLowerAscii(bundleIdentifier));
+    if (it == db->pathsByIdentifier.end()) return {};
+    std::vector<std::string> out;
+    for (const auto& path : it->second) {
+        if (!isApplication(path)) continue;
+        auto bundle = Bundle::bundleWithPath(path);
+        auto id = bundle ? bundle->bundleIdentifier() : std::nullopt;
+        if (id && equalsIgnoringCase(*id, bundleIdentifier)) out.push_back(path);
+    }
+    return out;
+}
+
+void invalidateLaunchServicesDatabase() {
+    std::lock_guard lock(g_mutex);
+    g_database.reset();
+}
+
+}  // namespace platform

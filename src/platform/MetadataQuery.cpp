@@ -1,0 +1,464 @@
+#include "platform/MetadataQuery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Root.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+// ---- the walk ------------------------------------------------------------------
+
+// Folders the index leaves out: the system's private and pseudo folders (and
+// the Linux ones, for a root that is this machine's own "/").
+constexpr std::string_view kLeftOutFolders[] = {
+    "/System/Volumes", "/private", "/dev",  "/cores", "/usr", "/bin",  "/sbin",       "/etc",  "/tmp",
+    "/var",            "/proc",    "/sys",  "/run",   "/boot", "/lost+found", "/snap", "/lib", "/lib32",
+    "/lib64",          "/libx32"};
+
+bool isAtOrBelow(std::string_view path, std::string_view folder) {
+    return path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool isLeftOut(std::string_view path) {
+    for (std::string_view folder : kLeftOutFolders)
+        if (isAtOrBelow(path, folder)) return true;
+    return false;
+}
+
+// A scope that lies inside a package (or is one) holds nothing the index knows.
+bool isInsidePackage(std::string_view path) {
+    for (const auto& component : pathComponents(path))
+        if (component != "/" && isPackageExtension(pathExtension(component))) return true;
+    return false;
+}
+
+bool hasApplicationName(std::string_view name) { return equalsIgnoringCase(pathExtension(name), "app"); }
+
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+// Everything a folder holds, by allocated size; folders add nothing of their
+// own, and sub-folders with several hard links are not entered.
+uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bool>* cancel) {
+    uint64_t total = 0;
+    DirectoryEnumerator walk(folder);
+    while (auto item = walk.next()) {
+        if (cancelled(cancel)) break;
+        if (item->info.isDirectory()) {
+            if (item->info.linkCount > 1) walk.skipDescendants();
+            continue;
+        }
+        total += item->info.allocatedSize;
+    }
+    return total;
+}
+
+MetadataItem makeItem(const std::string& path, const std::atomic<bool>* cancel) {
+    MetadataItem item;
+    item.path = path;
+    item.fsSize = allocatedSizeOfContents(path, cancel);
+    if (auto bundle = Bundle::bundleWithPath(path)) item.bundleIdentifier = bundle->bundleIdentifier();
+    return item;
+}
+
+// The scopes to walk: absolute, normalised, each once, none inside another.
+std::vector<std::string> walkTops(const std::vector<std::string>& scopes) {
+    std::vector<std::string> given;
+    if (scopes.empty()) given.push_back("/");
+    for (const auto& s : scopes) {
+        std::string n = normalizePath(s);
+        while (n.size() > 1 && n.back() == '/') n.pop_back();
+        if (!n.empty() && n[0] == '/') given.push_back(std::move(n));
+    }
+    std::vector<std::string> tops;
+    for (size_t i = 0; i < given.size(); ++i) {
+        bool covered = false;
+        for (size_t j = 0; j < given.size() && !covered; ++j) {
+            if (i == j) continue;
+            if (given[i] == given[j]) covered = j < i;
+            else covered = isAtOrBelow(given[i], given[j]) || given[j] == "/";
+        }
+        if (!covered) tops.push_back(given[i]);
+    }
+    return tops;
+}
+
+// ---- predicates ------------------------------------------------------------------
+
+enum class CompareOp { Equal, NotEqual, BeginsWith, EndsWith, Contains, Like };
+
+struct Predicate {
+    enum class Kind { Compare, And, Or, Not } kind = Kind::Compare;
+    std::string attribute;
+    CompareOp op = CompareOp::Equal;
+    bool caseInsensitive = false;
+    std::string value;
+    std::vector<Predicate> children;
+
+    bool matches(const MetadataItem& item) const;
+};
+
+size_t utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    if ((lead >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+// "*" matches any run of characters, "?" one character; the rest literally.
+bool likeMatch(std::string_view text, std::string_view pattern) {
+    size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            t += utf8Length(static_cast<unsigned char>(text[t]));
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starT += utf8Length(static_cast<unsigned char>(text[starT]));
+            t = starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size() && t == text.size();
+}
+
+bool Predicate::matches(const MetadataItem& item) const {
+    switch (kind) {
+        case Kind::And:
+            return std::all_of(children.begin(), children.end(), [&](const Predicate& c) { return c.matches(item); });
+        case Kind::Or:
+            return std::any_of(children.begin(), children.end(), [&](const Predicate& c) { return c.matches(item); });
+        case Kind::Not: return !children.front().matches(item);
+        case Kind::Compare: break;
+    }
+    PlistValue v = item.valueForAttribute(attribute);
+    const std::string* text = v.asString();
+    if (!text) return op == CompareOp::NotEqual;
+    std::string subject = caseInsensitive ? toLowerAscii(*text) : *text;
+    const std::string& wanted = value;  // lower-cased at parse time when case-insensitive
+    switch (op) {
+        case CompareOp::Equal: return subject == wanted;
+        case CompareOp::NotEqual: return subject != wanted;
+        case CompareOp::BeginsWith: return subject.starts_with(wanted);
+        case CompareOp::EndsWith: return subject.ends_with(wanted);
+        case CompareOp::Contains: return subject.find(wanted) != std::string::npos;
+        case CompareOp::Like: return likeMatch(subject, wanted);
+    }
+    return false;
+}
+
+class PredicateParser {
+public:
+    explicit PredicateParser(std::string_view text) : m_text(text) {}
+
+    std::optional<Predicate> parse() {
+        auto p = parseOr();
+        skipSpace();
+        if (!p || m_pos != m_text.size()) return std::nullopt;
+        return p;
+    }
+
+private:
+    void skipSpace() {
+        while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos]))) ++m_pos;
+    }
+    bool eat(std::string_view token) {
+        skipSpace();
+        if (m_text.substr(m_pos, token.size()) != token) return false;
+        m_pos += token.size();
+        return true;
+    }
+    static bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+    std::string peekWord() {
+        skipSpace();
+        size_t end = m_pos;
+        while (end < m_text.size() && isWordChar(m_text[end])) ++end;
+        return std::string(m_text.substr(m_pos, end - m_pos));
+    }
+    bool eatKeyword(std::string_view keyword) {
+        std::string w = peekWord();
+        if (!equalsIgnoringCase(w, keyword)) return false;
+        m_pos += w.size();
+        return true;
+    }
+
+    std::optional<Predicate> parseOr() {
+        auto first = parseAnd();
+        if (!first) return std::nullopt;
+        Predicate p;
+        p.kind = Predicate::Kind::Or;
+        p.children.push_back(std::move(*first));
+        while (eat("||") || eatKeyword("OR")) {
+            auto next = parseAnd();
+            if (!next) return std::nullopt;
+            p.children.push_back(std::move(*next));
+        }
+        if (p.children.size() == 1) return std::move(p.children.front());
+        return p;
+    }
+
+    std::optional<Predicate> parseAnd() {
+        auto first = parseNot();
+        if (!first) return std::nullopt;
+        Predicate p;
+        p.kind = Predicate::Kind::And;
+        p.children.push_back(std::move(*first));
+        while (eat("&&") || eatKeyword("AND")) {
+            auto next = parseNot();
+            if (!next) return std::nullopt;
+            p.children.push_back(std::move(*next));
+        }
+        if (p.children.size() == 1) return std::move(p.children.front());
+        return p;
+    }
+
+    std::optional<Predicate> parseNot() {
+        skipSpace();
+        bool negate = false;
+        if (m_text.substr(m_pos, 2) != "!=" && eat("!")) negate = true;
+        else if (eatKeyword("NOT")) negate = true;
+        if (negate) {
+            auto inner = parseNot();
+            if (!inner) return std::nullopt;
+            Predicate p;
+            p.kind = Predicate::Kind::Not;
+            p.children.push_back(std::move(*inner));
+            return p;
+        }
+        if (eat("(")) {
+            auto inner = parseOr();
+            if (!inner || !eat(")")) return std::nullopt;
+            return inner;
+        }
+        return parseComparison();
+    }
+
+    std::optional<Predicate> parseComparison() {
+        Predicate p;
+        p.attribute = peekWord();
+        if (p.attribute.empty() || std::isdigit(static_cast<unsigned char>(p.attribute[0]))) return std::nullopt;
+        m_pos += p.attribute.size();
+        if (eat("==") || eat("=")) p.op = CompareOp::Equal;
+        else if (eat("!=") || eat("<>")) p.op = CompareOp::NotEqual;
+        else if (eatKeyword("BEGINSWITH")) p.op = CompareOp::BeginsWith;
+        else if (eatKeyword("ENDSWITH")) p.op = CompareOp::EndsWith;
+        else if (eatKeyword("CONTAINS")) p.op = CompareOp::Contains;
+        else if (eatKeyword("LIKE")) p.op = CompareOp::Like;
+        else return std::nullopt;
+        if (m_pos < m_text.size() && m_text[m_pos] == '[') {
+            size_t close = m_text.find(']', m_pos);
+            if (close == std::string_view::npos) return std::nullopt;
+            std::string_view flags = m_text.substr(m_pos + 1, close - m_pos - 1);
+            if (flags.empty()) return std::nullopt;
+            for (char f : flags) {
+                if (f == 'c' || f == 'C') p.caseInsensitive = true;
+                else if (f != 'd' && f != 'D') return std::nullopt;
+            }
+            m_pos = close + 1;
+        }
+        auto value = parseString();
+        if (!value) return std::nullopt;
+        p.value = p.caseInsensitive ? toLowerAscii(*value) : std::move(*value);
+        return p;
+    }
+
+    std::optional<std::string> parseString() {
+        skipSpace();
+        if (m_pos >= m_text.size() || (m_text[m_pos] != '\'' && m_text[m_pos] != '"')) return std::nullopt;
+        char quote = m_text[m_pos++];
+        std::string out;
+        while (m_pos < m_text.size()) {
+            char c = m_text[m_pos++];
+            if (c == quote) return out;
+            if (c == '\\') {
+                if (m_pos >= m_text.size()) return std::nullopt;
+                c = m_text[m_pos++];
+            }
+            out.push_back(c);
+        }
+        return std::nullopt;  // unterminated
+    }
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+// ---- gathering -----------------------------------------------------------------------
+
+DispatchQueue& gatherQueue() {
+    // Lives for the process: a gathering still running at exit is not waited for.
+    static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::createConcurrent("com.brisqo.metadataquery", 4));
+    return **queue;
+}
+
+std::mutex g_pauseMutex;
+std::condition_variable g_pauseCv;
+bool g_paused = false;
+
+void waitWhilePaused() {
+    std::unique_lock lock(g_pauseMutex);
+    g_pauseCv.wait(lock, [] { return !g_paused; });
+}
+
+}  // namespace
+
+PlistValue MetadataItem::valueForAttribute(std::string_view attribute) const {
+    if (attribute == NSMetadataItemPathKey) return PlistValue(path);
+    if (attribute == NSMetadataItemFSNameKey) return PlistValue(lastPathComponent(path));
+    if (attribute == NSMetadataItemFSSizeKey) return PlistValue(fsSize);
+    if (attribute == kMDItemCFBundleIdentifier && bundleIdentifier) return PlistValue(*bundleIdentifier);
+    return PlistValue();
+}
+
+bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
+                             const std::atomic<bool>* cancel) {
+    for (const auto& top : walkTops(scopes)) {
+        if (isLeftOut(top) || isInsidePackage(top)) continue;
+        DirectoryEnumerator walk(top);
+        while (auto item = walk.next()) {
+            if (cancelled(cancel)) return false;
+            if (!item->info.isDirectory()) continue;
+            if (item->info.linkCount >= 2 || isLeftOut(item->path)) {
+                walk.skipDescendants();
+                continue;
+            }
+            if (hasApplicationName(item->name)) {
+                walk.skipDescendants();
+                MetadataItem app = makeItem(item->path, cancel);
+                if (cancelled(cancel)) return false;
+                found(std::move(app));
+            } else if (isPackageExtension(pathExtension(item->name))) {
+                walk.skipDescendants();
+            }
+        }
+    }
+    return !cancelled(cancel);
+}
+
+struct MetadataQuery::State {
+    mutable std::mutex mutex;
+    std::shared_ptr<const Predicate> predicate;
+    std::vector<std::string> scopes;
+    std::vector<MetadataItem> results;
+    bool started = false;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> gathering{false};
+};
+
+MetadataQuery::MetadataQuery() : m(std::make_shared<State>()) {}
+
+MetadataQuery::~MetadataQuery() {
+    m->stopped = true;  // a walk still running ends early
+    m->gathering = false;
+}
+
+std::shared_ptr<MetadataQuery> MetadataQuery::create() { return std::shared_ptr<MetadataQuery>(new MetadataQuery()); }
+
+bool MetadataQuery::setPredicateFromFormat(std::string_view format) {
+    auto parsed = PredicateParser(format).parse();
+    std::lock_guard lock(m->mutex);
+    m->predicate = parsed ? std::make_shared<const Predicate>(std::move(*parsed)) : nullptr;
+    return m->predicate != nullptr;
+}
+
+bool MetadataQuery::hasPredicate() const {
+    std::lock_guard lock(m->mutex);
+    return m->predicate != nullptr;
+}
+
+void MetadataQuery::setSearchScopes(std::vector<std::string> scopes) {
+    std::lock_guard lock(m->mutex);
+    m->scopes = std::move(scopes);
+}
+
+std::vector<std::string> MetadataQuery::searchScopes() const {
+    std::lock_guard lock(m->mutex);
+    return m->scopes;
+}
+
+bool MetadataQuery::start() {
+    std::shared_ptr<const Predicate> predicate;
+    std::vector<std::string> scopes;
+    {
+        std::lock_guard lock(m->mutex);
+        if (m->started || !m->predicate || m->stopped) return false;
+        m->started = true;
+        m->gathering = true;
+        predicate = m->predicate;
+        scopes = m->scopes;
+    }
+    std::weak_ptr<MetadataQuery> weak = weak_from_this();
+    gatherQueue().async([state = m, predicate, scopes = std::move(scopes), weak] {
+        bool complete = indexApplicationBundles(
+            scopes,
+            [&](MetadataItem item) {
+                if (!predicate->matches(item)) return;
+                std::lock_guard lock(state->mutex);
+                state->results.push_back(std::move(item));
+            },
+            &state->stopped);
+        if (!complete) return;
+        waitWhilePaused();
+        mainQueue().async([state, weak] {
+            auto query = weak.lock();
+            if (!query || state->stopped) return;
+            state->gathering = false;
+            NotificationCenter::defaultCenter().post(std::string(NSMetadataQueryDidFinishGatheringNotification),
+                                                     query.get());
+        });
+    });
+    return true;
+}
+
+void MetadataQuery::stop() {
+    m->stopped = true;
+    m->gathering = false;
+}
+
+bool MetadataQuery::isStarted() const {
+    std::lock_guard lock(m->mutex);
+    return m->started;
+}
+
+bool MetadataQuery::isGathering() const { return m->gathering; }
+
+bool MetadataQuery::isStopped() const { return m->stopped; }
+
+std::vector<MetadataItem> MetadataQuery::results() const {
+    std::lock_guard lock(m->mutex);
+    return m->results;
+}
+
+size_t MetadataQuery::resultCount() const {
+    std::lock_guard lock(m->mutex);
+    return m->results.size();
+}
+
+void MetadataQuery::setGatheringPausedForTesting(bool paused) {
+    {
+        std::lock_guard lock(g_pauseMutex);
+        g_paused = paused;
+    }
+    g_pauseCv.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/PropertyList.h"
+
+// Our stand-in for the system's metadata index (Spotlight). The index knows
+// the application bundles of the disk: folders whose names end in ".app",
+// found by a walk of the root that
+// - never enters a package (an application inside another bundle, such as a
+//   login-item helper in Contents/Library/LoginItems, is not indexed on its
+//   own, as Spotlight leaves package contents out of name searches),
+// - never enters a folder whose link count is 2 or more (nor indexes it),
+// - leaves out the system's private and pseudo folders (/System/Volumes,
+//   /private, /dev, /proc, /sys, /tmp, /var, /etc, /usr, ...),
+// - does not follow symbolic links.
+// Each application carries its path, its name, its size (the allocated size
+// of everything inside the bundle, as a folder walk measures it: sub-folders
+// with several hard links are not counted) and its bundle identifier.
+namespace platform {
+
+inline constexpr std::string_view NSMetadataQueryDidFinishGatheringNotification =
+    "NSMetadataQueryDidFinishGatheringNotification";
+
+// Attribute names.
+inline constexpr std::string_view NSMetadataItemPathKey = "kMDItemPath";
+inline constexpr std::string_view NSMetadataItemFSNameKey = "kMDItemFSName";
+inline constexpr std::string_view NSMetadataItemFSSizeKey = "kMDItemFSSize";
+inline constexpr std::string_view kMDItemCFBundleIdentifier = "kMDItemCFBundleIdentifier";
+
+struct MetadataItem {
+    std::string path;  // logical
+    uint64_t fsSize = 0;
+    std::optional<std::string> bundleIdentifier;
+
+    // The attribute's value: the path, the name and the bundle identifier as
+    // text, the size as an integer; a null value for an attribute the item
+    // does not have.
+    PlistValue valueForAttribute(std::string_view attribute) const;
+};
+
+// The walk behind the index. Walks the given folders (none: the whole root)
+// and calls `found` for each application bundle, in walk order (names sorted
+// bytewise, folders before their contents). Scopes that overlap give each
+// bundle once; a scope inside a package or inside a left-out folder gives
+// nothing. Answers false when `cancel` became true before the walk ended.
+bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
+                             const std::atomic<bool>* cancel = nullptr);
+
+// One query. The predicate is given as a format text such as
+// "kMDItemFSName ENDSWITH '.app'": comparisons of an attribute with a quoted
+// text (==, !=, BEGINSWITH, ENDSWITH, CONTAINS, LIKE with * and ?, each with
+// an optional [c] for case-insensitive; [d] is accepted and has no effect),
+// joined with AND/&&, OR/|| and NOT/!, and parentheses.
+//
+// start() gathers on a background thread. When gathering ends,
+// NSMetadataQueryDidFinishGatheringNotification is posted on the main queue
+// through the default notification centre with the query as its object,
+// unless the query was stopped first. A stopped query posts nothing more.
+class MetadataQuery : public std::enable_shared_from_this<MetadataQuery> {
+public:
+    static std::shared_ptr<MetadataQuery> create();
+    ~MetadataQuery();
+    MetadataQuery(const MetadataQuery&) = delete;
+    MetadataQuery& operator=(const MetadataQuery&) = delete;
+
+    // Answers false for a format text it cannot read; the query then has no
+    // predicate and does not start.
+    bool setPredicateFromFormat(std::string_view format);
+    bool hasPredicate() const;
+    // Folders to search (logical paths); empty: the whole computer.
+    void setSearchScopes(std::vector<std::string> scopes);
+    std::vector<std::string> searchScopes() const;
+
+    // False without a predicate, or when the query was started before.
+    bool start();
+    // Ends gathering; the results gathered so far stay. Safe to repeat.
+    void stop();
+
+    bool isStarted() const;
+    bool isGathering() const;
+    bool isStopped() const;
+
+    // What was gathered so far, in the order found. Safe from any thread.
+    std::vector<MetadataItem> results() const;
+    size_t resultCount() const;
+
+    // Tests: while paused, a query that has walked everything waits before it
+    // finishes gathering, so a test can let time run out first.
+    static void setGatheringPausedForTesting(bool paused);
+
+private:
+    MetadataQuery();
+    struct State;
+    std::shared_ptr<State> m;
+};
+
+}  // namespace platform

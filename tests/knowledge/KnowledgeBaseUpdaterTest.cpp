@@ -1,0 +1,302 @@
+#include "knowledge/KnowledgeBaseUpdater.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "foundation/AppNotification.h"
+#include "knowledge/DomainBundleIdentifier.h"
+#include "knowledge/KnowledgeBase.h"
+#include "knowledge/KnowledgeBaseTestSupport.h"
+#include "knowledge/KnowledgeBaseUserDefaults.h"
+#include "knowledge/LocalHTTPSServer.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "promotions/PromoSettings.h"
+
+using platform::PlistValue;
+using platform::UserDefaults;
+
+namespace {
+
+constexpr const char* kInfoPath = "/promo/authv.xml";
+constexpr const char* kFilePath = "/kb/auth.cer";
+constexpr double kDay = 86400;
+
+class RecordingListener : public KnowledgeBaseUpdaterListener {
+public:
+    void onKnowledgeBaseUpdated(int64_t source) override { sources.push_back(source); }
+    std::vector<int64_t> sources;
+};
+
+std::string infoDocument(std::optional<std::string> version, std::optional<std::string> url,
+                         std::optional<std::string> signature) {
+    std::string xml = "<?xml version=\"1.0\"?><authv>";
+    if (version) xml += "<version>" + *version + "</version>";
+    if (url) xml += "<url>" + *url + "</url>";
+    if (signature) xml += "<signature>" + *signature + "</signature>";
+    return xml + "</authv>";
+}
+
+std::string baseNaming(const std::string& domain) {
+    return knowledgeBaseXML("<domains><d v=\"" + domain + "\"><g v=\"caches\"><f>/Library/Caches/" + domain +
+                            "</f></g></d></domains>");
+}
+
+bool knows(const KnowledgeBase& base, const std::string& bundleId) {
+    return base.groupByDomainIdentifier(DomainBundleIdentifier::initWithBundleId(bundleId)) != nullptr;
+}
+
+class KnowledgeBaseUpdaterTest : public KnowledgeBaseFixture {
+protected:
+    void SetUp() override {
+        KnowledgeBaseFixture::SetUp();
+        root.write("/private/test-ca.pem", server.certificatePEM());
+        auto& defaults = UserDefaults::standard();
+        defaults.setObject(KnowledgeBaseUpdater::kCAFileSettingKey, "/private/test-ca.pem");
+        defaults.setObject(PromoSettings::kAppsDataXMLWebURLKey, server.url(kInfoPath));
+    }
+
+    // Publishes `packed` as the given version, signed as given.
+    void publish(const std::string& version, const std::string& packed, std::optional<std::string> signature) {
+        server.setResponse(kFilePath, {200, packed, {}});
+        server.setResponse(kInfoPath, {200, infoDocument(version, server.url(kFilePath), signature), {}});
+    }
+    void publishSigned(const std::string& version, const std::string& packed) {
+        publish(version, packed, toBase64(publisher.sign(packed)));
+    }
+
+    int64_t runUserUpdate(KnowledgeBaseUpdater& updater) {
+        std::optional<int64_t> result;
+        updater.forceUpdateByUserWithCompletion([&](int64_t r) { result = r; });
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return result.has_value(); }, 30));
+        return result.value_or(-1);
+    }
+
+    std::shared_ptr<KnowledgeBaseUpdater> makeUpdater() { return KnowledgeBaseUpdater::initWithListener(listener); }
+
+    void expectNothingStored() {
+        EXPECT_FALSE(platform::fileExists(storedPath()));
+        EXPECT_FALSE(UserDefaults::standard().objectForKey(kAuthVersionKey).has_value());
+        auto base = KnowledgeBase::create();
+        EXPECT_TRUE(knows(*base, kEmbeddedDomain));
+        EXPECT_EQ(base->versionDescription(), "48 [embedded]");
+    }
+
+    LocalHTTPSServer server;
+    std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+};
+
+}  // namespace
+
+TEST_F(KnowledgeBaseUpdaterTest, AnAutomaticCheckIsDueOnceSevenDaysHavePassed) {
+    struct Case {
+        const char* what;
+        std::optional<PlistValue> stored;  // relative to now, in seconds, for numbers
+        bool due;
+    };
+    const double now = nowSinceReferenceDate();
+    const Case cases[] = {
+        {"never checked", std::nullopt, true},
+        {"stored as text", PlistValue(std::to_string(now)), true},
+        {"six days ago", PlistValue(now - 6 * kDay), false},
+        {"just under seven days ago", PlistValue(now - 7 * kDay + 1), false},
+        {"exactly seven days ago", PlistValue(now - 7 * kDay), true},
+        {"eight days ago, as an integer", PlistValue(int64_t(now - 8 * kDay)), true},
+        {"a day in the future", PlistValue(now + kDay), false},
+        {"seven days in the future", PlistValue(now + 7 * kDay), false},
+    };
+    for (const auto& c : cases) {
+        if (c.stored)
+            UserDefaults::standard().setObject(kAuthLastUpdateKey, *c.stored);
+        else
+            UserDefaults::standard().removeObject(kAuthLastUpdateKey);
+        EXPECT_EQ(isNeedUpdateKnowledgeBase(), c.due) << c.what;
+    }
+
+    // A time in the future counts from that time.
+    UserDefaults::standard().setObject(kAuthLastUpdateKey, now + kDay);
+    clock->advance(platform::Seconds(8 * kDay - 1));
+    EXPECT_FALSE(isNeedUpdateKnowledgeBase());
+    clock->advance(platform::Seconds(1));
+    EXPECT_TRUE(isNeedUpdateKnowledgeBase());
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, TheDueAutomaticCheckAsksTheServerOnceAndRecordsTheTime) {
+    UserDefaults::standard().setObject(kAuthLastUpdateKey, nowSinceReferenceDate() - 7 * kDay);
+    publishSigned("48", packKnowledgeBase(baseNaming("com.example.same")));
+    auto updater = makeUpdater();
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return UserDefaults::standard().doubleForKey(kAuthLastUpdateKey) == nowSinceReferenceDate(); }, 30));
+    EXPECT_EQ(server.requestCount(kInfoPath), 1);
+    EXPECT_EQ(server.requestCount(kFilePath), 0);  // 48 is the version in use
+    EXPECT_TRUE(listener->sources.empty());
+
+    // Now recorded: the next launch does not ask.
+    EXPECT_FALSE(isNeedUpdateKnowledgeBase());
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, ANewerSignedFileIsStoredAndLoadedAtTheNextLaunch) {
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string signature = publisher.sign(packed);
+    publish("49", packed, toBase64(signature));
+
+    auto base = KnowledgeBase::create();
+    EXPECT_EQ(runUserUpdate(base->updater()), KnowledgeBaseUpdater::kResultUpdated);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 49);
+    EXPECT_EQ(*platform::readFile(storedPath()), packed);
+    EXPECT_EQ(*platform::readFile(storedSignaturePath()), signature);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(kAuthPathKey), storedPath());
+    // The user asked: no time recorded, no notice of a silent update.
+    EXPECT_EQ(UserDefaults::standard().doubleForKey(kAuthLastUpdateKey), nowSinceReferenceDate());
+    // The base in use changes only when it is next prepared.
+    EXPECT_TRUE(knows(*base, kEmbeddedDomain));
+
+    auto nextLaunch = KnowledgeBase::create();
+    EXPECT_TRUE(knows(*nextLaunch, "com.example.downloaded"));
+    EXPECT_FALSE(knows(*nextLaunch, kEmbeddedDomain));
+    EXPECT_EQ(nextLaunch->versionDescription(), "49 [downloaded]");
+
+    // Published again: up to date now.
+    EXPECT_EQ(runUserUpdate(nextLaunch->updater()), KnowledgeBaseUpdater::kResultUpToDate);
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, AnAutomaticUpdateIsAnnouncedAndUsedFromTheNextPreparation) {
+    UserDefaults::standard().setObject(kAuthLastUpdateKey, nowSinceReferenceDate() - 30 * kDay);
+    publishSigned("52", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    int notices = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kKnowledgeBaseUpdatedNotificationName), [&](const platform::Notification&) { ++notices; });
+
+    auto base = KnowledgeBase::create();  // starts the due check
+    auto held = base->currentSnapshot();
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return notices == 1; }, 30));
+    EXPECT_EQ(UserDefaults::standard().doubleForKey(kAuthLastUpdateKey), nowSinceReferenceDate());
+
+    EXPECT_TRUE(knows(*base, kEmbeddedDomain));
+    base->prepareForUse();
+    EXPECT_TRUE(knows(*base, "com.example.downloaded"));
+    EXPECT_EQ(base->versionDescription(), "52 [downloaded]");
+    // A run that held the earlier snapshot keeps reading it.
+    EXPECT_NE(held->groupByDomainIdentifier(DomainBundleIdentifier::initWithBundleId(kEmbeddedDomain)), nullptr);
+    EXPECT_EQ(held->groupByDomainIdentifier(DomainBundleIdentifier::initWithBundleId("com.example.downloaded")), nullptr);
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, FilesWithoutAValidSignatureOrThatDoNotLoadAreRefused) {
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    TestSigningKey stranger;
+    const std::string garbage = "not a packed knowledge base";
+    const std::string notBase = packKnowledgeBase("<other/>");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::optional<std::string> signature;
+    };
+    const Case cases[] = {
+        {"unsigned", packed, std::nullopt},
+        {"signed by another key", packed, toBase64(stranger.sign(packed))},
+        {"a signature of other bytes", packed, toBase64(publisher.sign(packed + "x"))},
+        {"a signature that is not base64", packed, "!!" + toBase64(publisher.sign(packed))},
+        {"a truncated signature", packed, toBase64(publisher.sign(packed).substr(0, 63))},
+        {"signed bytes that do not unpack", garbage, toBase64(publisher.sign(garbage))},
+        {"a signed document that is no knowledge base", notBase, toBase64(publisher.sign(notBase))},
+    };
+    auto updater = makeUpdater();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        publish("49", c.file, c.signature);
+        EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
+        EXPECT_TRUE(listener->sources.empty());
+        expectNothingStored();
+    }
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, InfoDocumentsThatAnnounceNoUsableNewerVersionDownloadNothing) {
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string signature = toBase64(publisher.sign(packed));
+    const std::string fileURL = server.url(kFilePath);
+    server.setResponse(kFilePath, {200, packed, {}});
+    struct Case {
+        const char* what;
+        LocalHTTPSServer::Response info;
+        int64_t result;
+    };
+    const Case cases[] = {
+        {"a version that is not a number", {200, infoDocument("abc", fileURL, signature), {}}, 1},
+        {"the version in use", {200, infoDocument("48", fileURL, signature), {}}, 1},
+        {"an older version", {200, infoDocument(" 47", fileURL, signature), {}}, 1},
+        {"no version", {200, infoDocument(std::nullopt, fileURL, signature), {}}, 0},
+        {"no url", {200, infoDocument("49", std::nullopt, signature), {}}, 0},
+        {"a url that is no address", {200, infoDocument("49", "not an address", signature), {}}, 0},
+        {"a plain http url", {200, infoDocument("49", "http://127.0.0.1:1/kb/auth.cer", signature), {}}, 0},
+        {"no XML", {200, "version 49", {}}, 0},
+        {"no info document", {404, "gone", {}}, 0},
+        {"an info document over the size cap", {200, infoDocument("49", fileURL, signature) +
+                                                         std::string(KnowledgeBaseUpdater::kMaximumInfoDocumentSize, ' '),
+                                                 {}},
+         0},
+    };
+    auto updater = makeUpdater();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setResponse(kInfoPath, c.info);
+        EXPECT_EQ(runUserUpdate(*updater), c.result);
+        EXPECT_EQ(server.requestCount(kFilePath), 0);
+        EXPECT_FALSE(platform::fileExists(storedPath()));
+    }
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, RedirectsAreFollowedOnlyToHttpsAddresses) {
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string info = infoDocument("49", server.url(kFilePath), toBase64(publisher.sign(packed)));
+    server.setResponse(kFilePath, {200, packed, {}});
+    server.setResponse("/moved/authv.xml", {200, info, {}});
+    auto updater = makeUpdater();
+
+    server.setResponse(kInfoPath, {302, "", "http://127.0.0.1:" + std::to_string(server.port()) + "/moved/authv.xml"});
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
+    EXPECT_EQ(server.requestCount("/moved/authv.xml"), 0);
+
+    server.setResponse(kInfoPath, {302, "", server.url("/moved/authv.xml")});
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
+    EXPECT_EQ(listener->sources, std::vector<int64_t>{KnowledgeBaseUpdater::kSourceUser});
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, AFailedDownloadLeavesTheStoredBaseAsItWasAndCanBeRetried) {
+    const std::string first = packKnowledgeBase(baseNaming("com.example.first"));
+    publishSigned("49", first);
+    auto updater = makeUpdater();
+    ASSERT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
+
+    const std::string second = packKnowledgeBase(baseNaming("com.example.second"));
+    publishSigned("50", second);
+    server.setResponse(kFilePath, {404, "gone", {}});
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
+    EXPECT_EQ(*platform::readFile(storedPath()), first);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 49);
+    EXPECT_TRUE(knows(*KnowledgeBase::create(), "com.example.first"));
+
+    server.setResponse(kFilePath, {200, second, {}});
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 50);
+    EXPECT_TRUE(knows(*KnowledgeBase::create(), "com.example.second"));
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, APathFromTheUserDefaultsIsNeitherLoadedNorDeleted) {
+    // A signed knowledge base elsewhere, named by the defaults.
+    const std::string elsewhere = "/Users/tester/Documents/auth.cer";
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.elsewhere"));
+    root.write(elsewhere, packed);
+    root.write(elsewhere + ".sig", publisher.sign(packed));
+    UserDefaults::standard().setObject(kAuthPathKey, elsewhere);
+    UserDefaults::standard().setObject(kAuthVersionKey, int64_t(49));
+    EXPECT_FALSE(knows(*KnowledgeBase::create(), "com.example.elsewhere"));
+
+    publishSigned("50", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    EXPECT_EQ(runUserUpdate(*makeUpdater()), KnowledgeBaseUpdater::kResultUpdated);
+    EXPECT_TRUE(platform::fileExists(elsewhere));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(kAuthPathKey), storedPath());
+}

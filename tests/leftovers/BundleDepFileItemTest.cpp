@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "BundleTreeTestSupport.h"
+#include "foundation/FileItem.h"
+#include "leftovers/BundleDepFileItem.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "settings/ScanLocationManager.h"
+
+using platform::PlistArray;
+using platform::PlistDict;
+
+namespace {
+
+class BundleDepFileItemTest : public BundleTreeFixture {};
+
+TEST_F(BundleDepFileItemTest, NamesAndVersionFromTheInformationDictionary) {
+    writeBundle("/Applications/Tool.app", {{"CFBundleIdentifier", "com.example.tool"}, {"CFBundleDisplayName", "Tool Pro"}});
+    writeBundle("/Applications/Editor.app", {{"CFBundleIdentifier", "com.example.Editor"},
+                                             {"CFBundleExecutable", "Editor Bin"},
+                                             {"CFBundleName", "Editor Name"},
+                                             {"CFBundleDisplayName", ""},
+                                             {"CFBundleShortVersionString", "2.1"}});
+    writeBundle("/Library/PreferencePanes/Pane.prefPane",
+                {{"CFBundleDisplayName", "Display"}, {"CFBundleName", "Pane Name"}, {"CFBundleIdentifier", int64_t(7)}});
+    writeBundle("/Library/Extensions/Driver.KEXT", {{"CFBundleIdentifier", "com.example.driver"}});
+
+    struct Case {
+        std::string path;
+        int32_t group;
+        std::optional<std::string> bundleId;
+        std::string displayName;
+        std::string binaryName;
+        std::optional<std::string> version;
+    };
+    const std::vector<Case> cases{
+        {"/Applications/Tool.app", 0, "com.example.tool", "Tool Pro", "Tool", std::nullopt},
+        {"/Applications/Editor.app", 0, "com.example.Editor", "Editor", "Editor Bin", "2.1"},
+        // A preference pane is named by CFBundleName; an identifier that is no text is none.
+        {"/Library/PreferencePanes/Pane.prefPane", 1, std::nullopt, "Pane Name", "Pane", std::nullopt},
+        {"/Library/Extensions/Driver.KEXT", 2, "com.example.driver", "Driver", "Driver", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto item = bundleItem(c.path);
+        ASSERT_TRUE(item) << c.path;
+        EXPECT_TRUE(item->isBundleDepItem());
+        EXPECT_EQ(item->getGroupType(), c.group) << c.path;
+        EXPECT_EQ(item->getBundleID(), c.bundleId) << c.path;
+        EXPECT_EQ(item->getDisplayName(), c.displayName) << c.path;
+        EXPECT_EQ(item->getBinaryName(), c.binaryName) << c.path;
+        EXPECT_EQ(item->getVersion(), c.version) << c.path;
+    }
+}
+
+TEST_F(BundleDepFileItemTest, BundlesWithoutAUsableInformationDictionaryAreSkipped) {
+    root.mkdir("/Applications/NoPlist.app/Contents/MacOS");
+    root.write("/Applications/Garbage.app/Contents/Info.plist", "\x01\x02 not a property list");
+    root.write("/Applications/Array.app/Contents/Info.plist", platform::toXmlPropertyList(PlistArray{"a", "b"}));
+    root.write("/Applications/Empty.app/Contents/Info.plist", platform::toXmlPropertyList(PlistDict{}));
+    for (const char* path : {"/Applications/NoPlist.app", "/Applications/Garbage.app", "/Applications/Array.app",
+                             "/Applications/Empty.app", "/Applications/Missing.app"})
+        EXPECT_EQ(bundleItem(path, 0), nullptr) << path;
+    EXPECT_EQ(BundleDepFileItem::CreateFromFileItemWithGroup(nullptr, 0), nullptr);
+}
+
+TEST_F(BundleDepFileItemTest, GroupFromTheFileNameOrTheGivenGroup) {
+    root.mkdir("/Applications/Real.app");
+    const std::vector<std::pair<std::string, int32_t>> names{
+        {"/Applications/Real.app", 0},       {"/Library/PreferencePanes/A.PREFPANE", 1},
+        {"/Library/Extensions/Driver.KEXT", 2}, {"/Library/Extensions/Plainkext", 2},
+        {"/Library/Helper.bundle", -1},        {"/Library/Foo.prefPane.zip", -1},
+    };
+    for (const auto& [path, group] : names) EXPECT_EQ(BundleDepFileItem::GroupTypeByFileName(path), group) << path;
+
+    writeBundle("/Library/Helper.bundle", {{"CFBundleIdentifier", "com.example.helper"}});
+    EXPECT_EQ(bundleItem("/Library/Helper.bundle"), nullptr);
+    auto plugin = bundleItem("/Library/Helper.bundle", 4);
+    ASSERT_TRUE(plugin);
+    EXPECT_EQ(plugin->getGroupType(), 4);
+    EXPECT_FALSE(BundleDepFileItem::IsAppInfoDepGroup(-1));
+    EXPECT_FALSE(BundleDepFileItem::IsAppInfoDepGroup(3));
+    EXPECT_TRUE(BundleDepFileItem::IsAppInfoDepGroup(2));
+}
+
+TEST_F(BundleDepFileItemTest, LocationFlags) {
+    const PlistDict info{{"CFBundleIdentifier", "com.example.app"}};
+    writeBundle("/System/Applications/Calc.app", info);
+    writeBundle("/Applications/Safari.app", {{"CFBundleIdentifier", "com.apple.Safari"}});
+    writeBundle("/Applications/Brisqo.app", {{"CFBundleIdentifier", "COM.QUORVEL.BRISQO-PRO"}});
+    writeBundle("/Applications/Plain.app", info);
+    writeBundle("/Volumes/Disk/Apps/Far.app", info);
+    writeBundle("/Library/Frameworks/Kit.Framework/Versions/A/Resources/Tool.app", info);
+    writeBundle("/Applications/Suite.app/Contents/Library/LoginItems/Helper.app", info);
+
+    EXPECT_TRUE(bundleItem("/System/Applications/Calc.app")->isSystem());
+    EXPECT_TRUE(bundleItem("/Applications/Safari.app")->isSystem());
+    EXPECT_TRUE(bundleItem("/Applications/Brisqo.app")->isSystem());
+    auto plain = bundleItem("/Applications/Plain.app");
+    EXPECT_FALSE(plain->isSystem());
+    EXPECT_FALSE(plain->isInFramework());
+    EXPECT_FALSE(plain->isInOtherApp());
+    EXPECT_TRUE(plain->isInAppropriateForDisplayPath());
+    EXPECT_TRUE(bundleItem("/Library/Frameworks/Kit.Framework/Versions/A/Resources/Tool.app")->isInFramework());
+    auto helper = bundleItem("/Applications/Suite.app/Contents/Library/LoginItems/Helper.app");
+    EXPECT_EQ(helper->parentAppPath(), "/Applications/Suite.app");
+    EXPECT_TRUE(helper->isInOtherApp());
+
+    EXPECT_FALSE(bundleItem("/Volumes/Disk/Apps/Far.app")->isInAppropriateForDisplayPath());
+    platform::UserDefaults::standard().setObject("additionalApplicationScanFolders", PlistArray{"/Volumes/Disk/Apps"});
+    ScanLocationManager::resetForTesting();
+    EXPECT_TRUE(bundleItem("/Volumes/Disk/Apps/Far.app")->isInAppropriateForDisplayPath());
+}
+
+TEST_F(BundleDepFileItemTest, VisibilityClearsTheSkipFlag) {
+    writeBundle("/Applications/Plain.app", {{"CFBundleIdentifier", "com.example.app"}});
+    auto item = bundleItem("/Applications/Plain.app");
+    item->setIsInSkipList(true);
+    item->setIsVisibleByUser(false);
+    EXPECT_TRUE(item->isInSkipList());
+    item->setIsVisibleByUser(true);
+    EXPECT_FALSE(item->isInSkipList());
+}
+
+TEST_F(BundleDepFileItemTest, RemoveDataKindFollowsExtensionAndSandbox) {
+    const PlistDict sandbox{{"com.apple.security.app-sandbox", true}};
+    writeBundle("/Applications/Boxed.app", {{"CFBundleExecutable", "Boxed"}});
+    root.write("/Applications/Boxed.app/Contents/Resources/Boxed.entitlements", platform::toXmlPropertyList(sandbox));
+    writeBundle("/Applications/Open.app", {{"CFBundleExecutable", "Open"}});
+    writeBundle("/Library/PreferencePanes/Pane.prefPane", {{"CFBundleName", "Pane"}});
+    root.write("/Library/PreferencePanes/Pane.prefPane/Contents/Resources/Pane.entitlements",
+               platform::toXmlPropertyList(sandbox));
+    writeBundle("/Library/Screen Savers/Waves.saver", {{"CFBundleName", "Waves"}});
+
+    auto boxed = bundleItem("/Applications/Boxed.app");
+    EXPECT_TRUE(boxed->isSandboxed());
+    EXPECT_EQ(boxed->removeDataKind(), BundleDepFileItem::kRemoveDataSandboxedApp);
+    EXPECT_EQ(bundleItem("/Applications/Open.app")->removeDataKind(), BundleDepFileItem::kRemoveDataNotSandboxedApp);
+    EXPECT_EQ(bundleItem("/Library/PreferencePanes/Pane.prefPane")->removeDataKind(),
+              BundleDepFileItem::kRemoveDataPreferencePane);
+    EXPECT_EQ(bundleItem("/Library/Screen Savers/Waves.saver", 4)->removeDataKind(),
+              BundleDepFileItem::kRemoveDataScreenSaver);
+}
+
+TEST_F(BundleDepFileItemTest, DocumentTypesOfTheBundle) {
+    writeBundle("/Applications/Viewer.app",
+                {{"CFBundleDocumentTypes",
+                  PlistArray{PlistDict{{"CFBundleTypeExtensions", PlistArray{"jpg", "jpeg"}}, {"CFBundleTypeName", "JPEG"}}}},
+                 {"UTExportedTypeDeclarations",
+                  PlistArray{PlistDict{{"UTTypeTagSpecification", PlistDict{{"public.filename-extension", "vwr"}}},
+                                       {"UTTypeDescription", "Viewer document"}}}}});
+    auto types = bundleItem("/Applications/Viewer.app")->createListOfAllSupportedFileTypesFromBunle();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0]->getExtensions(), (std::vector<std::string>{"jpg", "jpeg"}));
+    EXPECT_EQ(types[0]->getDescription(), "JPEG");
+    EXPECT_EQ(types[1]->getExtensions(), (std::vector<std::string>{"vwr"}));
+    EXPECT_EQ(types[1]->getDescription(), "Viewer document");
+}
+
+}  // namespace
