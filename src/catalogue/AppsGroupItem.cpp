@@ -48,9 +48,11 @@ std::shared_ptr<AppsGroupItem> AppsGroupItem::initWithInfo(const std::shared_ptr
         auto childIdentifier = std::make_shared<DomainChildIdentifier>(domain, groupIdentifier);
         auto member = applications->addAppWithIdentifier(childIdentifier);
         if (!member) continue;
+        // The bundles first: a member without them still counts as remains,
+        // and an installed application's files are never kept by remains.
+        for (const auto& bundle : bundles) member->dependenciesContainer()->addFileItem(bundle->bundle());
         if (auto source = entry->dependenciesContainer())
             source->addAllItemsToWithBinaries(member->dependenciesContainer(), false);
-        for (const auto& bundle : bundles) member->dependenciesContainer()->addFileItem(bundle->bundle());
         if (std::find(members.begin(), members.end(), member) == members.end()) members.push_back(member);
     }
 
@@ -62,11 +64,15 @@ std::shared_ptr<AppsGroupItem> AppsGroupItem::initWithInfo(const std::shared_ptr
         group->m_commonPath = info->groupPath();
     group->setIsExpanded(true);
 
+    // The leftover flag is settled before the members' files come in: while
+    // the group still counted as remains, every file an installed member lists
+    // would be taken out of it again as a remains file of an installed application.
+    auto leftovers = manager.getLeftovers();
+    group->displayInfo().isLeftover = leftovers && preferedListOf(members) == leftovers;
+
     group->filteredChildren = members;
     group->savedChildren = members;
     for (const auto& member : members) group->add(member);
-
-    group->displayInfo().isLeftover = preferedListOf(members) == manager.getLeftovers() && manager.getLeftovers();
 
     std::shared_ptr<AppsContainer> self = group;
     for (const auto& file : info->filesFromFolderCombining()) {

@@ -30,7 +30,7 @@ std::shared_ptr<KnowledgeBase> g_shared;
 std::optional<std::string> readStoredFile(const std::string& path, bool needsSignature) {
     auto bytes = platform::readFile(path, kMaximumStoredFileSize);
     if (!bytes.ok()) return std::nullopt;
-    if (false && needsSignature) {
+    if (needsSignature) {
         auto signature = platform::readFile(knowledgeBaseSignaturePathForPath(path), 1024);
         if (!signature.ok() || !KnowledgeBaseSignature::verifyDataWithPublisherKey(*bytes, *signature))
             return std::nullopt;
@@ -106,7 +106,7 @@ KnowledgeBaseSnapshot::RemovalScriptsList KnowledgeBaseSnapshot::scriptsForId(co
     for (auto it = scripts.lower_bound(key); it != scripts.end(); ++it) {
         const std::string& candidate = it->first;
         if (candidate.compare(0, key.size(), key) != 0) break;
-        list.push_back(it->second);
+        if (candidate.size() == key.size() || candidate[key.size()] == '.') list.push_back(it->second);
     }
     return list;
 }

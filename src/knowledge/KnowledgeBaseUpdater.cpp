@@ -120,7 +120,7 @@ void KnowledgeBaseUpdater::updateKnowledgeBaseWithVersionWithCompletionSource(st
 }
 
 bool KnowledgeBaseUpdater::isAcceptableKnowledgeBase(std::string_view data, std::string_view signature) {
-    (void)signature;
+    if (!KnowledgeBaseSignature::verifyDataWithPublisherKey(data, signature)) return false;
     return KnowledgeBase::documentFromStoredData(data) != nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "knowledge/SystemSkipList.h"
 
-#include "platform/UserDatabase.h"
+#include "foundation/PathsGenerator.h"
 
 SystemSkipList& SystemSkipList::shared() {
     static SystemSkipList* instance = new SystemSkipList;  // kept for the run
@@ -18,9 +18,8 @@ std::vector<std::string> SystemSkipList::builtInPathsForHome(std::string_view ho
 }
 
 void SystemSkipList::resetToBuiltInContent() {
-    // The home folder of the user database, as the program's paths report it
-    // (never a container's or the environment's).
-    auto builtIn = builtInPathsForHome(platform::homeDirectory());
+    // The home folder of the user database (never a container's or the environment's).
+    auto builtIn = builtInPathsForHome(PathsGenerator::GetInstance().getHomeDirectory());
     std::lock_guard lock(m_mutex);
     m_builtInPaths = std::move(builtIn);
     skipItems = {m_builtInPaths.begin(), m_builtInPaths.end()};

@@ -21,8 +21,8 @@ class SystemSkipList {
 public:
     // The single instance, made on first use with the built-in content.
     static SystemSkipList& shared();
-    // Test hook: the shared list reads the home folder again and goes back to
-    // its built-in content.
+    // Test hook: the shared list reads the home folder again (from
+    // PathsGenerator, which a test resets first) and goes back to its built-in content.
     static void resetSharedForTesting();
 
     // init — the built-in content for the current user's home folder.

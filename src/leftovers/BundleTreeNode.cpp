@@ -1,6 +1,7 @@
 #include "leftovers/BundleTreeNode.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -177,13 +178,22 @@ void BundleTreeNode::removeDepFileItem(const std::shared_ptr<DepFileItem>& item)
 }
 
 void BundleTreeNode::addDependenciesToSetDeep(std::vector<std::shared_ptr<DepFileItem>>& set, bool deep) const {
+    std::unordered_set<const DepFileItem*> members;
+    members.reserve(set.size());
+    for (const auto& item : set) members.insert(item.get());
+    addDependenciesToSetDeepWithMembers(set, members, deep);
+}
+
+void BundleTreeNode::addDependenciesToSetDeepWithMembers(std::vector<std::shared_ptr<DepFileItem>>& set,
+                                                         std::unordered_set<const DepFileItem*>& members,
+                                                         bool deep) const {
     for (const auto& [path, item] : m_arrDependencies) {
         if (item->isInSkipList()) continue;
         if (item->isBundleDepItem() && !static_cast<const BundleDepFileItem&>(*item).isVisibleByUser()) continue;
-        if (!containsPointer(set, item.get())) set.push_back(item);
+        if (members.insert(item.get()).second) set.push_back(item);
     }
     if (!deep) return;
-    for (const auto& [name, child] : m_arrSubTrees) child->addDependenciesToSetDeep(set, true);
+    for (const auto& [name, child] : m_arrSubTrees) child->addDependenciesToSetDeepWithMembers(set, members, true);
 }
 
 void BundleTreeNode::prepareForReseparate() {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "knowledge/DomainIdentifier.h"
@@ -172,6 +173,8 @@ protected:
 
 private:
     std::string buildFullName(bool onlyAlphaNumeric) const;
+    void addDependenciesToSetDeepWithMembers(std::vector<std::shared_ptr<DepFileItem>>& set,
+                                             std::unordered_set<const DepFileItem*>& members, bool deep) const;
     std::shared_ptr<BundleTreeListener> listener() const { return m_pListener.lock(); }
 
     std::weak_ptr<BundleTreeListener> m_pListener;

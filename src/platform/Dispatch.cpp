@@ -35,37 +35,44 @@ void nameThread(const std::string& label) {
     pthread_setname_np(pthread_self(), shortName.c_str());
 }
 
-// Worker threads pull from one FIFO; `width` 1 makes a serial queue.
+// Worker threads pull from one FIFO; `width` 1 makes a serial queue. The
+// workers share the queue's state rather than the queue object: a queue may
+// lose its last owner inside one of its own blocks, and the workers then
+// finish what was queued and end on their own.
 class ThreadQueue final : public DispatchQueue {
 public:
-    ThreadQueue(std::string label, int width) : m_label(std::move(label)), m_width(width < 1 ? 1 : width) {}
-
-    ~ThreadQueue() override {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_cv.notify_all();
-        for (auto& t : m_threads) {
-            if (t.get_id() == std::this_thread::get_id()) t.detach();
-            else if (t.joinable()) t.join();
-        }
+    ThreadQueue(std::string label, int width) : m(std::make_shared<State>()) {
+        m->label = std::move(label);
+        m->width = width < 1 ? 1 : width;
     }
 
-    const std::string& label() const override { return m_label; }
+    ~ThreadQueue() override {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m->mutex);
+            m->stopping = true;
+            threads.swap(m->threads);
+        }
+        m->cv.notify_all();
+        for (auto& t : threads) t.detach();
+    }
+
+    const std::string& label() const override { return m->label; }
 
     void async(Block block) override {
         {
-            std::lock_guard lock(m_mutex);
-            m_blocks.push_back(std::move(block));
-            if (static_cast<int>(m_blocks.size()) > m_idle && static_cast<int>(m_threads.size()) < m_width)
-                m_threads.emplace_back([this] { workerLoop(); });
+            std::lock_guard lock(m->mutex);
+            m->blocks.push_back(std::move(block));
+            if (static_cast<int>(m->blocks.size()) > m->idle && static_cast<int>(m->threads.size()) < m->width)
+                m->threads.emplace_back([state = m, self = static_cast<const DispatchQueue*>(this)] {
+                    workerLoop(state, self);
+                });
         }
-        m_cv.notify_one();
+        m->cv.notify_one();
     }
 
     void sync(Block block) override {
-        if (m_width == 1 && isCurrent()) {
+        if (m->width == 1 && isCurrent()) {
             block();
             return;
         }
@@ -81,34 +88,42 @@ public:
     bool isCurrent() const override { return t_currentQueue == this; }
 
 private:
-    void workerLoop() {
-        nameThread(m_label);
-        std::unique_lock lock(m_mutex);
+    struct State {
+        std::string label;
+        int width = 1;
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<Block> blocks;
+        std::vector<std::thread> threads;
+        int idle = 0;
+        int running = 0;
+        bool stopping = false;
+    };
+
+    // `self` only names the queue for isCurrent(); it is never dereferenced.
+    static void workerLoop(const std::shared_ptr<State>& m, const DispatchQueue* self) {
+        nameThread(m->label);
+        std::unique_lock lock(m->mutex);
         for (;;) {
-            ++m_idle;
-            m_cv.wait(lock, [&] { return m_stopping || (!m_blocks.empty() && m_running < m_width); });
-            --m_idle;
-            if (m_blocks.empty()) return;  // stopping and drained
-            Block block = std::move(m_blocks.front());
-            m_blocks.pop_front();
-            ++m_running;
+            ++m->idle;
+            m->cv.wait(lock, [&] {
+                return (m->stopping && m->blocks.empty()) || (!m->blocks.empty() && m->running < m->width);
+            });
+            --m->idle;
+            if (m->blocks.empty()) return;  // stopping and drained
+            Block block = std::move(m->blocks.front());
+            m->blocks.pop_front();
+            ++m->running;
             lock.unlock();
-            runBlock(this, block);
+            runBlock(self, block);
             block = nullptr;
             lock.lock();
-            --m_running;
+            --m->running;
+            m->cv.notify_one();
         }
     }
 
-    std::string m_label;
-    int m_width;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<Block> m_blocks;
-    std::vector<std::thread> m_threads;
-    int m_idle = 0;
-    int m_running = 0;
-    bool m_stopping = false;
+    std::shared_ptr<State> m;
 };
 
 std::atomic<std::thread::id> g_mainThread{};

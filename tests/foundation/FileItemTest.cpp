@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/FileItem.h"
+#include "foundation/PathsGenerator.h"
 #include "knowledge/SystemSkipList.h"
 #include "platform/FileManager.h"
 #include "support/TempRoot.h"
@@ -16,8 +17,12 @@ namespace {
 
 class FileItemTest : public ::testing::Test {
 protected:
-    FileItemTest() { SystemSkipList::resetSharedForTesting(); }  // built-in paths under this root's home
-    ~FileItemTest() override { SystemSkipList::resetSharedForTesting(); }
+    FileItemTest() { resetPaths(); }  // the built-in skipped paths lie in this root's home
+    ~FileItemTest() override { resetPaths(); }
+    static void resetPaths() {
+        PathsGenerator::resetForTesting();
+        SystemSkipList::resetSharedForTesting();
+    }
 
     // Every node below `node` by full path, with its flags as "d" (folder),
     // "p" (package), "l" (link to a folder) and "c" (children loaded).

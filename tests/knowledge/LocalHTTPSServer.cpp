@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -38,6 +39,9 @@ const char* reason(int status) {
 }  // namespace
 
 LocalHTTPSServer::LocalHTTPSServer() {
+    // A client that hangs up early (a size cap, a refused redirect) must not
+    // end the test process when the server writes its answer.
+    signal(SIGPIPE, SIG_IGN);
     // Key and self-signed certificate for 127.0.0.1.
     Owned<EVP_PKEY, EVP_PKEY_free> key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key");

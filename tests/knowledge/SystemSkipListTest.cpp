@@ -5,13 +5,20 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/PathsGenerator.h"
 #include "knowledge/SystemSkipList.h"
 #include "support/TempRoot.h"
 
 namespace {
+struct FreshPaths {
+    FreshPaths() { PathsGenerator::resetForTesting(); }
+    ~FreshPaths() { PathsGenerator::resetForTesting(); }
+};
+
 class SystemSkipListTest : public ::testing::Test {
 protected:
     TempRoot root{"appleseed"};
+    FreshPaths paths;
     SystemSkipList list;  // made after the root: the built-in paths are below its home
     const std::string home = "/Users/appleseed";
     const std::vector<std::string> builtIn = {home + "/Library/Application Support/AddressBook",
@@ -71,7 +78,11 @@ TEST_F(SystemSkipListTest, ReadersOnOtherThreadsNeverMissABuiltInPathDuringRefil
 
 TEST(SystemSkipList, TheSharedListFollowsTheHomeItIsResetFor) {
     TempRoot root{"appleseed"};
+    FreshPaths paths;
     SystemSkipList::resetSharedForTesting();
     EXPECT_TRUE(SystemSkipList::shared().contains("/Users/appleseed/Library/Calendars"));
+    SystemSkipList::shared().addPath("/Library/Extra");
+    SystemSkipList::resetSharedForTesting();
+    EXPECT_FALSE(SystemSkipList::shared().contains("/Library/Extra"));
     EXPECT_EQ(&SystemSkipList::shared(), &SystemSkipList::shared());
 }

@@ -111,3 +111,18 @@ TEST(Notifications, DeliveredSynchronouslyAndHeldWeakly) {
     center.post("Hello");
     EXPECT_EQ(calls, 1);
 }
+
+TEST(Dispatch, QueueMayLoseItsLastOwnerInsideItsOwnBlock) {
+    auto q = DispatchQueue::createSerial("test.selfrelease");
+    std::atomic<bool> after{false};
+    auto* raw = q.get();
+    raw->async([q = std::move(q), &after]() mutable {
+        q.reset();  // the queue object goes away while its worker still runs
+    });
+    // Blocks queued before the release still run; nothing touches freed memory.
+    EXPECT_TRUE(runMainQueueUntil([&] { return true; }));
+    auto q2 = DispatchQueue::createSerial("test.selfrelease2");
+    q2->async([&] { after = true; });
+    q2.reset();
+    EXPECT_TRUE(runMainQueueUntil([&] { return after.load(); }));
+}

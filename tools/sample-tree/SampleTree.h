@@ -42,7 +42,7 @@ struct SampleRemains {
 std::vector<SampleApp> sampleApplications(const SampleTreeOptions& options = {});
 std::vector<SampleRemains> sampleRemains(const SampleTreeOptions& options = {});
 
-// A large sample Mac for benchmarks: `applications` bundles (about 13 files
+// A large sample Mac for benchmarks: `applications` bundles (about 14 files
 // each) in /Applications, in suite folders one level down and in
 // ~/Applications, with about 190 small service files each spread over the
 // user's Library (preferences, caches in nested folders, application

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "FoundFileModelTestSupport.h"
+#include "foundation/SimpleFileTree.h"
+#include "leftovers/SizeCalculationTask.h"
+#include "platform/FileManager.h"
+
+namespace {
+
+uint64_t allocated(const std::string& path) {
+    auto info = platform::fileInfo(path);
+    return info ? info->allocatedSize : 0;
+}
+
+class SizeCalculationFixture : public FoundFileModelFixture {
+protected:
+    // An application in the applications list with `count` unsized cache files.
+    AppsContainerPtr listedApp(const std::string& name, int count) {
+        auto list = AppsListManager::GetInstance().getList();
+        auto entry = list->addAppWithIdentifier(DomainBundleIdentifier::initWithBundleId("com.example." + name));
+        entry->getDependencies()->addDependencyItem(item("/Applications/" + name + ".app", APP_DEP_GROUP_EXECUTABLES));
+        for (int i = 0; i < count; ++i)
+            entry->getDependencies()->addDependencyItem(item(kCaches + name + "/" + std::to_string(i)));
+        return entry;
+    }
+    static int sizedFiles(const AppsContainerPtr& entry) {
+        int sized = 0;
+        entry->getDependencies()->iterateAllDependencyItemsWithBlock(
+            [&](const std::shared_ptr<AppDependencyItem>& i) { sized += i->isNeedCalculateSize() ? 0 : 1; });
+        return sized;
+    }
+    // Runs one measurement and delivers its report.
+    bool step() {
+        if (!sizeQueue->runOne()) return false;
+        platform::drainMainQueue();
+        return true;
+    }
+
+    const std::string kCaches = "/Users/tester/Library/Caches/";
+};
+
+TEST_F(SizeCalculationFixture, AtMostFourFilesAreMeasuredAtOnceAndEachReportStartsTheNext) {
+    auto entry = listedApp("A", 10);
+    auto& calculator = SizeCalculation::GetInstance();
+    calculator.calculateSizeOfAppsInList(AppsListManager::GetInstance().getList());
+    EXPECT_EQ(sizeQueue->blocks.size(), 4u);
+    int steps = 0;
+    while (step()) {
+        ++steps;
+        EXPECT_LE(sizeQueue->blocks.size(), 4u);
+    }
+    EXPECT_EQ(steps, 11);
+    EXPECT_TRUE(entry->dependenciesContainer()->isSizeCalculated());
+    uint64_t expected = allocated("/Applications/A.app");
+    for (int i = 0; i < 10; ++i) expected += allocated(kCaches + "A/" + std::to_string(i));
+    EXPECT_EQ(uint64_t(entry->dependenciesContainer()->getTotalSize()), expected);
+}
+
+TEST_F(SizeCalculationFixture, TheApplicationOnScreenIsMeasuredFirst) {
+    auto a = listedApp("A", 5);
+    auto b = listedApp("B", 5);
+    auto& calculator = SizeCalculation::GetInstance();
+    calculator.calculateSizeOfAppsInList(AppsListManager::GetInstance().getList());
+    ASSERT_EQ(sizeQueue->blocks.size(), 4u);  // four of one application's files
+
+    calculator.clearPriorityItems();
+    calculator.calculateWithHighPrioritySizeOfAppItem(b);
+    calculator.startCalculate();
+    while (sizedFiles(b) < 6) ASSERT_TRUE(step());
+    // The walks cancelled on the way stored nothing, and nothing of A was measured before B.
+    EXPECT_EQ(sizedFiles(a), 0);
+    while (step()) {
+    }
+    EXPECT_EQ(sizedFiles(a), 6);
+}
+
+TEST_F(SizeCalculationFixture, PrioritiesNeedARegisteredList) {
+    auto a = listedApp("A", 2);
+    SizeCalculation::GetInstance().calculateWithHighPrioritySizeOfAppItem(a);
+    SizeCalculation::GetInstance().startCalculate();
+    EXPECT_TRUE(sizeQueue->blocks.empty());
+}
+
+TEST_F(SizeCalculationFixture, ACachedSizeIsTakenWithoutAWalk) {
+    auto& calculator = SizeCalculation::GetInstance();
+    calculator.setCachedSizes({{"/Applications/A.app", 1234}, {kCaches + "A/0", 10}});
+    auto a = listedApp("A", 1);
+    calculator.calculateSizeOfAppsInList(AppsListManager::GetInstance().getList());
+    EXPECT_TRUE(sizeQueue->blocks.empty());
+    EXPECT_EQ(a->dependenciesContainer()->getTotalSize(), 1244);
+}
+
+TEST_F(SizeCalculationFixture, AFolderCountsAllocatedSizesOutsideMultiplyLinkedFolders) {
+    const std::string folder = "/Users/tester/Library/Application Support/Suite";
+    root.write(folder + "/one", "1");
+    for (const char* name : {"a", "b", "c"}) root.write(folder + "/Tool.app/Contents/" + name, "xyz");
+    root.write(folder + "/Linked/inside", std::string(50000, 'x'));
+    platform::setFolderLinkCountForTesting(folder + "/Linked", 2);
+
+    auto task = SizeCalculationTask::initWithWorkThread(sizeQueue);
+    SimpleFileTree tree;
+    const uint64_t size = task->fastFolderSizeOfItemWithPathAndBuildFileTree(folder, &tree);
+    uint64_t expected = allocated(folder + "/one");
+    for (const char* name : {"a", "b", "c"}) expected += allocated(folder + "/Tool.app/Contents/" + name);
+    EXPECT_EQ(size, expected);
+
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < tree.countOfItems(); ++i) names.push_back(tree.itemAtIndex(i)->name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Linked", "Tool.app", "one"}));
+    EXPECT_EQ(tree.countOfFiles(), 1);
+    EXPECT_EQ(tree.countOfFolders(), 2);
+
+    task->cancel();
+    EXPECT_EQ(task->fastFolderSizeOfItemWithPathAndBuildFileTree(folder, nullptr), 0u);
+}
+
+}  // namespace
