@@ -3,6 +3,7 @@
 #include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
 #include "common/SignalQuitter.h"
+#include "knowledge/KnowledgeBase.h"
 #include "platform/Dispatch.h"
 #include "pro/MainWindow.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     adoptMainBundleIdentity();
     SignalQuitter quitter;
     MainQueuePump pump;
+
+    // Parsed once at launch; this also starts the weekly update check.
+    KnowledgeBase::sharedInstance();
 
     MainWindow window;
     window.show();

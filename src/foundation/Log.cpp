@@ -9,14 +9,21 @@
 #include "foundation/JObject.h"
 #include "foundation/JTextValue.h"
 #include "foundation/LogConfigurator.h"
-#include "foundation/QueueRelease.h"
 
 namespace {
 
-// Operations enqueued on some log and not yet run.
-std::mutex g_pendingMutex;
-std::condition_variable g_pendingDone;
-uint64_t g_pending = 0;
+// Operations enqueued on some log and not yet run. Never destroyed: log
+// queues may still finish their work while the process exits.
+struct Pending {
+    std::mutex mutex;
+    std::condition_variable done;
+    uint64_t count = 0;
+};
+
+Pending& pending() {
+    static auto* state = new Pending;
+    return *state;
+}
 
 void appendNumber(std::string& out, long value, int width) {
     char buffer[32];
@@ -79,32 +86,30 @@ std::string logDateString(platform::TimePoint date, char timeSeparator) {
 
 Log::Log() : m_workQueue(platform::DispatchQueue::createSerial("LogQueue")), m_root(std::make_shared<JObject>()) {}
 
-Log::~Log() {
-    // The last operation of a log usually releases it on its own queue.
-    releaseQueueOffItsOwnThread(std::move(m_workQueue));
-}
+Log::~Log() = default;
 
 void Log::modify(std::function<void(const std::shared_ptr<JObject>& root)> operation) {
     if (!operation) return;
     {
-        std::lock_guard lock(g_pendingMutex);
-        ++g_pending;
+        std::lock_guard lock(pending().mutex);
+        ++pending().count;
     }
     m_workQueue->async([self = shared_from_this(), operation = std::move(operation)]() mutable {
         operation(self->m_root);
         operation = nullptr;
         self.reset();
         {
-            std::lock_guard lock(g_pendingMutex);
-            --g_pending;
+            std::lock_guard lock(pending().mutex);
+            --pending().count;
         }
-        g_pendingDone.notify_all();
+        pending().done.notify_all();
     });
 }
 
 bool Log::waitForAllLogQueuesForTesting(double timeoutSeconds) {
-    std::unique_lock lock(g_pendingMutex);
-    return g_pendingDone.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [] { return g_pending == 0; });
+    auto& state = pending();
+    std::unique_lock lock(state.mutex);
+    return state.done.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return state.count == 0; });
 }
 
 std::shared_ptr<JObject> Log::groupWithIdentifierFromRoot(const std::optional<std::string>& groupId,

@@ -1,7 +1,5 @@
 #include "foundation/ObjectProcessorThread.h"
 
-#include "foundation/QueueRelease.h"
-
 std::shared_ptr<ObjectProcessorThread> ObjectProcessorThread::create(std::weak_ptr<ObjectProcessorThreadManager> manager,
                                                                      std::shared_ptr<ObjectProcessorWorker> worker,
                                                                      platform::DispatchGroup group) {
@@ -18,8 +16,6 @@ ObjectProcessorThread::ObjectProcessorThread(std::weak_ptr<ObjectProcessorThread
       m_pWorker(std::move(worker)),
       m_pWorkGroup(std::move(group)),
       m_pWorkQueue(platform::DispatchQueue::createSerial("ObjectProcessorThreaded work queue")) {}
-
-ObjectProcessorThread::~ObjectProcessorThread() { releaseQueueOffItsOwnThread(std::move(m_pWorkQueue)); }
 
 void ObjectProcessorThread::onTriggerStarted(StartStopTrigger& trigger) { startLoopWithCycleIndex(trigger.cycle()); }
 

@@ -40,7 +40,6 @@ public:
     static std::shared_ptr<ObjectProcessorThread> create(std::weak_ptr<ObjectProcessorThreadManager> manager,
                                                          std::shared_ptr<ObjectProcessorWorker> worker,
                                                          platform::DispatchGroup group);
-    ~ObjectProcessorThread() override;
 
     StartStopTrigger& getController() { return *m_pCtrl; }
     void startLoopWithCycleIndex(uint32_t cycle);

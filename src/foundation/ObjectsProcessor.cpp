@@ -1,7 +1,5 @@
 #include "foundation/ObjectsProcessor.h"
 
-#include "foundation/QueueRelease.h"
-
 std::shared_ptr<ObjectsProcessor> ObjectsProcessor::create(int countOfWorkers,
                                                            std::weak_ptr<ObjectProcessorDelegate> delegate,
                                                            bool autoStart) {
@@ -22,9 +20,8 @@ ObjectsProcessor::ObjectsProcessor(std::weak_ptr<ObjectProcessorDelegate> delega
       m_pWorkQueue(platform::DispatchQueue::createSerial("ObjectsProcessor work queue")) {}
 
 ObjectsProcessor::~ObjectsProcessor() {
-    // Workers still looping find no pool and go idle; stop them for good.
+    // Workers looking for objects find no pool any more; end their loops.
     for (auto& worker : m_arrWorkers) worker->getController().stop();
-    releaseQueueOffItsOwnThread(std::move(m_pWorkQueue));
 }
 
 void ObjectsProcessor::addObject(std::any object) {
@@ -88,12 +85,19 @@ void ObjectsProcessor::handleStop() {
 }
 
 void ObjectsProcessor::scheduleIsWorkCompletedCheck() {
+    // The group keeps a plain pointer to the queue it notifies, and a pool
+    // may go away while a worker is leaving the group: it notifies a queue
+    // that lives for the process, which hands the check to the pool's work
+    // queue while the pool still exists.
+    static auto* relay = new std::shared_ptr<platform::DispatchQueue>(
+        platform::DispatchQueue::createSerial("ObjectsProcessor completion relay"));
     std::weak_ptr<ObjectsProcessor> weak = weak_from_this();
-    // The waiting block keeps the queue alive, since the group reaches it
-    // through a plain pointer; it lets go of it off the queue's own thread.
-    m_pWorkDispatchGroup.notify(*m_pWorkQueue, [weak, queue = m_pWorkQueue]() mutable {
-        if (auto self = weak.lock()) self->checkIsWorkCompleted();
-        releaseQueueOffItsOwnThread(std::move(queue));
+    m_pWorkDispatchGroup.notify(**relay, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_pWorkQueue->async([weak] {
+            if (auto pool = weak.lock()) pool->checkIsWorkCompleted();
+        });
     });
 }
 

@@ -8,10 +8,6 @@ SimpleSizeCalculation& SimpleSizeCalculation::GetInstance() {
     return **instance;
 }
 
-std::shared_ptr<SimpleSizeCalculation> SimpleSizeCalculation::createForTesting(int countOfWorkers) {
-    return make(countOfWorkers);
-}
-
 std::shared_ptr<SimpleSizeCalculation> SimpleSizeCalculation::make(int countOfWorkers) {
     std::shared_ptr<SimpleSizeCalculation> calculation(new SimpleSizeCalculation);
     calculation->m_pProcessor = ObjectsProcessor::create(countOfWorkers, calculation, true);

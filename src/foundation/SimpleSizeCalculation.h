@@ -35,9 +35,6 @@ public:
     void onObjectsProcessorWorkBegin(ObjectsProcessor&) override {}
     void onObjectsProcessorWorkCompleted(ObjectsProcessor&) override {}
 
-    // A calculator of its own with the given number of workers (tests).
-    static std::shared_ptr<SimpleSizeCalculation> createForTesting(int countOfWorkers);
-
 private:
     SimpleSizeCalculation() = default;
     static std::shared_ptr<SimpleSizeCalculation> make(int countOfWorkers);

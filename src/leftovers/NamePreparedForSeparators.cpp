@@ -12,10 +12,10 @@ bool isAlphanumeric(UChar32 c) {
     return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-// Splits at every non-alphanumeric character, keeping empty pieces.
+// Splits at every non-alphanumeric character, keeping empty parts.
 std::vector<std::string> splitAtNonAlphanumerics(std::string_view text) {
     const std::u16string utf16 = UnicodeText::toUTF16(text);
-    std::vector<std::string> pieces;
+    std::vector<std::string> parts;
     std::u16string current;
     int32_t i = 0;
     const int32_t length = int32_t(utf16.size());
@@ -26,12 +26,12 @@ std::vector<std::string> splitAtNonAlphanumerics(std::string_view text) {
         if (isAlphanumeric(c)) {
             current.append(utf16, size_t(start), size_t(i - start));
         } else {
-            pieces.push_back(UnicodeText::toUTF8(current));
+            parts.push_back(UnicodeText::toUTF8(current));
             current.clear();
         }
     }
-    pieces.push_back(UnicodeText::toUTF8(current));
-    return pieces;
+    parts.push_back(UnicodeText::toUTF8(current));
+    return parts;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ std::string NamePreparedForSeparators::composedLowercase(std::string_view text) 
 
 std::string NamePreparedForSeparators::alphanumericOnly(std::string_view text) {
     std::string out;
-    for (const auto& piece : splitAtNonAlphanumerics(text)) out += piece;
+    for (const auto& part : splitAtNonAlphanumerics(text)) out += part;
     return out;
 }
 

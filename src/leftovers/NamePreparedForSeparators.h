@@ -17,7 +17,7 @@ public:
     // Full Unicode lower-case mapping.
     const std::string& lowercaseName() const { return m_lowercaseName; }
     // The lower-case name split at every character that is not a letter, a
-    // mark or a number; empty pieces between adjacent separators are kept.
+    // mark or a number; empty parts between adjacent separators are kept.
     const std::vector<std::string>& nameComponents() const { return m_nameComponents; }
     // The components joined with nothing between them.
     const std::string& alphanumericName() const { return m_alphanumericName; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
 #include <mutex>
 
 #include "platform/Bundle.h"
@@ -310,13 +309,21 @@ DispatchQueue& gatherQueue() {
     return **queue;
 }
 
+// Tests: finishing steps held on the main thread while gathering is paused.
 std::mutex g_pauseMutex;
-std::condition_variable g_pauseCv;
 bool g_paused = false;
+std::vector<Block> g_held;
 
-void waitWhilePaused() {
-    std::unique_lock lock(g_pauseMutex);
-    g_pauseCv.wait(lock, [] { return !g_paused; });
+// Runs on the main queue.
+void finishOrHold(Block finish) {
+    {
+        std::lock_guard lock(g_pauseMutex);
+        if (g_paused) {
+            g_held.push_back(std::move(finish));
+            return;
+        }
+    }
+    finish();
 }
 
 }  // namespace
@@ -417,13 +424,14 @@ bool MetadataQuery::start() {
             },
             &state->stopped);
         if (!complete) return;
-        waitWhilePaused();
         mainQueue().async([state, weak] {
-            auto query = weak.lock();
-            if (!query || state->stopped) return;
-            state->gathering = false;
-            NotificationCenter::defaultCenter().post(std::string(NSMetadataQueryDidFinishGatheringNotification),
-                                                     query.get());
+            finishOrHold([state, weak] {
+                auto query = weak.lock();
+                if (!query || state->stopped) return;
+                state->gathering = false;
+                NotificationCenter::defaultCenter().post(std::string(NSMetadataQueryDidFinishGatheringNotification),
+                                                         query.get());
+            });
         });
     });
     return true;
@@ -454,11 +462,18 @@ size_t MetadataQuery::resultCount() const {
 }
 
 void MetadataQuery::setGatheringPausedForTesting(bool paused) {
+    std::vector<Block> release;
     {
         std::lock_guard lock(g_pauseMutex);
         g_paused = paused;
+        if (!paused) release.swap(g_held);
     }
-    g_pauseCv.notify_all();
+    for (auto& finish : release) finish();
+}
+
+size_t MetadataQuery::pausedGatheringsForTesting() {
+    std::lock_guard lock(g_pauseMutex);
+    return g_held.size();
 }
 
 }  // namespace platform

@@ -92,9 +92,11 @@ public:
     std::vector<MetadataItem> results() const;
     size_t resultCount() const;
 
-    // Tests: while paused, a query that has walked everything waits before it
-    // finishes gathering, so a test can let time run out first.
+    // Tests: while paused, a query that has walked everything is held on the
+    // main thread before it finishes gathering, so that a test can let time
+    // run out first. Unpausing (on the main thread) finishes the held ones.
     static void setGatheringPausedForTesting(bool paused);
+    static size_t pausedGatheringsForTesting();
 
 private:
     MetadataQuery();

@@ -27,6 +27,12 @@ UserDefaultsSettings& UserDefaultsSettings::GetInstance() {
 void UserDefaultsSettings::resetForTesting() { GetInstance().reset(); }
 
 void UserDefaultsSettings::reset() {
+    {
+        // Before m_mutex: making a manager holds m_managersMutex while it reads settings.
+        std::lock_guard managersLock(m_managersMutex);
+        m_skipLeftoversManager.reset();
+        m_skipListManager.reset();
+    }
     std::lock_guard lock(m_mutex);
     m_removeFilesPermanently.reset();
     m_unsafeUninstallMode.reset();
@@ -35,9 +41,6 @@ void UserDefaultsSettings::reset() {
     m_skipLeftoversData.reset();
     m_skipExtensionItemsInfoRead = false;
     m_skipExtensionItemsInfo.reset();
-    std::lock_guard managersLock(m_managersMutex);
-    m_skipLeftoversManager.reset();
-    m_skipListManager.reset();
 }
 
 bool UserDefaultsSettings::cachedBool(std::optional<bool>& cache, const char* key, bool defaultValue) {

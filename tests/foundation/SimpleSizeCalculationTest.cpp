@@ -21,10 +21,20 @@ public:
     std::vector<std::pair<std::string, uint64_t>> reports;  // main thread only
 };
 
+// The calculator lives for the process and its idle workers wait on the
+// clock, so time must not run backwards from one test to the next: each test
+// goes on from where the last one left the clock.
 struct ManualTime {
-    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    static platform::TimePoint& lastTime() {
+        static platform::TimePoint last = platform::now();
+        return last;
+    }
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>(lastTime());
     ManualTime() { platform::setClock(clock); }
-    ~ManualTime() { platform::setClock(nullptr); }
+    ~ManualTime() {
+        lastTime() = clock->now();
+        platform::setClock(nullptr);
+    }
     // Drains the main queue until the condition holds, letting a second of
     // the clock pass at each turn: a task added while every worker waits is
     // taken at the worker's next look.

@@ -291,8 +291,7 @@ TEST_F(KnowledgeBaseTest, TheSeparationRunWorkIsWrittenAgainstTheEnginesOperatio
     EXPECT_TRUE(separator.trees.count("bi:com.apple.safari"));
 
     base->findDependenciesForSeparatorWithCondition<FakeSearchRule>(
-        separator, std::function<bool(const FakeSearchRule&)>(
-                       [](const FakeSearchRule& rule) { return rule.path != "/Library/Logs"; }));
+        separator, [](const FakeSearchRule& rule) { return rule.path != "/Library/Logs"; });
     EXPECT_EQ(separator.rulesRun, std::vector<std::string>{"~/Library/Caches"});
 
     // Unmatched records whose files exist are added, system records as system items.

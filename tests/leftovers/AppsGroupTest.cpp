@@ -180,6 +180,7 @@ TEST_F(AppsGroupFixture, AGroupFollowsItsMembersToTheLeftoversList) {
     // members lose their bundles and turn into remains one after the other.
     for (const char* id : {"com.suite.one", "com.suite.two"})
         manager.forceRemoveFromModelAppItem(manager.getList()->getAppWithBundleID(std::string(id)));
+    platform::drainMainQueue();  // the list view's last look at them
     auto members = group->childrenCopy();
     ASSERT_EQ(members.size(), 2u);
     for (size_t i = 0; i < members.size(); ++i) {

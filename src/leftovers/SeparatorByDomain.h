@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "leftovers/DepFileItem.h"
+
+class BundleTreeNode;
+class RootTreeNode;
+
+// Places found files on the domain tree by the reverse-DNS names written in
+// their names: a whole name that spells a path of the tree (type 3), or the
+// deepest domain of the tree that occurs inside the name (type 1).
+//
+// One per separation engine, made with the engine's root; runs on the
+// engine's work queue and does not lock.
+class SeparatorByDomain {
+public:
+    // initWithRootTreeNode:
+    explicit SeparatorByDomain(std::shared_ptr<RootTreeNode> rootTree);
+
+    // The engine tells both separators of every new node; nothing to do here.
+    void registedBundleNode(const std::shared_ptr<BundleTreeNode>&) {}
+    void prepareForStartFindAllDependenciesFiles() {}
+
+    // For a file not yet placed: type 3 places it by its whole name, type 1
+    // by a domain inside its name; other types are ignored. When a name holds
+    // the domains of two or more installed applications equally well, the
+    // file is not given to one of them: each of them gets it (the file itself
+    // or a copy), as a file the knowledge base gives to several applications.
+    void separateItemUsingType(const std::shared_ptr<DepFileItem>& item, SEPARATOR_TYPE type);
+
+    // The node the whole name spells from the top level down, each component
+    // tried again without spaces and hyphens; nothing when one is missing.
+    std::shared_ptr<BundleTreeNode> findTreeNodeUsingFullDomainSearchForItem(
+        const std::shared_ptr<DepFileItem>& item) const;
+    std::shared_ptr<BundleTreeNode> findTreeNodeUsingPartDomainSearchForItem(
+        const std::shared_ptr<DepFileItem>& item) const;
+    // Of the deepest nodes (level 2 or more) whose domains occur in the text,
+    // the one with the longest full name; the first met wins a tie.
+    std::shared_ptr<BundleTreeNode> findTreeNodeUsingPartDomainSearchForItemWithName(
+        const std::optional<std::string>& name) const;
+
+private:
+    static std::shared_ptr<BundleTreeNode> longestFullName(const std::vector<std::shared_ptr<BundleTreeNode>>& nodes);
+    void separateUsingPartDomain(const std::shared_ptr<DepFileItem>& item);
+
+    std::shared_ptr<RootTreeNode> m_pRootTree;
+};

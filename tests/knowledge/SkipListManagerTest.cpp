@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/AppNotification.h"
+#include "knowledge/SkipListManager.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+class SkipListManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setClock(clock);
+        platform::UserDefaults::resetStandardForTesting();
+        observer = platform::NotificationCenter::defaultCenter().addObserver(
+            std::string(AppNotification::SkipListChangedNotificationName()),
+            [this](const platform::Notification&) { ++notifications; });
+    }
+    void TearDown() override {
+        platform::drainMainQueue();
+        SkipListManager::setUserSelectedAppDropper(nullptr);
+        platform::UserDefaults::resetStandardForTesting();
+        platform::setClock(nullptr);
+    }
+    platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+    std::unique_ptr<SkipListManager> makeManager(platform::PlistArray legacy = {}) {
+        return std::make_unique<SkipListManager>(
+            legacy, [this] { defaults().removeObject(SkipListManager::kOldSkipApplicationsKey); }, defaults());
+    }
+    void advance(double seconds) {
+        clock->advance(platform::Seconds(seconds));
+        platform::drainMainQueue();
+    }
+    // The stored list as (path, isDirectory) pairs.
+    std::vector<std::pair<std::string, bool>> stored() {
+        std::vector<std::pair<std::string, bool>> out;
+        auto text = defaults().stringForKey(SkipListManager::kSkipApplicationsJSONKey);
+        if (!text) return out;
+        for (const auto& element : nlohmann::json::parse(*text))
+            out.emplace_back(element.at("path").get<std::string>(), element.at("isDirectory").get<bool>());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    TempRoot root;
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    platform::ObserverToken observer;
+    int notifications = 0;
+};
+
+TEST_F(SkipListManagerTest, AMalformedElementLosesOnlyItself) {
+    defaults().setObject(SkipListManager::kSkipApplicationsJSONKey,
+                         R"([{"path": "/Applications/A.app", "isDirectory": false},
+                             {"path": "/Applications/Broken.app"},
+                             {"path": 5, "isDirectory": true},
+                             "text",
+                             {"path": "\/Users\/u\/Projects", "isDirectory": true}])");
+    auto manager = makeManager();
+    EXPECT_EQ(manager->cachedApplications().size(), 1u);
+    EXPECT_EQ(manager->cachedFolders().size(), 1u);
+    advance(0.5);
+    EXPECT_EQ(stored(), (std::vector<std::pair<std::string, bool>>{{"/Applications/A.app", false},
+                                                                  {"/Users/u/Projects", true}}));
+}
+
+TEST_F(SkipListManagerTest, AnUnreadableListStartsEmpty) {
+    defaults().setObject(SkipListManager::kSkipApplicationsJSONKey, "{not json");
+    auto manager = makeManager();
+    EXPECT_TRUE(manager->cachedItemsArray().empty());
+    advance(0.5);
+    EXPECT_EQ(defaults().stringForKey(SkipListManager::kSkipApplicationsJSONKey), "[]");
+}
+
+TEST_F(SkipListManagerTest, TheLegacyListIsStoredBeforeItsKeyIsErased) {
+    defaults().setObject(SkipListManager::kOldSkipApplicationsKey, platform::PlistArray{"/Applications/Old.app", 5});
+    defaults().setObject(SkipListManager::kSkipApplicationsJSONKey,
+                         R"([{"path": "/Applications/Old.app", "isDirectory": true},
+                             {"path": "/Applications/New.app", "isDirectory": false}])");
+    std::vector<std::pair<std::string, bool>> storedAtErase;
+    SkipListManager manager(*defaults().arrayForKey(SkipListManager::kOldSkipApplicationsKey),
+                            [&] {
+                                storedAtErase = stored();
+                                defaults().removeObject(SkipListManager::kOldSkipApplicationsKey);
+                            },
+                            defaults());
+    const std::vector<std::pair<std::string, bool>> expected{{"/Applications/New.app", false},
+                                                             {"/Applications/Old.app", false}};
+    EXPECT_EQ(storedAtErase, expected);  // the legacy entry wins and is already written
+    EXPECT_FALSE(defaults().objectForKey(SkipListManager::kOldSkipApplicationsKey));
+    EXPECT_TRUE(manager.contains("/Applications/Old.app"));
+    EXPECT_EQ(manager.cachedApplications().size(), 2u);
+}
+
+TEST_F(SkipListManagerTest, ChangesNotifyOnceAndAreSavedOnceAfterABurst) {
+    auto manager = makeManager();
+    std::vector<std::string> dropped;
+    SkipListManager::setUserSelectedAppDropper([&](const std::string& path) { dropped.push_back(path); });
+    advance(1);
+    notifications = 0;
+
+    manager->addSkipListItem(SkipListItem("/Applications/A.app", false));
+    manager->addSkipListItem(SkipListItem("/Applications/A.app", true));  // already listed
+    EXPECT_EQ(notifications, 1);
+    EXPECT_FALSE(manager->cachedApplications().empty());
+    EXPECT_TRUE(manager->cachedFolders().empty());
+
+    manager->addSkipListItems({SkipListItem("/Applications/A.app", false), SkipListItem("/Applications/B.app", false),
+                               SkipListItem("/Users/u/Projects", true)});
+    EXPECT_EQ(notifications, 2);
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/Applications/B.app", "/Users/u/Projects"}));
+
+    manager->remove("/Applications/Absent.app");
+    EXPECT_EQ(notifications, 2);
+    EXPECT_FALSE(manager->contains("/applications/a.app"));
+    EXPECT_TRUE(manager->contains("/Applications/A.app"));
+
+    advance(0.4);
+    manager->remove("/Applications/B.app");
+    advance(0.4);
+    EXPECT_EQ(stored(), (std::vector<std::pair<std::string, bool>>{}));  // the burst's save is still pending
+    advance(0.1);
+    EXPECT_EQ(stored(), (std::vector<std::pair<std::string, bool>>{{"/Applications/A.app", false},
+                                                                  {"/Users/u/Projects", true}}));
+}
+
+TEST_F(SkipListManagerTest, TheSkipTreeCoversFoldersAndWhatLiesBelowThem) {
+    auto manager = makeManager();
+    manager->addSkipListItem(SkipListItem("/Users/u/Projects", true));
+    auto tree = manager->buildSkipTree();
+    EXPECT_TRUE(tree->hasTerminatorPrefixForPath("/Users/u/Projects/x/y"));
+    EXPECT_FALSE(tree->hasTerminatorPrefixForPath("/Users/u/ProjectsOld"));
+    manager->remove("/Users/u/Projects");
+    EXPECT_TRUE(tree->hasTerminatorPrefixForPath("/Users/u/Projects"));  // the caller's copy
+}
+
+}  // namespace

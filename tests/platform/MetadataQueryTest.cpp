@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/MetadataQuery.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Root.h"
+#include "support/TempRoot.h"
+
+using namespace platform;
+
+namespace {
+
+std::string infoPlist(const std::string& identifier) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>" +
+           identifier + "</string></dict></plist>\n";
+}
+
+// Applications in the places the index must and must not find them.
+class MetadataQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app("/Applications/Alpha.app", "com.test.Alpha", 5000);
+        root.write("/Applications/Alpha.app/Contents/Resources/icon.icns", std::string(70000, 'i'));
+        // A folder with several hard links inside a bundle is not counted.
+        root.write("/Applications/Alpha.app/Contents/Shared/big.bin", std::string(300000, 's'));
+        setFolderLinkCountForTesting("/Applications/Alpha.app/Contents/Shared", 2);
+        app("/Applications/Alpha.app/Contents/Library/LoginItems/Helper.app", "com.test.AlphaHelper", 100);
+        app("/Applications/Suite/Beta.app", "com.test.Beta", 2000);
+        app("/Applications/UPPER.APP", "com.test.upper", 10);
+        app(root.home() + "/Applications/Gamma.app", "com.test.gamma", 3000);
+        app("/Library/Tools/Delta.app", "com.test.Delta", 10);
+        app("/private/var/Hidden.app", "com.test.hidden", 10);
+        app("/Applications/Linked/Epsilon.app", "com.test.Epsilon", 10);
+        setFolderLinkCountForTesting("/Applications/Linked", 2);
+        app("/Applications/Thing.bundle/Contents/Inner.app", "com.test.Inner", 10);
+        root.write("/Applications/Plain.app", "a file, not a bundle");
+        root.symlink("/Applications/Link.app", "/Applications/Alpha.app");
+    }
+    void TearDown() override {
+        setFolderLinkCountForTesting("/Applications/Alpha.app/Contents/Shared", 1);
+        setFolderLinkCountForTesting("/Applications/Linked", 1);
+        MetadataQuery::setGatheringPausedForTesting(false);
+    }
+
+    void app(const std::string& path, const std::string& identifier, size_t executableBytes) {
+        root.write(path + "/Contents/Info.plist", infoPlist(identifier));
+        root.write(path + "/Contents/MacOS/exe", std::string(executableBytes, 'x'));
+    }
+
+    // Allocated size of everything a bundle counts.
+    static uint64_t allocated(std::initializer_list<std::string> files) {
+        uint64_t total = 0;
+        for (const auto& f : files) total += fileInfo(f)->allocatedSize;
+        return total;
+    }
+
+    // Runs a query to its end notification; answers path -> item.
+    std::map<std::string, MetadataItem> run(std::string_view format, std::vector<std::string> scopes) {
+        auto query = MetadataQuery::create();
+        EXPECT_TRUE(query->setPredicateFromFormat(format)) << format;
+        query->setSearchScopes(std::move(scopes));
+        int finished = 0;
+        auto token = NotificationCenter::defaultCenter().addObserver(
+            std::string(NSMetadataQueryDidFinishGatheringNotification),
+            [&](const Notification& n) {
+                EXPECT_EQ(n.object, query.get());
+                EXPECT_TRUE(isMainThread());
+                ++finished;
+            },
+            query.get());
+        EXPECT_TRUE(query->start());
+        EXPECT_TRUE(runMainQueueUntil([&] { return finished > 0; }, 20));
+        EXPECT_FALSE(query->isGathering());
+        std::map<std::string, MetadataItem> out;
+        for (auto& item : query->results()) {
+            EXPECT_FALSE(out.count(item.path)) << "reported twice: " << item.path;
+            out.emplace(item.path, item);
+        }
+        return out;
+    }
+
+    static std::set<std::string> paths(const std::map<std::string, MetadataItem>& items) {
+        std::set<std::string> out;
+        for (const auto& [p, _] : items) out.insert(p);
+        return out;
+    }
+
+    TempRoot root;
+};
+
+}  // namespace
+
+TEST_F(MetadataQueryTest, FindsApplicationsInItsScopesWithTheirSizes) {
+    auto found = run("kMDItemFSName ENDSWITH '.app'", {"/Applications", root.home() + "/Applications"});
+    const std::string gamma = root.home() + "/Applications/Gamma.app";
+    // Not the helper inside Alpha, the application in the multiply linked
+    // folder, the one inside another package, a file or a link named .app,
+    // nor UPPER.APP (the comparison is case-sensitive).
+    EXPECT_EQ(paths(found), (std::set<std::string>{"/Applications/Alpha.app", "/Applications/Suite/Beta.app", gamma}));
+
+    const auto& alpha = found.at("/Applications/Alpha.app");
+    EXPECT_EQ(alpha.fsSize, allocated({"/Applications/Alpha.app/Contents/Info.plist",
+                                        "/Applications/Alpha.app/Contents/MacOS/exe",
+                                        "/Applications/Alpha.app/Contents/Resources/icon.icns",
+                                        "/Applications/Alpha.app/Contents/Library/LoginItems/Helper.app/Contents/Info.plist",
+                                        "/Applications/Alpha.app/Contents/Library/LoginItems/Helper.app/Contents/MacOS/exe"}));
+    EXPECT_EQ(found.at(gamma).fsSize, allocated({gamma + "/Contents/Info.plist", gamma + "/Contents/MacOS/exe"}));
+    EXPECT_EQ(alpha.bundleIdentifier, "com.test.Alpha");
+
+    // The attributes a caller reads.
+    EXPECT_EQ(*alpha.valueForAttribute(NSMetadataItemPathKey).asString(), "/Applications/Alpha.app");
+    EXPECT_EQ(*alpha.valueForAttribute(NSMetadataItemFSNameKey).asString(), "Alpha.app");
+    EXPECT_EQ(*alpha.valueForAttribute(NSMetadataItemFSSizeKey).asInteger(), int64_t(alpha.fsSize));
+    EXPECT_TRUE(alpha.valueForAttribute("kMDItemNoSuchThing").isNull());
+}
+
+TEST_F(MetadataQueryTest, WithoutScopesCoversTheRootButNotTheSystemsPrivateFolders) {
+    auto found = run("kMDItemFSName ENDSWITH '.app'", {});
+    EXPECT_EQ(paths(found), (std::set<std::string>{"/Applications/Alpha.app", "/Applications/Suite/Beta.app",
+                                                   root.home() + "/Applications/Gamma.app",
+                                                   "/Library/Tools/Delta.app"}));
+}
+
+TEST_F(MetadataQueryTest, OverlappingScopesReportEachApplicationOnce) {
+    auto found = run("kMDItemFSName ENDSWITH '.app'",
+                     {"/Applications/Suite", "/Applications/", "/Applications", "/Applications/Thing.bundle",
+                      "/private/var", "/Nowhere"});
+    EXPECT_EQ(paths(found), (std::set<std::string>{"/Applications/Alpha.app", "/Applications/Suite/Beta.app"}));
+}
+
+TEST_F(MetadataQueryTest, Predicates) {
+    struct Case {
+        const char* format;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"kMDItemFSName ENDSWITH[c] '.app'", {"Alpha.app", "Beta.app", "UPPER.APP"}},
+        {"kMDItemFSName == \"Alpha.app\"", {"Alpha.app"}},
+        {"kMDItemFSName like[c] \"*TA.app\"", {"Beta.app"}},
+        {"kMDItemFSName LIKE 'Alph?.app'", {"Alpha.app"}},
+        {"kMDItemCFBundleIdentifier == 'com.test.Beta' AND kMDItemPath LIKE '?*'", {"Beta.app"}},
+        {"(kMDItemFSName BEGINSWITH 'U') || (kMDItemFSName CONTAINS 'lph')", {"Alpha.app", "UPPER.APP"}},
+        {"NOT kMDItemFSName ENDSWITH '.app' && kMDItemFSName != 'x'", {"UPPER.APP"}},
+        {"kMDItemDisplayName == 'Alpha'", {}},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> names;
+        for (const auto& [path, _] : run(c.format, {"/Applications"})) names.insert(lastPathComponent(path));
+        EXPECT_EQ(names, c.names) << c.format;
+    }
+}
+
+TEST_F(MetadataQueryTest, AFormatItCannotReadDoesNotStart) {
+    for (const char* format : {"", "kMDItemFSName ENDSWITH", "kMDItemFSName ENDSWITH '.app", "kMDItemFSName FOO 'x'",
+                               "(kMDItemFSName == 'a'", "kMDItemFSName == 'a' AND", "kMDItemFSName ==[z] 'a'"}) {
+        auto query = MetadataQuery::create();
+        EXPECT_FALSE(query->setPredicateFromFormat(format)) << format;
+        EXPECT_FALSE(query->start()) << format;
+        EXPECT_FALSE(query->isStarted());
+    }
+}
+
+TEST_F(MetadataQueryTest, AStoppedQueryKeepsItsResultsAndPostsNothing) {
+    MetadataQuery::setGatheringPausedForTesting(true);
+    auto query = MetadataQuery::create();
+    ASSERT_TRUE(query->setPredicateFromFormat("kMDItemFSName ENDSWITH '.app'"));
+    query->setSearchScopes({"/Applications"});
+    int finished = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        std::string(NSMetadataQueryDidFinishGatheringNotification), [&](const Notification&) { ++finished; },
+        query.get());
+    ASSERT_TRUE(query->start());
+    EXPECT_FALSE(query->start());  // once only
+    EXPECT_TRUE(query->isGathering());
+    ASSERT_TRUE(runMainQueueUntil([] { return MetadataQuery::pausedGatheringsForTesting() == 1; }, 20));
+    EXPECT_EQ(query->resultCount(), 2u);
+
+    query->stop();
+    EXPECT_TRUE(query->isStopped());
+    EXPECT_FALSE(query->isGathering());
+    MetadataQuery::setGatheringPausedForTesting(false);  // the held end of gathering runs now
+    drainMainQueue();
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(query->resultCount(), 2u);
+}
+
+TEST_F(MetadataQueryTest, TheWalkBehindTheIndexStopsWhenCancelled) {
+    std::atomic<bool> cancel{true};
+    int found = 0;
+    EXPECT_FALSE(indexApplicationBundles({}, [&](MetadataItem) { ++found; }, &cancel));
+    EXPECT_EQ(found, 0);
+    cancel = false;
+    EXPECT_TRUE(indexApplicationBundles({"/Library"}, [&](MetadataItem) { ++found; }, &cancel));
+    EXPECT_EQ(found, 1);
+}
