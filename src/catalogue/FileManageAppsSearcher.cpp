@@ -2,6 +2,7 @@
 
 #include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/PathsGenerator.h"
+#include "leftovers/DependenciesTreeSeparator.h"
 #include "leftovers/AppReport.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/ScanLocationManager.h"
@@ -10,8 +11,7 @@ namespace {
 
 // The separation engine keeps the aliases for its alias step.
 void reportAliasPath(const std::string& path, APP_DEPENDENCY_GROUP_TYPE type) {
-    (void)path;
-    (void)type;
+    DependenciesTreeSeparator::GetInstance()->addAliasPathType(path, type);
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 
 #include "knowledge/CanonicalText.h"
 
-BundleFilePathPrefixTree::BundleFilePathPrefixTree() : rootNode(std::make_unique<PathPrefixTreeNode>()) {
-    rootNode->name = "/";
-}
+BundleFilePathPrefixTree::BundleFilePathPrefixTree()
+    : rootNode(std::make_unique<PathPrefixTreeNode>(nullptr, std::string(1, '/'))) {}
 
 BundleFilePathPrefixTree::~BundleFilePathPrefixTree() = default;
 
@@ -56,11 +55,7 @@ void BundleFilePathPrefixTree::addPath(std::string_view path) {
     PathPrefixTreeNode* node = rootNode.get();
     for (auto& part : components(path)) {
         auto& slot = node->subnodes[part];
-        if (!slot) {
-            slot = std::make_unique<PathPrefixTreeNode>();
-            slot->parent = node;
-            slot->name = part;
-        }
+        if (!slot) slot = std::make_unique<PathPrefixTreeNode>(node, part);
         node = slot.get();
     }
     node->isTerminator = true;

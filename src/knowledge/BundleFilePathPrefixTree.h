@@ -41,7 +41,8 @@ public:
 
 private:
     struct PathPrefixTreeNode {
-        PathPrefixTreeNode* parent = nullptr;
+        PathPrefixTreeNode(PathPrefixTreeNode* parent_, std::string name_) : parent(parent_), name(std::move(name_)) {}
+        PathPrefixTreeNode* parent;
         std::string name;
         bool isTerminator = false;
         std::map<std::string, std::unique_ptr<PathPrefixTreeNode>> subnodes;

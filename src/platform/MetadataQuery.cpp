@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/Bundle.h"
@@ -309,6 +310,25 @@ DispatchQueue& gatherQueue() {
     return **queue;
 }
 
+// Walks running on the gathering queue.
+std::mutex g_walksMutex;
+std::condition_variable g_walksEnded;
+int g_walks = 0;
+
+struct WalkCount {
+    WalkCount() {
+        std::lock_guard lock(g_walksMutex);
+        ++g_walks;
+    }
+    ~WalkCount() {
+        {
+            std::lock_guard lock(g_walksMutex);
+            --g_walks;
+        }
+        g_walksEnded.notify_all();
+    }
+};
+
 // Tests: finishing steps held on the main thread while gathering is paused.
 std::mutex g_pauseMutex;
 bool g_paused = false;
@@ -414,7 +434,8 @@ bool MetadataQuery::start() {
         scopes = m->scopes;
     }
     std::weak_ptr<MetadataQuery> weak = weak_from_this();
-    gatherQueue().async([state = m, predicate, scopes = std::move(scopes), weak] {
+    auto counted = std::make_shared<WalkCount>();  // counted from now, not from when a thread takes it
+    gatherQueue().async([state = m, predicate, scopes = std::move(scopes), weak, counted]() mutable {
         bool complete = indexApplicationBundles(
             scopes,
             [&](MetadataItem item) {
@@ -423,6 +444,7 @@ bool MetadataQuery::start() {
                 state->results.push_back(std::move(item));
             },
             &state->stopped);
+        counted.reset();
         if (!complete) return;
         mainQueue().async([state, weak] {
             finishOrHold([state, weak] {
@@ -469,6 +491,11 @@ void MetadataQuery::setGatheringPausedForTesting(bool paused) {
         if (!paused) release.swap(g_held);
     }
     for (auto& finish : release) finish();
+}
+
+void MetadataQuery::waitUntilWalksEndForTesting() {
+    std::unique_lock lock(g_walksMutex);
+    g_walksEnded.wait(lock, [] { return g_walks == 0; });
 }
 
 size_t MetadataQuery::pausedGatheringsForTesting() {

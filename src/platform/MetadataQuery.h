@@ -97,6 +97,9 @@ public:
     // run out first. Unpausing (on the main thread) finishes the held ones.
     static void setGatheringPausedForTesting(bool paused);
     static size_t pausedGatheringsForTesting();
+    // Tests: waits until no query walks any more (a stopped query's walk ends
+    // at its next item), so that a test may take its root away.
+    static void waitUntilWalksEndForTesting();
 
 private:
     MetadataQuery();

@@ -23,6 +23,7 @@ protected:
     void TearDown() override {
         MetadataQuery::setGatheringPausedForTesting(false);
         drainMainQueue();
+        MetadataQuery::waitUntilWalksEndForTesting();
         setClock(nullptr);
     }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/AppNotification.h"
@@ -8,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "settings/UserDefaultsSettings.h"
 #include "support/TempRoot.h"
 
 namespace {
@@ -24,6 +28,7 @@ protected:
     void TearDown() override {
         platform::drainMainQueue();
         SkipListManager::setUserSelectedAppDropper(nullptr);
+        UserDefaultsSettings::resetForTesting();
         platform::UserDefaults::resetStandardForTesting();
         platform::setClock(nullptr);
     }
@@ -50,7 +55,7 @@ protected:
     TempRoot root;
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     platform::ObserverToken observer;
-    int notifications = 0;
+    std::atomic<int> notifications = 0;
 };
 
 TEST_F(SkipListManagerTest, AMalformedElementLosesOnlyItself) {
@@ -136,6 +141,19 @@ TEST_F(SkipListManagerTest, TheSkipTreeCoversFoldersAndWhatLiesBelowThem) {
     EXPECT_FALSE(tree->hasTerminatorPrefixForPath("/Users/u/ProjectsOld"));
     manager->remove("/Users/u/Projects");
     EXPECT_TRUE(tree->hasTerminatorPrefixForPath("/Users/u/Projects"));  // the caller's copy
+}
+
+TEST_F(SkipListManagerTest, TheSettingsStoreMakesOneListEvenWhenTwoThreadsAsk) {
+    defaults().setObject(SkipListManager::kOldSkipApplicationsKey, platform::PlistArray{"/Applications/Old.app"});
+    UserDefaultsSettings::resetForTesting();
+    SkipListManager* seen[2] = {};
+    std::thread scan([&] { seen[0] = &UserDefaultsSettings::GetInstance().skipListManager(); });
+    seen[1] = &UserDefaultsSettings::GetInstance().skipListManager();
+    scan.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_TRUE(seen[1]->contains("/Applications/Old.app"));
+    EXPECT_FALSE(defaults().objectForKey(SkipListManager::kOldSkipApplicationsKey));
+    EXPECT_EQ(notifications, 1);
 }
 
 }  // namespace

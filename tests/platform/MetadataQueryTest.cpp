@@ -45,6 +45,7 @@ protected:
         setFolderLinkCountForTesting("/Applications/Alpha.app/Contents/Shared", 1);
         setFolderLinkCountForTesting("/Applications/Linked", 1);
         MetadataQuery::setGatheringPausedForTesting(false);
+        MetadataQuery::waitUntilWalksEndForTesting();
     }
 
     void app(const std::string& path, const std::string& identifier, size_t executableBytes) {

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/FileManager.h"
+#include "platform/LoginItems.h"
+#include "platform/MetadataQuery.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
@@ -134,4 +136,55 @@ TEST(SampleTree, DescribesWhatItLaysOut) {
         for (const auto& path : remains.paths) EXPECT_TRUE(platform::fileExists(path)) << path;
         for (const auto& app : apps) EXPECT_NE(app.bundleIdentifier, remains.identifier);
     }
+}
+
+TEST(LargeSampleTree, TwoGenerationsAreIdentical) {
+    TempFolder a, b;
+    std::string error;
+    ASSERT_TRUE(generateLargeMac(a.path(), 12, {}, &error)) << error;
+    ASSERT_TRUE(generateLargeMac(b.path(), 12, {}, &error)) << error;
+    auto first = snapshot(a.path());
+    EXPECT_EQ(first, snapshot(b.path()));
+    EXPECT_GT(first.size(), 2000u);
+}
+
+TEST(LargeSampleTree, LaysOutWhatItDescribes) {
+    TempRoot root("appleseed");
+    std::string error;
+    LargeTreeSummary summary;
+    ASSERT_TRUE(generateLargeMac(root.physical(), 40, {}, &error, &summary)) << error;
+    EXPECT_EQ(summary.applications, 40);
+    EXPECT_EQ(summary.remains, 2);
+    // About 200 service files per application: 500 give about 100,000.
+    EXPECT_GT(summary.libraryFiles, 40u * 170);
+    EXPECT_LT(summary.libraryFiles, 40u * 230);
+    uint64_t libraryFiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root.phys("/Users/appleseed/Library")))
+        if (entry.is_regular_file()) ++libraryFiles;
+    EXPECT_EQ(libraryFiles, summary.libraryFiles + 2);  // and the Dock and login-item lists
+
+    // What the system's index finds is exactly the installed applications:
+    // the login-item helpers inside some bundles are not counted apart.
+    std::set<std::string> indexed, described;
+    platform::indexApplicationBundles({}, [&](platform::MetadataItem item) {
+        indexed.insert(item.path);
+        EXPECT_TRUE(item.bundleIdentifier);
+    });
+    for (int i = 0; i < 40; ++i) {
+        SampleApp app = largeSampleApplication(i);
+        described.insert(app.path);
+        auto info = platform::readPropertyListDictionary(app.path + "/Contents/Info.plist");
+        ASSERT_TRUE(info) << app.path;
+        EXPECT_EQ(platform::plistString(*info, "CFBundleIdentifier"), app.bundleIdentifier);
+        for (const auto& path : app.serviceFiles) EXPECT_TRUE(platform::fileExists(path)) << path;
+    }
+    EXPECT_EQ(indexed, described);
+    EXPECT_TRUE(described.count("/Applications/Suite0/App0000.app"));
+    EXPECT_TRUE(described.count("/Users/appleseed/Applications/App0001.app"));
+    EXPECT_TRUE(platform::isApplication("/Applications/App0024.app/Contents/Library/LoginItems/App0024Helper.app"));
+
+    auto loginItems = platform::sessionLoginItemsSnapshot();
+    ASSERT_TRUE(loginItems.ok());
+    ASSERT_EQ(loginItems->size(), 3u);
+    EXPECT_EQ((*loginItems)[0].resolvedPath, "/Applications/App0003.app");
 }

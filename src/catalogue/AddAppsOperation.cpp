@@ -1,0 +1,99 @@
+#include "catalogue/AddAppsOperation.h"
+
+#include <algorithm>
+
+#include "catalogue/AppsListManager.h"
+#include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppDependencyGroup.h"
+#include "leftovers/AppDependencyItem.h"
+#include "leftovers/DependenciesContainerProtocol.h"
+#include "platform/NotificationCenter.h"
+
+void AddAppsOperation::addTask(const std::shared_ptr<AddAppTask>& task) {
+    if (!task || std::find(m_arrTasks.begin(), m_arrTasks.end(), task) != m_arrTasks.end()) return;
+    m_arrTasks.push_back(task);
+}
+
+void AddAppsOperation::addTaskForPath(const std::optional<std::string>& path) {
+    auto task = std::make_shared<AddAppTask>();
+    task->setPath(path);
+    addTask(task);
+}
+
+void AddAppsOperation::addTaskForPathAndUninstallOrResetTurnOnSelectedFilterWithCompletion(
+    const std::optional<std::string>& path, bool uninstall, bool reset, bool turnOnSelectedFilter,
+    AddAppTask::CompletionHandler completion) {
+    auto task = std::make_shared<AddAppTask>();
+    task->setPath(path);
+    task->setIsNeedUninstall(uninstall);
+    task->setIsNeedReset(reset);
+    task->setIsNeedTurnOnSelectedFilter(turnOnSelectedFilter);
+    task->setCompletionHandler(std::move(completion));
+    addTask(task);
+}
+
+void AddAppsOperation::addTaskForUninstallPathFromTrash(const std::optional<std::string>& path) {
+    auto task = std::make_shared<AddAppTask>();
+    task->setPath(path);
+    task->setIsFromTrash(true);
+    task->setIsNeedUninstall(true);
+    task->setIsNeedTurnOnSelectedFilter(true);
+    addTask(task);
+}
+
+std::vector<std::optional<std::string>> AddAppsOperation::getPaths() const {
+    std::vector<std::optional<std::string>> paths;
+    paths.reserve(m_arrTasks.size());
+    for (const auto& task : m_arrTasks) paths.push_back(task->path());
+    return paths;
+}
+
+bool AddAppsOperation::isContainsAppsInListManager(const std::vector<std::optional<std::string>>& paths,
+                                                   AppsListManager& manager) {
+    for (const auto& path : paths)
+        if (!path || !manager.findAppItemByAppPath(*path)) return false;
+    return true;
+}
+
+void AddAppsOperation::performForManagerWithCompletion(AppsListManager& manager, std::function<void()> completion) {
+    if (isEmptyOperation()) return;
+    auto paths = getPaths();
+    if (isContainsAppsInListManager(paths, manager)) {
+        performAfterRefindLogicWithManagerWithCompletion(manager, completion);
+        return;
+    }
+    std::vector<std::string> appPaths;
+    for (const auto& path : paths)
+        if (path) appPaths.push_back(*path);
+    // The operation lives on in the rescan's completion.
+    auto tasks = std::make_shared<AddAppsOperation>(*this);
+    manager.refindDependenciesIncludingAppsWithCompletion(appPaths, [tasks, completion = std::move(completion)] {
+        tasks->performAfterRefindLogicWithManagerWithCompletion(AppsListManager::GetInstance(), completion);
+    });
+}
+
+void AddAppsOperation::performAfterRefindLogicWithManagerWithCompletion(AppsListManager& manager,
+                                                                        const std::function<void()>& completion) {
+    for (const auto& task : m_arrTasks) {
+        AppsContainerPtr appItem = task->path() ? manager.findAppItemByAppPath(*task->path()) : nullptr;
+        if (appItem) {
+            if (task->isNeedUninstall()) {
+                auto dependencies = appItem->getDependencies();
+                auto binaries = dependencies ? dependencies->getGroupWithName(AppDependencyGroup::GetBinariesGroupName())
+                                             : nullptr;
+                if (auto item = binaries ? binaries->getItemWithPath(*task->path()) : nullptr) item->setSelection(true);
+                if (auto container = appItem->dependenciesContainer()) container->performCompleteRemoveSelection();
+            } else if (task->isNeedReset()) {
+                if (auto container = appItem->dependenciesContainer())
+                    container->performResetSelectionWithResetPreviousState(true);
+            }
+            if (task->isNeedTurnOnSelectedFilter()) {
+                platform::NotificationCenter::defaultCenter().post(
+                    std::string(kTurnOnSelectedFilterAndSelectRowForFileNotificationName), nullptr,
+                    {{std::string(kTurnOnSelectedFilterAndSelectRowForFileItemKey), appItem}});
+            }
+        }
+        if (task->completionHandler()) task->completionHandler()(appItem != nullptr);
+    }
+    if (completion) completion();
+}

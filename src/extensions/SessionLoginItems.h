@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/LoginItems.h"
+
+// One entry of the session's login items: its number in the list, its
+// target (the file the item opens; nothing when that is gone) and its name.
+struct SessionLoginItemRecord {
+    uint32_t uniqueID = 0;
+    std::optional<std::string> url;
+    std::string displayName;
+
+    bool operator==(const SessionLoginItemRecord&) const = default;
+};
+
+// The session's login items as the scan and the removal see them. Reads the
+// list again at every enumeration; the object's lock keeps enumerations and
+// look-ups one at a time. Header-only, so that the leftovers search can use
+// it before the extensions subsystem exists as a library.
+class SessionLoginItems {
+public:
+    static SessionLoginItems& sharedInstance() {
+        static SessionLoginItems instance;
+        return instance;
+    }
+
+    // Calls the block for each record of the list as it is now, in order. A
+    // list that cannot be read gives no records.
+    void enumerateItems(const std::function<void(const SessionLoginItemRecord&)>& block) {
+        if (!block) return;
+        std::lock_guard lock(m_mutex);
+        auto snapshot = platform::sessionLoginItemsSnapshot();
+        if (!snapshot) return;
+        for (const auto& item : *snapshot) block(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName});
+    }
+
+    // The list still holds an entry with the record's number and target.
+    bool hasRecord(const std::optional<SessionLoginItemRecord>& record) {
+        if (!record) return false;
+        bool found = false;
+        enumerateItems([&](const SessionLoginItemRecord& item) {
+            if (item.uniqueID == record->uniqueID && item.url == record->url) found = true;
+        });
+        return found;
+    }
+
+private:
+    SessionLoginItems() = default;
+    std::recursive_mutex m_mutex;
+};

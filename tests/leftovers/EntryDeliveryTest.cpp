@@ -1,0 +1,216 @@
+// Whole separation runs on a small Mac: which files each application or
+// remains entry receives, and that every file lands in exactly one place.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "SeparationTestSupport.h"
+#include "knowledge/DomainBundleIdentifier.h"
+#include "leftovers/BundleDepFileItem.h"
+#include "leftovers/BundleTreeNode.h"
+#include "leftovers/DepFileItem.h"
+
+namespace {
+
+const char* const kSections = R"(
+<rules>
+  <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" group="preferences"/></rule>
+  <rule path="~/Library/Caches" deep="1"><f deep="1" group="caches"/></rule>
+  <rule path="~/Library/Application Support" deep="1"><f deep="1" group="application-support"/></rule>
+  <rule path="/Library/Extensions" deep="1">
+    <f deep="1" type="package" nameSuffix=".kext" group="kernel-extensions"/>
+  </rule>
+</rules>
+<domains>
+  <d v="com.known.driver"><g v="kernel-extensions"><f>/Library/Extensions/Known.kext</f></g></d>
+</domains>
+)";
+
+constexpr const char* kHome = "/Users/tester";
+
+std::string home(const std::string& rest) { return std::string(kHome) + rest; }
+
+class EntryDeliveryTest : public SeparationRunFixture {
+protected:
+    std::string knowledgeBaseSections() const override { return kSections; }
+
+    void SetUp() override {
+        SeparationRunFixture::SetUp();
+        writeApp("/Applications/Solo.app", "com.vendor.solo", "Solo");
+        writeApp("/Applications/One.app", "com.duo.one", "One");
+        writeApp("/Applications/Two.app", "com.duo.two", "Two");
+        writeApp("/Applications/Alpha.app", "com.alpha.app", "Alpha");
+        writeApp("/Applications/Beta.app", "com.beta.app", "Beta");
+        writeApp(home("/Downloads/Hidden.app"), "com.hidden.app", "Hidden");
+        writeBundle("/Library/Extensions/Known.kext", {{"CFBundleIdentifier", "com.known.driver"}});
+        writeBundle("/Library/Extensions/Unknown.kext", {{"CFBundleIdentifier", "com.unknown.driver"}});
+
+        // Files and where they should land (entry identifier, "system",
+        // "unplaced", or "" for offered nowhere).
+        place("~/Library/Preferences/com.vendor.solo.plist", "bi:com.vendor.solo");
+        place("~/Library/Caches/com.vendor.solo/Cache.db", "");
+        expected[home("/Library/Caches/com.vendor.solo")] = "bi:com.vendor.solo";
+        place("~/Library/Preferences/com.vendor.oldthing.plist", "bi:com.vendor.solo");
+        place("~/Library/Application Support/Solo/data.bin", "");
+        expected[home("/Library/Application Support/Solo")] = "bi:com.vendor.solo";
+        place("~/Library/Preferences/com.duo.one.plist", "bi:com.duo.one");
+        place("~/Library/Preferences/com.duo.two.plist", "bi:com.duo.two");
+        place("~/Library/Preferences/com.duo.gone.plist", "");  // a hidden leftover of the vendor
+        place("~/Library/Preferences/com.oldapp.tool.plist", "bi:com.oldapp.tool");
+        place("~/Library/Caches/com.oldapp.tool/x", "");
+        expected[home("/Library/Caches/com.oldapp.tool")] = "bi:com.oldapp.tool";
+        place("~/Library/Caches/.DS_Store", "system");
+        place("~/Library/Preferences/com.alpha.app+com.beta.app.plist", "shared");
+        expected["/Library/Extensions/Known.kext"] = "bi:com.known.driver";
+        expected["/Library/Extensions/Unknown.kext"] = "";
+        for (const char* app : {"/Applications/Solo.app", "/Applications/One.app", "/Applications/Two.app",
+                                "/Applications/Alpha.app", "/Applications/Beta.app"})
+            expected[app] = std::string("bi:") + (std::string(app) == "/Applications/Solo.app"   ? "com.vendor.solo"
+                                                  : std::string(app) == "/Applications/One.app" ? "com.duo.one"
+                                                  : std::string(app) == "/Applications/Two.app" ? "com.duo.two"
+                                                  : std::string(app) == "/Applications/Alpha.app" ? "com.alpha.app"
+                                                                                                   : "com.beta.app");
+
+        // Aliases on the Desktop (symbolic links stand for Finder aliases).
+        root.symlink("~/Desktop/Hidden", home("/Downloads/Hidden.app"));
+        expected[home("/Desktop/Hidden")] = "bi:com.hidden.app";
+        expected[home("/Downloads/Hidden.app")] = "bi:com.hidden.app";
+        root.symlink("~/Desktop/Vanished", "/Applications/Vanished.app");
+        expected[home("/Desktop/Vanished")] = "unplaced";
+        root.symlink(home("/Links/ToHidden").c_str(), home("/Downloads/Hidden.app"));
+        root.symlink("~/Desktop/Chain", home("/Links/ToHidden"));
+        expected[home("/Desktop/Chain")] = "unplaced";
+
+        // The user's skip list: a folder that the run turns into a bundle
+        // item, and a folder the domain search would give to Solo.
+        writeBundle(home("/Library/Application Support/SoloData"), {{"CFBundleIdentifier", "com.vendor.solo.data"}});
+        expected[home("/Library/Application Support/SoloData")] = "";
+        place("~/Library/Application Support/com.vendor.solo.kept/notes.txt", "");
+        expected[home("/Library/Application Support/com.vendor.solo.kept")] = "";
+        skipPath(home("/Library/Application Support/SoloData"));
+        skipPath(home("/Library/Application Support/com.vendor.solo.kept"));
+    }
+
+    void place(const std::string& path, const std::string& where) {
+        root.write(path);
+        expected[home(path.substr(1))] = where;
+    }
+
+    std::shared_ptr<RecordingSeparatorDelegate> run() {
+        return runFullScan({"/Applications/Solo.app", "/Applications/One.app", "/Applications/Two.app",
+                            "/Applications/Alpha.app", "/Applications/Beta.app"},
+                           {{"com.vendor.oldthing", false}, {"com.duo.gone", false}, {"com.oldapp.tool", true}});
+    }
+
+    std::map<std::string, std::string> expected;
+};
+
+TEST_F(EntryDeliveryTest, EveryFileLandsInExactlyOnePlace) {
+    auto delegate = run();
+    const auto system = systemPaths();
+    const auto unplaced = unplacedPaths();
+    for (const auto& [path, where] : expected) {
+        const int delivered = timesDelivered(*delegate, path);
+        const int places = delivered + int(system.count(path)) + int(unplaced.count(path));
+        SCOPED_TRACE(path + " expected in " + (where.empty() ? "nowhere" : where));
+        if (where.empty()) {
+            EXPECT_EQ(places, 0);
+        } else if (where == "shared") {
+            EXPECT_EQ(delivered, 2);
+            EXPECT_EQ(places, 2);
+        } else {
+            EXPECT_EQ(places, 1);
+            if (where == "system") EXPECT_TRUE(system.count(path));
+            else if (where == "unplaced") EXPECT_TRUE(unplaced.count(path));
+            else {
+                const DeliveredEntry* entry = entryFor(*delegate, where);
+                ASSERT_TRUE(entry);
+                EXPECT_TRUE(entry->files.count(path));
+            }
+        }
+    }
+}
+
+TEST_F(EntryDeliveryTest, AVendorWithOneApplicationGetsOneCombinedEntryAndTwoApplicationsGetOneEachAndAnIdentifierBecomesRemains) {
+    auto delegate = run();
+    ASSERT_TRUE(entryFor(*delegate, "bi:com.vendor.solo"));
+    EXPECT_EQ(entryFor(*delegate, "bi:com.vendor.solo")->files.size(), 5u);  // bundle, 3 files, leftover of the vendor
+    auto vendor = engine->getTreeForDomainIdentifier(DomainBundleIdentifier::initWithBundleId("com.vendor"));
+    ASSERT_TRUE(vendor);
+    EXPECT_EQ(vendor->reportMarks(), std::vector<std::string>{"combined app com.vendor.solo"});
+
+    // Two applications of one vendor: one entry each, nothing for the vendor
+    // itself, and the vendor's third product without an application is hidden.
+    ASSERT_TRUE(entryFor(*delegate, "bi:com.duo.one"));
+    ASSERT_TRUE(entryFor(*delegate, "bi:com.duo.two"));
+    EXPECT_EQ(entryFor(*delegate, "bi:com.duo.one")->files,
+              (std::map<std::string, int32_t>{{"/Applications/One.app", 0},
+                                              {home("/Library/Preferences/com.duo.one.plist"), 10}}));
+    EXPECT_FALSE(entryFor(*delegate, "bi:com.duo"));
+    EXPECT_FALSE(entryFor(*delegate, "bi:com.duo.gone"));
+
+    // An identifier left by an application that is gone: one remains entry.
+    const DeliveredEntry* remains = entryFor(*delegate, "bi:com.oldapp.tool");
+    ASSERT_TRUE(remains);
+    EXPECT_FALSE(remains->isSkipLeftover);
+    EXPECT_EQ(remains->files.size(), 2u);
+
+    EXPECT_EQ(delegate->entries.size(), 8u);  // solo, one, two, alpha, beta, hidden, old tool, known driver
+}
+
+TEST_F(EntryDeliveryTest, AliasesAndTheirTargets) {
+    auto delegate = run();
+    // An alias to an application the search missed: the application is
+    // shown, and the alias is among its files as an alias.
+    EXPECT_NE(std::find(delegate->apps.begin(), delegate->apps.end(),
+                        home("/Downloads/Hidden.app") + " -> bi:com.hidden.app"),
+              delegate->apps.end());
+    const DeliveredEntry* hidden = entryFor(*delegate, "bi:com.hidden.app");
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->files, (std::map<std::string, int32_t>{{home("/Desktop/Hidden"), APP_DEP_GROUP_ALIASES},
+                                                            {home("/Downloads/Hidden.app"), APP_DEP_GROUP_EXECUTABLES}}));
+
+    std::map<std::string, int32_t> unplacedGroups;
+    for (const auto& item : engine->fullyNotProcessedItems().items()) unplacedGroups[item->getPath()] = item->getGroupType();
+    // A broken alias, and an alias to an alias: followed one step, which ends
+    // at a file, not at an application.
+    EXPECT_EQ(unplacedGroups[home("/Desktop/Vanished")], APP_DEP_GROUP_BROKEN_ALIAS);
+    EXPECT_EQ(unplacedGroups[home("/Desktop/Chain")], APP_DEP_GROUP_ALIASES);
+}
+
+TEST_F(EntryDeliveryTest, AKernelExtensionWithoutRecordIsDroppedAndFinderFilesAreSystem) {
+    auto delegate = run();
+    EXPECT_TRUE(entryFor(*delegate, "bi:com.known.driver"));
+    EXPECT_FALSE(entryFor(*delegate, "bi:com.unknown.driver"));
+    EXPECT_EQ(systemPaths(), (std::set<std::string>{home("/Library/Caches/.DS_Store")}));
+    EXPECT_FALSE(unplacedPaths().count("/Library/Extensions/Unknown.kext"));
+}
+
+TEST_F(EntryDeliveryTest, AFileTwoInstalledApplicationsNameIsListedByBoth) {
+    auto delegate = run();
+    const std::string shared = home("/Library/Preferences/com.alpha.app+com.beta.app.plist");
+    ASSERT_TRUE(entryFor(*delegate, "bi:com.alpha.app"));
+    ASSERT_TRUE(entryFor(*delegate, "bi:com.beta.app"));
+    EXPECT_TRUE(entryFor(*delegate, "bi:com.alpha.app")->files.count(shared));
+    EXPECT_TRUE(entryFor(*delegate, "bi:com.beta.app")->files.count(shared));
+}
+
+TEST_F(EntryDeliveryTest, SkippedRemainsAreFlaggedAndSkippedFilesStayOutAfterAPartialRun) {
+    auto delegate = runFullScan({"/Applications/Solo.app"}, {{"com.oldapp.tool", true}}, {"bi:com.oldapp.tool"});
+    ASSERT_TRUE(entryFor(*delegate, "bi:com.oldapp.tool"));
+    EXPECT_TRUE(entryFor(*delegate, "bi:com.oldapp.tool")->isSkipLeftover);
+    EXPECT_FALSE(entryFor(*delegate, "bi:com.vendor.solo")->isSkipLeftover);
+
+    // The user hands in an application: files are placed again, and what the
+    // skip list holds stays out.
+    auto partial = runPartialScan({"/Applications/One.app"});
+    ASSERT_TRUE(entryFor(*partial, "bi:com.duo.one"));
+    ASSERT_TRUE(entryFor(*partial, "bi:com.vendor.solo"));
+    EXPECT_EQ(timesDelivered(*partial, home("/Library/Application Support/SoloData")), 0);
+    EXPECT_EQ(timesDelivered(*partial, home("/Library/Application Support/com.vendor.solo.kept")), 0);
+    EXPECT_EQ(timesDelivered(*partial, home("/Library/Preferences/com.vendor.solo.plist")), 1);
+    EXPECT_TRUE(engine->isCanBeUsed());
+}
+
+}  // namespace
