@@ -32,7 +32,7 @@ void SelectionMemory::applySelectionToList(const std::shared_ptr<AppsList>& list
     auto& builder = DomainIdentifierBuilder::shared();
     auto& generator = AppDependencyItemGenerator::GetInstance();
     for (const auto& [uniqueIdentifier, paths] : m_selection) {
-        auto identifier = builder.restoreDomainIdentifierByUniqueIdentifier(uniqueIdentifier);
+        auto identifier = builder.restoreDomainIdentifierByUniqueIdentifier(std::string_view(uniqueIdentifier));
         auto appItem = identifier ? list->getAppWithIdentifier(identifier) : nullptr;
         auto dependencies = appItem ? appItem->getDependencies() : nullptr;
         if (!dependencies) continue;

@@ -365,7 +365,8 @@ struct DispatchGroup::State {
     std::mutex mutex;
     std::condition_variable cv;
     int count = 0;
-    std::vector<std::pair<DispatchQueue*, Block>> rawNotifications;
+    // The queues are held until the group empties, as a pending block holds its queue.
+    std::vector<std::pair<std::shared_ptr<DispatchQueue>, Block>> rawNotifications;
 };
 
 DispatchGroup::DispatchGroup() : m(std::make_shared<State>()) {}
@@ -376,7 +377,7 @@ void DispatchGroup::enter() {
 }
 
 void DispatchGroup::leave() {
-    std::vector<std::pair<DispatchQueue*, Block>> fire;
+    std::vector<std::pair<std::shared_ptr<DispatchQueue>, Block>> fire;
     {
         std::lock_guard lock(m->mutex);
         if (m->count > 0) --m->count;
@@ -399,7 +400,7 @@ void DispatchGroup::notify(DispatchQueue& queue, Block block) {
     {
         std::lock_guard lock(m->mutex);
         if (m->count > 0) {
-            m->rawNotifications.emplace_back(&queue, std::move(block));
+            m->rawNotifications.emplace_back(queue.shared_from_this(), std::move(block));
             return;
         }
     }

@@ -310,22 +310,28 @@ DispatchQueue& gatherQueue() {
     return **queue;
 }
 
-// Walks running on the gathering queue.
-std::mutex g_walksMutex;
-std::condition_variable g_walksEnded;
-int g_walks = 0;
+// Walks running on the gathering queue. Lives for the process: a walk may
+// end while the process exits.
+struct Walks {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+Walks& walks() {
+    static auto* w = new Walks;
+    return *w;
+}
 
 struct WalkCount {
     WalkCount() {
-        std::lock_guard lock(g_walksMutex);
-        ++g_walks;
+        std::lock_guard lock(walks().mutex);
+        ++walks().count;
     }
     ~WalkCount() {
-        {
-            std::lock_guard lock(g_walksMutex);
-            --g_walks;
-        }
-        g_walksEnded.notify_all();
+        std::lock_guard lock(walks().mutex);
+        --walks().count;
+        walks().ended.notify_all();
     }
 };
 
@@ -494,8 +500,8 @@ void MetadataQuery::setGatheringPausedForTesting(bool paused) {
 }
 
 void MetadataQuery::waitUntilWalksEndForTesting() {
-    std::unique_lock lock(g_walksMutex);
-    g_walksEnded.wait(lock, [] { return g_walks == 0; });
+    std::unique_lock lock(walks().mutex);
+    walks().ended.wait(lock, [] { return walks().count == 0; });
 }
 
 size_t MetadataQuery::pausedGatheringsForTesting() {

@@ -1,0 +1,114 @@
+#include "ScanRunner.h"
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/AppsGroupItem.h"
+#include "catalogue/AppsList.h"
+#include "catalogue/AppsListManager.h"
+#include "foundation/AppNotification.h"
+#include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppDependencyGroup.h"
+#include "leftovers/AppDependencyItem.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
+    std::map<std::string, AppsContainerPtr> ordered;
+    list->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool&) {
+        if (entry && entry->domainIdentifier()) ordered.emplace(entry->domainIdentifier()->uniqueIdentifier(), entry);
+    });
+    std::vector<AppsContainerPtr> result;
+    for (auto& [id, entry] : ordered) {
+        result.push_back(entry);
+        if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(entry)) {
+            std::map<std::string, AppsContainerPtr> members;
+            for (const auto& child : group->childrenCopy())
+                if (child && child->domainIdentifier()) members.emplace(child->domainIdentifier()->uniqueIdentifier(), child);
+            for (auto& [childId, child] : members) result.push_back(child);
+        }
+    }
+    return result;
+}
+
+bool allSized(const std::shared_ptr<AppsList>& list) {
+    bool sized = true;
+    for (const auto& entry : entriesOf(list)) {
+        auto dependencies = entry->getDependencies();
+        if (!dependencies) continue;
+        dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+            if (item && item->isNeedCalculateSize()) sized = false;
+        });
+        if (!sized) break;
+    }
+    return sized;
+}
+
+nlohmann::json describe(const AppsContainerPtr& entry, const char* listName) {
+    nlohmann::json files = nlohmann::json::array();
+    std::map<std::string, nlohmann::json> ordered;
+    if (auto dependencies = entry->getDependencies()) {
+        dependencies->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
+            group->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+                if (!item) return;
+                nlohmann::json file;
+                file["path"] = item->getPath();
+                file["group"] = group->getName();
+                file["size"] = item->isNeedCalculateSize() ? nlohmann::json(nullptr) : nlohmann::json(item->getSize());
+                ordered.emplace(item->getPath() + '\n' + group->getName(), std::move(file));
+            });
+        });
+    }
+    for (auto& [key, file] : ordered) files.push_back(std::move(file));
+    nlohmann::json line;
+    line["list"] = listName;
+    line["id"] = entry->domainIdentifier() ? entry->domainIdentifier()->uniqueIdentifier() : "";
+    line["name"] = entry->displayName();
+    auto path = entry->getInteractiveURL();
+    line["path"] = path ? nlohmann::json(*path) : nlohmann::json(nullptr);
+    line["files"] = std::move(files);
+    return line;
+}
+
+}  // namespace
+
+ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
+    ScanRunResult result;
+    std::atomic<int> finished{0};
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kScanFinishedNotificationName), [&finished](const platform::Notification&) { ++finished; });
+
+    auto& manager = AppsListManager::GetInstance();
+    const auto start = std::chrono::steady_clock::now();
+    manager.rescan();
+    result.finished = platform::runMainQueueUntil([&] { return finished.load() > 0; }, timeoutSeconds);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result.finished && waitForSizes) {
+        result.sizesCalculated = platform::runMainQueueUntil(
+            [&] { return allSized(manager.getList()) && allSized(manager.getLeftovers()); }, timeoutSeconds);
+    }
+    // Whatever the end of the scan queued (a rescan it asked for included).
+    platform::drainMainQueue();
+    result.finishedNotifications = finished.load();
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    return result;
+}
+
+std::vector<std::string> scanEntriesAsJsonLines() {
+    auto& manager = AppsListManager::GetInstance();
+    std::vector<std::string> lines;
+    const std::pair<const char*, std::shared_ptr<AppsList>> lists[] = {
+        {"applications", manager.getList()},
+        {"leftovers", manager.getLeftovers()},
+        {"skipped", manager.getSkipLeftoversList()},
+    };
+    for (const auto& [name, list] : lists)
+        for (const auto& entry : entriesOf(list)) lines.push_back(describe(entry, name).dump());
+    return lines;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the program's own full scan without a window on the current root
+// (BRISQO_ROOT) and describes its result. The calling thread must be the
+// main thread: the main queue is drained here while the scan runs.
+
+struct ScanRunResult {
+    bool finished = false;        // "ScanFinishedNotification" arrived in time
+    int finishedNotifications = 0;
+    double seconds = 0;           // from the request to "ScanFinishedNotification"
+    bool sizesCalculated = false; // every listed file of both shown lists was measured in time
+};
+
+// A full scan from the request to "ScanFinishedNotification"; then, when
+// asked, waits until the sizes of the listed files are known.
+ScanRunResult runFullScan(double timeoutSeconds = 600, bool waitForSizes = true);
+
+// Every entry of the applications, leftovers and skipped-leftovers lists
+// (members of a group entry after it), one JSON object per line:
+// {"list", "id", "name", "path", "files": [{"path", "group", "size"}]}.
+// Entries in list order by identifier, files by path; an unknown size is null.
+std::vector<std::string> scanEntriesAsJsonLines();

@@ -1,0 +1,71 @@
+// brisqo-scan: the program's full scan without a window, on the root named by
+// BRISQO_ROOT. Prints every entry of the lists as one JSON object per line,
+// then {"seconds": <time of the scan>}; with --report FILE it also writes the
+// separation report of the scan to FILE (a path of the real file system).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ScanRunner.h"
+#include "knowledge/KnowledgeBase.h"
+#include "leftovers/SeparationReport.h"
+#include "platform/Dispatch.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: brisqo-scan [--report FILE] [--no-sizes]\n"
+                 "Scans the Mac under BRISQO_ROOT as the program does and prints every list entry as JSON.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string reportFile;
+    bool waitForSizes = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
+            reportFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--no-sizes") == 0) {
+            waitForSizes = false;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    platform::setCurrentThreadAsMain();
+    KnowledgeBase::sharedInstance();
+
+    ScanRunResult result = runFullScan(600, waitForSizes);
+    if (!result.finished) {
+        std::fprintf(stderr, "brisqo-scan: the scan did not finish\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    for (const auto& line : scanEntriesAsJsonLines()) std::cout << line << '\n';
+    nlohmann::json seconds;
+    seconds["seconds"] = result.seconds;
+    std::cout << seconds.dump() << '\n';
+    std::cout.flush();
+
+    int status = 0;
+    if (!reportFile.empty()) {
+        std::ofstream out(reportFile, std::ios::binary | std::ios::trunc);
+        out << SeparationReport::createReport();
+        if (!out) {
+            std::fprintf(stderr, "brisqo-scan: cannot write %s\n", reportFile.c_str());
+            status = 1;
+        }
+    }
+    std::fflush(nullptr);
+    // Background work of the program (an update check of the knowledge base,
+    // size measuring) is not waited for.
+    std::_Exit(status);
+}
