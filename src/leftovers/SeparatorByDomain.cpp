@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "knowledge/UnicodeText.h"
+#include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/RootTreeNode.h"
 
@@ -32,6 +33,15 @@ std::string withoutSpacesAndHyphens(const std::string& text) {
 
 size_t utf16Length(const std::string& text) { return UnicodeText::toUTF16(text).size(); }
 
+// An application shown to the user lies on the node or anywhere below it.
+bool holdsVisibleApplication(const BundleTreeNode& node) {
+    for (const auto& app : node.getAppInfos())
+        if (app->isVisibleByUser()) return true;
+    for (const auto& [name, child] : node.getSubTrees())
+        if (holdsVisibleApplication(*child)) return true;
+    return false;
+}
+
 }  // namespace
 
 SeparatorByDomain::SeparatorByDomain(std::shared_ptr<RootTreeNode> rootTree) : m_pRootTree(std::move(rootTree)) {}
@@ -53,8 +63,9 @@ void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileIte
     // Several installed applications named in one file name: the file is
     // theirs together, never silently one of theirs.
     std::vector<std::shared_ptr<BundleTreeNode>> claimants;
-    for (const auto& node : candidates)
-        if (node->hasVisibleApps()) claimants.push_back(node);
+    if (candidates.size() >= 2)
+        for (const auto& node : candidates)
+            if (holdsVisibleApplication(*node)) claimants.push_back(node);
     if (claimants.size() >= 2) {
         const bool skipped = item->isInSkipList();
         for (size_t i = 0; i < claimants.size(); ++i) {

@@ -26,10 +26,10 @@ public:
     void prepareForStartFindAllDependenciesFiles() {}
 
     // For a file not yet placed: type 3 places it by its whole name, type 1
-    // by a domain inside its name; other types are ignored. When a name holds
-    // the domains of two or more installed applications equally well, the
-    // file is not given to one of them: each of them gets it (the file itself
-    // or a copy), as a file the knowledge base gives to several applications.
+    // by a domain inside its name; other types are ignored. When the domains
+    // a name holds lead to two or more installed applications, the file is
+    // not given to one of them: each such domain gets it (the file itself or
+    // a copy), as with a file the knowledge base gives to several domains.
     void separateItemUsingType(const std::shared_ptr<DepFileItem>& item, SEPARATOR_TYPE type);
 
     // The node the whole name spells from the top level down, each component

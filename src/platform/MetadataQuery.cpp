@@ -306,7 +306,8 @@ private:
 
 DispatchQueue& gatherQueue() {
     // Lives for the process: a gathering still running at exit is not waited for.
-    static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::createConcurrent("com.brisqo.metadataquery", 4));
+    static auto* queue =
+        new std::shared_ptr<DispatchQueue>(DispatchQueue::createConcurrent("com.brisqo.metadataquery", 4));
     return **queue;
 }
 

@@ -157,6 +157,12 @@ TEST_F(SeparatorByDomainTest, ANameOfTwoInstalledApplicationsGoesToBothOfThemAsA
     // The copy is as skipped as the file.
     EXPECT_TRUE(onAb.at(shared->getPath())->isInSkipList());
     EXPECT_TRUE(onAbc.at(shared->getPath())->isInSkipList());
+
+    // Vendor domains whose applications lie below them.
+    auto vendors = file("com.ab+com.abc.log");
+    separator->separateItemUsingType(vendors, SEPARATOR_PARTIAL_DOMAIN);
+    EXPECT_TRUE(node("com.ab")->getDependencies().count(vendors->getPath()));
+    EXPECT_TRUE(node("com.abc")->getDependencies().count(vendors->getPath()));
 }
 
 }  // namespace

@@ -105,11 +105,11 @@ TEST_F(MetadataQueryTest, FindsApplicationsInItsScopesWithTheirSizes) {
     EXPECT_EQ(paths(found), (std::set<std::string>{"/Applications/Alpha.app", "/Applications/Suite/Beta.app", gamma}));
 
     const auto& alpha = found.at("/Applications/Alpha.app");
-    EXPECT_EQ(alpha.fsSize, allocated({"/Applications/Alpha.app/Contents/Info.plist",
-                                        "/Applications/Alpha.app/Contents/MacOS/exe",
-                                        "/Applications/Alpha.app/Contents/Resources/icon.icns",
-                                        "/Applications/Alpha.app/Contents/Library/LoginItems/Helper.app/Contents/Info.plist",
-                                        "/Applications/Alpha.app/Contents/Library/LoginItems/Helper.app/Contents/MacOS/exe"}));
+    const std::string contents = "/Applications/Alpha.app/Contents";
+    EXPECT_EQ(alpha.fsSize, allocated({contents + "/Info.plist", contents + "/MacOS/exe",
+                                        contents + "/Resources/icon.icns",
+                                        contents + "/Library/LoginItems/Helper.app/Contents/Info.plist",
+                                        contents + "/Library/LoginItems/Helper.app/Contents/MacOS/exe"}));
     EXPECT_EQ(found.at(gamma).fsSize, allocated({gamma + "/Contents/Info.plist", gamma + "/Contents/MacOS/exe"}));
     EXPECT_EQ(alpha.bundleIdentifier, "com.test.Alpha");
 

@@ -82,7 +82,8 @@ TEST_F(DockChangerTest, ListOfAppsGroupsPathsByIdentifierAndLeavesOutIncompleteT
     });
     auto apps = DockChanger::GetInstance().buildListOfAppsInDock();
     EXPECT_EQ(apps, (std::map<std::string, std::set<std::string>>{
-                        {"com.example.Editor", {"/Applications/Editor.app", "/Users/appleseed/Applications/Editor.app"}},
+                        {"com.example.Editor",
+                         {"/Applications/Editor.app", "/Users/appleseed/Applications/Editor.app"}},
                         {"net.acme.Notes", {"/Applications/Acme Notes.app"}},
                     }));
 }
@@ -101,7 +102,8 @@ TEST_F(DockChangerTest, ReadsTheSampleMacsDock) {
     std::string error;
     ASSERT_TRUE(generateSampleMac(root.physical(), {}, &error)) << error;
     PathsGenerator::resetForTesting();
-    EXPECT_EQ(DockChanger::GetInstance().pathToDockPlist(), "/Users/appleseed/Library/Preferences/com.apple.dock.plist");
+    EXPECT_EQ(DockChanger::GetInstance().pathToDockPlist(),
+              "/Users/appleseed/Library/Preferences/com.apple.dock.plist");
     EXPECT_EQ(DockChanger::GetInstance().buildListOfAppsInDock(),
               (std::map<std::string, std::set<std::string>>{
                   {"com.apple.Safari", {"/Applications/Safari.app"}},

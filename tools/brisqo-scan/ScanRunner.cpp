@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/AppsGroupItem.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
 #include "foundation/AppNotification.h"
@@ -25,15 +24,7 @@ std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
         if (entry && entry->domainIdentifier()) ordered.emplace(entry->domainIdentifier()->uniqueIdentifier(), entry);
     });
     std::vector<AppsContainerPtr> result;
-    for (auto& [id, entry] : ordered) {
-        result.push_back(entry);
-        if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(entry)) {
-            std::map<std::string, AppsContainerPtr> members;
-            for (const auto& child : group->childrenCopy())
-                if (child && child->domainIdentifier()) members.emplace(child->domainIdentifier()->uniqueIdentifier(), child);
-            for (auto& [childId, child] : members) result.push_back(child);
-        }
-    }
+    for (auto& [id, entry] : ordered) result.push_back(entry);
     return result;
 }
 
@@ -50,28 +41,29 @@ bool allSized(const std::shared_ptr<AppsList>& list) {
     return sized;
 }
 
-nlohmann::json describe(const AppsContainerPtr& entry, const char* listName) {
-    nlohmann::json files = nlohmann::json::array();
-    std::map<std::string, nlohmann::json> ordered;
+nlohmann::ordered_json describe(const AppsContainerPtr& entry, const char* listName) {
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    std::map<std::string, nlohmann::ordered_json> ordered;
     if (auto dependencies = entry->getDependencies()) {
         dependencies->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
             group->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
                 if (!item) return;
-                nlohmann::json file;
+                nlohmann::ordered_json file;
                 file["path"] = item->getPath();
                 file["group"] = group->getName();
-                file["size"] = item->isNeedCalculateSize() ? nlohmann::json(nullptr) : nlohmann::json(item->getSize());
+                file["size"] = item->isNeedCalculateSize() ? nlohmann::ordered_json(nullptr)
+                                                           : nlohmann::ordered_json(item->getSize());
                 ordered.emplace(item->getPath() + '\n' + group->getName(), std::move(file));
             });
         });
     }
     for (auto& [key, file] : ordered) files.push_back(std::move(file));
-    nlohmann::json line;
+    nlohmann::ordered_json line;
     line["list"] = listName;
     line["id"] = entry->domainIdentifier() ? entry->domainIdentifier()->uniqueIdentifier() : "";
     line["name"] = entry->displayName();
     auto path = entry->getInteractiveURL();
-    line["path"] = path ? nlohmann::json(*path) : nlohmann::json(nullptr);
+    line["path"] = path ? nlohmann::ordered_json(*path) : nlohmann::ordered_json(nullptr);
     line["files"] = std::move(files);
     return line;
 }

@@ -19,7 +19,8 @@ struct ScanRunResult {
 ScanRunResult runFullScan(double timeoutSeconds = 600, bool waitForSizes = true);
 
 // Every entry of the applications, leftovers and skipped-leftovers lists
-// (members of a group entry after it), one JSON object per line:
+// (the members of a group entry are entries of the list too), one JSON
+// object per line:
 // {"list", "id", "name", "path", "files": [{"path", "group", "size"}]}.
 // Entries in list order by identifier, files by path; an unknown size is null.
 std::vector<std::string> scanEntriesAsJsonLines();

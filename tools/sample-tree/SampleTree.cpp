@@ -1252,7 +1252,9 @@ std::vector<std::string> largeServices(LargeWriter* w, const LargeApp& app, int 
         const std::string webkit = "~/Library/WebKit/" + id;
         const std::string cookies = "~/Library/Cookies/" + id + ".binarycookies";
         top.insert(top.end(), {saved, logs, http, webkit, cookies});
-        if (w) w->plist(saved + "/windows.plist", array({dict({{"NSWindowID", integer(1)}, {"NSTitle", str(app.name)}})}));
+        if (w)
+            w->plist(saved + "/windows.plist",
+                     array({dict({{"NSWindowID", integer(1)}, {"NSTitle", str(app.name)}})}));
         small(saved + "/data.data");
         small(saved + "/window_1.data");
         for (int k = 0; k < 8; ++k) small(logs + "/" + app.name + "." + std::to_string(k) + ".log");
@@ -1267,10 +1269,12 @@ std::vector<std::string> largeServices(LargeWriter* w, const LargeApp& app, int 
     if (index % kLargeAgentEvery == 0 && !app.path.empty()) {
         const std::string agent = "~/Library/LaunchAgents/" + id + ".agent.plist";
         top.push_back(agent);
-        if (w)
+        if (w) {
+            const std::string program = w->logical(app.path) + "/Contents/MacOS/" + app.name;
             w->plist(agent, dict({{"Label", str(id + ".agent")},
-                                  {"ProgramArguments", array({str(w->logical(app.path) + "/Contents/MacOS/" + app.name)})},
+                                  {"ProgramArguments", array({str(program)})},
                                   {"RunAtLoad", boolean(true)}}));
+        }
     }
     return top;
 }
