@@ -32,13 +32,12 @@ std::unique_ptr<AppsListManager>& instanceSlot() {
 }
 }  // namespace
 
-class AppsListManager::SearchListener final : public AppsSearchListener {
+// The manager as the search's listener. It may be told on any thread, and
+// only ever reaches its manager on the main queue, while the manager lives.
+class AppsListManager::SearchListener final : public AppsSearchListener,
+                                             public std::enable_shared_from_this<SearchListener> {
 public:
-    explicit SearchListener(AppsListManager& manager) : m_manager(manager) {}
-    void onFoundAppsAndDependencies() override { m_manager.onFoundAppsAndDependencies(); }
-
-private:
-    AppsListManager& m_manager;
+    void onFoundAppsAndDependencies() override { AppsListManager::continueAfterSearch(weak_from_this()); }
 };
 
 AppsListManager& AppsListManager::GetInstance() {
@@ -60,7 +59,7 @@ AppsListManager::AppsListManager()
       m_pSkippedLeftoversList(AppsList::initWithType(0)),
       m_pSearch(AppsSearch::create()),
       allLists{m_pAppsList, m_pLeftoversList},
-      m_pSearchListener(std::make_shared<SearchListener>(*this)) {}
+      m_pSearchListener(std::make_shared<SearchListener>()) {}
 
 AppsListManager::~AppsListManager() = default;
 
@@ -109,8 +108,10 @@ std::vector<AppsContainerPtr> AppsListManager::findAppItemsFullyInTrash() const 
 
 std::vector<AppsContainerPtr> AppsListManager::appsRelatedForDomainIdenfier(const DomainIdentifierPtr& identifier) const {
     std::vector<AppsContainerPtr> result;
+    std::set<AppsContainerPtr> seen;
     auto consider = [&](const AppsContainerPtr& appItem) {
-        if (appItem && appItem->relatedToDomainIdentifier(identifier)) result.push_back(appItem);
+        if (appItem && seen.insert(appItem).second && appItem->relatedToDomainIdentifier(identifier))
+            result.push_back(appItem);
     };
     for (const auto& list : allLists) {
         list->iterateAllItemsWithAction([&](const AppsContainerPtr& appItem, bool&) {
@@ -201,8 +202,9 @@ void AppsListManager::prepareForScan() {
     if (auto engine = DependenciesTreeSeparator::existingInstance()) engine->markAsCannotBeUsed();
 }
 
-void AppsListManager::onFoundAppsAndDependencies() {
-    std::weak_ptr<SearchListener> alive = m_pSearchListener;
+void AppsListManager::onFoundAppsAndDependencies() { continueAfterSearch(m_pSearchListener); }
+
+void AppsListManager::continueAfterSearch(const std::weak_ptr<SearchListener>& alive) {
     platform::mainQueue().async([alive] {
         if (!alive.lock()) return;
         AppReport::shared().updateStatus("Start search extensions...");

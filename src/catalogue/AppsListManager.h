@@ -104,6 +104,9 @@ private:
     AppsListManager();
     class SearchListener;
 
+    // The end of a search: the extension search, the newest items and
+    // onFinishScanning, each step on the main queue, while the manager lives.
+    static void continueAfterSearch(const std::weak_ptr<SearchListener>& alive);
     bool isAllowedToPerformActions() const { return m_bIsCanPerformActions && !m_bIsScanning; }
     // Runs the operation on this manager one retry interval from now, unless
     // the manager is gone by then.

@@ -22,7 +22,6 @@
 #include "leftovers/SeparatedBundleItem.h"
 #include "leftovers/SeparatorByDomain.h"
 #include "leftovers/SeparatorByName.h"
-#include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
 #include "settings/UserDefaultsSettings.h"
@@ -345,9 +344,11 @@ bool DependenciesTreeSeparator::addDepItemWithParentDepItemWithSystemOverrideDom
     if (BundleDepFileItem::isPathInFramework(path)) return false;
 
     std::shared_ptr<DepFileItem> current = item;
-    // Symbolic links stand for aliases, which are files: never bundles.
+    // Symbolic links stand for aliases, which are files: never bundles. (Only
+    // a link to a folder could open as one, and the folder tree marks those.)
     std::shared_ptr<BundleDepFileItem> bundle;
-    if (!platform::isSymbolicLink(path)) bundle = BundleDepFileItem::ConvertFromDepFileItem(item);
+    if (item->isBundleDepItem() || !item->getFileItem()->isSymLink())
+        bundle = BundleDepFileItem::ConvertFromDepFileItem(item);
     if (bundle) {
         // A file below a skipped path stays skipped as a bundle too.
         if (bundle != item && item->isInSkipList()) bundle->setIsInSkipList(true);

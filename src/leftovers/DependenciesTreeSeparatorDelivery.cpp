@@ -1,5 +1,7 @@
 // The last part of a separation run: the placed files become application,
 // remains and group entries.
+#include "leftovers/DependenciesTreeSeparator.h"
+
 #include <algorithm>
 
 #include "catalogue/AppsContainer.h"
@@ -17,7 +19,6 @@
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
-#include "leftovers/DependenciesTreeSeparator.h"
 #include "leftovers/DuplicateRemainsFilter.h"
 #include "leftovers/RootTreeNode.h"
 #include "leftovers/SeparatedBundleItem.h"

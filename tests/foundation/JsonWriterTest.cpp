@@ -7,6 +7,9 @@
 #include "foundation/JTextValue.h"
 #include "foundation/WriterToJSON.h"
 #include "foundation/WriterToZDTF.h"
+#include "foundation/WriteToFileProvider.h"
+#include "platform/FileManager.h"
+#include "support/TempRoot.h"
 
 namespace {
 
@@ -153,4 +156,29 @@ TEST(WriterToZDTF, PlainTextLines) {
     std::string out;
     WriterToZDTF().writeValueUsingCommand(root, [&](std::string_view piece) { out.append(piece); });
     EXPECT_EQ(out, "*\tbi:x\nx\t/r\n-\t/o\t/t\n\n");
+}
+
+TEST(WriteToFileProvider, PiecesGoWhereTheFolderLinkLeadsInsideTheRoot) {
+    // The log folder is a link with a Mac path as its target.
+    class Folder : public WriteToFileProviderDelegate {
+    public:
+        std::optional<std::string> logFolderPathForWriteProvider(const WriteToFileProvider&) override {
+            return "/Users/tester/Logs";
+        }
+        std::optional<std::string> logFileNameForObjectOfLogForWriter(const std::shared_ptr<JValue>&,
+                                                                      const std::shared_ptr<Log>&,
+                                                                      const WriteToFileProvider&) override {
+            return "pass.log";
+        }
+    };
+    TempRoot root;
+    root.mkdir("/Volumes/Data/Logs");
+    root.symlink("/Users/tester/Logs", "/Volumes/Data/Logs");
+    auto folder = std::make_shared<Folder>();
+    WriteToFileProvider provider(folder);
+    provider.provideWriteCommandForObjectOfLogWithCompletion(nullptr, nullptr, [](const WriteCommand& write) {
+        write("one ");
+        write("two");
+    });
+    EXPECT_EQ(*platform::readFile("/Volumes/Data/Logs/pass.log"), "one two");
 }

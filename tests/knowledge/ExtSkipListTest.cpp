@@ -127,6 +127,7 @@ TEST_F(ExtSkipListTest, AddingRelinksKnownEntriesAndMovesTheLiveItem) {
 
     list.removeExtItem(again);
     EXPECT_FALSE(list.containsItem(plugin));
+    EXPECT_EQ(list.groupIdentifiersWithItems(), (std::vector<std::string>{"1la"}));
     EXPECT_EQ(group->updated.size(), 2u);
     EXPECT_EQ(m_posts, 3);
 }

@@ -300,3 +300,25 @@ TEST_F(KnowledgeBaseUpdaterTest, APathFromTheUserDefaultsIsNeitherLoadedNorDelet
     EXPECT_TRUE(platform::fileExists(elsewhere));
     EXPECT_EQ(UserDefaults::standard().stringForKey(kAuthPathKey), storedPath());
 }
+
+TEST_F(KnowledgeBaseUpdaterTest, StoredFilesThatAreLinksAreReplacedNotWrittenThrough) {
+    // Links where the stored file and its signature go must not lead the
+    // download into the user's own files.
+    const std::string thesis = "/Users/tester/Documents/thesis.txt";
+    const std::string notes = "/Users/tester/Documents/notes.txt";
+    root.write(thesis, "chapter one");
+    root.write(notes, "remember");
+    root.symlink(storedPath(), thesis);
+    root.symlink(storedSignaturePath(), notes);
+
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    publishSigned("49", packed);
+    ASSERT_EQ(runUserUpdate(*makeUpdater()), KnowledgeBaseUpdater::kResultUpdated);
+
+    EXPECT_EQ(*platform::readFile(thesis), "chapter one");
+    EXPECT_EQ(*platform::readFile(notes), "remember");
+    EXPECT_FALSE(platform::isSymbolicLink(storedPath()));
+    EXPECT_FALSE(platform::isSymbolicLink(storedSignaturePath()));
+    EXPECT_EQ(*platform::readFile(storedPath()), packed);
+    EXPECT_TRUE(knows(*KnowledgeBase::create(), "com.example.downloaded"));
+}

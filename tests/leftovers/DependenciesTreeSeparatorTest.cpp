@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,28 @@ TEST_F(DependenciesTreeSeparatorTest, UnplacedFilesGetASecondPassOnceEveryDomain
     EXPECT_FALSE(unplacedPaths().count(home("/Library/Preferences/com.late.app.plist")));
 }
 
-TEST_F(DependenciesTreeSeparatorTest, ARunRecordsItsStepsAndItsGroups) {
+struct RecordingScanningListener : ScanningDirectoryNameListener {
+    void onScanningDirectoryChangedWithDirectoryName(const std::string& name) override {
+        std::lock_guard lock(mutex);
+        events.push_back("scanning " + name);
+    }
+    void onStartSearchingForDependencies() override {
+        std::lock_guard lock(mutex);
+        events.push_back("searching");
+    }
+    std::mutex mutex;
+    std::vector<std::string> events;
+};
+
+TEST_F(DependenciesTreeSeparatorTest, ARunRecordsItsStepsAndItsGroupsAndTellsTheScanningView) {
     writeApp("/Applications/Studio/Draw.app", "com.studio.draw", "Draw");
     writeApp("/Applications/Studio/Paint.app", "com.studio.paint", "Paint");
     AppReport::shared().clearStatusHistory();
+    // The view registers once; every recreated engine keeps it.
+    auto listener = std::make_shared<RecordingScanningListener>();
+    DependenciesTreeSeparator::GetInstance()->setScanningDirectoryNameListener(listener);
     runFullScan({"/Applications/Studio/Draw.app", "/Applications/Studio/Paint.app"});
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"scanning /Applications", "searching"}));
 
     ASSERT_EQ(engine->createdGroups().size(), 1u);
     EXPECT_EQ(engine->createdGroups().front()->uniqueIdentifier(), "/Applications/Studio");

@@ -2,6 +2,7 @@
 // remains entry receives, and that every file lands in exactly one place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -76,6 +77,8 @@ protected:
         root.symlink("~/Desktop/Hidden", home("/Downloads/Hidden.app"));
         expected[home("/Desktop/Hidden")] = "bi:com.hidden.app";
         expected[home("/Downloads/Hidden.app")] = "bi:com.hidden.app";
+        root.symlink("~/Desktop/Solo.app", "/Applications/Solo.app");
+        expected[home("/Desktop/Solo.app")] = "bi:com.vendor.solo";
         root.symlink("~/Desktop/Vanished", "/Applications/Vanished.app");
         expected[home("/Desktop/Vanished")] = "unplaced";
         root.symlink(home("/Links/ToHidden").c_str(), home("/Downloads/Hidden.app"));
@@ -135,7 +138,8 @@ TEST_F(EntryDeliveryTest, EveryFileLandsInExactlyOnePlace) {
 TEST_F(EntryDeliveryTest, AVendorWithOneApplicationGetsOneCombinedEntryAndTwoApplicationsGetOneEachAndAnIdentifierBecomesRemains) {
     auto delegate = run();
     ASSERT_TRUE(entryFor(*delegate, "bi:com.vendor.solo"));
-    EXPECT_EQ(entryFor(*delegate, "bi:com.vendor.solo")->files.size(), 5u);  // bundle, 3 files, leftover of the vendor
+    // The bundle, three files, a leftover of another product of the vendor, an alias.
+    EXPECT_EQ(entryFor(*delegate, "bi:com.vendor.solo")->files.size(), 6u);
     auto vendor = engine->getTreeForDomainIdentifier(DomainBundleIdentifier::initWithBundleId("com.vendor"));
     ASSERT_TRUE(vendor);
     EXPECT_EQ(vendor->reportMarks(), std::vector<std::string>{"combined app com.vendor.solo"});
@@ -170,6 +174,13 @@ TEST_F(EntryDeliveryTest, AliasesAndTheirTargets) {
     ASSERT_TRUE(hidden);
     EXPECT_EQ(hidden->files, (std::map<std::string, int32_t>{{home("/Desktop/Hidden"), APP_DEP_GROUP_ALIASES},
                                                             {home("/Downloads/Hidden.app"), APP_DEP_GROUP_EXECUTABLES}}));
+
+    // An alias named like an application is still an alias, not a second copy
+    // of the application.
+    EXPECT_EQ(entryFor(*delegate, "bi:com.vendor.solo")->files.at(home("/Desktop/Solo.app")), APP_DEP_GROUP_ALIASES);
+    EXPECT_EQ(std::count_if(delegate->apps.begin(), delegate->apps.end(),
+                            [](const std::string& line) { return line.find("Solo.app") != std::string::npos; }),
+              1);
 
     std::map<std::string, int32_t> unplacedGroups;
     for (const auto& item : engine->fullyNotProcessedItems().items()) unplacedGroups[item->getPath()] = item->getGroupType();

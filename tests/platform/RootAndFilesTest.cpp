@@ -1,9 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/FileManager.h"
+#include "platform/Metadata.h"
+#include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
 #include "support/TempRoot.h"
@@ -44,6 +54,29 @@ TEST(Root, AbsoluteLinksResolveInsideTheRoot) {
     EXPECT_NE(passwd->find("tester:"), std::string::npos);
     EXPECT_FALSE(fileExists("/Users/tester/Desktop/Escape"));  // "/etc/hostname" is not in the tree
     EXPECT_TRUE(isSymbolicLink("/Users/tester/Desktop/Escape"));
+}
+
+TEST(Root, ItemDatesFollowLinksOnlyInsideTheRoot) {
+    // A real folder of this machine, outside the root, that a Mac path would
+    // reach if links or ".." were taken on the machine rather than in the root.
+    std::string outside = (std::filesystem::temp_directory_path() / "brisqo-outside-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(outside.data()));
+    outside = std::filesystem::canonical(outside).string();
+    std::ofstream(outside + "/f") << "theirs";
+    {
+        TempRoot root;
+        root.write(outside + "/f", "ours");  // the same Mac path inside the root
+        root.symlink("/Users/tester/Link", outside);
+        const TimePoint date = fromUnixSeconds(1700000000);
+        for (const std::string& path : {std::string("/Users/tester/Link/f"), "/Users/../../../.." + outside + "/f"}) {
+            EXPECT_TRUE(setLastUsedDate(path, date)) << path;
+            EXPECT_EQ(lastUsedDate(path), date) << path;
+        }
+        char buf[16];
+        EXPECT_LT(::getxattr((outside + "/f").c_str(), "user.com.apple.lastuseddate#PS", buf, sizeof buf), 0);
+        EXPECT_EQ(lastUsedDate(outside + "/f"), date);
+    }
+    std::filesystem::remove_all(outside);
 }
 
 TEST(Root, UserDatabaseComesFromTheRoot) {
@@ -140,6 +173,42 @@ TEST(Files, AtomicWriteCreateMoveRemove) {
     auto err = readFile("/x/none");
     ASSERT_FALSE(err.ok());
     EXPECT_EQ(err.error().code, ENOENT);
+}
+
+TEST(Files, ReadingAnythingButAFileFailsAtOnce) {
+    TempRoot root;
+    root.mkdir("/Users/tester/Library/LaunchAgents");
+    // A pipe named like a property list: nobody writes to it, so a reader
+    // that waits would wait for ever.
+    ASSERT_EQ(::mkfifo(root.phys("/Users/tester/Library/LaunchAgents/pipe.plist").c_str(), 0644), 0);
+    EXPECT_FALSE(readFile("/Users/tester/Library/LaunchAgents/pipe.plist").ok());
+    EXPECT_FALSE(readPropertyList("/Users/tester/Library/LaunchAgents/pipe.plist").ok());
+}
+
+TEST(Files, RemovingALockedFileReportsThePermissionError) {
+    TempRoot root;
+    root.write("/x/locked.txt", "keep");
+    {
+        int fd = ::open(root.phys("/x/locked.txt").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        bool locked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        ::close(fd);
+        if (!locked) GTEST_SKIP() << "the file system cannot lock files here";
+    }
+    auto removed = removeItem("/x/locked.txt");
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error().code, EPERM);
+    EXPECT_TRUE(fileInfo("/x/locked.txt")->immutable);
+
+    int fd = ::open(root.phys("/x/locked.txt").c_str(), O_RDONLY);
+    int flags = 0;
+    ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+    EXPECT_TRUE(removeItem("/x").ok());
 }
 
 TEST(Files, PrivateTemporaryFolder) {

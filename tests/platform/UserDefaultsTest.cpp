@@ -186,6 +186,23 @@ TEST(UserDefaultsTest, CorruptFileReadsAsEmptyAndIsKeptUntilAKeyIsSet) {
     EXPECT_EQ(readPropertyListDictionary(prefsFile(root)), (PlistDict{{"fixed", true}}));
 }
 
+TEST(UserDefaultsTest, AFileThatCannotBeReadWhenAKeyIsSetKeepsTheKnownKeys) {
+    TempRoot root;
+    UserDefaults defaults(kDomain);
+    defaults.setObject("skip", PlistArray{PlistValue("/Applications/Keep.app")});
+    defaults.setObject("count", int64_t(3));
+    // The file turns unreadable after it was read (damaged by another writer).
+    root.write(prefsFile(root), "<plist><dict><key>broken");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(defaults.integerForKey("count"), 3);
+
+    defaults.setObject("flag", true);
+    EXPECT_EQ(readPropertyListDictionary(prefsFile(root)),
+              (PlistDict{{"skip", PlistArray{PlistValue("/Applications/Keep.app")}},
+                         {"count", int64_t(3)},
+                         {"flag", true}}));
+}
+
 TEST(UserDefaultsTest, StandardUsesTheMainBundleIdentifier) {
     TempRoot root;
     root.write("/Applications/Main.app/Contents/Info.plist",

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sample-tree/SampleTree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// brisqo-scan on the sample Mac, run once for the whole suite.
+class BrisqoScanToolTest : public ::testing::Test {
+protected:
+    struct Entry {
+        std::string list, id, name;
+        std::set<std::string> files;
+    };
+
+    static void SetUpTestSuite() {
+        std::string tmpl = (fs::temp_directory_path() / "brisqo-scan-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        folder = new std::string(tmpl);
+        std::string error;
+        ASSERT_TRUE(generateSampleMac(*folder + "/root", {}, &error)) << error;
+        const std::string command = "BRISQO_ROOT='" + *folder + "/root' '" + BRISQO_SCAN_TOOL + "' --report '" +
+                                    *folder + "/report.txt' 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        output = new std::vector<std::string>;
+        char buffer[1 << 16];
+        std::string pending;
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) pending.append(buffer, n);
+        status = pclose(pipe);
+        std::istringstream lines(pending);
+        for (std::string line; std::getline(lines, line);) output->push_back(line);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        if (folder) fs::remove_all(*folder, ec);
+        delete folder;
+        delete output;
+        folder = nullptr;
+        output = nullptr;
+    }
+
+    static std::vector<Entry> entries() {
+        std::vector<Entry> result;
+        for (const auto& line : *output) {
+            auto json = nlohmann::json::parse(line);
+            if (!json.contains("list")) continue;
+            Entry e{json["list"], json["id"], json["name"], {}};
+            for (const auto& file : json["files"]) e.files.insert(file["path"].get<std::string>());
+            result.push_back(std::move(e));
+        }
+        return result;
+    }
+    // Every path listed by an entry of the list.
+    static std::set<std::string> filesOfList(const std::string& list) {
+        std::set<std::string> files;
+        for (const auto& e : entries())
+            if (e.list == list) files.insert(e.files.begin(), e.files.end());
+        return files;
+    }
+    static bool isApple(const SampleApp& app) { return app.bundleIdentifier.rfind("com.apple.", 0) == 0; }
+
+    static std::string* folder;
+    static std::vector<std::string>* output;
+    static int status;
+};
+
+std::string* BrisqoScanToolTest::folder = nullptr;
+std::vector<std::string>* BrisqoScanToolTest::output = nullptr;
+int BrisqoScanToolTest::status = -1;
+
+TEST_F(BrisqoScanToolTest, PrintsOneObjectPerEntryThenTheTime) {
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(output->empty());
+    auto last = nlohmann::json::parse(output->back());
+    ASSERT_TRUE(last.contains("seconds"));
+    EXPECT_GT(last["seconds"].get<double>(), 0.0);
+    for (size_t i = 0; i + 1 < output->size(); ++i) {
+        auto json = nlohmann::json::parse((*output)[i]);
+        std::vector<std::string> keys;
+        for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"files", "id", "list", "name", "path"}));  // parsed keys sort
+        for (const auto& file : json["files"]) {
+            EXPECT_TRUE(file.contains("path") && file.contains("group") && file.contains("size"));
+        }
+    }
+}
+
+TEST_F(BrisqoScanToolTest, ListsEveryInstalledApplicationWithItsServiceFiles) {
+    // The suite's shared support folder is named only "Studio Suite", and
+    // "studio" is one of the common words the knowledge base forbids to decide
+    // by: no rule places the folder, so it is offered to nobody and stays
+    // among the report's unseparated paths.
+    const std::string unplaced = "/Users/appleseed/Library/Application Support/Studio Suite";
+    const auto listed = filesOfList("applications");
+    for (const auto& app : sampleApplications()) {
+        if (isApple(app)) continue;
+        EXPECT_TRUE(listed.count(app.path)) << app.path;
+        for (const auto& file : app.serviceFiles) {
+            if (file == unplaced) continue;
+            EXPECT_TRUE(listed.count(file)) << app.name << ": " << file;
+        }
+    }
+    EXPECT_FALSE(filesOfList("leftovers").count(unplaced));
+    std::ifstream in(*folder + "/report.txt", std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find(" === Not Separated Paths #fully ===\n" + unplaced + "\n"), std::string::npos);
+}
+
+TEST_F(BrisqoScanToolTest, ListsTheTwoRemainsEntries) {
+    std::vector<Entry> remains;
+    for (const auto& e : entries())
+        if (e.list == "leftovers") remains.push_back(e);
+    ASSERT_EQ(remains.size(), 2u);
+    const auto listed = filesOfList("leftovers");
+    for (const auto& removed : sampleRemains())
+        for (const auto& path : removed.paths) EXPECT_TRUE(listed.count(path)) << removed.identifier << ": " << path;
+}
+
+TEST_F(BrisqoScanToolTest, ListsNothingOfApples) {
+    for (const auto& e : entries()) {
+        EXPECT_EQ(e.id.find("com.apple"), std::string::npos) << e.id;
+        for (const auto& file : e.files) {
+            EXPECT_EQ(file.find("com.apple."), std::string::npos) << file;
+            EXPECT_EQ(file.find(".GlobalPreferences"), std::string::npos) << file;
+            EXPECT_EQ(file.find("/System/"), std::string::npos) << file;
+        }
+    }
+    for (const auto& app : sampleApplications()) {
+        if (!isApple(app)) continue;
+        for (const auto& e : entries()) EXPECT_FALSE(e.files.count(app.path)) << app.path;
+    }
+}
+
+TEST_F(BrisqoScanToolTest, WritesTheSeparationReport) {
+    std::ifstream in(*folder + "/report.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string report = text.str();
+    EXPECT_EQ(report.rfind("Brisqo Pro v", 0), 0u);
+    EXPECT_NE(report.find("\n === Tree Separation ===\n"), std::string::npos);
+    EXPECT_NE(report.find("\n === Status ===\nStart scan all items...\n"), std::string::npos);
+    EXPECT_NE(report.find("\nScan is finished.\n\n"), std::string::npos);
+}
+
+}  // namespace
