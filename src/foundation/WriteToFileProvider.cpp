@@ -20,7 +20,10 @@ void WriteToFileProvider::provideWriteCommandForObjectOfLogWithCompletion(
 void WriteToFileProvider::provideWriteCommandToFileAtPathWithCompletion(
     const std::string& path, const std::function<void(const WriteCommand&)>& completion) {
     if (!platform::writeFileAtomically(path, "").ok()) return;
-    std::ofstream file(platform::toPhysical(path), std::ios::binary | std::ios::out | std::ios::app);
+    // The file just made, with the links on the way resolved inside the root.
+    auto physical = platform::resolvedPhysicalPath(path, true);
+    if (!physical) return;
+    std::ofstream file(*physical, std::ios::binary | std::ios::out | std::ios::app);
     if (!file) return;
     if (completion) completion([&file](std::string_view piece) {
         file.write(piece.data(), static_cast<std::streamsize>(piece.size()));

@@ -79,7 +79,10 @@ void ExtSkipList::removeExtItem(const std::shared_ptr<ExtSkipItemGenerator>& ite
     auto unique = item->skipItemUniqueIdentifier();
     if (!unique) return;
     auto it = m_itemsFastSearch.find(*unique);
-    if (it != m_itemsFastSearch.end()) removeSkipItem(it->second);
+    if (it == m_itemsFastSearch.end()) return;
+    // A copy: removing the entry erases the map slot the iterator points at.
+    const std::shared_ptr<ExtSkipItem> stored = it->second;
+    removeSkipItem(stored);
 }
 
 void ExtSkipList::addSkipItem(const std::shared_ptr<ExtSkipItem>& item) {

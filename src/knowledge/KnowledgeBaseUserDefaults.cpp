@@ -25,9 +25,12 @@ std::optional<double> storedNumber(std::string_view key) {
     return std::nullopt;
 }
 
-// Replaces the file at `path` atomically; a folder in the way is removed first.
+// Replaces the file at `path` atomically. A folder or a symbolic link in the
+// way is removed first: the file is written in place of a link, never into
+// whatever the link points at.
 bool writeReplacing(const std::string& path, std::string_view data) {
-    if (auto info = platform::fileInfo(path); info && info->isDirectory()) (void)platform::removeItem(path);
+    if (auto info = platform::fileInfo(path, false); info && (info->isDirectory() || info->isSymlink()))
+        (void)platform::removeItem(path);
     return platform::writeFileAtomically(path, data).ok();
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Root.h"
+#include "platform/FileManager.h"
 
 namespace {
 
@@ -75,7 +75,10 @@ platform::Result<std::string> SecureDownloader::fetch(std::string_view url, cons
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (options.caFile) {
-        caFile = platform::toPhysical(*options.caFile);
+        // Links on the way resolve inside the root, as for every file we read.
+        auto physical = platform::resolvedPhysicalPath(*options.caFile, true);
+        if (!physical) return makeError(5, "no authorities file");
+        caFile = std::move(*physical);
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     }

@@ -60,15 +60,19 @@ public:
     const std::string& label() const override { return m->label; }
 
     void async(Block block) override {
+        // Once the lock is released the block may run and drop the last owner
+        // of this queue: the wake-up goes through a state of our own.
+        std::shared_ptr<State> state = m;
         {
-            std::lock_guard lock(m->mutex);
-            m->blocks.push_back(std::move(block));
-            if (static_cast<int>(m->blocks.size()) > m->idle && static_cast<int>(m->threads.size()) < m->width)
-                m->threads.emplace_back([state = m, self = static_cast<const DispatchQueue*>(this)] {
+            std::lock_guard lock(state->mutex);
+            state->blocks.push_back(std::move(block));
+            if (static_cast<int>(state->blocks.size()) > state->idle &&
+                static_cast<int>(state->threads.size()) < state->width)
+                state->threads.emplace_back([state, self = static_cast<const DispatchQueue*>(this)] {
                     workerLoop(state, self);
                 });
         }
-        m->cv.notify_one();
+        state->cv.notify_one();
     }
 
     void sync(Block block) override {

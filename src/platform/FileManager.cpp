@@ -237,6 +237,10 @@ bool isWritable(std::string_view path) {
     return phys && ::access(phys->c_str(), W_OK) == 0;
 }
 
+std::optional<std::string> resolvedPhysicalPath(std::string_view path, bool followFinal) {
+    return physicalPath(path, followFinal);
+}
+
 std::optional<std::string> readLink(std::string_view path) {
     auto phys = physicalPath(path, false);
     if (!phys) return std::nullopt;
@@ -301,11 +305,13 @@ Result<std::vector<std::string>> contentsOfDirectory(std::string_view path) {
 // ---- reading and writing ----------------------------------------------------
 
 Result<std::string> readFile(std::string_view path, uint64_t maxBytes) {
-    Fd fd = openLogical(path, O_RDONLY, true);
+    // Not blocking in open: a pipe without a writer would otherwise hang here.
+    Fd fd = openLogical(path, O_RDONLY | O_NONBLOCK, true);
     if (!fd.valid()) return Error::posix(errno, std::string(path));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Error::posix(errno, std::string(path));
     if (S_ISDIR(st.st_mode)) return Error::posix(EISDIR, std::string(path));
+    if (!S_ISREG(st.st_mode)) return Error::posix(EINVAL, std::string(path));
     if (static_cast<uint64_t>(st.st_size) > maxBytes) return Error::posix(EFBIG, std::string(path));
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
@@ -378,8 +384,11 @@ namespace {
 int removeAt(int dirfd, const char* name) {
     if (::unlinkat(dirfd, name, 0) == 0) return 0;
     if (errno != EISDIR && errno != EPERM) return errno;
+    const int unlinkError = errno;
     int sub = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0) return errno;
+    // Not a folder: the file could not be unlinked, and that is the failure
+    // to report (a locked file answers EPERM, which callers test for).
+    if (sub < 0) return errno == ENOTDIR || errno == ELOOP ? unlinkError : errno;
     DIR* dir = ::fdopendir(sub);
     if (!dir) {
         int err = errno;

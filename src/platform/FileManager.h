@@ -52,6 +52,12 @@ bool isDirectory(std::string_view path);                 // following links
 bool isReadable(std::string_view path);
 bool isWritable(std::string_view path);
 
+// The physical path of a logical one, for the few calls that need a path
+// rather than an open file (extended attributes, libraries that open files
+// themselves): every link on the way, and the final one when followFinal,
+// resolved inside the root. Nothing when the parent folder does not exist.
+std::optional<std::string> resolvedPhysicalPath(std::string_view path, bool followFinal);
+
 // The raw target text of a symbolic link.
 std::optional<std::string> readLink(std::string_view path);
 // Symbolic links stand for Finder aliases: one step of resolution, answering
@@ -67,6 +73,8 @@ bool isApplication(std::string_view path);
 // Names in a folder, sorted bytewise, without "." and "..".
 Result<std::vector<std::string>> contentsOfDirectory(std::string_view path);
 
+// Regular files only (following links): a pipe, socket or device is an error,
+// so that reading one never blocks or runs without end.
 Result<std::string> readFile(std::string_view path, uint64_t maxBytes = UINT64_MAX);
 // Temporary file in the same folder, then rename over the target.
 Result<void> writeFileAtomically(std::string_view path, std::string_view data, uint32_t mode = 0644);

@@ -78,7 +78,8 @@ std::shared_ptr<FileReference> FileReference::referenceForPath(std::string_view 
     if (!info) return nullptr;
     int fd = -1;
     if (reserveDescriptor()) {
-        fd = ::open(toPhysical(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        auto physical = resolvedPhysicalPath(path, false);
+        fd = physical ? ::open(physical->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
         struct stat st {};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_ino) != info->inode ||
                         ((uint64_t(major(st.st_dev)) << 32) | minor(st.st_dev)) != info->device)) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
 
@@ -15,9 +16,11 @@ constexpr const char* kLastUsedAttribute = "user.com.apple.lastuseddate#PS";
 }  // namespace
 
 std::optional<TimePoint> lastUsedDate(std::string_view path) {
-    std::string phys = toPhysical(path);
+    // Links on the way resolve inside the root; the item itself is not followed.
+    auto phys = resolvedPhysicalPath(path, false);
+    if (!phys) return std::nullopt;
     unsigned char buf[16];
-    ssize_t n = ::lgetxattr(phys.c_str(), kLastUsedAttribute, buf, sizeof buf);
+    ssize_t n = ::lgetxattr(phys->c_str(), kLastUsedAttribute, buf, sizeof buf);
     if (n != 16) return std::nullopt;
     int64_t sec = 0, nsec = 0;
     for (int i = 7; i >= 0; --i) sec = (sec << 8) | buf[i];
@@ -32,8 +35,8 @@ bool setLastUsedDate(std::string_view path, TimePoint date) {
     unsigned char buf[16];
     for (int i = 0; i < 8; ++i) buf[i] = static_cast<unsigned char>(uint64_t(sec) >> (8 * i));
     for (int i = 0; i < 8; ++i) buf[8 + i] = static_cast<unsigned char>(uint64_t(nsec) >> (8 * i));
-    std::string phys = toPhysical(path);
-    return ::lsetxattr(phys.c_str(), kLastUsedAttribute, buf, sizeof buf, 0) == 0;
+    auto phys = resolvedPhysicalPath(path, false);
+    return phys && ::lsetxattr(phys->c_str(), kLastUsedAttribute, buf, sizeof buf, 0) == 0;
 }
 
 std::optional<std::string> containerForApplicationGroup(std::string_view groupIdentifier) {

@@ -91,19 +91,21 @@ void UserDefaults::ensureLoadedLocked() const {
         m_domain = identifier && isUsableDomain(*identifier) ? *identifier : std::string(kFallbackDomain);
     }
     m_path = appendPathComponent(appendPathComponent(homeDirectory(), "Library/Preferences"), m_domain + ".plist");
-    m_values = readFileLocked();
+    m_values = readFileLocked().value_or(PlistDict{});
     m_loaded = true;
 }
 
-PlistDict UserDefaults::readFileLocked() const {
-    auto dict = readPropertyListDictionary(m_path);
-    return dict ? std::move(*dict) : PlistDict{};
+std::optional<PlistDict> UserDefaults::readFileLocked() const {
+    if (!fileInfo(m_path, true)) return PlistDict{};
+    return readPropertyListDictionary(m_path);
 }
 
 // Merges the pending changes into what the file holds now, so that keys
-// other processes wrote in the meantime survive, and writes the result.
+// other processes wrote in the meantime survive, and writes the result. A
+// file that cannot be read at this moment does not count as empty: the
+// values known here are kept rather than lost with it.
 bool UserDefaults::writeLocked() {
-    PlistDict merged = readFileLocked();
+    PlistDict merged = readFileLocked().value_or(m_values);
     for (const auto& [key, value] : m_pending) {
         if (value) merged.insert_or_assign(key, *value);
         else merged.erase(key);
@@ -222,7 +224,7 @@ bool UserDefaults::synchronize() {
     std::lock_guard lock(m_mutex);
     ensureLoadedLocked();
     if (!m_pending.empty()) return writeLocked();
-    m_values = readFileLocked();
+    if (auto current = readFileLocked()) m_values = std::move(*current);
     return true;
 }
 

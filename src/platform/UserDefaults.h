@@ -60,7 +60,9 @@ private:
     explicit UserDefaults(StandardTag);
 
     void ensureLoadedLocked() const;
-    PlistDict readFileLocked() const;
+    // What the file holds now: an empty dictionary when there is no file,
+    // nothing when a file is there that cannot be read as one.
+    std::optional<PlistDict> readFileLocked() const;
     bool writeLocked();
     void changeLocked(std::string_view key, std::optional<PlistValue> value);
 
