@@ -13,11 +13,14 @@ TEST(BundleFilePathPrefixTree, AnswersPrefixQuestions) {
     EXPECT_FALSE(tree.hasTerminatorPrefixForPath("/a"));
     EXPECT_FALSE(tree.containsPath("/a/b/c"));
     EXPECT_EQ(tree.terminatorPrefixForPath("/a/b/c"), "/a/b");
+    EXPECT_EQ(tree.terminatorPrefixForPath("a/b"), "/a/b");
+    EXPECT_FALSE(tree.hasTerminatorPrefixForPath("/a/bc"));
     EXPECT_EQ(tree.getAllPaths(), Paths{"/a/b"});
 
     tree.addPath("/a");
     EXPECT_EQ(tree.terminatorPrefixForPath("/a/b/c"), "/a");  // the outermost
     EXPECT_EQ(tree.subpathsForPath("/a"), Paths{"/a/b"});
+    EXPECT_EQ(tree.subpathsForPath("/x"), Paths{});
     EXPECT_EQ(tree.getAllPaths(), (Paths{"/a", "/a/b"}));
     EXPECT_EQ(tree.getTopTerminatorPaths(), Paths{"/a"});
     EXPECT_FALSE(tree.hasTerminatorPrefixForPath("/A/b"));
@@ -37,6 +40,7 @@ TEST(BundleFilePathPrefixTree, RemovingAPathTakesEmptyAncestorsWithIt) {
     tree.addPath("/a/c");
     tree.removePath("/a");
     EXPECT_TRUE(tree.getAllPaths().empty());
+    tree.removePath("/nothing");
     tree.removePath("/");
     EXPECT_TRUE(tree.containsPath("/"));
 }
@@ -45,6 +49,7 @@ TEST(BundleFilePathPrefixTree, TheRootCoversEveryPath) {
     BundleFilePathPrefixTree tree;
     tree.addPath("");
     EXPECT_EQ(tree.terminatorPrefixForPath("/any/where"), "/");
+    EXPECT_TRUE(tree.hasTerminatorPrefixForPath("/"));
     EXPECT_EQ(tree.getAllPaths(), Paths{"/"});
 }
 
