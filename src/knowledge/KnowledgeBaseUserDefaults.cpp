@@ -1,5 +1,7 @@
 #include "knowledge/KnowledgeBaseUserDefaults.h"
 
+#include <cmath>
+
 #include "foundation/FileManagerUtils.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/KnowledgeBaseUpdater.h"
@@ -77,7 +79,8 @@ int64_t getKnowledgeBaseVersion() {
     auto value = platform::UserDefaults::standard().objectForKey(kAuthVersionKey);
     if (value) {
         if (const int64_t* i = value->asInteger()) return *i;
-        if (const double* d = value->asReal()) return int64_t(*d);
+        // A real outside the integer range (or NaN) says nothing: converting it would be undefined.
+        if (const double* d = value->asReal(); d && std::isfinite(*d) && std::fabs(*d) < 9.0e18) return int64_t(*d);
         if (const bool* b = value->asBool()) return *b ? 1 : 0;
     }
     return KnowledgeBaseUpdater::EmbededKnowledgeBaseVersion();

@@ -238,7 +238,6 @@ public:
 private:
     static std::shared_ptr<DependenciesTreeSeparator> create();
     void init();
-    std::shared_ptr<BundleGroupTree> makeBundleGroupTree();
     void processAppInfoAddedToTree(const std::shared_ptr<BundleDepFileItem>& item,
                                    const std::shared_ptr<BundleTreeNode>& tree);
     void findAllDependenciesAndAddItToDelegate();

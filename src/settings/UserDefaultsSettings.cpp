@@ -1,5 +1,7 @@
 #include "settings/UserDefaultsSettings.h"
 
+#include <cmath>
+
 #include "foundation/AppNotification.h"
 #include "knowledge/SkipLeftoversManager.h"
 #include "knowledge/SkipListManager.h"
@@ -79,7 +81,8 @@ int32_t UserDefaultsSettings::appsSortType() {
     // A number only; a real counts by its whole part.
     std::optional<int64_t> value;
     if (auto i = stored->asInteger()) value = *i;
-    else if (auto r = stored->asReal()) value = static_cast<int64_t>(*r);
+    else if (auto r = stored->asReal(); r && std::isfinite(*r) && std::fabs(*r) < 9.0e18)
+        value = static_cast<int64_t>(*r);
     return value && isValidSort(*value) ? static_cast<int32_t>(*value) : 2;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/AppNotification.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -72,7 +74,8 @@ TEST_F(UserDefaultsSettingsTest, SortTypeAcceptsNumbersFromZeroToSix) {
         platform::PlistValue value;
         int32_t expected;
     } cases[] = {{platform::PlistValue(7), 2}, {platform::PlistValue("3"), 2}, {platform::PlistValue(-1), 2},
-                 {platform::PlistValue(0), 0}};
+                 {platform::PlistValue(0), 0}, {platform::PlistValue(4.0), 4}, {platform::PlistValue(1e300), 2},
+                 {platform::PlistValue(std::nan("")), 2}};
     for (const auto& c : cases) {
         defaults.setObject("KEY_appsSortType_1", c.value);
         EXPECT_EQ(settings.appsSortType(), c.expected);  // read at every call
