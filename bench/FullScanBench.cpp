@@ -21,22 +21,6 @@
 
 namespace {
 
-uint64_t lstatWalk(const std::string& folder) {
-    uint64_t entries = 0;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        std::string path = folder + "/" + e->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;
-        ++entries;
-        if (S_ISDIR(st.st_mode)) entries += lstatWalk(path);
-    }
-    ::closedir(dir);
-    return entries;
-}
-
 struct ScanRun {
     bool ok = false;
     double seconds = 0;       // as the tool reports it

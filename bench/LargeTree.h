@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The large sample Mac the benchmarks run on: laid out on first use in a
@@ -11,3 +12,8 @@ struct LargeTree {
 };
 
 const LargeTree& largeTree();
+
+// The baseline the scan is measured against: a plain walk of a physical
+// folder with lstat on every entry, links not followed. Answers the number of
+// entries seen.
+uint64_t lstatWalk(const std::string& folder);
