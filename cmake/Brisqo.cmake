@@ -35,7 +35,11 @@ function(brisqo_tests name)
   target_compile_options(test_${name} PRIVATE ${BRISQO_WARNINGS})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} brisqo_testsupport GTest::gtest GTest::gmock)
+  set(env "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+  if(BRISQO_TSAN)
+    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  endif()
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+    PROPERTIES ENVIRONMENT "${env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

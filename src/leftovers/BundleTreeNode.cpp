@@ -367,8 +367,15 @@ std::vector<std::shared_ptr<BundleTreeNode>> BundleTreeNode::findSubBundleTreesT
         for (const auto& node : frontier) {
             bool anyMatched = false;
             for (const auto& [name, child] : node->m_arrSubTrees) {
-                if (occurs(child->getFullName()) || child->getLevel() == 0 ||
-                    occurs(child->getFullNameOnlyAlphaNumeric())) {
+                // A level without a name of its own (two dots in a row, or only
+                // punctuation in the alphanumeric form) names nothing: its full
+                // name is its parent's plus a dot, or even a shorter name, and
+                // would occur in the name of every file of the parent's
+                // namespace, or far beyond it.
+                const bool named = !child->getLevelName().empty();
+                if ((named && occurs(child->getFullName())) || child->getLevel() == 0 ||
+                    (named && occurs(child->getFullNameOnlyAlphaNumeric()) &&
+                     !NamePreparedForSeparators::alphanumericOnly(child->getLevelName()).empty())) {
                     next.push_back(child);
                     anyMatched = true;
                 }

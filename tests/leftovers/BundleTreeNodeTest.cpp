@@ -156,6 +156,26 @@ TEST_F(BundleTreeNodeTest, DeepestNodesNamedInAText) {
     EXPECT_TRUE(tree->findSubBundleTreesThatInString(std::nullopt).empty());
 }
 
+// Identifiers with empty or punctuation-only components (found in sloppy file
+// names) make nodes without a name of their own. Such a node must not claim
+// every file of its parent's namespace.
+TEST_F(BundleTreeNodeTest, NodesWithoutANameOfTheirOwnAreNeverNamedInAText) {
+    makeTree();
+    node("com.vendor.app");
+    node("com..stray");
+    node("com.-.other");
+    auto names = [&](const std::string& text) {
+        std::vector<std::string> out;
+        for (const auto& n : tree->findSubBundleTreesThatInString(text)) out.push_back(n->getFullName());
+        return out;
+    };
+    EXPECT_TRUE(names("com.unknown.vendor.cache").empty());
+    EXPECT_TRUE(names("com.quorvel.Brisqo-Pro").empty());
+    EXPECT_EQ(names("com.vendor.app.plist"), (std::vector<std::string>{"com.vendor.app"}));
+    // The nodes can still be reached through names that really spell them.
+    EXPECT_EQ(names("com.-.other.plist"), (std::vector<std::string>{"com.-.other"}));
+}
+
 TEST_F(BundleTreeNodeTest, ContainedApplicationsMoveTheirFilesToTheirApplication) {
     makeTree();
     placeApp("/Applications/Suite.app", "com.example.suite");
