@@ -589,7 +589,7 @@ void removeTempFolders() {
 
 }  // namespace
 
-const std::string& temporaryDirectory() {
+std::string temporaryDirectory() {
     std::lock_guard lock(g_tempMutex);
     const std::string& root = rootFolder();
     if (g_temp && g_temp->root == root && ::access(g_temp->physical.c_str(), F_OK) == 0) return g_temp->logical;

@@ -125,7 +125,7 @@ void setFolderLinkCountForTesting(std::string_view path, uint64_t count);
 
 // The per-process private temporary folder (mode 0700, made with mkdtemp under
 // the root's /tmp), created on first use and removed at exit. Logical path.
-const std::string& temporaryDirectory();
+std::string temporaryDirectory();
 
 // The Trash: moves an item into the given user's Trash folder (a name that is
 // free there), answering the logical path it landed at.
