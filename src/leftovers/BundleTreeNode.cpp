@@ -278,7 +278,12 @@ void BundleTreeNode::transferDepFilesToBundleTreeDeep(const std::shared_ptr<Bund
     for (const auto& [path, item] : files) {
         if (item->isBundleDepItem()) {
             auto bundle = std::static_pointer_cast<BundleDepFileItem>(item);
-            syncRemoveFromModelAppDepItem(AppDependencyItemGenerator::GetInstance().getCachedItemByDepItem(bundle));
+            // The program-wide item is made on the main queue, when the entry
+            // of the application takes the bundle; a delivery queued there may
+            // not have run yet. Look it up on the main thread, after it.
+            platform::runOnMainSync([&bundle] {
+                syncRemoveFromModelAppDepItem(AppDependencyItemGenerator::GetInstance().getCachedItemByDepItem(bundle));
+            });
             removeDepFileItem(bundle);
             if (bundle->isInOtherApp()) continue;  // leaves the tree altogether
             bundle->clearSeparatorTypeAndChangeGroupType(APP_DEP_GROUP_APPLICATION_SUPPORT);

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "BundleTreeTestSupport.h"
 #include "foundation/FileItem.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/DomainCustomIdentifier.h"
+#include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"
+#include "leftovers/DependenciesContainer.h"
 #include "leftovers/RootTreeNode.h"
+#include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
 
@@ -214,6 +222,63 @@ TEST_F(BundleTreeNodeTest, ContainedApplicationsMoveTheirFilesToTheirApplication
                                         "move to com.example.suite"}));
     EXPECT_TRUE(shared->isSystemBundleID());
     EXPECT_EQ(shared->reportMarks().back(), "made system because contains in 2+ apps");
+}
+
+// The entry of an application takes its bundle on the main queue, through a
+// delivery the working queue queued earlier. When the bundle then moves into
+// its containing application's node, it must leave that entry even though the
+// delivery had not run yet when the move began.
+TEST_F(BundleTreeNodeTest, AMovedApplicationLeavesAnEntryThatTakesItOnlyAfterTheMoveBegan) {
+    makeTree();
+    placeApp("/Applications/Suite.app", "com.example.suite");
+    auto standalone = placeApp("/Applications/Helper.app", "net.helper.agent");
+    auto helperNode = node("net.helper.agent");
+    helperNode->addParentDomainIdentifierWithReportMark(DomainBundleIdentifier::initWithBundleId("com.example.suite"),
+                                                        "contained");
+    AppDependencyItemGenerator::GetInstance().clearCache();
+
+    // The delivery of the application, queued but not yet run.
+    auto entry = DependenciesContainer::initWithAppItem(nullptr);
+    platform::mainQueue().async([entry, standalone] { entry->addFileItem(standalone); });
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool mainHasWork = false;
+    bool moved = false;
+    platform::setMainQueueWaker([&] {
+        std::lock_guard lock(mutex);
+        mainHasWork = true;
+        changed.notify_all();
+    });
+    auto working = platform::DispatchQueue::createSerial("test.working");
+    working->async([&] {
+        helperNode->addDepFileItemsToMainBundleTreeWithSearcherDeep(
+            [&](const DomainIdentifierPtr& identifier) {
+                return BundleTreeNode::GetTreeWithDomainIdentifierUsingRootTreeCreateIfNotExist(identifier, tree, false);
+            },
+            true);
+        std::lock_guard lock(mutex);
+        moved = true;
+        changed.notify_all();
+    });
+    {
+        // The main thread stays away from its queue until the move either
+        // finished or asked the main thread for something.
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return moved || mainHasWork; });
+    }
+    platform::setMainQueueWaker(nullptr);
+    EXPECT_TRUE(platform::runMainQueueUntil([&] {
+        std::lock_guard lock(mutex);
+        return moved;
+    }));
+    platform::drainMainQueue();
+
+    EXPECT_EQ(standalone->getCurrentBundleTree(), node("com.example.suite"));
+    auto item = AppDependencyItemGenerator::GetInstance().getCachedItemByDepItem(standalone);
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(entry->dependenciesList()->isContainsItem(item));
+    AppDependencyItemGenerator::GetInstance().clearCache();
 }
 
 TEST_F(BundleTreeNodeTest, ACycleOfContainingDomainsFindsNoMainNode) {
