@@ -545,7 +545,10 @@ std::vector<std::shared_ptr<SeparatedBundleItem>> DependenciesTreeSeparator::all
 }
 
 bool DependenciesTreeSeparator::isSkipPath(std::string_view path) const {
-    return skipTree()->hasTerminatorPrefixForPath(path);
+    // A folder that holds a skipped path is skipped too: removing the folder
+    // would remove what the user asked never to be offered.
+    const auto tree = skipTree();
+    return tree->hasTerminatorPrefixForPath(path) || !tree->subpathsForPath(path).empty();
 }
 
 bool DependenciesTreeSeparator::isSkipDomainIdentifier(const DomainIdentifierPtr& domainIdentifier) const {

@@ -93,6 +93,12 @@ protected:
         expected[home("/Library/Application Support/com.vendor.solo.kept")] = "";
         skipPath(home("/Library/Application Support/SoloData"));
         skipPath(home("/Library/Application Support/com.vendor.solo.kept"));
+        // A skipped folder inside a folder that would be offered: removing the
+        // outer folder would take the skipped one with it.
+        place("~/Library/Application Support/com.vendor.solo.cache/Keep/x", "");
+        expected[home("/Library/Application Support/com.vendor.solo.cache")] = "";
+        expected[home("/Library/Application Support/com.vendor.solo.cache/Keep")] = "";
+        skipPath(home("/Library/Application Support/com.vendor.solo.cache/Keep"));
     }
 
     void place(const std::string& path, const std::string& where) {
