@@ -26,7 +26,7 @@ endfunction()
 
 # One test executable per subsystem folder of tests/.
 function(brisqo_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -35,11 +35,7 @@ function(brisqo_tests name)
   target_compile_options(test_${name} PRIVATE ${BRISQO_WARNINGS})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} brisqo_testsupport GTest::gtest GTest::gmock)
-  set(env "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
-  if(BRISQO_TSAN)
-    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
-  endif()
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "${env}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
