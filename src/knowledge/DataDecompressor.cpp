@@ -260,6 +260,9 @@ std::optional<std::string> DataDecompressor::decodeData(std::string_view data, s
         passwordBytes = dataFromDataWithRange(data, 0, F::kPasswordSize);
         payload = dataFromDataWithRange(data, F::kPasswordSize, data.size());
     } else {
+        // Reserved up front: growing the buffer byte by byte would leave
+        // password bytes behind in the storage it grows out of.
+        passwordBytes.reserve(F::kPasswordSize);
         std::array<bool, F::kHeaderSize + F::kPasswordSize> isPassword{};
         for (uint8_t position : F::kPasswordPositions) {
             passwordBytes.push_back(data[position]);

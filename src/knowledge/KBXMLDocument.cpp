@@ -2,6 +2,30 @@
 
 #include "knowledge/KBXMLCommon.h"
 
+namespace {
+// True when no element lies more than `limit` elements below the document.
+// Walks the tree without recursion, so any depth can be measured.
+bool isNestedAtMost(const pugi::xml_node& document, size_t limit) {
+    size_t depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && depth + 1 > limit) return false;
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling() && node != document) {
+            node = node.parent();
+            --depth;
+        }
+        if (!node || node == document) break;
+        node = node.next_sibling();
+    }
+    return true;
+}
+}  // namespace
+
 std::unique_ptr<KBXMLDocument> KBXMLDocument::initWithData(std::string_view bytes) {
     std::unique_ptr<KBXMLDocument> document(new KBXMLDocument());
     // Values are kept exactly as written: no reference decoding, no attribute
@@ -10,7 +34,7 @@ std::unique_ptr<KBXMLDocument> KBXMLDocument::initWithData(std::string_view byte
     constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_ws_pcdata;
     const pugi::xml_parse_result result =
         document->m_document.load_buffer(bytes.data(), bytes.size(), kOptions, pugi::encoding_auto);
-    if (!result) return nullptr;
+    if (!result || !isNestedAtMost(document->m_document, kMaximumElementDepth)) return nullptr;
     document->m_root = document->m_document.document_element();
     if (!document->m_root || std::string_view(document->m_root.name()) != "base") return nullptr;
     return document;

@@ -21,6 +21,11 @@ class KBXMLDocument {
 public:
     // A document, or nothing when the bytes do not parse, have no root
     // element or the root is not `base`. The bytes are copied.
+    //
+    // The grammar nests a handful of elements deep; readers of nested rules
+    // recurse once per level, so a document nested deeper than this is
+    // refused like one that does not parse.
+    static constexpr size_t kMaximumElementDepth = 64;
     static std::unique_ptr<KBXMLDocument> initWithData(std::string_view bytes);
 
     // Each section is the root's first child of its tag, or none. A section,

@@ -266,3 +266,20 @@ TEST(KBXMLDocument, RuleChildrenInterleaveInDocumentOrder) {
     });
     EXPECT_EQ(visits, (std::vector<std::string>{"f a", "rule Vendor 1 2", "f b"}));
 }
+
+TEST(KBXMLDocument, ADocumentNestedBeyondTheLimitIsRefused) {
+    // `base` and `rules` are two levels; the rules nest below them. Readers of
+    // nested rules recurse once per level, so a hostile document nested a
+    // hundred thousand levels deep must not get through.
+    auto nested = [](size_t rules) {
+        std::string xml = "<base><rules>";
+        for (size_t i = 0; i < rules; ++i) xml += "<rule fdeep=\"1\" fname=\"a\">";
+        xml += "<f/>";
+        for (size_t i = 0; i < rules; ++i) xml += "</rule>";
+        return xml + "</rules><skipList><f>/a</f></skipList></base>";
+    };
+    const size_t limit = KBXMLDocument::kMaximumElementDepth;
+    EXPECT_TRUE(KBXMLDocument::initWithData(nested(limit - 3)));  // the `f` at the limit
+    EXPECT_FALSE(KBXMLDocument::initWithData(nested(limit - 2)));
+    EXPECT_FALSE(KBXMLDocument::initWithData(nested(100000)));
+}
