@@ -179,6 +179,9 @@ void DependenciesTreeSeparator::runGroupStep(const std::weak_ptr<DependenciesTre
     if (groupTree) {
         auto& manager = AppsListManager::GetInstance();
         const auto self = engine.lock();
+        // A partial run reuses the engine: the report lists the groups of the
+        // last run only, not those of every run again.
+        if (self) self->m_createdGroups.clear();
         groupTree->iterateOverRecordsWithBlock([&](const std::shared_ptr<AppsGroupInfo>& info) {
             const auto& applications = manager.getList();
             AppsContainerPtr groupEntry = applications ? applications->addGroupWithInfo(info) : nullptr;

@@ -195,6 +195,13 @@ std::string SeparationReport::createReport(const std::shared_ptr<DependenciesTre
     std::string text;
     if (!engine) return text;
     TreeSeparatorReport::appendGlobalInfo(text);
+    // While a run is changing the engine on its queue, its tree and lists are
+    // not read from here: the report then holds the global facts and the
+    // status lines of the scan so far.
+    if (!engine->isCanBeUsed()) {
+        TreeSeparatorReport::appendStatusHistory(text, AppReport::shared().buildStatusHistory());
+        return text;
+    }
     TreeSeparatorReport::appendSeparatorInfo(text, engine->separatorByName().getInnerData());
     std::vector<std::string> skipPaths;
     if (auto tree = engine->skipTree()) skipPaths = tree->getAllPaths();

@@ -65,6 +65,8 @@ public:
 class SeparationReport {
 public:
     // The sections in their fixed order; an empty text without an engine.
+    // Before a run has delivered its entries, and while a scan runs, only the
+    // global facts and the status lines.
     static std::string createReport(const std::shared_ptr<DependenciesTreeSeparator>& engine);
     // The report of the current engine.
     static std::string createReport();

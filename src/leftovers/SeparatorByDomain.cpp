@@ -68,13 +68,17 @@ void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileIte
             if (holdsVisibleApplication(*node)) claimants.push_back(node);
     if (claimants.size() >= 2) {
         const bool skipped = item->isInSkipList();
-        for (size_t i = 0; i < claimants.size(); ++i) {
+        for (const auto& claimant : claimants) {
+            // The file itself goes to the first claimant that takes it (a
+            // claimant outside the file's placed folder refuses it), copies to
+            // the others; so a file that is placed is never also recorded as
+            // unplaced.
             std::shared_ptr<DepFileItem> target = item;
-            if (i > 0) {
+            if (item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED) {
                 target = item->createCopyOfDepFileItem();
                 target->setIsInSkipList(skipped);
             }
-            target->addToBundleTreeNodeWithSeparatorType(claimants[i], SEPARATOR_PARTIAL_DOMAIN);
+            target->addToBundleTreeNodeWithSeparatorType(claimant, SEPARATOR_PARTIAL_DOMAIN);
         }
         return;
     }

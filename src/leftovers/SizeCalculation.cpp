@@ -75,6 +75,9 @@ void SizeCalculation::calculateNextItem() {
             if (!depItem) break;
             auto fileItem = depItem->getFileItem();
             if (!fileItem || !fileItem->getData()->isNeedCalculateSize()) continue;  // sized meanwhile
+            // A file put first may still wait in the normal set too: never walk
+            // it twice at once, which would also slip past the limit of four.
+            if (isInCalculation(depItem)) continue;
             auto task = SizeCalculationTask::initWithWorkThread(m_pCalculationSizeThread);
             m_arrItemsInCalculation.insert(depItem.get());
             m_arrCalculationTasks.push_back(task);

@@ -20,11 +20,19 @@ namespace {
 std::atomic<long> g_heldDescriptors{0};
 
 // A quarter of the descriptor limit, so that a large removal pass never
-// starves the work it is logging.
+// starves the work it is logging. The soft limit is first raised to the hard
+// one: desktop sessions start programs with a soft limit of 1024, which would
+// let a pass of a few hundred items lose track of the ones it moved.
 long descriptorBudget() {
     static const long budget = [] {
         rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256L;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 256L;
+        if (limit.rlim_cur != limit.rlim_max) {
+            rlimit raised = limit;
+            raised.rlim_cur = limit.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+        }
+        if (limit.rlim_cur == RLIM_INFINITY) return 1L << 16;
         return static_cast<long>(limit.rlim_cur / 4);
     }();
     return budget;

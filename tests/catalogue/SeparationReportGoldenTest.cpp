@@ -5,11 +5,13 @@
 #include <sstream>
 
 #include "ScanTestSupport.h"
+#include "catalogue/AppsListManager.h"
 #include "foundation/MacOSVersion.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/SkipLeftoversManager.h"
 #include "knowledge/SkipListItem.h"
 #include "knowledge/SkipListManager.h"
+#include "leftovers/DependenciesTreeSeparator.h"
 #include "leftovers/SeparationReport.h"
 #include "platform/Bundle.h"
 #include "settings/UserDefaultsSettings.h"
@@ -70,6 +72,32 @@ TEST_F(SeparationReportGoldenTest, ReportOfAFixtureScanEqualsTheGoldenFile) {
     const auto golden = std::filesystem::path(__FILE__).parent_path() / "data" / "separation-report.golden";
     if (std::getenv("BRISQO_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << report;
     EXPECT_EQ(report, readPhysical(golden));
+}
+
+TEST_F(SeparationReportGoldenTest, APartialRescanReportsEachGroupOnce) {
+    ASSERT_TRUE(runFullScan());
+    auto& manager = AppsListManager::GetInstance();
+    const int before = finishedScans.load();
+    manager.refindDependenciesIncludingAppsWithCompletion({"/Applications/Editor.app"}, [] {});
+    ASSERT_TRUE(waitForFinishedScans(before + 1));
+    const std::string report = SeparationReport::createReport();
+    size_t count = 0;
+    for (size_t at = report.find("Group /Applications/Suite\n"); at != std::string::npos;
+         at = report.find("Group /Applications/Suite\n", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u);
+}
+
+TEST_F(SeparationReportGoldenTest, WhileAScanRunsTheEngineIsNotRead) {
+    ASSERT_TRUE(runFullScan());
+    auto engine = DependenciesTreeSeparator::existingInstance();
+    ASSERT_TRUE(engine);
+    engine->markAsCannotBeUsed();  // as the next scan's preparation does
+    const std::string report = SeparationReport::createReport();
+    EXPECT_EQ(report.rfind("Brisqo Pro v2.5 (250)\n", 0), 0u);
+    EXPECT_EQ(report.find("Apps Info"), std::string::npos);
+    EXPECT_EQ(report.find("Group /Applications/Suite"), std::string::npos);
+    EXPECT_NE(report.find("Scan is finished."), std::string::npos);
 }
 
 }  // namespace

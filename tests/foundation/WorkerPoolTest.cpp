@@ -11,8 +11,7 @@
 
 namespace {
 
-// Records the objects in the order processed; a gate holds the first object
-// until the test has queued the rest.
+// Records the objects in the order processed.
 class Recorder : public ObjectProcessorDelegate, public ObjectProcessorWorker,
                  public std::enable_shared_from_this<Recorder> {
 public:

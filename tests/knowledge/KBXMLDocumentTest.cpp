@@ -49,13 +49,18 @@ TEST(KBXMLDocument, AcceptsOnlyAParsedDocumentWhoseRootIsBase) {
 }
 
 TEST(KBXMLDocument, ReadsTheFirstSectionOfEachNameOnlyAndKeepsIt) {
+    // Unknown sections, and known names in another case, are not sections.
     auto document = parse("<skipList><f>/a</f></skipList>"
+                          "<Rules><rule path=\"/cased\"/></Rules>"
+                          "<settings><rule path=\"/unknown\"/></settings>"
+                          "<customdomains><CustomDomainDefinition id=\"c:x\">[]</CustomDomainDefinition></customdomains>"
                           "<rules><rule path=\"/first\"/></rules>"
                           "<rules><rule path=\"/second\"/></rules>");
     ASSERT_TRUE(document);
     std::vector<std::string> paths;
     document->rules()->iterateRules([&](const KBXMLRule& r) { paths.push_back(r.path().value_or("?")); });
     EXPECT_EQ(paths, std::vector<std::string>{"/first"});
+    EXPECT_EQ(document->customDomains(), nullptr);
     EXPECT_EQ(document->rules(), document->rules());  // the same section object
     ASSERT_TRUE(document->systemSkipList());
     EXPECT_EQ(document->systemSkipList()->items().size(), 1u);

@@ -139,6 +139,22 @@ TEST_F(KnowledgeBaseUpdaterTest, TheDueAutomaticCheckAsksTheServerOnceAndRecords
     EXPECT_FALSE(isNeedUpdateKnowledgeBase());
 }
 
+TEST_F(KnowledgeBaseUpdaterTest, NoAutomaticCheckRunsBeforeSevenDaysNorForATimeInTheFuture) {
+    publishSigned("49", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    std::vector<std::shared_ptr<KnowledgeBaseUpdater>> launches;
+    for (double stored : {nowSinceReferenceDate() - 6 * kDay, nowSinceReferenceDate() + kDay}) {
+        UserDefaults::standard().setObject(kAuthLastUpdateKey, stored);
+        launches.push_back(makeUpdater());
+    }
+    // The user's request goes out after any request those launches made.
+    server.setResponse(kInfoPath, {200, infoDocument("48", server.url(kFilePath), std::nullopt), {}});
+    EXPECT_EQ(runUserUpdate(*launches.back()), KnowledgeBaseUpdater::kResultUpToDate);
+    EXPECT_EQ(server.requestCount(kInfoPath), 1);
+    EXPECT_EQ(server.requestCount(kFilePath), 0);
+    EXPECT_EQ(UserDefaults::standard().doubleForKey(kAuthLastUpdateKey), nowSinceReferenceDate() + kDay);
+    EXPECT_FALSE(platform::fileExists(storedPath()));
+}
+
 TEST_F(KnowledgeBaseUpdaterTest, ANewerSignedFileIsStoredAndLoadedAtTheNextLaunch) {
     const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
     const std::string signature = publisher.sign(packed);

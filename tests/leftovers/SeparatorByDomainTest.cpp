@@ -158,6 +158,17 @@ TEST_F(SeparatorByDomainTest, ANameOfTwoInstalledApplicationsGoesToBothOfThemAsA
     EXPECT_TRUE(onAb.at(shared->getPath())->isInSkipList());
     EXPECT_TRUE(onAbc.at(shared->getPath())->isInSkipList());
 
+    // Inside a folder placed on com.abc only the application below it can
+    // take the file: the file itself lands there, not a copy beside a file
+    // left unplaced.
+    auto folder = file("folder.log");
+    folder->addToBundleTreeNodeWithSeparatorType(node("com.abc", true), SEPARATOR_EXPLICIT_DOMAIN);
+    auto inside = file("com.ab.cd+com.abc.de.txt");
+    inside->setParentDepFileItem(folder);
+    separator->separateItemUsingType(inside, SEPARATOR_PARTIAL_DOMAIN);
+    EXPECT_EQ(placed(inside), "com.abc.de/1");
+    EXPECT_FALSE(node("com.ab.cd")->getDependencies().count(inside->getPath()));
+
     // Vendor domains whose applications lie below them.
     auto vendors = file("com.ab+com.abc.log");
     separator->separateItemUsingType(vendors, SEPARATOR_PARTIAL_DOMAIN);

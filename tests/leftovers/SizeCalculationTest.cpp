@@ -74,6 +74,25 @@ TEST_F(SizeCalculationFixture, TheApplicationOnScreenIsMeasuredFirst) {
     EXPECT_EQ(sizedFiles(a), 6);
 }
 
+// Files put first are also still waiting in the normal order; one already
+// being measured is never walked a second time, so the limit of four holds.
+TEST_F(SizeCalculationFixture, AFileBeingMeasuredIsNotStartedAgain) {
+    auto a = listedApp("A", 10);
+    auto& calculator = SizeCalculation::GetInstance();
+    calculator.calculateSizeOfAppsInList(AppsListManager::GetInstance().getList());
+    calculator.clearPriorityItems();
+    calculator.calculateWithHighPrioritySizeOfAppItem(a);
+    calculator.startCalculate();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(step());  // the cancelled walks report nothing
+    int walks = 0;
+    while (step()) {
+        ++walks;
+        EXPECT_LE(sizeQueue->blocks.size(), 4u);
+    }
+    EXPECT_EQ(walks, 11);
+    EXPECT_EQ(sizedFiles(a), 11);
+}
+
 TEST_F(SizeCalculationFixture, PrioritiesNeedARegisteredList) {
     auto a = listedApp("A", 2);
     SizeCalculation::GetInstance().calculateWithHighPrioritySizeOfAppItem(a);
