@@ -15,10 +15,13 @@
 namespace {
 
 // Network loads and decoding; two updates (automatic and the user's) may overlap.
+// Lives for the process: its threads have used OpenSSL, and ending them while
+// the process exits would run OpenSSL's per-thread clean-up at the same time
+// as its clean-up at exit.
 platform::DispatchQueue& backgroundQueue() {
-    static std::shared_ptr<platform::DispatchQueue> queue =
-        platform::DispatchQueue::createConcurrent("com.quorvel.knowledgebase.update", 2);
-    return *queue;
+    static auto* queue = new std::shared_ptr<platform::DispatchQueue>(
+        platform::DispatchQueue::createConcurrent("com.quorvel.knowledgebase.update", 2));
+    return **queue;
 }
 
 SecureDownloader::Options downloadOptions(uint64_t maximumBytes, long timeoutSeconds) {

@@ -1,6 +1,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -8,6 +9,9 @@ struct NotificationCenter::Registration {
     std::string name;
     const void* object = nullptr;
     std::function<void(const Notification&)> callback;
+    // Cleared the moment the token is dropped or removed: a post already under
+    // way holds the registration, but must not call an observer that is gone.
+    std::atomic<bool> active{true};
 };
 
 NotificationCenter& NotificationCenter::defaultCenter() {
@@ -21,15 +25,20 @@ ObserverToken NotificationCenter::addObserver(std::string name, std::function<vo
     reg->name = std::move(name);
     reg->object = object;
     reg->callback = std::move(callback);
-    std::lock_guard lock(m_mutex);
-    m_registrations.push_back(reg);
-    return reg;
+    {
+        std::lock_guard lock(m_mutex);
+        m_registrations.push_back(reg);
+    }
+    // The token points at the registration (so removeObserver can find it) and
+    // marks it inactive when its last copy goes.
+    return ObserverToken(reg.get(), [reg](void*) { reg->active = false; });
 }
 
 void NotificationCenter::removeObserver(const ObserverToken& token) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_registrations, [&](const std::weak_ptr<Registration>& w) {
         auto r = w.lock();
+        if (r && r.get() == token.get()) r->active = false;
         return !r || r.get() == token.get();
     });
 }
@@ -48,7 +57,9 @@ void NotificationCenter::post(const Notification& notification) {
         }
     }
     // Delivered outside the lock: an observer may post or register in turn.
-    for (const auto& r : targets) r->callback(notification);
+    // An observer may drop another one's token from inside its call.
+    for (const auto& r : targets)
+        if (r->active) r->callback(notification);
 }
 
 void NotificationCenter::post(std::string name, const void* object, UserInfo userInfo) {

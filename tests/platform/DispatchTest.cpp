@@ -112,6 +112,25 @@ TEST(Notifications, DeliveredSynchronouslyAndHeldWeakly) {
     EXPECT_EQ(calls, 1);
 }
 
+// One observer's call may end another one's life (a window closing a view that
+// observes the same name): the post under way must not call the one that is gone.
+TEST(Notifications, AnObserverGoneDuringAPostIsNotCalled) {
+    auto& center = NotificationCenter::defaultCenter();
+    for (bool byRemove : {false, true}) {
+        SCOPED_TRACE(byRemove ? "removed" : "token dropped");
+        std::vector<std::string> calls;
+        ObserverToken second;
+        auto first = center.addObserver("Closing", [&](const Notification&) {
+            calls.push_back("first");
+            if (byRemove) center.removeObserver(second);
+            else second.reset();
+        });
+        second = center.addObserver("Closing", [&](const Notification&) { calls.push_back("second"); });
+        center.post("Closing");
+        EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    }
+}
+
 TEST(Dispatch, QueueMayLoseItsLastOwnerInsideItsOwnBlock) {
     auto q = DispatchQueue::createSerial("test.selfrelease");
     std::atomic<bool> after{false};
