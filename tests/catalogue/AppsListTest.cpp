@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "ScanTestSupport.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
 #include "catalogue/AppsListSorter.h"
@@ -22,18 +23,6 @@
 #include "support/TempRoot.h"
 
 namespace {
-
-// Keeps the size calculator's walks from running on their own.
-class IdleQueue : public platform::DispatchQueue {
-public:
-    const std::string& label() const override { return m_label; }
-    void async(platform::Block) override {}
-    void sync(platform::Block block) override { block(); }
-    bool isCurrent() const override { return false; }
-
-private:
-    std::string m_label = "idle";
-};
 
 class RecordingListener : public AppsListListener {
 public:

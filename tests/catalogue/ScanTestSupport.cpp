@@ -28,17 +28,6 @@
 
 namespace {
 
-// Keeps the size calculator from measuring: sizes are not what these tests look at.
-class IdleQueue : public platform::DispatchQueue {
-public:
-    const std::string& label() const override { return m_label; }
-    void async(platform::Block) override {}
-    void sync(platform::Block block) override { block(); }
-    bool isCurrent() const override { return false; }
-
-private:
-    std::string m_label = "idle";
-};
 
 void resetProcessState() {
     platform::drainMainQueue();

@@ -309,23 +309,18 @@ std::string pseudoBytes(std::string_view seedText, size_t size) {
     return out;
 }
 
-std::string isoDate(int64_t seconds) {
+// A UTC date in the given strftime format.
+std::string utcDate(int64_t seconds, const char* format) {
     time_t t = time_t(seconds);
     struct tm tm {};
     gmtime_r(&t, &tm);
     char buf[32];
-    strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    strftime(buf, sizeof buf, format, &tm);
     return buf;
 }
 
-std::string logDate(int64_t seconds) {
-    time_t t = time_t(seconds);
-    struct tm tm {};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
+std::string isoDate(int64_t seconds) { return utcDate(seconds, "%Y-%m-%dT%H:%M:%SZ"); }
+std::string logDate(int64_t seconds) { return utcDate(seconds, "%Y-%m-%d %H:%M:%S"); }
 
 void putBE32(std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
