@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SourceTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -69,7 +70,7 @@ protected:
 TEST_F(SeparationReportGoldenTest, ReportOfAFixtureScanEqualsTheGoldenFile) {
     ASSERT_TRUE(runFullScan());
     const std::string report = SeparationReport::createReport();
-    const auto golden = std::filesystem::path(__FILE__).parent_path() / "data" / "separation-report.golden";
+    const auto golden = brisqoSourceDir() / "tests/catalogue/data/separation-report.golden";
     if (std::getenv("BRISQO_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << report;
     EXPECT_EQ(report, readPhysical(golden));
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SourceTree.h"
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -141,7 +142,7 @@ TEST_F(RemovedFilesLog, TrashedAndRemovedFilesMatchTheGoldenFile) {
         ASSERT_TRUE(platform::removeItem(kCaches).ok());
     });
     ASSERT_EQ(logFiles(), std::vector<std::string>{"2023-11-14 22.13.20 UTC.log"});
-    std::filesystem::path golden = std::filesystem::path(__FILE__).parent_path() / "data" / "removed-files.golden";
+    std::filesystem::path golden = brisqoSourceDir() / "tests/foundation/data/removed-files.golden";
     EXPECT_EQ(logText("2023-11-14 22.13.20 UTC.log"), readPhysical(golden.string()));
     EXPECT_EQ(DELog::shared().logFolderPath(), kLogFolder);
 }

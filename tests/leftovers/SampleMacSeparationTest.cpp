@@ -1,5 +1,6 @@
 // A whole separation run on the sample Mac with the product's knowledge base.
 #include <gtest/gtest.h>
+#include "support/SourceTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@ namespace {
 
 // The sections of the product's own knowledge base.
 std::string productKnowledgeBaseSections() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../resources/knowledge/knowledge.xml";
+    const auto path = brisqoSourceDir() / "resources/knowledge/knowledge.xml";
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

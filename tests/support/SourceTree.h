@@ -1,0 +1,9 @@
+#pragma once
+
+#include <filesystem>
+
+// The project's source folder, for tests that read checked-in fixtures and
+// golden files. Taken from the build rather than __FILE__, whose spelling
+// depends on how the compiler was invoked (a compiler cache may make it
+// relative to the build folder).
+std::filesystem::path brisqoSourceDir();
