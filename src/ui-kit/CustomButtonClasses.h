@@ -1,0 +1,196 @@
+#pragma once
+
+#include "ui-kit/CustomButton.h"
+
+// The button classes: each adds nothing to CustomButton but its look, a
+// list of catalogue modifiers built once per class and shared by all its
+// buttons. Kept together because each is a single declaration.
+
+class CustomFirstButtonInSelectedFiles : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomSecondButtonInSelectedFiles : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomCheckboxInSelectedFiles : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomRemoveButtonInBottomBar : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ShowApplicationBottomBarButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomFirstButtonInHelperMessage : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomSecondButtonInHelperMessage : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SupportDialogCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SupportDialogCheckbox : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ConfirmAccessToHomeFolderButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class OneClickUninstallButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class NewItemBadgeButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ShowSystemDaemonsInAppDepExtensionsCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ShowCoreExtensionsInAppListExtensionsCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class AppsListFilterCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class BackToScanResultsCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SelectSeviceFilesCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SelectAllFilesCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ExtensionsSelectAllCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ExtensionsSortTypeCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class UnremovedHintButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class UnremovedHintButtonWithIcon : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class WatcherOfferNoCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class WatcherOfferYesCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class LinkCustomButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class PreferencesCheckboxButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class PreferencesToolBarButton : public CustomButton {
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
