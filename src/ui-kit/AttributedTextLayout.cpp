@@ -40,6 +40,22 @@ QFont fontOf(const TextAttributes& attributes) {
     return attributes.font.value_or(QFont());
 }
 
+// Calls `each` for every paragraph (line-feed separated, the last one
+// possibly empty) with its range and the attributes of its first character,
+// which decide how it is set.
+template <class Each>
+void forEachParagraph(const AttributedString& text, Each each) {
+    const QString& all = text.string();
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = all.size();
+        const TextAttributes first = text.attributesAt(start < end ? start : std::max<qsizetype>(start - 1, 0));
+        each(start, end, first, first.paragraphStyle.value_or(ParagraphStyle{}));
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 QTextCharFormat charFormatForAttributes(const TextAttributes& a) {
@@ -59,13 +75,7 @@ AttributedTextLayout::AttributedTextLayout(const AttributedString& text, qreal w
     const QString& all = text.string();
     qreal y = 0;
     qreal widest = 0;
-    qsizetype start = 0;
-    while (start <= all.size()) {
-        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
-        if (end < 0) end = all.size();
-        const TextAttributes first = text.attributesAt(start < end ? start : std::max<qsizetype>(start - 1, 0));
-        const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle{});
-
+    forEachParagraph(text, [&](qsizetype start, qsizetype end, const TextAttributes& first, const ParagraphStyle& style) {
         Paragraph paragraph;
         paragraph.start = start;
         paragraph.raise = first.baselineOffset.value_or(0);
@@ -123,8 +133,7 @@ AttributedTextLayout::AttributedTextLayout(const AttributedString& text, qreal w
         }
         paragraph.layout->endLayout();
         m_paragraphs.push_back(std::move(paragraph));
-        start = end + 1;
-    }
+    });
     m_size = QSizeF(widest, y);
 }
 
@@ -165,12 +174,7 @@ QTextDocument* textDocumentFromAttributedString(const AttributedString& text, QO
     QTextCursor cursor(document);
     const QString& all = text.string();
     bool firstBlock = true;
-    qsizetype start = 0;
-    while (start <= all.size()) {
-        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
-        if (end < 0) end = all.size();
-        const TextAttributes first = text.attributesAt(start < end ? start : std::max<qsizetype>(start - 1, 0));
-        const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle{});
+    forEachParagraph(text, [&](qsizetype start, qsizetype end, const TextAttributes&, const ParagraphStyle& style) {
         QTextBlockFormat block;
         block.setAlignment(qtAlignment(style.alignment));
         block.setLeftMargin(style.headIndent);
@@ -187,7 +191,6 @@ QTextDocument* textDocumentFromAttributedString(const AttributedString& text, QO
             const qsizetype to = std::min(run.start + run.length, end);
             if (from < to) cursor.insertText(all.mid(from, to - from), charFormatForAttributes(run.attributes));
         }
-        start = end + 1;
-    }
+    });
     return document;
 }

@@ -65,18 +65,17 @@ Shared& bottomBar() {
     });
     return *shared;
 }
+// The home-folder access message and the line under the welcome title look alike.
+Recipe welcomeMessage() {
+    return Recipe{TextAlignment::center, LineBreakMode::byTruncatingTail, openSansWithSize, openSansSemiboldWithSize,
+                  18, welcomeTextColor(), std::nullopt};
+}
 Shared& grandAccess() {
-    static Shared* shared = new Shared([] {
-        return Recipe{TextAlignment::center, LineBreakMode::byTruncatingTail, openSansWithSize, openSansSemiboldWithSize,
-                      18, welcomeTextColor(), std::nullopt};
-    });
+    static Shared* shared = new Shared(welcomeMessage);
     return *shared;
 }
 Shared& welcomeUnderTitle() {
-    static Shared* shared = new Shared([] {
-        return Recipe{TextAlignment::center, LineBreakMode::byTruncatingTail, openSansWithSize, openSansSemiboldWithSize,
-                      18, welcomeTextColor(), std::nullopt};
-    });
+    static Shared* shared = new Shared(welcomeMessage);
     return *shared;
 }
 Shared& welcomeClickConfirm() {

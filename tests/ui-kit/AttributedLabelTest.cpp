@@ -7,6 +7,7 @@
 
 #include "QtTestApp.h"
 #include "ui-kit/AttributedLabel.h"
+#include "ui-kit/AttributedTextLayout.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/PlainText.h"
 #include "ui-kit/TagoraBridge.h"
@@ -57,4 +58,30 @@ TEST(PlainText, OutsideTextIsNeverMarkupOrMnemonic) {
     const QString tip = plainToolTip("<img src=x> & co");
     EXPECT_TRUE(Qt::mightBeRichText(tip));
     EXPECT_TRUE(tip.contains("&lt;img src=x&gt; &amp; co"));
+}
+
+TEST(AttributedTextLayout, LineBreakModesSetLongTextInItsWidth) {
+    qtTestApp();
+    struct Case {
+        LineBreakMode mode;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {LineBreakMode::byWordWrapping, true},   {LineBreakMode::byCharWrapping, true},
+        {LineBreakMode::byClipping, false},      {LineBreakMode::byTruncatingTail, false},
+        {LineBreakMode::byTruncatingHead, false}, {LineBreakMode::byTruncatingMiddle, false},
+    };
+    for (const Case& c : cases) {
+        TagoraBridge bridge;
+        ParagraphStyle paragraph;
+        paragraph.lineBreakMode = c.mode;
+        bridge.setParagraphStyleForTag(paragraph, TagoraBridge::DefaultTag());
+        bridge.setFontForTag(openSansWithSize(14), TagoraBridge::DefaultTag());
+        bridge.setFontForTag(openSansBoldWithSize(14), "b");
+        const AttributedString text = bridge.convertString("Removing <b>Very Long Application Name</b> and its service files");
+        const qreal oneLine = AttributedTextLayout(text, 0).size().height();
+        const AttributedTextLayout narrow(text, 120);
+        EXPECT_EQ(narrow.size().height() > oneLine, c.wraps) << int(c.mode);
+        EXPECT_LE(narrow.size().width(), 120) << int(c.mode);
+    }
 }
