@@ -7,6 +7,7 @@
 // buttons. Kept together because each is a single declaration.
 
 class CustomFirstButtonInSelectedFiles : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -14,6 +15,7 @@ public:
 };
 
 class CustomSecondButtonInSelectedFiles : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -21,6 +23,7 @@ public:
 };
 
 class CustomCheckboxInSelectedFiles : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -28,6 +31,7 @@ public:
 };
 
 class CustomRemoveButtonInBottomBar : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -35,6 +39,7 @@ public:
 };
 
 class ShowApplicationBottomBarButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -42,6 +47,7 @@ public:
 };
 
 class CustomFirstButtonInHelperMessage : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -49,6 +55,7 @@ public:
 };
 
 class CustomSecondButtonInHelperMessage : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -56,6 +63,7 @@ public:
 };
 
 class SupportDialogCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -63,6 +71,7 @@ public:
 };
 
 class SupportDialogCheckbox : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -70,6 +79,7 @@ public:
 };
 
 class ConfirmAccessToHomeFolderButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -77,6 +87,7 @@ public:
 };
 
 class OneClickUninstallButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -84,6 +95,7 @@ public:
 };
 
 class NewItemBadgeButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -91,6 +103,7 @@ public:
 };
 
 class ShowSystemDaemonsInAppDepExtensionsCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -98,6 +111,7 @@ public:
 };
 
 class ShowCoreExtensionsInAppListExtensionsCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -105,6 +119,7 @@ public:
 };
 
 class AppsListFilterCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -112,6 +127,7 @@ public:
 };
 
 class BackToScanResultsCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -119,6 +135,7 @@ public:
 };
 
 class SelectSeviceFilesCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -126,6 +143,7 @@ public:
 };
 
 class SelectAllFilesCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -133,6 +151,7 @@ public:
 };
 
 class ExtensionsSelectAllCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -140,6 +159,7 @@ public:
 };
 
 class ExtensionsSortTypeCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -147,6 +167,7 @@ public:
 };
 
 class UnremovedHintButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -154,6 +175,7 @@ public:
 };
 
 class UnremovedHintButtonWithIcon : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -161,6 +183,7 @@ public:
 };
 
 class WatcherOfferNoCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -168,6 +191,7 @@ public:
 };
 
 class WatcherOfferYesCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -175,6 +199,7 @@ public:
 };
 
 class LinkCustomButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -182,6 +207,7 @@ public:
 };
 
 class PreferencesCheckboxButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
@@ -189,6 +215,7 @@ public:
 };
 
 class PreferencesToolBarButton : public CustomButton {
+    Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;

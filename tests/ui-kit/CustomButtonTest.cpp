@@ -253,6 +253,7 @@ TEST_F(CustomButtonTest, EachClassHasItsLook) {
         EXPECT_EQ(s.underlineStyle, e.underline) << e.name;
         EXPECT_EQ(s.backgroundStyle, e.background) << e.name;
         EXPECT_EQ(s.font, font) << e.name;
+        EXPECT_STREQ(button->metaObject()->className(), e.name);
     }
 }
 
