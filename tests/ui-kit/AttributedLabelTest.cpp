@@ -26,6 +26,7 @@ TEST(AttributedLabel, DrawsRunsInTheirColoursAndFollowsLinks) {
     QApplication::processEvents();
 
     const QImage shot = label.grab().toImage();
+    shot.save(QString::fromUtf8(BRISQO_GRAB_DIR) + "/attributed-label.png");
     ASSERT_EQ(shot.size(), label.size());
     // The link's red stays in its own (left) half, the black in the other.
     int redLeft = 0, redRight = 0, darkRight = 0;
