@@ -1,0 +1,223 @@
+#pragma once
+
+#include "ui-kit/CustomButton.h"
+
+// The button classes: each adds nothing to CustomButton but its look, a
+// list of catalogue modifiers built once per class and shared by all its
+// buttons. Kept together because each is a single declaration.
+
+class CustomFirstButtonInSelectedFiles : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomSecondButtonInSelectedFiles : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomCheckboxInSelectedFiles : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomRemoveButtonInBottomBar : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ShowApplicationBottomBarButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomFirstButtonInHelperMessage : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class CustomSecondButtonInHelperMessage : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SupportDialogCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SupportDialogCheckbox : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ConfirmAccessToHomeFolderButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class OneClickUninstallButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class NewItemBadgeButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ShowSystemDaemonsInAppDepExtensionsCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ShowCoreExtensionsInAppListExtensionsCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class AppsListFilterCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class BackToScanResultsCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SelectSeviceFilesCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class SelectAllFilesCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ExtensionsSelectAllCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class ExtensionsSortTypeCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class UnremovedHintButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class UnremovedHintButtonWithIcon : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class WatcherOfferNoCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class WatcherOfferYesCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class LinkCustomButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class PreferencesCheckboxButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};
+
+class PreferencesToolBarButton : public CustomButton {
+    Q_OBJECT
+public:
+    using CustomButton::CustomButton;
+    std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
+    static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/MacOSVersion.h"
+#include "platform/Bundle.h"
+#include "support/TempRoot.h"
+
+// A temporary root whose main bundle holds the program's images, so that
+// images are found by name as in the built programs.
+class UiKitBundle {
+public:
+    UiKitBundle() {
+        namespace fs = std::filesystem;
+        const fs::path resources = m_root.phys("/Applications/Brisqo Pro.app/Contents/Resources");
+        fs::create_directories(resources);
+        for (const auto& entry : fs::directory_iterator(BRISQO_IMAGES_DIR))
+            fs::copy_file(entry.path(), resources / entry.path().filename());
+        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+        MacOSVersion::resetForTesting();
+    }
+    ~UiKitBundle() {
+        platform::Bundle::setMainBundleForTesting(nullptr);
+        MacOSVersion::resetForTesting();
+    }
+    const TempRoot& root() const { return m_root; }
+    void removeImage(const std::string& name) const {
+        std::filesystem::remove(m_root.phys("/Applications/Brisqo Pro.app/Contents/Resources/" + name + ".png"));
+    }
+    // Makes the root's system report `version` (read on the next use).
+    void setSystemVersion(const std::string& version) const {
+        m_root.write("/System/Library/CoreServices/SystemVersion.plist",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>ProductVersion</key><string>" +
+                         version + "</string></dict></plist>\n");
+        MacOSVersion::resetForTesting();
+    }
+
+private:
+    TempRoot m_root;
+};
