@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Our stand-in for the kernel's process table, read from /proc.
+//
+// A process is known by its pid together with its start time: the kernel
+// hands a pid out again once its process has been reaped, so a pid alone may
+// name another process by the time it is used. Everything here that acts on
+// a process checks both.
+namespace platform {
+
+struct ProcessIdentity {
+    pid_t pid = 0;
+    // When the process started, in clock ticks since boot (field 22 of
+    // /proc/<pid>/stat). Only compared, never shown.
+    uint64_t startTime = 0;
+
+    bool operator==(const ProcessIdentity&) const = default;
+};
+
+// Every process of the machine, whole or nothing: nothing when the table
+// cannot be read. A process that ends while the table is read is simply not
+// in it. Nothing does NOT mean that some process has ended.
+std::optional<std::vector<ProcessIdentity>> processTable();
+
+// The start time of the process with this pid; nothing when there is none
+// (or it cannot be read).
+std::optional<uint64_t> processStartTime(pid_t pid);
+
+// The identity of the calling process.
+ProcessIdentity currentProcess();
+
+// Whether that very process still exists (a zombie not yet reaped counts).
+bool isProcessRunning(const ProcessIdentity& process);
+
+// Sends the signal to that very process, never to a later holder of its pid.
+// Answers whether the signal was delivered.
+bool signalProcess(const ProcessIdentity& process, int signal);
+
+// Tests: read the table from another folder laid out like /proc (empty: /proc).
+void setProcFolderForTesting(std::string folder);
+// The folder the table is read from.
+std::string procFolder();
+
+}  // namespace platform
