@@ -92,6 +92,11 @@ TEST_F(RunningApplicationsTest, ProcessesOutsideABundleAreNotListed) {
         char* argv[] = {path.data(), nullptr};
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
+        // Once the process runs that very executable.
+        EXPECT_TRUE(waitUntil([&] {
+            std::error_code ec;
+            return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == fs::path(path);
+        }));
         EXPECT_FALSE(find(pid));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
