@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
-// The settings of the link between the program and its helper: for now only
-// the two programs' bundle identifiers. Header-only until the helper link
-// itself is written, so that the exclude list (compiled into both programs)
-// can read them.
+// The settings of the link between the program and its helper: the two
+// programs' bundle identifiers, and the helper's login-item registration.
+// The identifiers are inline so that code compiled into both programs (the
+// exclude list) can read them without linking the helper link.
 class WatcherSettings {
 public:
     static WatcherSettings& GetInstance() {
@@ -15,6 +18,19 @@ public:
 
     std::string_view getMainAppBundleID() const { return "com.quorvel.Brisqo-Pro"; }
     std::string_view getHelperAppBundleID() const { return "com.quorvel.Brisqo-Pro-Helper"; }
+
+    // Registers (true) or unregisters (false) the helper as the user's login
+    // item. Registering also starts the helper from the program's bundle
+    // (Contents/Library/LoginItems) when it is not running; unregistering
+    // asks every running copy of it to quit. Failures are ignored.
+    void enableHelperInLoginItems(bool enabled);
+
+    // The helper's bundle inside the program's bundle: the bundle in
+    // Contents/Library/LoginItems whose identifier is the helper's.
+    std::optional<std::string> helperBundlePath() const;
+
+    // Tests: replaces enableHelperInLoginItems (nothing: the real one).
+    static void setEnableHelperInLoginItemsForTesting(std::function<void(bool)> replacement);
 
 private:
     WatcherSettings() = default;
