@@ -86,6 +86,11 @@ void AppNotification::CreateCantDeleteApplicationNotificationWithPath(std::strin
     postWith(kCantDeleteApplicationNotificationName, kCantDeleteApplicationNotificationPathKey, std::string(path));
 }
 
+void AppNotification::CreateHideRecommendationWithTypeNotification(std::optional<int64_t> type) {
+    if (type) postWith(kHideRecommendationWithTypeNotificationName, kHideRecommendationWithTypeNotificationTypeKey, *type);
+    else postName(kHideRecommendationWithTypeNotificationName);
+}
+
 void AppNotification::CreateKeyPressedNotificationWithCode(uint16_t code) {
     postWith(kKeyPressedNotificationName, kKeyPressedNotificationCodeKey, code);
 }

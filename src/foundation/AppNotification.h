@@ -47,6 +47,8 @@ inline constexpr std::string_view kShowGrantAccessToControlAppErrorNotificationN
 inline constexpr std::string_view kShowGrantAccessToControlAppErrorNotificationErrorKey = "error";
 inline constexpr std::string_view kAppItemCalculatedNotificationName = "AppItemCalculatedNotification";
 inline constexpr std::string_view kAppItemCalculatedNotificationAppItemKey = "AppItem";
+inline constexpr std::string_view kHideRecommendationWithTypeNotificationName = "HideRecommendationWithType";
+inline constexpr std::string_view kHideRecommendationWithTypeNotificationTypeKey = "type";  // an int64_t
 
 // Name, posting and reading operations. Posting is synchronous: observers run
 // on the poster's thread before the operation returns. The one exception is
@@ -96,6 +98,9 @@ public:
         return kShowGrantAccessToControlAppErrorNotificationName;
     }
     static std::string_view AppItemCalculatedNotificationName() { return kAppItemCalculatedNotificationName; }
+    static std::string_view HideRecommendationWithTypeNotificationName() {
+        return kHideRecommendationWithTypeNotificationName;
+    }
 
     // Posting without user information.
     static void CreateDiskAccessChangedNotification();
@@ -124,6 +129,9 @@ public:
     static void CreateExtKeyPressedNotificationWithCode(uint16_t code);
     // {"error": error}; nothing is posted without an error.
     static void CreateShowGrantAccessToControlAppErrorNotificationWithError(const std::optional<platform::Error>& error);
+    // {"type": type} as an int64_t, which withdraws the recommendation of that
+    // type; without a type no user information, which withdraws any.
+    static void CreateHideRecommendationWithTypeNotification(std::optional<int64_t> type);
     // {"AppItem": appItem}.
     static void CreateAppItemCalculatedNotificationWithAppItem(std::any appItem);
 
