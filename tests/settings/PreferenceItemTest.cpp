@@ -6,26 +6,13 @@
 #include "platform/UserDefaults.h"
 #include "settings/BouncingArrow.h"
 #include "settings/UserDefaultsSettings.h"
-#include "support/TempRoot.h"
+#include "settings/FreshSettingsTest.h"
 
 namespace {
 
 using platform::PlistValue;
 
-class PreferenceItemTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::UserDefaults::resetStandardForTesting();
-        UserDefaultsSettings::resetForTesting();
-    }
-    void TearDown() override {
-        platform::UserDefaults::resetStandardForTesting();
-        UserDefaultsSettings::resetForTesting();
-    }
-    static platform::UserDefaults stored() { return platform::UserDefaults(platform::UserDefaults::standard().domain()); }
-
-    TempRoot m_root;
-};
+class PreferenceItemTest : public FreshSettingsTest {};
 
 // Keeps what it is told, in order, in a shared log.
 struct Recorder : PreferenceItemListener<bool>, PreferenceItemDelegate<bool> {

@@ -7,25 +7,14 @@
 
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
-#include "support/TempRoot.h"
+#include "settings/FreshSettingsTest.h"
 
 // The scan and removal queues read settings while the main thread saves them.
 // These tests are meant for the ThreadSanitizer build as much as for their checks.
 
 namespace {
 
-class SettingsConcurrencyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::UserDefaults::resetStandardForTesting();
-        UserDefaultsSettings::resetForTesting();
-    }
-    void TearDown() override {
-        platform::UserDefaults::resetStandardForTesting();
-        UserDefaultsSettings::resetForTesting();
-    }
-    TempRoot m_root;
-};
+class SettingsConcurrencyTest : public FreshSettingsTest {};
 
 // Runs `body` on `count` threads that all start together.
 void together(int count, const std::function<void(int)>& body) {

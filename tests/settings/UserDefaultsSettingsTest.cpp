@@ -7,31 +7,27 @@
 
 #include "foundation/AppNotification.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
 #include "platform/RunningApplications.h"
+#include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
 #include "support/IdleApplication.h"
-#include "support/TempRoot.h"
+#include "settings/FreshSettingsTest.h"
 #include "tracking/WatcherSettings.h"
 
 namespace {
 
-class UserDefaultsSettingsTest : public ::testing::Test {
+class UserDefaultsSettingsTest : public FreshSettingsTest {
 protected:
     void SetUp() override {
-        platform::UserDefaults::resetStandardForTesting();
-        UserDefaultsSettings::resetForTesting();
+        FreshSettingsTest::SetUp();
         m_token = platform::NotificationCenter::defaultCenter().addObserver(
             std::string(AppNotification::SkipListChangedNotificationName()), [this](const auto&) { ++m_posts; });
     }
     void TearDown() override {
         WatcherSettings::setEnableHelperInLoginItemsForTesting(nullptr);
         m_token.reset();
-        platform::UserDefaults::resetStandardForTesting();
-        UserDefaultsSettings::resetForTesting();
+        FreshSettingsTest::TearDown();
     }
-    // Another process (or a later launch) reading the stored file.
-    static platform::UserDefaults stored() { return platform::UserDefaults(platform::UserDefaults::standard().domain()); }
     // Another process changing the stored file, which the program then rereads.
     static void changeFromOutside(std::string_view key, platform::PlistValue value) {
         stored().setObject(key, std::move(value));
@@ -53,7 +49,6 @@ protected:
         return m_hides;
     }
 
-    TempRoot m_root;
     platform::ObserverToken m_token;
     platform::ObserverToken m_hideToken;
     int m_posts = 0;
