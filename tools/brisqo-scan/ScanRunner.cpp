@@ -53,6 +53,9 @@ nlohmann::ordered_json describe(const AppsContainerPtr& entry, const char* listN
                 file["group"] = group->getName();
                 file["size"] = item->isNeedCalculateSize() ? nlohmann::ordered_json(nullptr)
                                                            : nlohmann::ordered_json(item->getSize());
+                // Listed by another application entry as well: offered to
+                // both, ticked by neither.
+                if (item->isShared()) file["shared"] = true;
                 ordered.emplace(item->getPath() + '\n' + group->getName(), std::move(file));
             });
         });
