@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Derives the facts of the accuracy test from a laid-out cask corpus.
+
+usage: derive_facts.py CORPUS ROOT > facts.json
+
+CORPUS is the folder of the cask corpus (its casks are read through the
+corpus's own reader, never copied); ROOT is the tree its lay-out script wrote
+with the seed the test uses, holding truth.json. The facts are what the test
+needs to lay out the same Mac and score a scan of it: per application its
+name, bundle identifier, bundle, version and whether it is installed; per
+laid-out path its owner (none where two applications claim it), whether it is
+a folder, whether the truth lists it, and for a launchd job the program it
+names.
+"""
+import json
+import os
+import plistlib
+import sys
+
+
+def main():
+    corpus, root = sys.argv[1], sys.argv[2]
+    sys.path.insert(0, corpus)
+    import lay_out  # the corpus's own cask reader
+
+    with open(os.path.join(root, "truth.json"), encoding="utf-8") as f:
+        truth = json.load(f)
+    home = "/Users/" + truth["user"]
+    casks = sorted(lay_out.read_casks(os.path.join(corpus, "casks"), home), key=lambda c: c.token)
+    installed = {a["cask"]: bundle for bundle, a in truth["apps"].items()}
+
+    listed = {}
+    for bundle, app in truth["apps"].items():
+        for p in app["files"]:
+            listed[p.lower()] = app["cask"]
+    remains_keys = {}
+    for key, paths in truth["remains"].items():
+        for p in paths:
+            listed[p.lower()] = key
+    ambiguous = {p.lower() for p in truth["ambiguous"]}
+
+    applications = []
+    paths = {}
+    used_ids = set()
+    for cask in casks:
+        if cask.bundle_id and cask.bundle_id.lower() in used_ids:
+            continue  # left out by the lay-out, as a second cask of one identifier
+        if cask.bundle_id:
+            used_ids.add(cask.bundle_id.lower())
+        key = cask.token
+        applications.append({
+            "key": key,
+            "name": cask.name or "",
+            "id": cask.bundle_id or "",
+            "bundle": cask.app_path or "",
+            "version": (cask.version.text or "1.0").split(",")[0],
+            "installed": key in installed,
+        })
+        for p in cask.paths:
+            k = p.lower()
+            if k in paths:
+                continue
+            physical = root + p
+            fact = {"owner": None if k in ambiguous else key,
+                    "folder": os.path.isdir(physical) and not os.path.islink(physical),
+                    "listed": k in listed and k not in ambiguous}
+            if not fact["folder"] and p.endswith(".plist") and ("/LaunchAgents/" in p or "/LaunchDaemons/" in p):
+                with open(physical, "rb") as f:
+                    fact["program"] = plistlib.load(f)["ProgramArguments"][0]
+            paths[p] = fact
+    for p in truth["ambiguous"]:
+        assert p in paths or any(q.lower() == p.lower() for q in paths), p
+    json.dump({"user": truth["user"], "seed": truth["seed"], "applications": applications,
+               "paths": dict(sorted(paths.items()))}, sys.stdout, indent=0, sort_keys=True, ensure_ascii=False)
+    sys.stdout.write("\n")
+
+
+if __name__ == "__main__":
+    main()
