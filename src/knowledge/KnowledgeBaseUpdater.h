@@ -50,7 +50,7 @@ public:
     static constexpr std::string_view kCAFileSettingKey = "KnowledgeBase:CAFile";
 
     // The version of the knowledge base that ships inside the application.
-    static int64_t EmbededKnowledgeBaseVersion() { return 48; }
+    static int64_t EmbededKnowledgeBaseVersion() { return 49; }
 
     // Keeps the listener weakly and runs checkForUpdates at once.
     static std::shared_ptr<KnowledgeBaseUpdater> initWithListener(std::weak_ptr<KnowledgeBaseUpdaterListener> listener);

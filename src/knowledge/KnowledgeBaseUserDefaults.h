@@ -39,7 +39,7 @@ std::string knowledgeBaseSignaturePathForPath(std::string_view knowledgeBasePath
 // version untouched, when the data folder is missing or a write fails.
 bool updateKnowledgeBaseWithVersion(std::string_view data, std::string_view signature, int64_t version);
 
-// "KEY_AuthVersion" when it holds a number, otherwise the embedded version 48.
+// "KEY_AuthVersion" when it holds a number, otherwise the embedded version 49.
 int64_t getKnowledgeBaseVersion();
 
 // With yes: the data folder's "auth.cer" when an item exists there (links not

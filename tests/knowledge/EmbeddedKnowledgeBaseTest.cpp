@@ -30,7 +30,7 @@ TEST(EmbeddedKnowledgeBase, LoadsAndListsItsSystemDomains) {
 
     pugi::xml_document raw;
     ASSERT_TRUE(raw.load_buffer(plain->data(), plain->size()));
-    EXPECT_STREQ(raw.document_element().attribute("version").value(), "48");
+    EXPECT_STREQ(raw.document_element().attribute("version").value(), "49");
     DataChangeCommon::wipe(*plain);
 
     std::set<std::string> system, notSystem;

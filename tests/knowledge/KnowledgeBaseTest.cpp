@@ -168,7 +168,7 @@ TEST_F(KnowledgeBaseTest, ReadsDomainsGroupsAndSeparatorsFromTheDocument) {
 
     EXPECT_EQ(base->separators()->originalNameSeparator().domainIdentifierForSeparatorData("Editor")->uniqueIdentifier(),
               "bi:com.example.editor");
-    EXPECT_EQ(base->versionDescription(), "48 [embedded]");
+    EXPECT_EQ(base->versionDescription(), "49 [embedded]");
 }
 
 TEST_F(KnowledgeBaseTest, AFoundFileMatchesOnlyTheRecordsOfItsExactPath) {

@@ -83,7 +83,7 @@ protected:
         EXPECT_FALSE(UserDefaults::standard().objectForKey(kAuthVersionKey).has_value());
         auto base = KnowledgeBase::create();
         EXPECT_TRUE(knows(*base, kEmbeddedDomain));
-        EXPECT_EQ(base->versionDescription(), "48 [embedded]");
+        EXPECT_EQ(base->versionDescription(), "49 [embedded]");
     }
 
     LocalHTTPSServer server;
@@ -127,12 +127,12 @@ TEST_F(KnowledgeBaseUpdaterTest, AnAutomaticCheckIsDueOnceSevenDaysHavePassed) {
 
 TEST_F(KnowledgeBaseUpdaterTest, TheDueAutomaticCheckAsksTheServerOnceAndRecordsTheTime) {
     UserDefaults::standard().setObject(kAuthLastUpdateKey, nowSinceReferenceDate() - 7 * kDay);
-    publishSigned("48", packKnowledgeBase(baseNaming("com.example.same")));
+    publishSigned("49", packKnowledgeBase(baseNaming("com.example.same")));
     auto updater = makeUpdater();
     ASSERT_TRUE(platform::runMainQueueUntil(
         [&] { return UserDefaults::standard().doubleForKey(kAuthLastUpdateKey) == nowSinceReferenceDate(); }, 30));
     EXPECT_EQ(server.requestCount(kInfoPath), 1);
-    EXPECT_EQ(server.requestCount(kFilePath), 0);  // 48 is the version in use
+    EXPECT_EQ(server.requestCount(kFilePath), 0);  // 49 is the version in use
     EXPECT_TRUE(listener->sources.empty());
 
     // Now recorded: the next launch does not ask.
@@ -140,14 +140,14 @@ TEST_F(KnowledgeBaseUpdaterTest, TheDueAutomaticCheckAsksTheServerOnceAndRecords
 }
 
 TEST_F(KnowledgeBaseUpdaterTest, NoAutomaticCheckRunsBeforeSevenDaysNorForATimeInTheFuture) {
-    publishSigned("49", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    publishSigned("50", packKnowledgeBase(baseNaming("com.example.downloaded")));
     std::vector<std::shared_ptr<KnowledgeBaseUpdater>> launches;
     for (double stored : {nowSinceReferenceDate() - 6 * kDay, nowSinceReferenceDate() + kDay}) {
         UserDefaults::standard().setObject(kAuthLastUpdateKey, stored);
         launches.push_back(makeUpdater());
     }
     // The user's request goes out after any request those launches made.
-    server.setResponse(kInfoPath, {200, infoDocument("48", server.url(kFilePath), std::nullopt), {}});
+    server.setResponse(kInfoPath, {200, infoDocument("49", server.url(kFilePath), std::nullopt), {}});
     EXPECT_EQ(runUserUpdate(*launches.back()), KnowledgeBaseUpdater::kResultUpToDate);
     EXPECT_EQ(server.requestCount(kInfoPath), 1);
     EXPECT_EQ(server.requestCount(kFilePath), 0);
@@ -158,11 +158,11 @@ TEST_F(KnowledgeBaseUpdaterTest, NoAutomaticCheckRunsBeforeSevenDaysNorForATimeI
 TEST_F(KnowledgeBaseUpdaterTest, ANewerSignedFileIsStoredAndLoadedAtTheNextLaunch) {
     const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
     const std::string signature = publisher.sign(packed);
-    publish("49", packed, toBase64(signature));
+    publish("50", packed, toBase64(signature));
 
     auto base = KnowledgeBase::create();
     EXPECT_EQ(runUserUpdate(base->updater()), KnowledgeBaseUpdater::kResultUpdated);
-    EXPECT_EQ(getKnowledgeBaseVersion(), 49);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 50);
     EXPECT_EQ(*platform::readFile(storedPath()), packed);
     EXPECT_EQ(*platform::readFile(storedSignaturePath()), signature);
     EXPECT_EQ(UserDefaults::standard().stringForKey(kAuthPathKey), storedPath());
@@ -174,7 +174,7 @@ TEST_F(KnowledgeBaseUpdaterTest, ANewerSignedFileIsStoredAndLoadedAtTheNextLaunc
     auto nextLaunch = KnowledgeBase::create();
     EXPECT_TRUE(knows(*nextLaunch, "com.example.downloaded"));
     EXPECT_FALSE(knows(*nextLaunch, kEmbeddedDomain));
-    EXPECT_EQ(nextLaunch->versionDescription(), "49 [downloaded]");
+    EXPECT_EQ(nextLaunch->versionDescription(), "50 [downloaded]");
 
     // Published again: up to date now.
     EXPECT_EQ(runUserUpdate(nextLaunch->updater()), KnowledgeBaseUpdater::kResultUpToDate);
@@ -223,7 +223,7 @@ TEST_F(KnowledgeBaseUpdaterTest, FilesWithoutAValidSignatureOrThatDoNotLoadAreRe
     auto updater = makeUpdater();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        publish("49", c.file, c.signature);
+        publish("50", c.file, c.signature);
         EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
         EXPECT_TRUE(listener->sources.empty());
         expectNothingStored();
@@ -242,15 +242,15 @@ TEST_F(KnowledgeBaseUpdaterTest, InfoDocumentsThatAnnounceNoUsableNewerVersionDo
     };
     const Case cases[] = {
         {"a version that is not a number", {200, infoDocument("abc", fileURL, signature), {}}, 1},
-        {"the version in use", {200, infoDocument("48", fileURL, signature), {}}, 1},
-        {"an older version", {200, infoDocument(" 47", fileURL, signature), {}}, 1},
+        {"the version in use", {200, infoDocument("49", fileURL, signature), {}}, 1},
+        {"an older version", {200, infoDocument(" 48", fileURL, signature), {}}, 1},
         {"no version", {200, infoDocument(std::nullopt, fileURL, signature), {}}, 0},
-        {"no url", {200, infoDocument("49", std::nullopt, signature), {}}, 0},
-        {"a url that is no address", {200, infoDocument("49", "not an address", signature), {}}, 0},
-        {"a plain http url", {200, infoDocument("49", "http://127.0.0.1:1/kb/auth.cer", signature), {}}, 0},
-        {"no XML", {200, "version 49", {}}, 0},
+        {"no url", {200, infoDocument("50", std::nullopt, signature), {}}, 0},
+        {"a url that is no address", {200, infoDocument("50", "not an address", signature), {}}, 0},
+        {"a plain http url", {200, infoDocument("50", "http://127.0.0.1:1/kb/auth.cer", signature), {}}, 0},
+        {"no XML", {200, "version 50", {}}, 0},
         {"no info document", {404, "gone", {}}, 0},
-        {"an info document over the size cap", {200, infoDocument("49", fileURL, signature) +
+        {"an info document over the size cap", {200, infoDocument("50", fileURL, signature) +
                                                          std::string(KnowledgeBaseUpdater::kMaximumInfoDocumentSize, ' '),
                                                  {}},
          0},
@@ -267,7 +267,7 @@ TEST_F(KnowledgeBaseUpdaterTest, InfoDocumentsThatAnnounceNoUsableNewerVersionDo
 
 TEST_F(KnowledgeBaseUpdaterTest, RedirectsAreFollowedOnlyToHttpsAddresses) {
     const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
-    const std::string info = infoDocument("49", server.url(kFilePath), toBase64(publisher.sign(packed)));
+    const std::string info = infoDocument("50", server.url(kFilePath), toBase64(publisher.sign(packed)));
     server.setResponse(kFilePath, {200, packed, {}});
     server.setResponse("/moved/authv.xml", {200, info, {}});
     auto updater = makeUpdater();
@@ -283,21 +283,21 @@ TEST_F(KnowledgeBaseUpdaterTest, RedirectsAreFollowedOnlyToHttpsAddresses) {
 
 TEST_F(KnowledgeBaseUpdaterTest, AFailedDownloadLeavesTheStoredBaseAsItWasAndCanBeRetried) {
     const std::string first = packKnowledgeBase(baseNaming("com.example.first"));
-    publishSigned("49", first);
+    publishSigned("50", first);
     auto updater = makeUpdater();
     ASSERT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
 
     const std::string second = packKnowledgeBase(baseNaming("com.example.second"));
-    publishSigned("50", second);
+    publishSigned("51", second);
     server.setResponse(kFilePath, {404, "gone", {}});
     EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
     EXPECT_EQ(*platform::readFile(storedPath()), first);
-    EXPECT_EQ(getKnowledgeBaseVersion(), 49);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 50);
     EXPECT_TRUE(knows(*KnowledgeBase::create(), "com.example.first"));
 
     server.setResponse(kFilePath, {200, second, {}});
     EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
-    EXPECT_EQ(getKnowledgeBaseVersion(), 50);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 51);
     EXPECT_TRUE(knows(*KnowledgeBase::create(), "com.example.second"));
 }
 
@@ -308,10 +308,10 @@ TEST_F(KnowledgeBaseUpdaterTest, APathFromTheUserDefaultsIsNeitherLoadedNorDelet
     root.write(elsewhere, packed);
     root.write(elsewhere + ".sig", publisher.sign(packed));
     UserDefaults::standard().setObject(kAuthPathKey, elsewhere);
-    UserDefaults::standard().setObject(kAuthVersionKey, int64_t(49));
+    UserDefaults::standard().setObject(kAuthVersionKey, int64_t(50));
     EXPECT_FALSE(knows(*KnowledgeBase::create(), "com.example.elsewhere"));
 
-    publishSigned("50", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    publishSigned("51", packKnowledgeBase(baseNaming("com.example.downloaded")));
     EXPECT_EQ(runUserUpdate(*makeUpdater()), KnowledgeBaseUpdater::kResultUpdated);
     EXPECT_TRUE(platform::fileExists(elsewhere));
     EXPECT_EQ(UserDefaults::standard().stringForKey(kAuthPathKey), storedPath());
@@ -328,7 +328,7 @@ TEST_F(KnowledgeBaseUpdaterTest, StoredFilesThatAreLinksAreReplacedNotWrittenThr
     root.symlink(storedSignaturePath(), notes);
 
     const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
-    publishSigned("49", packed);
+    publishSigned("50", packed);
     ASSERT_EQ(runUserUpdate(*makeUpdater()), KnowledgeBaseUpdater::kResultUpdated);
 
     EXPECT_EQ(*platform::readFile(thesis), "chapter one");
