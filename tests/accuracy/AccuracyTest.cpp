@@ -105,8 +105,8 @@ CorpusScore* AccuracyTest::score = nullptr;
 std::string* AccuracyTest::folder = nullptr;
 
 // One test, as the scan is run once: no file of one installed application is
-// given to another (but for the known errors of the facts), and precision and
-// recall do not fall.
+// given to another (but for the known errors of the facts), files listed by
+// two applications are marked shared, and precision and recall do not fall.
 TEST_F(AccuracyTest, TheScanOfRealLayoutsKeepsItsAccuracy) {
     ASSERT_TRUE(score);
     for (const auto& taken : score->taken) {
@@ -116,6 +116,9 @@ TEST_F(AccuracyTest, TheScanOfRealLayoutsKeepsItsAccuracy) {
         });
         EXPECT_TRUE(known) << taken.path << " listed for " << taken.listedFor << ", belongs to " << taken.owner;
     }
+    // A file that two applications list is offered to both and ticked by
+    // neither, and says so.
+    for (const auto& path : score->sharedMarkMismatches) ADD_FAILURE() << "shared mark wrong on " << path;
     EXPECT_GE(score->precision(), kPrecisionFloor);
     EXPECT_GE(score->recall(), kRecallFloor);
     EXPECT_GE(score->remainsRecall(), kRemainsRecallFloor);

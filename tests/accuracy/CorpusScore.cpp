@@ -79,13 +79,20 @@ CorpusScore scoreCorpusScan(const CorpusFacts& facts, const std::vector<std::str
     const Truth truth(facts);
     std::map<std::string, std::vector<std::string>> listedByBundle;  // files offered to one entry only
     std::vector<std::string> leftoverFiles;
+    std::map<std::string, std::set<std::string>> applicationEntriesOf;  // path -> entries, groups aside
+    std::map<std::string, bool> markedShared;
     for (const auto& line : scanLines) {
         const auto json = nlohmann::json::parse(line, nullptr, false);
         if (!json.is_object() || !json.contains("list")) continue;
         const std::string list = json["list"].get<std::string>();
+        const std::string id = json.value("id", std::string());
         for (const auto& file : json.value("files", nlohmann::json::array())) {
             if (!file.is_object() || !file.contains("path")) continue;
             const std::string path = normal(file["path"].get<std::string>());
+            if (list == "applications" && id.rfind("g:", 0) != 0) {
+                applicationEntriesOf[path].insert(id);
+                markedShared[path] = markedShared[path] || file.value("shared", false);
+            }
             if (list == "applications" && json["path"].is_string() && !file.value("shared", false))
                 listedByBundle[keyOf(json["path"].get<std::string>())].push_back(path);
             else if (list == "leftovers")
@@ -94,6 +101,8 @@ CorpusScore scoreCorpusScan(const CorpusFacts& facts, const std::vector<std::str
     }
 
     CorpusScore score;
+    for (const auto& [path, entries] : applicationEntriesOf)
+        if (markedShared[path] != (entries.size() > 1)) score.sharedMarkMismatches.push_back(path);
     std::set<std::string> found;
     for (const auto& app : facts.applications) {
         if (!app.installed) continue;

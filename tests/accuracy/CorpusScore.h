@@ -26,6 +26,9 @@ struct CorpusScore {
     std::vector<Taken> taken;                // the dangerous files
     std::vector<std::string> leftoversOfInstalled;
     std::map<std::string, std::vector<std::string>> missesByFolder;
+    // Files whose "shared" mark disagrees with the number of application
+    // entries (groups aside) that list them.
+    std::vector<std::string> sharedMarkMismatches;
 
     double precision() const;
     double recall() const;
