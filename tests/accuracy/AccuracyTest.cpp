@@ -23,8 +23,8 @@ namespace {
 
 // The figures the knowledge base reached on these facts, less a small margin
 // for changes of the engine that move a file or two.
-constexpr double kPrecisionFloor = 0.99;      // reached: 0.995
-constexpr double kRecallFloor = 0.87;         // reached: 0.883
+constexpr double kPrecisionFloor = 0.99;      // reached: 0.996
+constexpr double kRecallFloor = 0.90;         // reached: 0.915
 constexpr double kRemainsRecallFloor = 0.75;  // reached: 0.771
 
 // Files the scan gives to an installed application although the facts give
