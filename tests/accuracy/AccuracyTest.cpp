@@ -23,9 +23,9 @@ namespace {
 
 // The figures the knowledge base reached on these facts, less a small margin
 // for changes of the engine that move a file or two.
-constexpr double kPrecisionFloor = 0.99;      // reached: 0.996
-constexpr double kRecallFloor = 0.90;         // reached: 0.915
-constexpr double kRemainsRecallFloor = 0.75;  // reached: 0.771
+constexpr double kPrecisionFloor = 0.99;      // reached: 0.999
+constexpr double kRecallFloor = 0.92;         // reached: 0.934
+constexpr double kRemainsRecallFloor = 0.76;  // reached: 0.781
 
 // Files the scan gives to an installed application although the facts give
 // them to another one, where the facts are wrong.
