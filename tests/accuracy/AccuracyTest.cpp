@@ -16,6 +16,7 @@
 
 #include "accuracy/CorpusLayout.h"
 #include "accuracy/CorpusScore.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,7 @@ class AccuracyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        auto read = readCorpusFacts(BRISQO_ACCURACY_FACTS, &error);
+        auto read = readCorpusFacts((brisqoSourceDir() / "tests/accuracy/corpus-facts.json").string(), &error);
         ASSERT_TRUE(read) << error;
         facts = new CorpusFacts(std::move(*read));
         std::string tmpl = (fs::temp_directory_path() / "brisqo-accuracy-XXXXXX").string();
