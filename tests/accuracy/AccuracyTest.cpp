@@ -25,7 +25,7 @@ namespace {
 // The figures the knowledge base reached on these facts, less a small margin
 // for changes of the engine that move a file or two.
 constexpr double kPrecisionFloor = 0.99;      // reached: 0.999
-constexpr double kRecallFloor = 0.92;         // reached: 0.934
+constexpr double kRecallFloor = 0.92;         // reached: 0.937
 constexpr double kRemainsRecallFloor = 0.76;  // reached: 0.781
 
 // Files the scan gives to an installed application although the facts give

@@ -11,6 +11,10 @@ name, bundle identifier, bundle, version and whether it is installed; per
 laid-out path its owner (none where two applications claim it), whether it is
 a folder, whether the truth lists it, and for a launchd job the program it
 names.
+
+To derive them again (the test uses seed 1):
+  CORPUS/lay_out.py /tmp/corpus-root --seed 1
+  tests/accuracy/derive_facts.py CORPUS /tmp/corpus-root > tests/accuracy/corpus-facts.json
 """
 import json
 import os
