@@ -120,8 +120,8 @@ std::optional<Table> readTable(const fs::path& file) {
                     e.arguments.push_back(arg);
                 }
             }
-            for (const auto& [language, text] : j.value("translations", nlohmann::json::object()).items())
-                e.translations[language] = text.get<std::string>();
+            const nlohmann::json translations = j.value("translations", nlohmann::json::object());
+            for (const auto& [language, text] : translations.items()) e.translations[language] = text.get<std::string>();
             t.entries.push_back(std::move(e));
         }
     } catch (const nlohmann::json::exception& ex) {
