@@ -240,7 +240,7 @@ TEST_F(StringTablesTest, CountsFollowTheUserLocaleWhereTheEntryAsksForIt) {
 
 TEST_F(StringTablesTest, TheUserLanguageChoosesTheTranslation) {
     translate("de", "MainMenuLocalizable",
-              {{"Rescan", "Neu scannen"}, {"AboutApp", "\u00dcber %@"}, {"HelpApp", "%@ Hilfe %d"}});
+              {{"Rescan", "Neu scannen"}, {"AboutApp", "\u00dcber %@"}, {"HelpApp", "%@ Hilfe %d"}, {"ShowAll", 7}});
     translate("de-CH", "MainMenuLocalizable", {{"Rescan", "Nochmals scannen"}});
     translate("en", "ScanResultsLocalizable", {{"ScanResults_Title", "Summary"}});
 
@@ -264,6 +264,8 @@ TEST_F(StringTablesTest, TheUserLanguageChoosesTheTranslation) {
     EXPECT_EQ(MainMenuLocalizable::aboutApp("Pro"), "\u00dcber Pro");
     // A translation that places an argument the entry does not pass is not used.
     EXPECT_EQ(MainMenuLocalizable::helpApp("Pro"), "Pro Help");
+    // A value that is not a text is no translation.
+    EXPECT_EQ(MainMenuLocalizable::showAll(), "Show All");
     // Tables without a German file fall back to English ones.
     EXPECT_EQ(OverlayLocalizable::scanResultsTitle(), "Summary");
     // A malformed file gives the English default.
