@@ -11,6 +11,7 @@
 
 #include "platform/PropertyList.h"
 #include "strings/StringTable.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct DataTable {
 
 std::map<std::string, DataTable> readData() {
     std::map<std::string, DataTable> tables;
-    for (const auto& file : fs::directory_iterator(BRISQO_STRINGS_DATA_DIR)) {
+    for (const auto& file : fs::directory_iterator(brisqoSourceDir() / "resources" / "strings")) {
         std::ifstream in(file.path());
         DataTable t;
         t.document = nlohmann::json::parse(in);
