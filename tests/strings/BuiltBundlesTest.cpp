@@ -89,6 +89,23 @@ TEST(BuiltBundlesTest, EveryKeyResolvesInEveryLanguage) {
     }
 }
 
+// Each language of a table gets its own strings file; English holds every
+// entry, resource-only ones included, and a translation only what it translates.
+TEST(BuiltBundlesTest, EachLanguageIsCompiledIntoItsOwnFolder) {
+    const fs::path resources = BRISQO_COMPILED_FIXTURE;
+    const std::map<std::string, platform::PlistDict> expected{
+        {"en", {{"Rescan", "Rescan"}, {"AboutApp", "About %@"}, {"Composed_Key", "Only a resource"}}},
+        {"de", {{"Rescan", "Neu scannen"}, {"AboutApp", "\u00dcber %@"}}},
+        {"de-CH", {{"Rescan", "Nochmals scannen"}}},
+    };
+    for (const auto& [language, entries] : expected) {
+        const auto dict =
+            platform::readPropertyListDictionary((resources / (language + ".lproj") / "CompiledLocalizable.strings").string());
+        ASSERT_TRUE(dict) << language;
+        EXPECT_EQ(*dict, entries) << language;
+    }
+}
+
 // Where a table's size is fixed, the data holds that many methods.
 TEST(BuiltBundlesTest, TablesHoldTheirNumberOfEntries) {
     const auto tables = readData();
