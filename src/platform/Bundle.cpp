@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/FileManager.h"
 #include "platform/Root.h"
@@ -131,11 +133,66 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
     }
     if (!isContainedRelativePath(file)) return std::nullopt;
     const std::string resources = resourcePath();
-    for (const char* sub : {"", "en.lproj", "Base.lproj"}) {
-        std::string candidate = appendPathComponent(appendPathComponent(resources, sub), file);
+    std::string candidate = appendPathComponent(resources, file);
+    if (fileExists(candidate)) return candidate;
+    for (const std::string& language : preferredLocalizations()) {
+        candidate = appendPathComponent(appendPathComponent(resources, language + ".lproj"), file);
         if (fileExists(candidate)) return candidate;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> Bundle::preferredLocalizations() const {
+    const std::string resources = resourcePath();
+    std::vector<std::string> order;
+    auto add = [&](const std::string& language, bool mustExist) {
+        if (std::find(order.begin(), order.end(), language) != order.end()) return;
+        if (mustExist && !isDirectory(appendPathComponent(resources, language + ".lproj"))) return;
+        order.push_back(language);
+    };
+    for (const std::string& language : preferredLanguages()) {
+        const size_t separator = language.find_first_of("_-");
+        if (separator != std::string::npos) {
+            std::string dashed = language;
+            dashed[separator] = '-';
+            add(dashed, true);
+            dashed[separator] = '_';
+            add(dashed, true);
+        }
+        add(language.substr(0, separator), true);
+    }
+    add("en", false);
+    add("Base", false);
+    return order;
+}
+
+std::vector<std::string> preferredLanguages() {
+    auto variable = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? std::string(value) : std::string();
+    };
+    std::string list = variable("LANGUAGE");
+    if (list.empty()) {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            list = variable(name);
+            if (!list.empty()) break;
+        }
+    }
+    std::vector<std::string> languages;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string language = list.substr(start, end - start);
+        language = language.substr(0, language.find_first_of(".@"));
+        // Only names made of letters, digits, '_' and '-' can name a folder.
+        const bool usable = !language.empty() && language != "C" && language != "POSIX" &&
+                            language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
+                                std::string::npos;
+        if (usable) languages.push_back(language);
+        start = end + 1;
+    }
+    return languages;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/PropertyList.h"
 
@@ -13,6 +14,12 @@
 // (Contents/Info.plist, Contents/MacOS, Contents/Resources); a flat bundle
 // has no "Contents" folder and keeps Info.plist and its resources at the top.
 namespace platform {
+
+// The user's languages from the environment, best first: the colon-separated
+// list in LANGUAGE, else the first of LC_ALL, LC_MESSAGES and LANG that is
+// set. Codesets and modifiers are dropped ("de_DE.UTF-8@euro" is "de_DE");
+// "C" and "POSIX" name no language.
+std::vector<std::string> preferredLanguages();
 
 class Bundle {
 public:
@@ -41,9 +48,14 @@ public:
     std::optional<std::string> executablePath() const;
     // Contents/Resources (the top folder of a flat bundle).
     std::string resourcePath() const;
+    // The localization folders ("<language>.lproj") to search, best first:
+    // those of the user's languages (preferredLanguages()) that the bundle
+    // carries, then "en", then "Base". A language with a region ("de_CH")
+    // tries "de-CH", "de_CH", then "de".
+    std::vector<std::string> preferredLocalizations() const;
     // <resources>/<name>.<extension> (just <name> when the extension is
-    // empty) when it exists, else the same in en.lproj, then Base.lproj.
-    // Names that would leave the resource folder find nothing.
+    // empty) when it exists, else the same in each preferred localization
+    // folder in turn. Names that would leave the resource folder find nothing.
     std::optional<std::string> pathForResource(std::string_view name, std::string_view extension) const;
 
 private:
