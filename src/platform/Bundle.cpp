@@ -72,7 +72,10 @@ std::shared_ptr<Bundle> Bundle::findRealMainBundle() {
         setMainBundleFolder(app);
         return makeBundle(app);
     }
-    return makeBundle(toLogical(macos));
+    // A tool outside a bundle: its resources lie beside it on this machine,
+    // never at the same path in the tree.
+    addHostFolder(macos);
+    return makeBundle(macos);
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(std::string_view logicalPath) {

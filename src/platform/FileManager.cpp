@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,47 +15,44 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
 #include <unordered_map>
 
 #include "platform/Root.h"
+#include "platform/UserDatabase.h"
 
 namespace platform {
 
+UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
+    if (this != &o) {
+        reset();
+        m_fd = o.release();
+    }
+    return *this;
+}
+
+void UniqueFd::reset() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+std::string descriptorPath(int fd, std::string_view name) {
+    std::string out = "/proc/self/fd/" + std::to_string(fd);
+    if (!name.empty()) {
+        out += '/';
+        out += name;
+    }
+    return out;
+}
+
 namespace {
 
-// ---- file descriptors -------------------------------------------------------
+using Fd = UniqueFd;
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& o) noexcept : m_fd(o.release()) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            m_fd = o.release();
-        }
-        return *this;
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() {
-        int f = m_fd;
-        m_fd = -1;
-        return f;
-    }
-    void reset() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
+// ---- resolution inside the root ---------------------------------------------
 
 // The root folder as an open descriptor, reopened when a test moves the root.
 struct RootFd {
@@ -77,73 +75,144 @@ std::shared_ptr<RootFd> currentRootFd() {
     return g_rootFd;
 }
 
-std::atomic<bool> g_noOpenat2{false};
+std::atomic<bool> g_openat2DisabledForTesting{false};
 
-bool underMainBundle(std::string_view logical) {
-    const std::string& mb = mainBundleFolder();
-    return !mb.empty() && logical.size() >= mb.size() && logical.compare(0, mb.size(), mb) == 0 &&
-           (logical.size() == mb.size() || logical[mb.size()] == '/');
+// Whether this kernel (and sandbox) lets us call openat2; asked once.
+bool haveOpenat2(int rootFd) {
+    static const bool available = [rootFd] {
+        open_how how{};
+        how.flags = O_PATH | O_CLOEXEC;
+        how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+        long fd = ::syscall(SYS_openat2, rootFd, ".", &how, sizeof how);
+        if (fd >= 0) {
+            ::close(static_cast<int>(fd));
+            return true;
+        }
+        return errno != ENOSYS && errno != EPERM && errno != E2BIG;
+    }();
+    return available && !g_openat2DisabledForTesting.load(std::memory_order_relaxed);
 }
 
-// Does this path need resolution inside the root? Paths of the program's own
-// bundle and everything when there is no root are plain paths.
-bool resolvesInRoot(std::string_view logical) {
-    return hasVirtualRoot() && !logical.empty() && logical[0] == '/' && !underMainBundle(logical) &&
-           !g_noOpenat2.load(std::memory_order_relaxed);
+// A normalised absolute path, or EINVAL.
+Result<std::string> normalizedLogical(std::string_view logical) {
+    auto norm = logicalPathFromOutside(logical);
+    if (!norm) return Error::posix(EINVAL, std::string(logical));
+    return std::move(*norm);
 }
 
-// Opens a logical path. Inside a virtual root, links (absolute targets and
-// "..") resolve as they would with the root as "/", so nothing escapes it.
-Fd openLogical(std::string_view logical, int flags, bool followFinal, mode_t mode = 0) {
+// Paths in the tree resolve inside the root; the host folders (the program's
+// own bundle, the private temporary folder) and everything when there is no
+// root are plain paths of this machine.
+bool resolvesInRoot(const std::string& norm) { return hasVirtualRoot() && !isInHostFolder(norm); }
+
+constexpr int kMaxLinks = 40;
+
+// Resolution without openat2: one component at a time, never following a
+// link by name; a link's target is read and resolved here as a logical path
+// (absolute targets from the root, ".." never above it).
+Fd walkInRoot(int rootFd, const std::string& norm, int flags, bool followFinal, mode_t mode) {
+    std::deque<std::string> todo;
+    for (const auto& c : pathComponents(norm))
+        if (c != "/") todo.push_back(c);
+    std::vector<Fd> stack;  // folders below the root, the last one current
+    int links = 0;
+    if (todo.empty()) return Fd(::openat(rootFd, ".", flags | O_CLOEXEC, mode));
+    while (!todo.empty()) {
+        std::string comp = std::move(todo.front());
+        todo.pop_front();
+        if (comp.empty() || comp == ".") {
+            if (!todo.empty()) continue;
+            comp = ".";
+        }
+        if (comp == "..") {
+            if (!stack.empty()) stack.pop_back();
+            if (!todo.empty()) continue;
+            comp = ".";
+        }
+        const int cur = stack.empty() ? rootFd : stack.back().get();
+        const bool last = todo.empty();
+        if (comp != "." && (!last || followFinal)) {
+            std::string target(4096, '\0');
+            ssize_t n = ::readlinkat(cur, comp.c_str(), target.data(), target.size());
+            if (n >= 0) {
+                if (++links > kMaxLinks) {
+                    errno = ELOOP;
+                    return Fd();
+                }
+                target.resize(static_cast<size_t>(n));
+                if (target.empty()) {
+                    errno = ENOENT;
+                    return Fd();
+                }
+                if (target[0] == '/') stack.clear();
+                auto parts = pathComponents(target);
+                for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+                    if (*it != "/") todo.push_front(*it);
+                if (todo.empty()) todo.push_back(".");
+                continue;
+            }
+            if (errno != EINVAL && errno != ENOENT) return Fd();
+        }
+        if (last) return Fd(::openat(cur, comp.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+        Fd next(::openat(cur, comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) return Fd();
+        struct stat st {};
+        if (::fstat(next.get(), &st) != 0) return Fd();
+        if (!S_ISDIR(st.st_mode)) {  // replaced by a link since it was read
+            errno = ENOTDIR;
+            return Fd();
+        }
+        stack.push_back(std::move(next));
+    }
+    errno = ENOENT;
+    return Fd();
+}
+
+// Opens a normalised logical path.
+Fd openNormalized(const std::string& norm, int flags, bool followFinal, mode_t mode = 0) {
     if (!followFinal) flags |= O_NOFOLLOW;
     flags |= O_CLOEXEC;
-    if (resolvesInRoot(logical)) {
-        auto root = currentRootFd();
-        if (!root->fd.valid()) return Fd();
-        std::string rel = normalizePath(logical);
-        rel = rel == "/" ? "." : rel.substr(1);
-        open_how how{};
-        how.flags = static_cast<uint64_t>(flags);
-        how.mode = (flags & O_CREAT) ? mode : 0;
-        how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    if (!resolvesInRoot(norm)) return Fd(::open(norm.c_str(), flags, mode));
+    auto root = currentRootFd();
+    if (!root->fd.valid()) return Fd();
+    if (!haveOpenat2(root->fd.get())) return walkInRoot(root->fd.get(), norm, flags & ~O_NOFOLLOW, followFinal, mode);
+    const std::string rel = norm == "/" ? "." : norm.substr(1);
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    for (int attempt = 0;; ++attempt) {
         long fd = ::syscall(SYS_openat2, root->fd.get(), rel.c_str(), &how, sizeof how);
-        if (fd < 0 && errno == ENOSYS) {
-            g_noOpenat2 = true;
-        } else {
-            return Fd(static_cast<int>(fd));
-        }
+        // EAGAIN: a rename elsewhere raced with ".." in the resolution; it is safe to ask again.
+        if (fd < 0 && errno == EAGAIN && attempt < 64) continue;
+        return Fd(static_cast<int>(fd));
     }
-    std::string phys = toPhysical(logical);
-    return Fd(::open(phys.c_str(), flags, mode));
+}
+
+Fd openLogical(std::string_view logical, int flags, bool followFinal, mode_t mode = 0) {
+    auto norm = normalizedLogical(logical);
+    if (!norm) {
+        errno = EINVAL;
+        return Fd();
+    }
+    return openNormalized(*norm, flags, followFinal, mode);
 }
 
 std::string fdPath(int fd) {
-    std::array<char, 64> link{};
-    std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", fd);
     std::string out(4096, '\0');
-    ssize_t n = ::readlink(link.data(), out.data(), out.size());
+    ssize_t n = ::readlink(descriptorPath(fd).c_str(), out.data(), out.size());
     if (n < 0) return {};
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
-// The physical path of a logical one with every link but (optionally) the
-// final component resolved inside the root. Nothing when the parent folder
-// does not exist.
-std::optional<std::string> physicalPath(std::string_view logical, bool followFinal) {
-    if (!resolvesInRoot(logical)) return toPhysical(logical);
-    std::string norm = normalizePath(logical);
-    if (norm == "/") return rootFolder();
-    if (followFinal) {
-        Fd fd = openLogical(norm, O_PATH, true);
-        if (fd.valid()) return fdPath(fd.get());
-    }
-    std::string parent = deletingLastPathComponent(norm);
-    Fd pfd = openLogical(parent, O_PATH | O_DIRECTORY, true);
-    if (!pfd.valid()) return std::nullopt;
-    std::string p = fdPath(pfd.get());
-    if (p.empty()) return std::nullopt;
-    return p + "/" + lastPathComponent(norm);
+Result<ParentFolder> parentOf(std::string_view logical) {
+    auto norm = normalizedLogical(logical);
+    if (!norm) return norm.error();
+    if (*norm == "/") return Error::posix(EINVAL, *norm);
+    Fd folder = openNormalized(deletingLastPathComponent(*norm), O_PATH | O_DIRECTORY, true);
+    if (!folder.valid()) return Error::posix(errno, *norm);
+    return ParentFolder{std::move(folder), lastPathComponent(*norm)};
 }
 
 // ---- file facts ------------------------------------------------------------
@@ -191,22 +260,30 @@ constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 
 
 }  // namespace
-
 // ---- facts -----------------------------------------------------------------
 
+Result<UniqueFd> openItem(std::string_view path, int flags, bool followFinal) {
+    Fd fd = openLogical(path, flags, followFinal, 0);
+    if (!fd.valid()) return Error::posix(errno, std::string(path));
+    return fd;
+}
+
+Result<ParentFolder> openParentFolder(std::string_view path) { return parentOf(path); }
+
 std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks) {
-    if (path.empty()) return std::nullopt;
     struct statx st {};
-    if (resolvesInRoot(path)) {
-        Fd fd = openLogical(path, O_PATH, followLinks);
-        if (!fd.valid()) return std::nullopt;
-        if (::statx(fd.get(), "", AT_EMPTY_PATH, kStatxMask, &st) != 0) return std::nullopt;
+    auto norm = normalizedLogical(path);
+    if (!norm) return std::nullopt;
+    if (followLinks || *norm == "/") {
+        Fd fd = openNormalized(*norm, O_PATH, followLinks);
+        if (!fd.valid() || ::statx(fd.get(), "", AT_EMPTY_PATH, kStatxMask, &st) != 0) return std::nullopt;
     } else {
-        std::string phys = toPhysical(path);
-        if (::statx(AT_FDCWD, phys.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0)
+        auto parent = parentOf(*norm);
+        if (!parent) return std::nullopt;
+        if (::statx(parent->folder.get(), parent->name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0)
             return std::nullopt;
     }
-    return infoFromStatx(st, lastPathComponent(path), path);
+    return infoFromStatx(st, lastPathComponent(*norm), *norm);
 }
 
 bool fileExists(std::string_view path) { return fileInfo(path, true).has_value(); }
@@ -227,30 +304,46 @@ bool isDirectory(std::string_view path) {
     return info && info->isDirectory();
 }
 
-bool isReadable(std::string_view path) {
-    auto phys = physicalPath(path, true);
-    return phys && ::access(phys->c_str(), R_OK) == 0;
+namespace {
+// Access of the item the path resolves to inside the root, asked of the
+// opened item (the descriptor's path reaches it, not a name).
+bool accessible(std::string_view path, int how) {
+    Fd fd = openLogical(path, O_PATH, true);
+    return fd.valid() && ::access(descriptorPath(fd.get()).c_str(), how) == 0;
 }
+}  // namespace
 
-bool isWritable(std::string_view path) {
-    auto phys = physicalPath(path, true);
-    return phys && ::access(phys->c_str(), W_OK) == 0;
-}
+bool isReadable(std::string_view path) { return accessible(path, R_OK); }
+
+bool isWritable(std::string_view path) { return accessible(path, W_OK); }
 
 std::optional<std::string> resolvedPhysicalPath(std::string_view path, bool followFinal) {
-    return physicalPath(path, followFinal);
+    auto norm = normalizedLogical(path);
+    if (!norm) return std::nullopt;
+    if (!resolvesInRoot(*norm)) return *norm;
+    if (followFinal || *norm == "/") {
+        Fd fd = openNormalized(*norm, O_PATH, true);
+        if (!fd.valid()) return std::nullopt;
+        std::string p = fdPath(fd.get());
+        if (p.empty()) return std::nullopt;
+        return p;
+    }
+    auto parent = parentOf(*norm);
+    if (!parent) return std::nullopt;
+    std::string p = fdPath(parent->folder.get());
+    if (p.empty()) return std::nullopt;
+    return (p == "/" ? std::string() : p) + "/" + parent->name;
 }
 
 std::optional<std::string> readLink(std::string_view path) {
-    auto phys = physicalPath(path, false);
-    if (!phys) return std::nullopt;
+    auto parent = parentOf(path);
+    if (!parent) return std::nullopt;
     std::string buf(4096, '\0');
-    ssize_t n = ::readlink(phys->c_str(), buf.data(), buf.size());
+    ssize_t n = ::readlinkat(parent->folder.get(), parent->name.c_str(), buf.data(), buf.size());
     if (n < 0) return std::nullopt;
     buf.resize(static_cast<size_t>(n));
     return buf;
 }
-
 std::optional<std::string> resolveAlias(std::string_view path) {
     auto target = readLink(path);
     if (!target || target->empty()) return std::nullopt;
@@ -329,141 +422,401 @@ Result<std::string> readFile(std::string_view path, uint64_t maxBytes) {
     return out;
 }
 
-Result<void> writeFileAtomically(std::string_view path, std::string_view data, uint32_t mode) {
-    auto phys = physicalPath(path, true);
-    if (!phys) return Error::posix(ENOENT, std::string(path));
-    std::string dir = deletingLastPathComponent(*phys);
-    std::string tmpl = dir + "/." + lastPathComponent(*phys) + ".XXXXXX";
-    int raw = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (raw < 0) return Error::posix(errno, std::string(path));
-    Fd fd(raw);
-    auto fail = [&](int err) {
-        ::unlink(tmpl.c_str());
-        return Error::posix(err, std::string(path));
-    };
+namespace {
+
+// Private unless the caller says the file is shared: a Mac writes what lies
+// in a user's Library (preferences first of all) for its owner only.
+bool isUnderUserLibrary(const std::string& norm) {
+    auto c = pathComponents(norm);
+    if (c.size() > 4 && c[1] == "Users" && c[3] == "Library") return true;
+    const std::string library = appendPathComponent(homeDirectory(), "Library");
+    return norm.size() > library.size() && norm.compare(0, library.size(), library) == 0 && norm[library.size()] == '/';
+}
+
+std::string randomSuffix() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    std::string out(10, 'x');
+    for (char& c : out) c = kChars[engine() % (sizeof kChars - 1)];
+    return out;
+}
+
+int writeAll(int fd, std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(errno);
+            return errno;
         }
         done += static_cast<size_t>(n);
     }
-    if (::fchmod(fd.get(), mode) != 0) return fail(errno);
+    return 0;
+}
+
+// A new file beside `name` in the folder, with a name no one else has.
+Fd createTemporaryBeside(int folder, const std::string& name, mode_t mode, std::string& tmpName) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmpName = "." + name.substr(0, 200) + "." + randomSuffix();
+        Fd fd(::openat(folder, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (fd.valid() || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return Fd();
+}
+
+}  // namespace
+
+Result<void> writeFileAtomically(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode) {
+    auto parent = parentOf(path);
+    if (!parent) return parent.error();
+    const int folder = parent->folder.get();
+    const std::string& name = parent->name;
+    struct stat existing {};
+    const bool replacesFile = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISREG(existing.st_mode);
+    const mode_t mode = replacesFile ? (existing.st_mode & 0777)
+                                     : newFileMode.value_or(isUnderUserLibrary(*normalizedLogical(path)) ? 0600 : 0644);
+    std::string tmpName;
+    // A new file gets its mode less the umask; a replaced one keeps its own exactly.
+    Fd fd = createTemporaryBeside(folder, name, replacesFile ? 0600 : mode, tmpName);
+    if (!fd.valid()) return Error::posix(errno, std::string(path));
+    auto fail = [&](int err) {
+        ::unlinkat(folder, tmpName.c_str(), 0);
+        return Error::posix(err, std::string(path));
+    };
+    if (int err = writeAll(fd.get(), data)) return fail(err);
+    if (replacesFile && ::fchmod(fd.get(), mode) != 0) return fail(errno);
     if (::fsync(fd.get()) != 0) return fail(errno);
     if (::close(fd.release()) != 0) return fail(errno);
-    if (::rename(tmpl.c_str(), phys->c_str()) != 0) return fail(errno);
+    // Renamed over the name itself: a link there is replaced, not followed.
+    if (::renameat(folder, tmpName.c_str(), folder, name.c_str()) != 0) return fail(errno);
     return {};
 }
 
 Result<void> createDirectory(std::string_view path, bool withIntermediates, uint32_t mode) {
-    std::string norm = normalizePath(path);
-    if (norm.empty()) return Error::posix(EINVAL, std::string(path));
-    if (withIntermediates) {
-        bool isDir = false;
-        if (fileExists(norm, &isDir)) return isDir ? Result<void>() : Error::posix(EEXIST, norm);
-        std::string parent = deletingLastPathComponent(norm);
-        if (!parent.empty() && parent != norm) {
-            auto r = createDirectory(parent, true, mode);
-            if (!r) return r;
+    auto norm = normalizedLogical(path);
+    if (!norm) return norm.error();
+    // The missing folders, made from the top down.
+    std::vector<std::string> pending{*norm};
+    while (!pending.empty()) {
+        const std::string current = pending.back();
+        int err = 0;
+        if (current == "/") {
+            err = EEXIST;
+        } else if (auto parent = parentOf(current); !parent) {
+            err = static_cast<int>(parent.error().code);
+        } else if (::mkdirat(parent->folder.get(), parent->name.c_str(), mode) != 0) {
+            err = errno;
         }
-    }
-    auto phys = physicalPath(norm, false);
-    if (!phys) return Error::posix(ENOENT, norm);
-    if (::mkdir(phys->c_str(), mode) != 0) {
-        int err = errno;
-        if (err == EEXIST && withIntermediates && isDirectory(norm)) return {};
-        return Error::posix(err, norm);
+        if (err == ENOENT && withIntermediates) {
+            pending.push_back(deletingLastPathComponent(current));
+            continue;
+        }
+        if (err == EEXIST && (withIntermediates || pending.size() > 1) && isDirectory(current)) err = 0;
+        if (err) return Error::posix(err, *norm);
+        pending.pop_back();
     }
     return {};
 }
 
 namespace {
 
-int removeAt(int dirfd, const char* name) {
-    if (::unlinkat(dirfd, name, 0) == 0) return 0;
-    if (errno != EISDIR && errno != EPERM) return errno;
-    const int unlinkError = errno;
-    int sub = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    // Not a folder: the file could not be unlinked, and that is the failure
-    // to report (a locked file answers EPERM, which callers test for).
-    if (sub < 0) return errno == ENOTDIR || errno == ELOOP ? unlinkError : errno;
-    DIR* dir = ::fdopendir(sub);
+// Folders a removal walk keeps open at once; deeper ones are found again
+// through ".." and checked to be the folder that was left.
+constexpr size_t kHeldFolders = 64;
+
+struct RemoveLevel {
+    Fd fd;  // closed while far below; reopened on the way up
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;  // in its parent
+    std::vector<std::string> names;
+    size_t index = 0;
+};
+
+int namesIn(int fd, std::vector<std::string>& names) {
+    int copy = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0) return errno;
+    DIR* dir = ::fdopendir(copy);
     if (!dir) {
         int err = errno;
-        ::close(sub);
+        ::close(copy);
         return err;
     }
-    int result = 0;
-    std::vector<std::string> names;
     while (dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         names.emplace_back(e->d_name);
     }
-    for (const auto& n : names)
-        if (int err = removeAt(::dirfd(dir), n.c_str()); err && !result) result = err;
     ::closedir(dir);
-    if (result) return result;
-    return ::unlinkat(dirfd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+    return 0;
+}
+
+// Removes `name` in the folder; a folder is emptied first, walking down by
+// descriptors with an explicit stack (never by recursion, never by path).
+// Everything that can go goes; the first failure is the answer.
+int removeAt(int dirfd, const std::string& name) {
+    if (::unlinkat(dirfd, name.c_str(), 0) == 0) return 0;
+    if (errno != EISDIR && errno != EPERM) return errno;
+    const int unlinkError = errno;
+    Fd top(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // Not a folder: the file could not be unlinked, and that is the failure
+    // to report (a locked file answers EPERM, which callers test for).
+    if (!top.valid()) return errno == ENOTDIR || errno == ELOOP ? unlinkError : errno;
+
+    std::vector<RemoveLevel> stack;
+    int result = 0;
+    auto note = [&](int err) {
+        if (err && !result) result = err;
+    };
+    auto enter = [&](Fd fd, const std::string& n) {
+        RemoveLevel level;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return note(errno);
+        if (int err = namesIn(fd.get(), level.names)) return note(err);
+        level.fd = std::move(fd);
+        level.device = st.st_dev;
+        level.inode = st.st_ino;
+        level.name = n;
+        stack.push_back(std::move(level));
+        if (stack.size() > kHeldFolders) stack[stack.size() - 1 - kHeldFolders].fd.reset();
+    };
+    enter(std::move(top), name);
+    while (!stack.empty()) {
+        RemoveLevel& level = stack.back();
+        if (level.index < level.names.size()) {
+            const std::string& n = level.names[level.index++];
+            if (::unlinkat(level.fd.get(), n.c_str(), 0) == 0 || errno == ENOENT) continue;
+            int err = errno;
+            if (err == EISDIR || err == EPERM) {
+                Fd sub(::openat(level.fd.get(), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                if (sub.valid()) {
+                    enter(std::move(sub), n);
+                    continue;
+                }
+                if (errno != ENOTDIR && errno != ELOOP) err = errno;
+            }
+            note(err);
+            continue;
+        }
+        RemoveLevel done = std::move(stack.back());
+        stack.pop_back();
+        int parentFd = dirfd;
+        if (!stack.empty()) {
+            RemoveLevel& parent = stack.back();
+            if (!parent.fd.valid()) {
+                Fd up(::openat(done.fd.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                struct stat st {};
+                if (!up.valid() || ::fstat(up.get(), &st) != 0 || st.st_dev != parent.device ||
+                    st.st_ino != parent.inode) {
+                    // Moved away meanwhile: what is above it now is not ours to remove.
+                    note(ESTALE);
+                    return result;
+                }
+                parent.fd = std::move(up);
+            }
+            parentFd = parent.fd.get();
+        }
+        if (::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno);
+    }
+    return result;
+}
+
+// ---- copying ----------------------------------------------------------------
+
+constexpr size_t kCopyChunk = 1 << 20;
+
+// Copies [from, to) of one file to the same offsets of another: by
+// copy_file_range where the file systems allow it, else through a bounded
+// buffer; a chunk of zeros is skipped, leaving a hole.
+int copyRange(int in, int out, off_t from, off_t to, bool& useBuffer) {
+    off_t inOff = from, outOff = from;
+    while (inOff < to && !useBuffer) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(to - inOff, off_t(1) << 30));
+        ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, want, 0);
+        if (n > 0) continue;
+        if (n == 0) return 0;  // the source got shorter
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+            useBuffer = true;
+            break;
+        }
+        return errno;
+    }
+    if (inOff >= to) return 0;
+    std::vector<char> buffer(kCopyChunk);
+    while (inOff < to) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(to - inOff, off_t(buffer.size())));
+        ssize_t n = ::pread(in, buffer.data(), want, inOff);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        const bool zeros = std::all_of(buffer.begin(), buffer.begin() + n, [](char c) { return c == 0; });
+        for (ssize_t done = 0; !zeros && done < n;) {
+            ssize_t w = ::pwrite(out, buffer.data() + done, size_t(n - done), inOff + done);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += w;
+        }
+        inOff += n;
+    }
+    return 0;
+}
+
+// The contents of one regular file into another, extent by extent.
+int copyFileContents(int in, int out, off_t size) {
+    bool useBuffer = false;
+    off_t pos = 0;
+    while (pos < size) {
+        off_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) break;  // only a hole is left
+            if (errno != EINVAL && errno != EOPNOTSUPP) return errno;
+            data = pos;  // holes unknown here: all of it is data
+        }
+        if (data >= size) break;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size) hole = size;
+        if (int err = copyRange(in, out, data, hole, useBuffer)) return err;
+        pos = hole;
+    }
+    return ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
+int copyFileAt(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName) {
+    Fd in(::openat(srcDir, srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in.valid()) return errno;
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    Fd out(::openat(dstDir, dstName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
+    if (!out.valid()) return errno;
+    int err = copyFileContents(in.get(), out.get(), st.st_size);
+    if (!err && ::fchmod(out.get(), st.st_mode & 0777) != 0) err = errno;
+    if (err) ::unlinkat(dstDir, dstName.c_str(), 0);
+    return err;
+}
+
+struct CopyLevel {
+    Fd src, dst;
+    mode_t mode = 0;
+    std::vector<std::string> names;
+    size_t index = 0;
+};
+
+// One item (a file, a link as a link, or a whole folder) to a name that must
+// be free; folders are walked with an explicit stack of descriptors.
+int copyAt(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName, bool& created) {
+    auto copyOne = [](int sDir, const std::string& sName, int dDir, const std::string& dName,
+                      std::vector<CopyLevel>& stack) -> int {
+        struct stat st {};
+        if (::fstatat(sDir, sName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(4096, '\0');
+            ssize_t n = ::readlinkat(sDir, sName.c_str(), target.data(), target.size());
+            if (n < 0) return errno;
+            target.resize(size_t(n));
+            return ::symlinkat(target.c_str(), dDir, dName.c_str()) == 0 ? 0 : errno;
+        }
+        if (!S_ISDIR(st.st_mode)) return copyFileAt(sDir, sName, dDir, dName);
+        CopyLevel level;
+        level.src = Fd(::openat(sDir, sName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!level.src.valid()) return errno;
+        if (int err = namesIn(level.src.get(), level.names)) return err;
+        std::sort(level.names.begin(), level.names.end());
+        if (::mkdirat(dDir, dName.c_str(), 0700) != 0) return errno;
+        level.dst = Fd(::openat(dDir, dName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!level.dst.valid()) return errno;
+        level.mode = st.st_mode & 07777;
+        stack.push_back(std::move(level));
+        return 0;
+    };
+    std::vector<CopyLevel> stack;
+    if (int err = copyOne(srcDir, srcName, dstDir, dstName, stack)) return err;
+    created = true;
+    while (!stack.empty()) {
+        CopyLevel& level = stack.back();
+        if (level.index < level.names.size()) {
+            const std::string& n = level.names[level.index++];
+            if (int err = copyOne(level.src.get(), n, level.dst.get(), n, stack)) return err;
+            continue;
+        }
+        // The folder's own permissions last, once nothing more is written into it.
+        ::fchmod(level.dst.get(), level.mode);
+        stack.pop_back();
+    }
+    return 0;
 }
 
 }  // namespace
 
 Result<void> removeItem(std::string_view path) {
-    auto phys = physicalPath(path, false);
-    if (!phys) return Error::posix(ENOENT, std::string(path));
-    std::string dir = deletingLastPathComponent(*phys);
-    Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dfd.valid()) return Error::posix(errno, std::string(path));
-    if (int err = removeAt(dfd.get(), lastPathComponent(*phys).c_str())) return Error::posix(err, std::string(path));
+    auto parent = parentOf(path);
+    if (!parent) return parent.error();
+    if (int err = removeAt(parent->folder.get(), parent->name)) return Error::posix(err, std::string(path));
     return {};
 }
 
 Result<void> copyItem(std::string_view from, std::string_view to) {
-    auto info = fileInfo(from, false);
-    if (!info) return Error::posix(ENOENT, std::string(from));
-    if (fileInfo(to, false)) return Error::posix(EEXIST, std::string(to));
-    if (info->isSymlink()) {
-        auto target = readLink(from);
-        if (!target) return Error::posix(EIO, std::string(from));
-        return createSymbolicLink(to, *target);
+    auto src = parentOf(from);
+    if (!src) return src.error();
+    auto dst = parentOf(to);
+    if (!dst) return dst.error();
+    bool created = false;
+    if (int err = copyAt(src->folder.get(), src->name, dst->folder.get(), dst->name, created)) {
+        // Nothing half copied is left behind at a target this copy made.
+        if (created) removeAt(dst->folder.get(), dst->name);
+        return Error::posix(err, std::string(created ? from : to));
     }
-    if (info->isDirectory()) {
-        if (auto r = createDirectory(to, false, info->mode); !r) return r;
-        auto names = contentsOfDirectory(from);
-        if (!names) return names.error();
-        for (const auto& n : *names)
-            if (auto r = copyItem(appendPathComponent(from, n), appendPathComponent(to, n)); !r) return r;
-        return {};
+    return {};
+}
+
+Result<void> renameItem(std::string_view from, std::string_view to, RenameMode mode) {
+    auto src = parentOf(from);
+    if (!src) return src.error();
+    auto dst = parentOf(to);
+    if (!dst) return dst.error();
+    const unsigned flags = mode == RenameMode::NoReplace  ? RENAME_NOREPLACE
+                           : mode == RenameMode::Exchange ? RENAME_EXCHANGE
+                                                          : 0u;
+    if (::renameat2(src->folder.get(), src->name.c_str(), dst->folder.get(), dst->name.c_str(), flags) == 0) return {};
+    int err = errno;
+    if (err == EINVAL && mode == RenameMode::NoReplace) {
+        // A file system without RENAME_NOREPLACE: test, then rename.
+        struct stat st {};
+        if (::fstatat(dst->folder.get(), dst->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            err = EEXIST;
+        } else if (::renameat(src->folder.get(), src->name.c_str(), dst->folder.get(), dst->name.c_str()) == 0) {
+            return {};
+        } else {
+            err = errno;
+        }
     }
-    auto data = readFile(from);
-    if (!data) return data.error();
-    return writeFileAtomically(to, *data, info->mode);
+    return Error::posix(err, std::string(err == EEXIST ? to : from));
 }
 
 Result<void> moveItem(std::string_view from, std::string_view to) {
-    auto src = physicalPath(from, false);
-    auto dst = physicalPath(to, false);
-    if (!src) return Error::posix(ENOENT, std::string(from));
-    if (!dst) return Error::posix(ENOENT, std::string(to));
-    if (fileInfo(to, false)) return Error::posix(EEXIST, std::string(to));
-    if (::rename(src->c_str(), dst->c_str()) == 0) return {};
-    if (errno != EXDEV) return Error::posix(errno, std::string(from));
+    auto moved = renameItem(from, to, RenameMode::NoReplace);
+    if (moved.ok() || moved.error().code != EXDEV) return moved;
     if (auto r = copyItem(from, to); !r) return r;
     return removeItem(from);
 }
 
 Result<void> createSymbolicLink(std::string_view path, std::string_view target) {
-    auto phys = physicalPath(path, false);
-    if (!phys) return Error::posix(ENOENT, std::string(path));
-    if (::symlink(std::string(target).c_str(), phys->c_str()) != 0) return Error::posix(errno, std::string(path));
+    auto parent = parentOf(path);
+    if (!parent) return parent.error();
+    if (::symlinkat(std::string(target).c_str(), parent->folder.get(), parent->name.c_str()) != 0)
+        return Error::posix(errno, std::string(path));
     return {};
 }
 
 Result<void> setModificationDate(std::string_view path, TimePoint date) {
-    auto phys = physicalPath(path, false);
-    if (!phys) return Error::posix(ENOENT, std::string(path));
+    auto parent = parentOf(path);
+    if (!parent) return parent.error();
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(date.time_since_epoch()).count();
     timespec times[2];
     times[0].tv_sec = 0;
@@ -474,7 +827,7 @@ Result<void> setModificationDate(std::string_view path, TimePoint date) {
         times[1].tv_nsec += 1000000000;
         times[1].tv_sec -= 1;
     }
-    if (::utimensat(AT_FDCWD, phys->c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::utimensat(parent->folder.get(), parent->name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return Error::posix(errno, std::string(path));
     return {};
 }
@@ -484,6 +837,8 @@ void setFolderLinkCountForTesting(std::string_view path, uint64_t count) {
     if (count <= 1) g_folderLinkCounts.erase(normalizePath(path));
     else g_folderLinkCounts[normalizePath(path)] = count;
 }
+
+void setOpenat2DisabledForTesting(bool disabled) { g_openat2DisabledForTesting = disabled; }
 
 // ---- enumeration ---------------------------------------------------------------
 
@@ -569,56 +924,52 @@ void DirectoryEnumerator::skipDescendants() { m->pendingFolder.reset(); }
 namespace {
 
 std::mutex g_tempMutex;
-struct TempState {
-    std::string root;
-    std::string logical;
-    std::string physical;
-};
-TempState* g_temp = nullptr;
+std::string* g_tempFolder = nullptr;             // physical = logical: a host folder
 std::vector<std::string>* g_tempToRemove = nullptr;
 
 void removeTempFolders() {
     std::lock_guard lock(g_tempMutex);
     if (!g_tempToRemove) return;
-    for (const auto& phys : *g_tempToRemove) {
-        std::string dir = deletingLastPathComponent(phys);
-        Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dfd.valid()) removeAt(dfd.get(), lastPathComponent(phys).c_str());
+    for (const auto& folder : *g_tempToRemove) {
+        Fd dfd(::open(deletingLastPathComponent(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (dfd.valid()) removeAt(dfd.get(), lastPathComponent(folder));
     }
+}
+
+// The host's temporary folder: TMPDIR when it names an absolute folder, else /tmp.
+std::string hostTemporaryFolder() {
+    const char* env = std::getenv("TMPDIR");
+    if (env && env[0] == '/') {
+        std::string folder = normalizePath(env);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+    }
+    return "/tmp";
 }
 
 }  // namespace
 
 std::string temporaryDirectory() {
     std::lock_guard lock(g_tempMutex);
-    const std::string& root = rootFolder();
-    if (g_temp && g_temp->root == root && ::access(g_temp->physical.c_str(), F_OK) == 0) return g_temp->logical;
-    if (!g_temp) {
-        g_temp = new TempState;
+    struct stat st {};
+    if (g_tempFolder && ::lstat(g_tempFolder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return *g_tempFolder;
+    if (!g_tempFolder) {
+        g_tempFolder = new std::string;
         g_tempToRemove = new std::vector<std::string>;
         std::atexit(removeTempFolders);
     }
-    std::string base;
-    if (root.empty()) {
-        const char* env = std::getenv("TMPDIR");
-        base = env && *env ? normalizePath(env) : "/tmp";
-    } else {
-        base = root + "/tmp";
-        ::mkdir(base.c_str(), 01777);
-    }
-    std::string tmpl = base + "/brisqo-XXXXXX";
+    const std::string base = hostTemporaryFolder();
+    std::string tmpl = (base == "/" ? std::string() : base) + "/brisqo-XXXXXX";
     if (!::mkdtemp(tmpl.data())) {
-        // Nothing writable: fall back to the shared folder itself, never a guessed name.
-        g_temp->root = root;
-        g_temp->physical = base;
-        g_temp->logical = toLogical(base);
-        return g_temp->logical;
+        // Nothing writable: the shared folder itself, never a guessed name.
+        *g_tempFolder = base;
+    } else {
+        *g_tempFolder = tmpl;
+        g_tempToRemove->push_back(tmpl);
     }
-    g_temp->root = root;
-    g_temp->physical = tmpl;
-    g_temp->logical = toLogical(tmpl);
-    g_tempToRemove->push_back(tmpl);
-    return g_temp->logical;
+    // The machine's own folder, whatever the tree holds at that path.
+    addHostFolder(*g_tempFolder);
+    return *g_tempFolder;
 }
 
 Result<std::string> trashItem(std::string_view path, std::string_view trashFolder) {
@@ -628,12 +979,14 @@ Result<std::string> trashItem(std::string_view path, std::string_view trashFolde
     std::string stem = deletingPathExtension(name);
     std::string ext = pathExtension(name);
     std::string target = appendPathComponent(trashFolder, name);
-    for (int n = 2; fileInfo(target, false); ++n) {
+    for (int n = 2;; ++n) {
+        auto moved = moveItem(path, target);
+        if (moved.ok()) return target;
+        // Taken (perhaps only just now): the next free name.
+        if (moved.error().code != EEXIST) return moved.error();
         std::string candidate = stem + " " + std::to_string(n) + (ext.empty() ? "" : "." + ext);
         target = appendPathComponent(trashFolder, candidate);
     }
-    if (auto r = moveItem(path, target); !r) return r.error();
-    return target;
 }
 
 }  // namespace platform

@@ -42,6 +42,55 @@ struct FileInfo {
     bool isSymlink() const { return type == FileType::Symlink; }
 };
 
+// An owned file descriptor (closed when it goes).
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& o) noexcept : m_fd(o.release()) {}
+    UniqueFd& operator=(UniqueFd&& o) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release() {
+        int f = m_fd;
+        m_fd = -1;
+        return f;
+    }
+    void reset();
+
+private:
+    int m_fd = -1;
+};
+
+// Every operation below works on descriptors: the folder that holds an item
+// is opened with every link on the way resolved inside the root (a link that
+// climbs out of it stays in it, as if the root were "/"), and the item is
+// acted on by its name relative to that folder, so a folder swapped for a
+// link meanwhile cannot send the operation elsewhere. A relative logical
+// path is refused (EINVAL).
+
+// Opens an item (open(2) flags); followFinal also resolves a link at the
+// item itself inside the root, otherwise a link is not followed (O_PATH gives
+// the link, other flags fail with ELOOP).
+Result<UniqueFd> openItem(std::string_view path, int flags, bool followFinal);
+
+// The folder that holds an item, opened (O_PATH) inside the root, and the
+// item's name in it. The root itself has no parent: EINVAL.
+struct ParentFolder {
+    UniqueFd folder;
+    std::string name;
+};
+Result<ParentFolder> openParentFolder(std::string_view path);
+
+// A path that names an open descriptor ("/proc/self/fd/N", or with `name`
+// below it), for the few libraries that only take a path: it reaches the very
+// item that was opened, not whatever has its name by now. Valid while the
+// descriptor is open.
+std::string descriptorPath(int fd, std::string_view name = {});
+
 // Facts of the item; followLinks resolves links inside the root.
 std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks = false);
 
@@ -53,9 +102,10 @@ bool isReadable(std::string_view path);
 bool isWritable(std::string_view path);
 
 // The physical path of a logical one, for the few calls that need a path
-// rather than an open file (extended attributes, libraries that open files
-// themselves): every link on the way, and the final one when followFinal,
-// resolved inside the root. Nothing when the parent folder does not exist.
+// rather than an open file: every link on the way, and the final one when
+// followFinal, resolved inside the root. Nothing when the parent folder does
+// not exist, and with followFinal nothing unless the item itself resolves
+// inside the root. Prefer openItem and descriptorPath, which cannot race.
 std::optional<std::string> resolvedPhysicalPath(std::string_view path, bool followFinal);
 
 // The raw target text of a symbolic link.
@@ -76,13 +126,32 @@ Result<std::vector<std::string>> contentsOfDirectory(std::string_view path);
 // Regular files only (following links): a pipe, socket or device is an error,
 // so that reading one never blocks or runs without end.
 Result<std::string> readFile(std::string_view path, uint64_t maxBytes = UINT64_MAX);
-// Temporary file in the same folder, then rename over the target.
-Result<void> writeFileAtomically(std::string_view path, std::string_view data, uint32_t mode = 0644);
+// Temporary file in the same folder, then renamed over the final name: an
+// item at that name (a link included) is replaced, never written through.
+// The file keeps the permissions of the regular file it replaces; a new one
+// gets newFileMode (less the umask), by default 0600 under a user's Library
+// (private, as a Mac writes preferences) and 0644 elsewhere.
+Result<void> writeFileAtomically(std::string_view path, std::string_view data,
+                                 std::optional<uint32_t> newFileMode = std::nullopt);
 // With intermediates; an existing folder is success.
 Result<void> createDirectory(std::string_view path, bool withIntermediates = true, uint32_t mode = 0755);
-// Removes a file, a link (not its target) or a whole folder.
+// Removes a file, a link (not its target) or a whole folder (any depth; the
+// walk holds a bounded number of descriptors).
 Result<void> removeItem(std::string_view path);
+
+// Renames an item inside one file system (renameat2 on the two parents).
+enum class RenameMode {
+    NoReplace,  // fails with EEXIST when the target exists
+    Replace,    // replaces the target item (a link itself, never its target)
+    Exchange,   // swaps the two items, both of which must exist
+};
+Result<void> renameItem(std::string_view from, std::string_view to, RenameMode mode);
+
+// Never replaces: an existing target is EEXIST. Across file systems the item
+// is copied, then the original removed.
 Result<void> moveItem(std::string_view from, std::string_view to);
+// Files are copied in bounded chunks keeping holes; links are copied as links;
+// the target must not exist.
 Result<void> copyItem(std::string_view from, std::string_view to);
 Result<void> createSymbolicLink(std::string_view path, std::string_view target);
 Result<void> setModificationDate(std::string_view path, TimePoint date);
@@ -122,9 +191,13 @@ private:
 
 // Test hook: report a folder as multiply linked (link count n).
 void setFolderLinkCountForTesting(std::string_view path, uint64_t count);
+// Test hook: resolve paths inside the root component by component, as on a
+// kernel without openat2 (or a sandbox that refuses it).
+void setOpenat2DisabledForTesting(bool disabled);
 
-// The per-process private temporary folder (mode 0700, made with mkdtemp under
-// the root's /tmp), created on first use and removed at exit. Logical path.
+// The per-process private temporary folder (mode 0700, made with mkdtemp in
+// the host's temporary folder, TMPDIR or /tmp, never in the tree), created on
+// first use and removed at exit. Its path maps to itself (a host folder).
 std::string temporaryDirectory();
 
 // The Trash: moves an item into the given user's Trash folder (a name that is

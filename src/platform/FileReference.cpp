@@ -46,7 +46,7 @@ bool reserveDescriptor() {
 }
 
 // The physical path of a descriptor as the kernel names it now.
-std::optional<std::string> descriptorPath(int fd) {
+std::optional<std::string> descriptorTarget(int fd) {
     std::string link = "/proc/self/fd/" + std::to_string(fd);
     std::string buffer(PATH_MAX, '\0');
     ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
@@ -86,8 +86,8 @@ std::shared_ptr<FileReference> FileReference::referenceForPath(std::string_view 
     if (!info) return nullptr;
     int fd = -1;
     if (reserveDescriptor()) {
-        auto physical = resolvedPhysicalPath(path, false);
-        fd = physical ? ::open(physical->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+        auto opened = openItem(path, O_PATH, false);
+        fd = opened ? opened->release() : -1;
         struct stat st {};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_ino) != info->inode ||
                         ((uint64_t(major(st.st_dev)) << 32) | minor(st.st_dev)) != info->device)) {
@@ -117,7 +117,7 @@ std::optional<std::string> FileReference::currentPath() const {
     // The descriptor keeps the inode from being reused, so an item with it at
     // the first path is this item.
     if (isAtPath(m_path)) return m_path;
-    auto physical = descriptorPath(m_fd);
+    auto physical = descriptorTarget(m_fd);
     if (!physical) return std::nullopt;
     std::string logical = logicalFromCanonical(*physical);
     if (isAtPath(logical)) return logical;

@@ -17,10 +17,11 @@ constexpr const char* kLastUsedAttribute = "user.com.apple.lastuseddate#PS";
 
 std::optional<TimePoint> lastUsedDate(std::string_view path) {
     // Links on the way resolve inside the root; the item itself is not followed.
-    auto phys = resolvedPhysicalPath(path, false);
-    if (!phys) return std::nullopt;
+    auto parent = openParentFolder(path);
+    if (!parent) return std::nullopt;
     unsigned char buf[16];
-    ssize_t n = ::lgetxattr(phys->c_str(), kLastUsedAttribute, buf, sizeof buf);
+    ssize_t n = ::lgetxattr(descriptorPath(parent->folder.get(), parent->name).c_str(), kLastUsedAttribute, buf,
+                            sizeof buf);
     if (n != 16) return std::nullopt;
     int64_t sec = 0, nsec = 0;
     for (int i = 7; i >= 0; --i) sec = (sec << 8) | buf[i];
@@ -35,8 +36,9 @@ bool setLastUsedDate(std::string_view path, TimePoint date) {
     unsigned char buf[16];
     for (int i = 0; i < 8; ++i) buf[i] = static_cast<unsigned char>(uint64_t(sec) >> (8 * i));
     for (int i = 0; i < 8; ++i) buf[8 + i] = static_cast<unsigned char>(uint64_t(nsec) >> (8 * i));
-    auto phys = resolvedPhysicalPath(path, false);
-    return phys && ::lsetxattr(phys->c_str(), kLastUsedAttribute, buf, sizeof buf, 0) == 0;
+    auto parent = openParentFolder(path);
+    return parent && ::lsetxattr(descriptorPath(parent->folder.get(), parent->name).c_str(), kLastUsedAttribute, buf,
+                                 sizeof buf, 0) == 0;
 }
 
 std::optional<std::string> containerForApplicationGroup(std::string_view groupIdentifier) {

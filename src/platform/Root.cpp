@@ -1,5 +1,6 @@
 #include "platform/Root.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
@@ -12,6 +13,7 @@ struct RootState {
     std::shared_mutex mutex;
     std::string root;        // physical, no trailing "/"; empty = "/"
     std::string mainBundle;  // physical folder mapped to itself
+    std::vector<std::string> hostFolders;  // further folders mapped to themselves
     bool initialised = false;
 };
 
@@ -44,6 +46,13 @@ bool hasPrefixFolder(std::string_view path, std::string_view folder) {
            (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
+bool inHostFolderLocked(const RootState& s, std::string_view normalized) {
+    if (hasPrefixFolder(normalized, s.mainBundle)) return true;
+    for (const auto& folder : s.hostFolders)
+        if (hasPrefixFolder(normalized, folder)) return true;
+    return false;
+}
+
 }  // namespace
 
 const std::string& rootFolder() {
@@ -57,13 +66,26 @@ std::string toPhysical(std::string_view logical) {
     ensureInitialised();
     auto& s = state();
     std::shared_lock lock(s.mutex);
-    if (s.root.empty() || logical.empty() || logical[0] != '/') return std::string(logical);
-    if (hasPrefixFolder(logical, s.mainBundle)) return std::string(logical);
+    if (logical.empty() || logical[0] != '/') return {};
+    std::string norm = normalizePath(logical);
+    if (s.root.empty() || inHostFolderLocked(s, norm)) return norm;
     std::string out;
-    out.reserve(s.root.size() + logical.size());
+    out.reserve(s.root.size() + norm.size());
     out += s.root;
-    if (logical != "/") out += logical;
+    if (norm != "/") out += norm;
     return out;
+}
+
+std::optional<std::string> logicalPathFromOutside(std::string_view value) {
+    if (value.empty() || value[0] != '/' || value.find('\0') != std::string_view::npos) return std::nullopt;
+    return normalizePath(value);
+}
+
+bool isInHostFolder(std::string_view normalizedLogical) {
+    ensureInitialised();
+    auto& s = state();
+    std::shared_lock lock(s.mutex);
+    return inHostFolderLocked(s, normalizedLogical);
 }
 
 std::string toLogical(std::string_view physical) {
@@ -71,7 +93,7 @@ std::string toLogical(std::string_view physical) {
     auto& s = state();
     std::shared_lock lock(s.mutex);
     if (s.root.empty()) return std::string(physical);
-    if (hasPrefixFolder(physical, s.mainBundle)) return std::string(physical);
+    if (inHostFolderLocked(s, physical)) return std::string(physical);
     if (!hasPrefixFolder(physical, s.root)) return std::string(physical);
     if (physical.size() == s.root.size()) return "/";
     return std::string(physical.substr(s.root.size()));
@@ -182,6 +204,21 @@ void setMainBundleFolder(std::string physicalFolder) {
 const std::string& mainBundleFolder() {
     ensureInitialised();
     return state().mainBundle;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void addHostFolder(std::string physicalFolder) {
+    if (physicalFolder.empty() || physicalFolder[0] != '/') return;
+    ensureInitialised();
+    auto& s = state();
+    std::unique_lock lock(s.mutex);
+    std::string folder = stripTrailingSlashes(normalizePath(physicalFolder));
+    if (folder.empty()) return;  // never the whole machine
+    if (std::find(s.hostFolders.begin(), s.hostFolders.end(), folder) == s.hostFolders.end())
+        s.hostFolders.push_back(std::move(folder));
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +10,14 @@
 // BRISQO_ROOT (unset: "/"). What the layer hands back is always the logical
 // path, never the physical one.
 //
-// One exception: the running program's own bundle stays visible at its real
-// path, so that a program built in any folder finds its Info.plist and
-// resources. Paths under it map to themselves both ways.
+// Exceptions, the host folders: the running program's own bundle (or, for a
+// tool outside a bundle, its own folder) stays visible at its real path, so
+// that a program built in any folder finds its Info.plist and resources from
+// where it really lies, and the private temporary folder lives in the host's
+// temporary folder, which no tree controls. Paths at or under a host folder,
+// after normalisation, map to themselves both ways.
+//
+// Every logical path is absolute; it is normalised before any test on it.
 namespace platform {
 
 // The physical folder that holds the logical "/", without a trailing "/";
@@ -19,9 +25,18 @@ namespace platform {
 const std::string& rootFolder();
 bool hasVirtualRoot();
 
-// Logical (macOS) path -> physical path on this machine. Relative paths are
-// returned unchanged.
+// Logical (macOS) path -> physical path on this machine. A relative (or
+// empty) path names nothing: the answer is empty.
 std::string toPhysical(std::string_view logical);
+
+// A path read from outside (the tree, the preferences, a knowledge base):
+// normalised when it is an absolute path without NUL bytes, nothing when it
+// is relative, empty or otherwise unusable as a logical path.
+std::optional<std::string> logicalPathFromOutside(std::string_view value);
+
+// Whether a normalised logical path lies at or under a host folder (and so
+// names the machine's own file, not one in the tree).
+bool isInHostFolder(std::string_view normalizedLogical);
 
 // Physical path -> logical path. A physical path outside the root (which the
 // layer never produces for callers) comes back unchanged.
@@ -48,5 +63,8 @@ std::vector<std::string> pathComponents(std::string_view path);  // "/" first fo
 void setRootForTesting(std::string physicalFolder);
 void setMainBundleFolder(std::string physicalFolder);
 const std::string& mainBundleFolder();
+// A further host folder (the program's own folder outside a bundle, the
+// private temporary folder). Absolute physical paths only.
+void addHostFolder(std::string physicalFolder);
 
 }  // namespace platform
