@@ -44,8 +44,7 @@ std::string PathsGenerator::findUserName() {
 }
 
 std::string PathsGenerator::findHomeDirectory() {
-    if (auto entry = platform::currentUserEntry(); entry && !entry->home.empty()) return entry->home;
-    return platform::appendPathComponent("/Users", platform::platformUserName());
+    return platform::homeDirectory();
 }
 
 bool PathsGenerator::pathInTrash(std::optional<std::string_view> path) const {

@@ -1,6 +1,9 @@
 #include "foundation/WriteToFileProvider.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/FileManager.h"
 #include "platform/Root.h"
@@ -20,13 +23,17 @@ void WriteToFileProvider::provideWriteCommandForObjectOfLogWithCompletion(
 void WriteToFileProvider::provideWriteCommandToFileAtPathWithCompletion(
     const std::string& path, const std::function<void(const WriteCommand&)>& completion) {
     if (!platform::writeFileAtomically(path, "").ok()) return;
-    // The file just made, with the links on the way resolved inside the root.
-    auto physical = platform::resolvedPhysicalPath(path, true);
-    if (!physical) return;
-    std::ofstream file(*physical, std::ios::binary | std::ios::out | std::ios::app);
+    // The file just made, opened inside the root; a link put at its name
+    // meanwhile is not followed.
+    auto file = platform::openItem(path, O_WRONLY | O_APPEND, false);
     if (!file) return;
-    if (completion) completion([&file](std::string_view piece) {
-        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        file.flush();
+    const int fd = file->get();
+    if (completion) completion([fd](std::string_view piece) {
+        while (!piece.empty()) {
+            ssize_t n = ::write(fd, piece.data(), piece.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            piece.remove_prefix(static_cast<size_t>(n));
+        }
     });
 }

@@ -279,6 +279,8 @@ void KnowledgeBase::applyDocument(const KBXMLDocument& document, std::string_vie
                     if (!path) return;
                     auto record = system ? KnowledgeRecord::initWithGroupSystemItemAtPath(group, *path)
                                          : std::make_shared<KnowledgeRecord>(group, *path, type);
+                    // A path that is not absolute after "~" names nothing on the Mac.
+                    if (record->path().empty() || record->path()[0] != '/') return;
                     auto& head = snapshot.m_recordsByFileNames[platform::lastPathComponent(record->path())];
                     record->setNextRecord(head);
                     head = record;
@@ -322,7 +324,8 @@ void KnowledgeBase::applyDocument(const KBXMLDocument& document, std::string_vie
     std::vector<std::string> skipPaths;
     if (const KBXMLSystemSkipList* skipList = document.systemSkipList())
         for (const auto& item : skipList->items())
-            skipPaths.push_back(PathsGenerator::GetInstance().expandTildeInPath(item.path()));
+            if (auto path = platform::logicalPathFromOutside(PathsGenerator::GetInstance().expandTildeInPath(item.path())))
+                skipPaths.push_back(std::move(*path));
     SystemSkipList::shared().replaceContent(skipPaths);
 }
 

@@ -1,9 +1,16 @@
 #include "knowledge/KnowledgeRecord.h"
 
 #include "foundation/PathsGenerator.h"
+#include "platform/Root.h"
 
 namespace {
-std::string expandedPath(std::string_view path) { return PathsGenerator::GetInstance().expandTildeInPath(path); }
+// Absolute paths normalised; anything else stays as it is, and the loader
+// does not keep a record that is not absolute.
+std::string expandedPath(std::string_view path) {
+    std::string expanded = PathsGenerator::GetInstance().expandTildeInPath(path);
+    if (auto logical = platform::logicalPathFromOutside(expanded)) return std::move(*logical);
+    return expanded;
+}
 }  // namespace
 
 KnowledgeRecord::KnowledgeRecord(std::shared_ptr<KnowledgeRecordGroup> group, std::string_view path,

@@ -1,6 +1,7 @@
 #include "knowledge/SecureDownloader.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 
 #include <memory>
 #include <mutex>
@@ -63,6 +64,7 @@ platform::Result<std::string> SecureDownloader::fetch(std::string_view url, cons
 
     const std::string address(url);
     std::string caFile;
+    platform::UniqueFd caFileHandle;
     Sink sink;
     sink.limit = options.maximumBytes;
     char errorText[CURL_ERROR_SIZE] = {0};
@@ -76,9 +78,12 @@ platform::Result<std::string> SecureDownloader::fetch(std::string_view url, cons
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (options.caFile) {
         // Links on the way resolve inside the root, as for every file we read.
-        auto physical = platform::resolvedPhysicalPath(*options.caFile, true);
-        if (!physical) return makeError(5, "no authorities file");
-        caFile = std::move(*physical);
+        // The file stays open for the transfer and the library reaches it through
+        // the descriptor, never by a name that could be swapped meanwhile.
+        auto opened = platform::openItem(*options.caFile, O_RDONLY, true);
+        if (!opened) return makeError(5, "no authorities file");
+        caFileHandle = std::move(*opened);
+        caFile = platform::descriptorPath(caFileHandle.get());
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     }

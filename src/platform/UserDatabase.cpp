@@ -33,7 +33,10 @@ std::optional<UserEntry> findInPasswdText(const std::string& text, uid_t uid) {
         unsigned long id = std::strtoul(fields[2].c_str(), &end, 10);
         if (end == fields[2].c_str() || *end != '\0' || id != uid) continue;
         if (fields[0].empty()) continue;
-        return UserEntry{fields[0], fields[5]};
+        // The home folder names where the user's files are read and written:
+        // a relative or unusable one is no home at all.
+        auto home = logicalPathFromOutside(fields[5]);
+        return UserEntry{fields[0], home ? *home : std::string()};
     }
     return std::nullopt;
 }
@@ -63,8 +66,9 @@ std::string platformUserName() {
 }
 
 std::string homeDirectory() {
-    if (auto entry = currentUserEntry(); entry && !entry->home.empty()) return entry->home;
-    return appendPathComponent("/Users", platformUserName());
+    auto entry = currentUserEntry();
+    if (entry && !entry->home.empty()) return entry->home;
+    return appendPathComponent("/Users", entry ? entry->name : platformUserName());
 }
 
 }  // namespace platform

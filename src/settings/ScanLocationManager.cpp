@@ -4,6 +4,7 @@
 
 #include "foundation/PathsGenerator.h"
 #include "foundation/StringUtils.h"
+#include "platform/Root.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -36,8 +37,11 @@ std::shared_ptr<const std::vector<std::string>> ScanLocationManager::locations()
         if (auto stored = platform::UserDefaults::standard().arrayForKey(kStoredLocationsKey)) {
             bool allTexts = std::all_of(stored->begin(), stored->end(),
                                         [](const platform::PlistValue& v) { return v.asString() != nullptr; });
+            // A folder that is not an absolute path (a relative one would be
+            // taken from the working folder, outside the Mac) is left out.
             if (allTexts)
-                for (const auto& value : *stored) list.push_back(*value.asString());
+                for (const auto& value : *stored)
+                    if (auto path = platform::logicalPathFromOutside(*value.asString())) list.push_back(std::move(*path));
         }
         if (list.empty()) list = {kApplicationsFolder, userApplicationsFolder()};
         m_cachedUserLocations = std::make_shared<const std::vector<std::string>>(std::move(list));

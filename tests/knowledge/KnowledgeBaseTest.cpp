@@ -226,7 +226,7 @@ TEST_F(KnowledgeBaseTest, ABundleWithoutIdentifierTakesTheFirstCustomDomainItsIn
 TEST_F(KnowledgeBaseTest, EachParseRefillsTheSystemSkipList) {
     auto& list = SystemSkipList::shared();
     EXPECT_TRUE(list.contains(root.home() + "/Library/Foo"));
-    EXPECT_TRUE(list.contains("~Foo"));
+    EXPECT_FALSE(list.contains("~Foo"));  // not a path on the Mac: refused where it is read
     EXPECT_TRUE(list.contains(root.home() + "/Library/Calendars"));
 
     writeEmbeddedKnowledgeBase(knowledgeBaseXML("<domains/>"));
@@ -234,6 +234,22 @@ TEST_F(KnowledgeBaseTest, EachParseRefillsTheSystemSkipList) {
     base->prepareForUse();
     EXPECT_FALSE(list.contains(root.home() + "/Library/Foo"));
     EXPECT_TRUE(list.contains(root.home() + "/Library/Calendars"));
+}
+
+TEST_F(KnowledgeBaseTest, PathsThatAreNotAbsoluteAreRefusedAndTheRestNormalised) {
+    writeEmbeddedKnowledgeBase(knowledgeBaseXML(R"(
+<domains><d v="com.example.paths"><g v="logs">
+  <f>Library/Logs/relative</f><f>../../outside</f><f>~/../../Library/Logs//climbed/</f><f>/Library/Logs/plain</f>
+</g></d></domains>
+<skipList><f>../outside</f><f>~/Library/./Kept/</f></skipList>)"));
+    base->onKnowledgeBaseUpdated(0);
+    base->prepareForUse();
+    std::set<std::string> paths;
+    base->currentSnapshot()->iterateRecords(
+        [&](const std::shared_ptr<KnowledgeRecord>& record) { paths.insert(record->path()); });
+    EXPECT_EQ(paths, (std::set<std::string>{"/Library/Logs/climbed", "/Library/Logs/plain"}));
+    EXPECT_TRUE(SystemSkipList::shared().contains(root.home() + "/Library/Kept"));
+    EXPECT_FALSE(SystemSkipList::shared().contains("../outside"));
 }
 
 TEST_F(KnowledgeBaseTest, WithoutAnyReadableFileOnlyTheBuiltInSystemDomainsRemain) {

@@ -34,6 +34,9 @@ TEST(ScanLocationManager, DefaultsUnlessAListOfTextsIsStored) {
         {platform::PlistArray{}, defaults},
         {platform::PlistArray{"/Applications", platform::PlistValue(3)}, defaults},
         {platform::PlistArray{"/Applications", "/Volumes/Apps"}, {"/Applications", "/Volumes/Apps"}},
+        // A relative folder would be read from the working folder, outside the Mac.
+        {platform::PlistArray{"../outside", "/Volumes//Apps/"}, {"/Volumes/Apps"}},
+        {platform::PlistArray{"../outside", "Applications"}, defaults},
     };
     for (const auto& c : cases) {
         ScanLocationManager::resetForTesting();
