@@ -168,11 +168,12 @@ Fd walkInRoot(int rootFd, const std::string& norm, int flags, bool followFinal, 
     return Fd();
 }
 
-// Opens a normalised logical path.
-Fd openNormalized(const std::string& norm, int flags, bool followFinal, mode_t mode = 0) {
+// Opens a normalised logical path, inside the root or (inRoot false) as a
+// path of this machine.
+Fd openNormalized(const std::string& norm, int flags, bool followFinal, mode_t mode, bool inRoot) {
     if (!followFinal) flags |= O_NOFOLLOW;
     flags |= O_CLOEXEC;
-    if (!resolvesInRoot(norm)) return Fd(::open(norm.c_str(), flags, mode));
+    if (!inRoot) return Fd(::open(norm.c_str(), flags, mode));
     auto root = currentRootFd();
     if (!root->fd.valid()) return Fd();
     if (!haveOpenat2(root->fd.get())) return walkInRoot(root->fd.get(), norm, flags & ~O_NOFOLLOW, followFinal, mode);
@@ -187,6 +188,10 @@ Fd openNormalized(const std::string& norm, int flags, bool followFinal, mode_t m
         if (fd < 0 && errno == EAGAIN && attempt < 64) continue;
         return Fd(static_cast<int>(fd));
     }
+}
+
+Fd openNormalized(const std::string& norm, int flags, bool followFinal, mode_t mode = 0) {
+    return openNormalized(norm, flags, followFinal, mode, resolvesInRoot(norm));
 }
 
 Fd openLogical(std::string_view logical, int flags, bool followFinal, mode_t mode = 0) {
@@ -210,7 +215,9 @@ Result<ParentFolder> parentOf(std::string_view logical) {
     auto norm = normalizedLogical(logical);
     if (!norm) return norm.error();
     if (*norm == "/") return Error::posix(EINVAL, *norm);
-    Fd folder = openNormalized(deletingLastPathComponent(*norm), O_PATH | O_DIRECTORY, true);
+    // The item decides where its folder is: the folder holding a host folder
+    // (the private temporary one) is the machine's, not the tree's.
+    Fd folder = openNormalized(deletingLastPathComponent(*norm), O_PATH | O_DIRECTORY, true, 0, resolvesInRoot(*norm));
     if (!folder.valid()) return Error::posix(errno, *norm);
     return ParentFolder{std::move(folder), lastPathComponent(*norm)};
 }

@@ -395,6 +395,10 @@ TEST(Files, TheTemporaryFolderIsTheHostsNotTheTrees) {
     ASSERT_TRUE(writeFileAtomically(tmp + "/script.sh", "#!/bin/bash\n").ok());
     EXPECT_TRUE(fs::exists(tmp + "/script.sh"));
     EXPECT_TRUE(removeItem(tmp + "/script.sh").ok());
+    auto itself = fileInfo(tmp, false);  // the folder itself, looked up in the host's folder
+    ASSERT_TRUE(itself);
+    EXPECT_TRUE(itself->isDirectory());
+    EXPECT_EQ(itself->mode, 0700u);
     EXPECT_TRUE(elsewhere.untouched());
     EXPECT_FALSE(fs::exists(root.physical() + tmp));
 }

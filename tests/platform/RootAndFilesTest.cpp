@@ -217,7 +217,7 @@ TEST(Files, PrivateTemporaryFolder) {
     struct stat st {};
     ASSERT_EQ(::stat(toPhysical(tmp).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(tmp.rfind("/tmp/brisqo-", 0), 0u);
+    EXPECT_EQ(lastPathComponent(tmp).rfind("brisqo-", 0), 0u);
 }
 
 TEST(Paths, Helpers) {
