@@ -281,6 +281,10 @@ TEST_P(FileOperationsInRoot, ASwapRaceFindsNothingOutsideTheRoot) {
         (void)removeItem("/race/moved-out");
         (void)moveItem("/race/dir/f", "/race/dir/g");
         (void)removeItem("/race/dir/g");
+        (void)createDirectory("/race/dir/made", false);
+        (void)createSymbolicLink("/race/dir/link", "/etc");
+        (void)removeItem("/race/dir/made");
+        (void)removeItem("/race/dir/link");
     }
     stop = true;
     swapper.join();
