@@ -1,0 +1,55 @@
+#include "ui-kit/DraggableWindow.h"
+
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "ui-kit/NSViewWindowDraggable.h"
+
+DraggableWindow::DraggableWindow(uint64_t customStyleMask, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_customStyleMask(customStyleMask) {}
+
+uint64_t DraggableWindow::styleMask() const {
+    return hasFullScreenMask(this) ? (m_customStyleMask | kWindowStyleMaskFullScreen) : m_customStyleMask;
+}
+
+QRect DraggableWindow::constrainFrameRect(const QRect& frame, std::optional<QRect> available) const {
+    QRect r = frame;
+    if (hasFullScreenMask(this) || !available) return r;
+    if (r.height() > available->height()) {
+        // Qt measures from the top: as tall as the area, both edges meet it.
+        r.moveTop(available->top());
+        r.setHeight(available->height());
+    }
+    return r;
+}
+
+QRect DraggableWindow::constrainFrameRectToScreen(const QRect& frame, const QScreen* screen) const {
+    if (!screen) screen = this->screen();
+    return constrainFrameRect(frame, screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt);
+}
+
+void DraggableWindow::setFrame(const QRect& frame) { setGeometry(constrainFrameRectToScreen(frame)); }
+
+void DraggableWindow::mousePressEvent(QMouseEvent* event) {
+    // Presses that no child took reach the window; the view under the press decides.
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QWidget* hit = childAt(event->position().toPoint());
+    if (!mouseDownCanMoveWindow(hit ? hit : this)) {
+        event->accept();
+        return;
+    }
+    event->accept();
+    startWindowMove();
+}
+
+void DraggableWindow::startWindowMove() {
+    if (QWindow* handle = windowHandle()) handle->startSystemMove();
+}
+
+bool hasFullScreenMask(const QWidget* widget) {
+    return widget && widget->window()->windowState().testFlag(Qt::WindowFullScreen);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+class QScreen;
+
+// The window style bits the windows use, by their macOS values.
+enum WindowStyleMask : uint64_t {
+    kWindowStyleMaskBorderless = 0,
+    kWindowStyleMaskTitled = 1 << 0,
+    kWindowStyleMaskClosable = 1 << 1,
+    kWindowStyleMaskMiniaturizable = 1 << 2,
+    kWindowStyleMaskResizable = 1 << 3,
+    kWindowStyleMaskFullScreen = 1 << 14,
+    kWindowStyleMaskFullSizeContentView = 1 << 15,
+};
+
+// A window that draws its own title area: the window system gives it no
+// frame and no buttons, whatever its style mask; the mask tells which
+// buttons of its own a subclass shows (none when borderless). A press on
+// any background that allows it (mouseDownCanMoveWindow) moves the window
+// through the window system, and its frame never grows taller than the
+// usable part of its screen.
+class DraggableWindow : public QWidget {
+    Q_OBJECT
+public:
+    // A subclass passes the mask it was designed with; 0 is borderless.
+    explicit DraggableWindow(uint64_t customStyleMask = kWindowStyleMaskBorderless, QWidget* parent = nullptr);
+
+    uint64_t customStyleMask() const { return m_customStyleMask; }
+    // The mask now: the custom one, with the full-screen bit while in full screen.
+    uint64_t styleMask() const;
+    bool isBorderless() const { return m_customStyleMask == kWindowStyleMaskBorderless; }
+    bool isMovable() const { return true; }
+    bool isMovableByWindowBackground() const { return true; }
+    bool canBecomeKeyWindow() const { return true; }
+    bool canBecomeMainWindow() const { return true; }
+
+    // A frame (Qt screen coordinates) kept inside the screen's available
+    // height: taller than it, it takes that height and its bottom edge; its
+    // left edge and width stay. In full screen, or without a screen, it is
+    // returned as given. `available` stands for the screen's area (tests).
+    QRect constrainFrameRect(const QRect& frame, std::optional<QRect> available) const;
+    QRect constrainFrameRectToScreen(const QRect& frame, const QScreen* screen = nullptr) const;
+    // Moves and sizes the window to the constrained frame.
+    void setFrame(const QRect& frame);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    // Hands the move to the window system; tests replace it.
+    virtual void startWindowMove();
+
+private:
+    uint64_t m_customStyleMask;
+};
+
+// A window without a title bar that still takes keyboard focus and becomes
+// main: every Qt window can, so it only names the kind.
+class NSWindowKeyMainAcceptable : public QWidget {
+    Q_OBJECT
+public:
+    explicit NSWindowKeyMainAcceptable(QWidget* parent = nullptr) : QWidget(parent, Qt::Window) {}
+    bool canBecomeKeyWindow() const { return true; }
+    bool canBecomeMainWindow() const { return true; }
+};
+
+// Whether the window of `widget` is in full screen.
+bool hasFullScreenMask(const QWidget* widget);
