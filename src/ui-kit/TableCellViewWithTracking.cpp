@@ -1,5 +1,8 @@
 #include "ui-kit/TableCellViewWithTracking.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 #include "ui-kit/ViewMouseOver.h"
 
 TableCellViewWithTracking::TableCellViewWithTracking(QWidget* parent) : QWidget(parent) {}
@@ -35,7 +38,26 @@ void TableCellViewWithTracking::leaveEvent(QEvent* event) {
 
 void TableCellViewWithTracking::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    watchEnclosingScrollArea();
     createTrackingArea();
+}
+
+void TableCellViewWithTracking::watchEnclosingScrollArea() {
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->isWindow() ? nullptr : w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea*>(w);
+    if (area == m_watchedArea) return;
+    if (m_watchedArea) {
+        disconnect(m_watchedArea->verticalScrollBar(), nullptr, this, nullptr);
+        disconnect(m_watchedArea->horizontalScrollBar(), nullptr, this, nullptr);
+    }
+    m_watchedArea = area;
+    if (!area) return;
+    // Connected after the area's own handler, which moves the content first.
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (isVisible()) createTrackingArea();
+        });
 }
 
 void TableCellViewWithTracking::hideEvent(QHideEvent* event) {

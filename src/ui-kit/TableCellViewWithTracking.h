@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+class QAbstractScrollArea;
 
 // The base of the list cells with a hover look. It keeps the hover state
 // right where the pointer does not move: a cell that appears, scrolls or is
@@ -33,5 +36,8 @@ protected:
 
 private:
     void setHovered(bool hovered);
+    // Scrolling moves the cell's container, not the cell: follow the scroll bars.
+    void watchEnclosingScrollArea();
+    QPointer<QAbstractScrollArea> m_watchedArea;
     bool m_hovered = false;
 };

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "QtTestApp.h"
+#include "ui-kit/DraggableWindow.h"
+#include "ui-kit/NSViewWindowDraggable.h"
+
+namespace {
+
+class CountingWindow : public DraggableWindow {
+public:
+    using DraggableWindow::DraggableWindow;
+    int moves = 0;
+
+protected:
+    void startWindowMove() override { ++moves; }
+};
+
+class DraggableWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { qtTestApp(); }
+};
+
+}  // namespace
+
+TEST_F(DraggableWindowTest, FrameTallerThanTheAvailableAreaIsClampedToIt) {
+    DraggableWindow window;
+    const QRect available(0, 25, 1440, 875);  // below a menu bar
+    struct Case {
+        const char* what;
+        QRect frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"taller: the area's height and bottom, same left and width", {100, 0, 1000, 1000}, {100, 25, 1000, 875}},
+        {"taller and low on the screen", {100, 300, 1000, 900}, {100, 25, 1000, 875}},
+        {"fits: unchanged", {100, 50, 1000, 697}, {100, 50, 1000, 697}},
+        {"exactly as tall: unchanged", {0, 25, 800, 875}, {0, 25, 800, 875}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(window.constrainFrameRect(c.frame, available), c.expected);
+    }
+    EXPECT_EQ(window.constrainFrameRect({0, 0, 800, 2000}, std::nullopt), QRect(0, 0, 800, 2000)) << "no screen";
+
+    window.setWindowState(Qt::WindowFullScreen);
+    EXPECT_TRUE(hasFullScreenMask(&window));
+    EXPECT_EQ(window.constrainFrameRect({100, 0, 1000, 1000}, available), QRect(100, 0, 1000, 1000));
+}
+
+TEST_F(DraggableWindowTest, TheWindowSystemDrawsNoFrameWhateverTheMask) {
+    DraggableWindow plain;
+    EXPECT_TRUE(plain.isBorderless());
+    EXPECT_EQ(plain.styleMask(), kWindowStyleMaskBorderless);
+    EXPECT_TRUE(plain.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    const uint64_t mainMask = kWindowStyleMaskTitled | kWindowStyleMaskMiniaturizable | kWindowStyleMaskFullSizeContentView;
+    DraggableWindow titled(mainMask);
+    EXPECT_FALSE(titled.isBorderless());
+    EXPECT_EQ(titled.styleMask(), 0x8005u);
+    EXPECT_TRUE(titled.windowFlags().testFlag(Qt::FramelessWindowHint));
+    titled.setWindowState(Qt::WindowFullScreen);
+    EXPECT_EQ(titled.styleMask(), 0x8005u | kWindowStyleMaskFullScreen);
+}
+
+TEST_F(DraggableWindowTest, PressesMoveTheWindowWhereTheViewUnderThemAllows) {
+    CountingWindow window;
+    window.resize(400, 300);
+    auto* toolbar = new NSViewWindowDraggable(&window);
+    toolbar->setGeometry(0, 0, 400, 40);
+    auto* onToolbar = new QWidget(toolbar);  // a plain view inside it
+    onToolbar->setGeometry(10, 5, 50, 30);
+    auto* button = new QPushButton("Go", toolbar);
+    button->setGeometry(300, 5, 60, 30);
+    auto* bottomBar = new NSViewWindowNotDraggable(&window);
+    bottomBar->setGeometry(0, 260, 400, 40);
+    auto* onBottomBar = new QWidget(bottomBar);
+    onBottomBar->setGeometry(10, 5, 50, 30);
+    window.show();
+
+    struct Case {
+        const char* what;
+        QWidget* target;
+        int moves;
+    };
+    const Case cases[] = {
+        {"the window's background", &window, 1},
+        {"the toolbar", toolbar, 1},
+        {"a plain view on the toolbar", onToolbar, 1},
+        {"a button takes its press", button, 0},
+        {"the bottom bar", bottomBar, 0},
+        {"a plain view on the bottom bar", onBottomBar, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.moves = 0;
+        const QPoint at = c.target == &window ? QPoint(200, 150) : QPoint(2, 2);
+        QTest::mousePress(c.target, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(c.target, Qt::LeftButton, {}, at);
+        EXPECT_EQ(window.moves, c.moves);
+    }
+}
