@@ -6,7 +6,7 @@
 
 #include "ui-kit/AttributedTextLayout.h"
 
-ClassicButton::ClassicButton(QWidget* parent) : QAbstractButton(parent) { setCheckable(true); }
+ClassicButton::ClassicButton(QWidget* parent) : QAbstractButton(parent) {}
 
 void ClassicButton::setTitle(std::string_view title) {
     TextAttributes attributes;
@@ -36,7 +36,11 @@ void ClassicButton::setAlternateImage(const QImage& image) {
     update();
 }
 
-void ClassicButton::setState(int state) { setChecked(state != 0); }
+void ClassicButton::setState(int state) {
+    // A button given a state is a switch (a check box): clicks toggle it.
+    if (!isCheckable()) setCheckable(true);
+    setChecked(state != 0);
+}
 
 void ClassicButton::setAlphaValue(double alpha) {
     m_alphaValue = alpha;

@@ -8,8 +8,9 @@
 #include "ui-kit/AttributedString.h"
 
 // The plain button that the small button classes build on: an attributed
-// title over an image, a state (0 off, 1 on; on shows the alternate image
-// when there is one) and an opacity of its own. A title set as plain text
+// title over an image, and an opacity of its own. It is a push button until
+// it is given a state (0 off, 1 on), which makes it a switch whose on state
+// shows the alternate image when there is one. A title set as plain text
 // takes the button's font and the system's control text colour (no colour
 // of its own); subclasses restyle it in titleDidChange().
 class ClassicButton : public QAbstractButton {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <functional>
 
 #include "QtTestApp.h"
+#include "ScrolledCell.h"
 #include "ui-kit/BezierPath.h"
 #include "ui-kit/ColoredView.h"
 #include "ui-kit/CursorAssociatedColorView.h"
@@ -109,21 +108,14 @@ TEST_F(DrawingViewsTest, ChildrenFollowTheirContainerByTheirBits) {
 }
 
 TEST_F(DrawingViewsTest, ACellScrolledOutOfItsViewportIsNotHovered) {
-    QScrollArea area;
-    area.resize(200, 100);
-    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->resize(200, 400);
-    auto* cell = new QWidget(content);
-    cell->setGeometry(0, 300, 200, 40);
-    area.setWidget(content);
-    area.show();
+    ScrolledCell<QWidget> list(300);
+    QWidget* cell = list.cell;
 
     const QPoint cellCentre = cell->mapToGlobal(QPoint(100, 20));
     EXPECT_TRUE(isMouseOverViewBounds(cell, cellCentre));
     EXPECT_FALSE(isMouseOverView(cell, cellCentre));
 
-    area.verticalScrollBar()->setValue(280);
+    list.scrollTo(280);
     const QPoint shownCentre = cell->mapToGlobal(QPoint(100, 20));
     EXPECT_TRUE(isMouseOverView(cell, shownCentre));
     EXPECT_FALSE(isMouseOverView(cell, shownCentre + QPoint(0, 30)));

@@ -4,13 +4,12 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QPaintEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
 #include "QtTestApp.h"
+#include "ScrolledCell.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/MyScroller.h"
 #include "ui-kit/ScrollViewWithBorder.h"
@@ -122,15 +121,8 @@ TEST_F(TablePiecesTest, TheDividerIsOnePointInItsColourAndFollowsWindowResizes) 
 }
 
 TEST_F(TablePiecesTest, CellsKeepTheirHoverStateAsTheyScroll) {
-    QScrollArea area;
-    area.resize(200, 100);
-    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->resize(200, 400);
-    auto* cell = new TableCellViewWithTracking(content);
-    cell->setGeometry(0, 20, 200, 40);
-    area.setWidget(content);
-    area.show();
+    ScrolledCell<TableCellViewWithTracking> list(20);
+    TableCellViewWithTracking* cell = list.cell;
     QApplication::processEvents();
 
     const QPoint pointer = cell->mapToGlobal(QPoint(100, 20));
@@ -138,9 +130,9 @@ TEST_F(TablePiecesTest, CellsKeepTheirHoverStateAsTheyScroll) {
     ASSERT_EQ(QCursor::pos(), pointer);
     cell->prepareForReuse();
     EXPECT_TRUE(cell->isHovered()) << "under a pointer that does not move";
-    area.verticalScrollBar()->setValue(200);  // the cell scrolls out under the pointer
+    list.scrollTo(200);  // the cell scrolls out under the pointer
     EXPECT_FALSE(cell->isHovered());
-    area.verticalScrollBar()->setValue(0);
+    list.scrollTo(0);
     EXPECT_TRUE(cell->isHovered());
     cell->hide();
     EXPECT_FALSE(cell->isHovered()) << "gone from its window";
