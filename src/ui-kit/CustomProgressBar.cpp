@@ -47,15 +47,30 @@ void CustomProgressBar::turnOnCandyAnimation(bool on) {
 }
 
 void CustomProgressBar::startCandyAnimation() {
-    if (m_candyAnimatable) {
-        // The stripes start again from their first position, as a new layer would.
-        m_candyStart = platform::now();
-        m_candyTimer.start(kCandyFrameInterval, [this] { update(); });
+    // The stripes start again from their first position, as new ones would.
+    m_candyStart = platform::now();
+    m_stillOffset = 0;
+    updateCandyTimer();
+    update();
+}
+
+void CustomProgressBar::updateCandyTimer() {
+    // The offset follows the clock; redraws are only needed while it shows.
+    if (m_candyAnimatable && isVisible()) {
+        if (!m_candyTimer.isActive()) m_candyTimer.start(kCandyFrameInterval, [this] { update(); });
     } else {
-        m_stillOffset = 0;
         m_candyTimer.stop();
     }
-    update();
+}
+
+void CustomProgressBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateCandyTimer();
+}
+
+void CustomProgressBar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateCandyTimer();
 }
 
 double CustomProgressBar::stripeOffset() const {

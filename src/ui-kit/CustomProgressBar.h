@@ -41,9 +41,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void startCandyAnimation();
+    void updateCandyTimer();
 
     bool m_candyAnimatable = true;
     QImage m_stripes;
@@ -52,7 +55,7 @@ private:
     float m_progressValueFinal = 0;
     float m_progressValueStep = 0;
     ClockTimer m_progressTimer;
-    ClockTimer m_candyTimer;  // redraws the moving stripes
+    ClockTimer m_candyTimer;  // redraws the moving stripes while shown
     platform::TimePoint m_candyStart;
     double m_stillOffset = 0;  // where the stripes stopped
 };
