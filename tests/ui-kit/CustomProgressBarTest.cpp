@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "QtTestApp.h"
 #include "TestClock.h"
 #include "UiKitFixture.h"
@@ -10,10 +12,7 @@ namespace {
 
 class CustomProgressBarTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qtTestApp();
-        bar.resize(200, 14);
-    }
+    void SetUp() override { bar.resize(200, 14); }
     void tick() { clock.advance(double(CustomProgressBar::kGlideInterval)); }
     // Ticks until the glide stops; answers how many it took.
     int glide() {
@@ -25,6 +24,7 @@ protected:
         return ticks;
     }
 
+    QApplication& app = qtTestApp();  // before any widget
     UiKitBundle bundle;
     TestClock clock;
     CustomProgressBar bar;
