@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class KBXMLScript;
@@ -27,6 +28,13 @@ class KnowledgeRecordRemovalScripts {
 public:
     explicit KnowledgeRecordRemovalScripts(const KBXMLScriptsContainer& container);
     const std::vector<CustomRemovalScript>& scripts() const { return m_scripts; }
+
+    // The script that applies to the version: with a version, the first whose
+    // expression matches somewhere in it (unanchored, case-sensitive, bounded
+    // in cost; an invalid expression matches nothing), else the last script
+    // without an expression; without a version, the first script without an
+    // expression. Null when none applies.
+    const CustomRemovalScript* scriptForVersion(std::optional<std::string_view> version) const;
 
 private:
     std::vector<CustomRemovalScript> m_scripts;

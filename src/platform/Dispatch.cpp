@@ -330,6 +330,13 @@ std::shared_ptr<DispatchQueue> DispatchQueue::createConcurrent(std::string name,
     return std::make_shared<ThreadQueue>(std::move(name), width);
 }
 
+std::shared_ptr<DispatchQueue> globalBackgroundQueue() {
+    // Made once and never destroyed, so that no worker ends during exit.
+    static auto* queue = new std::shared_ptr<DispatchQueue>(
+        DispatchQueue::createConcurrent("com.apple.root.background-qos", 4));
+    return *queue;
+}
+
 CancelToken DispatchQueue::after(double delaySeconds, Block block) {
     if (delaySeconds < 0) delaySeconds = 0;
     TimePoint deadline = now() + std::chrono::duration_cast<TimePoint::duration>(Seconds(delaySeconds));

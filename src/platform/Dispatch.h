@@ -41,6 +41,9 @@ public:
     virtual bool isCurrent() const = 0;
 };
 
+// The process-wide concurrent queue of background priority.
+std::shared_ptr<DispatchQueue> globalBackgroundQueue();
+
 // The main queue and thread.
 DispatchQueue& mainQueue();
 std::shared_ptr<DispatchQueue> mainQueuePtr();

@@ -1,0 +1,194 @@
+#include "platform/FileFlags.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kFlagsAttribute = "user.brisqo.flags";
+
+struct ItemKey {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t birth = 0;  // nanoseconds; tells a new item on a reused inode apart
+    bool operator<(const ItemKey& o) const {
+        return std::tie(device, inode, birth) < std::tie(o.device, o.inode, o.birth);
+    }
+};
+
+struct Probe {
+    bool isLink = false;
+    ItemKey key;
+};
+
+std::optional<Probe> probe(const std::string& physical) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, physical.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return std::nullopt;
+    Probe p;
+    p.isLink = (st.stx_mode & S_IFMT) == S_IFLNK;
+    p.key.device = (uint64_t(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    p.key.inode = st.stx_ino;
+    if (st.stx_mask & STATX_BTIME) p.key.birth = int64_t(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec;
+    return p;
+}
+
+// ---- side table ---------------------------------------------------------------
+
+using Table = std::map<ItemKey, uint32_t>;
+
+Table parseTable(const std::string& text) {
+    Table table;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        ItemKey key;
+        uint32_t flags = 0;
+        if (fields >> key.device >> key.inode >> key.birth >> flags) table[key] = flags;
+    }
+    return table;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buf[4096];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t n = ::pread(fd, buf, sizeof buf, offset);
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        offset += n;
+    }
+    return text;
+}
+
+std::optional<uint32_t> tableLookup(const ItemKey& key) {
+    int fd = ::open(flagsSideTablePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? std::optional<uint32_t>(0) : std::nullopt;
+    ::flock(fd, LOCK_SH);
+    Table table = parseTable(readAll(fd));
+    ::close(fd);
+    auto it = table.find(key);
+    return it == table.end() ? 0 : it->second;
+}
+
+Result<void> tableStore(const ItemKey& key, uint32_t flags) {
+    std::string path = flagsSideTablePath();
+    std::string folder = deletingLastPathComponent(path);
+    ::mkdir(folder.c_str(), 0755);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return Error::posix(errno, path);
+    ::flock(fd, LOCK_EX);
+    Table table = parseTable(readAll(fd));
+    if (flags) table[key] = flags;
+    else table.erase(key);
+    std::string text;
+    for (const auto& [k, f] : table)
+        text += std::to_string(k.device) + " " + std::to_string(k.inode) + " " + std::to_string(k.birth) + " " +
+                std::to_string(f) + "\n";
+    int err = 0;
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        err = errno ? errno : EIO;
+    // A root shim keeps the table writable for the user who owns the root.
+    if (::geteuid() == 0) {
+        struct stat owner {};
+        if (::stat(deletingLastPathComponent(folder).c_str(), &owner) == 0) {
+            if (::chown(folder.c_str(), owner.st_uid, owner.st_gid) != 0) {}
+            if (::fchown(fd, owner.st_uid, owner.st_gid) != 0) {}
+        }
+    }
+    ::close(fd);
+    if (err) return Error::posix(err, path);
+    return {};
+}
+
+std::optional<std::string> physicalOf(std::string_view path, bool followFinal) {
+    if (path.empty()) return std::nullopt;
+    return resolvedPhysicalPath(path, followFinal);
+}
+
+}  // namespace
+
+std::string flagsSideTablePath() {
+    if (const char* env = std::getenv("BRISQO_FLAGS_TABLE"); env && *env) return env;
+    if (hasVirtualRoot()) return rootFolder() + "/.brisqo/flags";
+    const char* home = std::getenv("HOME");
+    std::string base = home && *home ? home : "";
+    if (base.empty())
+        if (const passwd* pw = ::getpwuid(::getuid())) base = pw->pw_dir;
+    return base + "/.brisqo-flags";
+}
+
+std::optional<uint32_t> fileFlags(std::string_view path, bool followFinal) {
+    auto physical = physicalOf(path, followFinal);
+    if (!physical) return std::nullopt;
+    auto p = probe(*physical);
+    if (!p) return std::nullopt;
+    if (!p->isLink) {
+        char buf[32];
+        ssize_t n = ::lgetxattr(physical->c_str(), kFlagsAttribute, buf, sizeof buf - 1);
+        if (n >= 0) {
+            buf[n] = '\0';
+            return static_cast<uint32_t>(std::strtoul(buf, nullptr, 10)) & kImmutableFlags;
+        }
+        if (errno == ENODATA) return 0;
+        if (errno != ENOTSUP) return std::nullopt;
+    }
+    return tableLookup(p->key);
+}
+
+Result<void> setFileFlags(std::string_view path, uint32_t flags, bool followFinal) {
+    flags &= kImmutableFlags;
+    auto physical = physicalOf(path, followFinal);
+    if (!physical) return Error::posix(ENOENT, std::string(path));
+    auto p = probe(*physical);
+    if (!p) return Error::posix(errno ? errno : ENOENT, std::string(path));
+    if (!p->isLink) {
+        int rc = 0;
+        if (flags) {
+            std::string value = std::to_string(flags);
+            rc = ::lsetxattr(physical->c_str(), kFlagsAttribute, value.data(), value.size(), 0);
+        } else {
+            rc = ::lremovexattr(physical->c_str(), kFlagsAttribute);
+            if (rc != 0 && errno == ENODATA) rc = 0;
+        }
+        if (rc == 0) return {};
+        if (errno != ENOTSUP) return Error::posix(errno, std::string(path));
+    }
+    return tableStore(p->key, flags);
+}
+
+Result<void> checkNotImmutable(std::string_view path, std::string_view context) {
+    auto flags = fileFlags(path, false);
+    if (flags && (*flags & kImmutableFlags)) return Error::posix(EPERM, std::string(context));
+    return {};
+}
+
+Result<void> checkMayChangeEntry(std::string_view itemPath, bool checkItem) {
+    if (checkItem)
+        if (auto r = checkNotImmutable(itemPath, itemPath); !r) return r;
+    std::string parent = deletingLastPathComponent(normalizePath(itemPath));
+    if (parent.empty() || parent == itemPath) return {};
+    auto flags = fileFlags(parent, true);
+    if (flags && (*flags & kImmutableFlags)) return Error::posix(EPERM, std::string(itemPath));
+    return {};
+}
+
+}  // namespace platform

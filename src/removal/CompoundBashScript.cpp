@@ -1,0 +1,48 @@
+#include "removal/CompoundBashScript.h"
+
+#include "platform/Dispatch.h"
+
+void CompoundBashScript::append(std::shared_ptr<BashScript> script) {
+    if (!script) return;
+    m_requireAdminPrivileges = m_requireAdminPrivileges || script->requireAdminPrivileges();
+    m_scripts.push_back(std::move(script));
+}
+
+BashScriptText CompoundBashScript::buildScript() {
+    BashScriptText result;
+    int n = 1;
+    for (const auto& child : m_scripts) {
+        BashScriptText childText;
+        // A child that must build on the main queue is built inline when the
+        // compound itself is being built there; waiting would never end.
+        if (!child->allowBackgroundBuild() && platform::isMainThread()) {
+            childText = child->buildScript();
+        } else {
+            platform::DispatchGroup group;
+            group.enter();
+            child->buildScriptWithCompletion([&childText, &group](BashScriptText text) {
+                childText = std::move(text);
+                group.leave();
+            });
+            group.wait();
+        }
+        if (m_argumentFileFolder) {
+            if (auto r = moveLongArgumentsToFile(childText, *m_argumentFileFolder); !r) {
+                // The child cannot get its list: it runs as a comment of the failure.
+                childText = {"echo 'brisqo: the argument list could not be written' >&2\nfalse", {}};
+            }
+        }
+        const std::string number = std::to_string(n);
+        const std::string function = "brisqo_script_" + number;
+        result.text += "# script " + number + " \n";
+        result.text += function + "() {\n:\n" + childText.text + "\n}\n";
+        result.text += function;
+        if (!childText.arguments.empty())
+            result.text += " \"${@:" + std::to_string(result.arguments.size() + 1) + ":" +
+                           std::to_string(childText.arguments.size()) + "}\"";
+        result.text += "\n";
+        result.arguments.insert(result.arguments.end(), childText.arguments.begin(), childText.arguments.end());
+        ++n;
+    }
+    return result;
+}

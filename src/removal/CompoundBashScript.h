@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "removal/BashScript.h"
+
+// Several scripts run as one task, one after the other in one shell. Each
+// child keeps its own arguments: its text becomes a function that is called
+// with its own slice of the compound's argument list. A comment line
+// "# script N " stands before each child, numbered from 1 on every build.
+class CompoundBashScript : public BashScript {
+public:
+    CompoundBashScript() = default;
+
+    void append(std::shared_ptr<BashScript> script);
+    bool isEmpty() const { return m_scripts.empty(); }
+    const std::vector<std::shared_ptr<BashScript>>& scripts() const { return m_scripts; }
+
+    bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
+    bool allowBackgroundBuild() const override { return true; }
+    // Builds each child in turn (waiting for it) and joins their texts.
+    BashScriptText buildScript() override;
+
+    // A private folder (logical) for argument files of children whose lists
+    // are too long for a command line; none keeps every list inline.
+    void setArgumentFileFolder(std::optional<std::string> folder) { m_argumentFileFolder = std::move(folder); }
+
+private:
+    std::vector<std::shared_ptr<BashScript>> m_scripts;
+    bool m_requireAdminPrivileges = false;
+    std::optional<std::string> m_argumentFileFolder;
+};

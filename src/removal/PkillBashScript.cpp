@@ -1,0 +1,52 @@
+#include "removal/PkillBashScript.h"
+
+#include <cstdlib>
+
+#include "platform/Process.h"
+
+PkillBashScript::PkillBashScript(std::vector<Process> processes) : m_processPIDs(std::move(processes)) {}
+
+std::shared_ptr<PkillBashScript> PkillBashScript::initWithPIDs(const std::vector<std::string>& pids) {
+    std::vector<Process> processes;
+    for (const auto& text : pids) {
+        if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t pid = static_cast<pid_t>(std::strtol(text.c_str(), nullptr, 10));
+        if (auto start = platform::processStartTime(pid)) processes.push_back({pid, *start});
+    }
+    return std::make_shared<PkillBashScript>(std::move(processes));
+}
+
+BashScriptText PkillBashScript::buildScript() {
+    BashScriptText script;
+    script.text = R"BASH(brisqo_targets=("$@")
+brisqo_start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  set -- ${stat##*) }
+  [ "$1" != Z ] || return 1
+  printf '%s' "${20}"
+}
+brisqo_signal_matching() {
+  local i found=1
+  for ((i = 0; i + 1 < ${#brisqo_targets[@]}; i += 2)); do
+    if [ "$(brisqo_start_time "${brisqo_targets[i]}")" = "${brisqo_targets[i + 1]}" ]; then
+      found=0
+      [ "$1" = 0 ] || kill "-$1" -- "${brisqo_targets[i]}" 2>/dev/null
+    fi
+  done
+  return $found
+}
+if brisqo_signal_matching TERM; then
+  for ((brisqo_wait = 0; brisqo_wait < 20; brisqo_wait++)); do
+    brisqo_signal_matching 0 || break
+    sleep 0.1
+  done
+  brisqo_signal_matching KILL
+fi
+true)BASH";
+    for (const auto& p : m_processPIDs) {
+        script.arguments.push_back(std::to_string(p.pid));
+        script.arguments.push_back(std::to_string(p.startTime));
+    }
+    return script;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "removal/BashScript.h"
+
+// Ends processes that did not quit when asked. A process is known by its pid
+// together with its start time: the script sends SIGTERM to each one whose
+// start time still matches, waits up to 2 s, then sends SIGKILL to those
+// still alive with the same start time. A pid that is gone or now belongs to
+// another process is left alone.
+class PkillBashScript : public BashScript {
+public:
+    struct Process {
+        pid_t pid = 0;
+        uint64_t startTime = 0;  // clock ticks after boot (platform::processStartTime)
+    };
+
+    explicit PkillBashScript(std::vector<Process> processes);
+    // Pids as decimal texts; each is paired with its start time now. A text
+    // that is not a pid, or a pid that is gone, is left out.
+    static std::shared_ptr<PkillBashScript> initWithPIDs(const std::vector<std::string>& pids);
+
+    const std::vector<Process>& processPIDs() const { return m_processPIDs; }
+
+    bool requireAdminPrivileges() const override { return true; }
+    bool allowBackgroundBuild() const override { return true; }
+    BashScriptText buildScript() override;
+
+private:
+    std::vector<Process> m_processPIDs;
+};

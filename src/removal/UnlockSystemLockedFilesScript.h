@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "removal/BashScript.h"
+
+// Clears the system-immutable and then the user-immutable flag of every path
+// (as root). chflags acts on a link itself (-h), and each path is reached
+// through brisqo_enter_parent, so a linked folder below the user's own
+// folders cannot redirect it.
+class UnlockSystemLockedFilesScript : public BashScript {
+public:
+    // Logical paths; `ownerUid` is the real user's id.
+    explicit UnlockSystemLockedFilesScript(std::vector<std::string> paths, uid_t ownerUid);
+
+    const std::vector<std::string>& paths() const { return m_paths; }
+    bool requireAdminPrivileges() const override { return true; }
+    bool allowBackgroundBuild() const override { return true; }
+    // Arguments: the user's uid, then the host paths.
+    BashScriptText buildScript() override;
+
+private:
+    std::vector<std::string> m_paths;
+    uid_t m_ownerUid;
+};
