@@ -1,0 +1,298 @@
+#include "Shims.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "platform/FileFlags.h"
+#include "platform/FileManager.h"
+#include "platform/PropertyList.h"
+#include "platform/Root.h"
+#include "platform/UserDatabase.h"
+
+namespace shims {
+
+namespace {
+
+void appendLogLine(const nlohmann::json& record) {
+    const char* file = std::getenv("BRISQO_SHIM_LOG");
+    if (!file || !*file) return;
+    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (::write(fd, line.data(), line.size()) < 0) {}
+    ::close(fd);
+}
+
+bool isIdentifier(std::string_view value) {
+    if (value.empty()) return false;
+    for (char c : value)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
+}  // namespace
+
+void logRequest(std::string_view tool, const std::vector<std::string>& args, const std::string* standardInput) {
+    nlohmann::json record = {{"tool", tool}, {"args", args}, {"uid", ::getuid()}};
+    if (standardInput) record["stdin"] = *standardInput;
+    appendLogLine(record);
+}
+
+void logAction(std::string_view tool, std::string_view action, std::string_view path) {
+    appendLogLine({{"tool", tool}, {"action", action}, {"path", path}, {"uid", ::getuid()}});
+}
+
+std::string logicalPathOf(std::string_view hostPath) {
+    std::string path(hostPath);
+    if (path.empty() || path[0] != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) return path;
+        path = std::string(cwd) + "/" + path;
+    }
+    return platform::toLogical(platform::normalizePath(path));
+}
+
+// ---- chflags ------------------------------------------------------------------
+
+int chflagsMain(const std::vector<std::string>& args) {
+    bool onLink = false;
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a.size() < 2 || a[0] != '-') break;
+        for (size_t k = 1; k < a.size(); ++k) {
+            if (a[k] == 'h') onLink = true;
+            else if (a[k] == 'f' || a[k] == 'v') continue;
+            else {
+                std::cerr << "chflags: unsupported option -" << a[k] << "\n";
+                return 1;
+            }
+        }
+    }
+    if (i >= args.size()) {
+        std::cerr << "usage: chflags [-h] flags file ...\n";
+        return 1;
+    }
+    uint32_t set = 0, clear = 0;
+    std::string word = args[i++];
+    size_t start = 0;
+    while (start <= word.size()) {
+        size_t comma = word.find(',', start);
+        std::string flag = word.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (flag == "uchg" || flag == "uimmutable") set |= platform::kUserImmutableFlag;
+        else if (flag == "nouchg" || flag == "nouimmutable") clear |= platform::kUserImmutableFlag;
+        else if (flag == "schg" || flag == "simmutable") set |= platform::kSystemImmutableFlag;
+        else if (flag == "noschg" || flag == "nosimmutable") clear |= platform::kSystemImmutableFlag;
+        else {
+            std::cerr << "chflags: invalid flag: " << flag << "\n";
+            return 1;
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (i < args.size() && args[i] == "--") ++i;
+    if (i >= args.size()) {
+        std::cerr << "usage: chflags [-h] flags file ...\n";
+        return 1;
+    }
+    int status = 0;
+    for (; i < args.size(); ++i) {
+        std::string logical = logicalPathOf(args[i]);
+        auto current = platform::fileFlags(logical, !onLink);
+        if (!current) {
+            std::cerr << "chflags: " << args[i] << ": No such file or directory\n";
+            status = 1;
+            continue;
+        }
+        if (auto r = platform::setFileFlags(logical, (*current | set) & ~clear, !onLink); !r) {
+            std::cerr << "chflags: " << args[i] << ": " << r.error().message << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// ---- defaults -------------------------------------------------------------------
+
+int defaultsMain(const std::vector<std::string>& args) {
+    if (args.size() != 3 || args[0] != "import") {
+        std::cerr << "defaults: only \"defaults import DOMAIN FILE\" is available here\n";
+        return 1;
+    }
+    const std::string& domain = args[1];
+    if (!isIdentifier(domain)) {
+        std::cerr << "defaults: not a domain: " << domain << "\n";
+        return 1;
+    }
+    std::string bytes;
+    if (args[2] == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        auto data = platform::readFile(logicalPathOf(args[2]));
+        if (!data) {
+            std::cerr << "defaults: could not read " << args[2] << "\n";
+            return 1;
+        }
+        bytes = std::move(*data);
+    }
+    auto plist = platform::parsePropertyList(bytes);
+    if (!plist || !plist->asDict()) {
+        std::cerr << "defaults: " << args[2] << " is not a property list of a domain\n";
+        return 1;
+    }
+    std::string folder = platform::appendPathComponent(platform::homeDirectory(), "Library/Preferences");
+    if (auto r = platform::createDirectory(folder); !r) {
+        std::cerr << "defaults: " << r.error().message << "\n";
+        return 1;
+    }
+    if (auto r = platform::writePropertyList(platform::appendPathComponent(folder, domain + ".plist"), *plist); !r) {
+        std::cerr << "defaults: " << r.error().message << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// ---- killall ----------------------------------------------------------------------
+
+namespace {
+
+std::optional<int> signalNamed(std::string name) {
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) return std::atoi(name.c_str());
+    if (name.rfind("SIG", 0) == 0) name = name.substr(3);
+    static const std::pair<const char*, int> names[] = {{"TERM", SIGTERM}, {"KILL", SIGKILL}, {"HUP", SIGHUP},
+                                                       {"INT", SIGINT},   {"QUIT", SIGQUIT}, {"USR1", SIGUSR1},
+                                                       {"USR2", SIGUSR2}, {"STOP", SIGSTOP}, {"CONT", SIGCONT}};
+    for (const auto& [n, s] : names)
+        if (name == n) return s;
+    return std::nullopt;
+}
+
+std::string firstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
+// The running applications are the processes of this user; a name matches the
+// process's command name or the last component of its executable argument.
+int killallMain(const std::vector<std::string>& args) {
+    int sig = SIGTERM;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-s" && i + 1 < args.size()) {
+            auto s = signalNamed(args[++i]);
+            if (!s) return 1;
+            sig = *s;
+        } else if (a.size() > 1 && a[0] == '-' && a != "--") {
+            auto s = signalNamed(a.substr(1));
+            if (!s) {
+                std::cerr << "killall: unknown signal " << a << "\n";
+                return 1;
+            }
+            sig = *s;
+        } else if (a != "--") {
+            names.push_back(a);
+        }
+    }
+    if (names.empty()) {
+        std::cerr << "usage: killall [-SIGNAL] name ...\n";
+        return 1;
+    }
+    bool found = false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return 1;
+    const uid_t me = ::getuid();
+    const pid_t self = ::getpid();
+    while (dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (!end || *end || pid <= 0 || pid == self) continue;
+        std::string base = std::string("/proc/") + e->d_name;
+        struct stat st {};
+        if (::stat(base.c_str(), &st) != 0 || st.st_uid != me) continue;
+        std::string comm = firstLine(base + "/comm");
+        std::ifstream cmd(base + "/cmdline");
+        std::string argv0;
+        std::getline(cmd, argv0, '\0');
+        std::string exeName = platform::lastPathComponent(argv0);
+        for (const auto& n : names) {
+            if (n == comm || n == exeName) {
+                if (::kill(static_cast<pid_t>(pid), sig) == 0) found = true;
+                break;
+            }
+        }
+    }
+    ::closedir(proc);
+    if (!found) {
+        std::cerr << "No matching processes belonging to you were found\n";
+        return 1;
+    }
+    return 0;
+}
+
+int launchctlMain(const std::vector<std::string>&) { return 0; }
+
+// ---- sudo ------------------------------------------------------------------------
+
+// Runs the command as the current user: it never raises rights.
+int sudoMain(const std::vector<std::string>& args) {
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a.empty() || a[0] != '-') break;
+        if (a == "-u" || a == "-g" || a == "-p" || a == "-C") ++i;  // options with a value
+    }
+    if (i >= args.size()) {
+        std::cerr << "usage: sudo command\n";
+        return 1;
+    }
+    std::vector<char*> argv;
+    for (size_t k = i; k < args.size(); ++k) argv.push_back(const_cast<char*>(args[k].c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::cerr << "sudo: " << args[i] << ": " << std::strerror(errno) << "\n";
+    return 127;
+}
+
+int runShim(int argc, char** argv) {
+    std::string name = platform::lastPathComponent(argc > 0 ? argv[0] : "");
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (name == "osascript") {
+        std::string program(std::istreambuf_iterator<char>(std::cin), {});
+        logRequest(name, args, &program);
+        return osascriptMain(args, program);
+    }
+    logRequest(name, args, nullptr);
+    if (name == "chflags") return chflagsMain(args);
+    if (name == "defaults") return defaultsMain(args);
+    if (name == "killall") return killallMain(args);
+    if (name == "launchctl") return launchctlMain(args);
+    if (name == "sudo") return sudoMain(args);
+    std::cerr << "brisqo-shim: unknown command name " << name << "\n";
+    return 127;
+}
+
+}  // namespace shims

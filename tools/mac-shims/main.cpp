@@ -1,0 +1,3 @@
+#include "Shims.h"
+
+int main(int argc, char** argv) { return shims::runShim(argc, argv); }
