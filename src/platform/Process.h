@@ -21,6 +21,7 @@ struct ProcessRequest {
     // Added to (or replacing in) the current environment; an empty value unsets.
     std::vector<std::pair<std::string, std::string>> environment;
     std::optional<std::string> standardInput;  // nothing: /dev/null
+    std::string workingDirectory;              // a host path; empty: the current one
 };
 
 struct ProcessOutcome {

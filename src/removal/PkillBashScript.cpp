@@ -19,17 +19,19 @@ std::shared_ptr<PkillBashScript> PkillBashScript::initWithPIDs(const std::vector
 BashScriptText PkillBashScript::buildScript() {
     BashScriptText script;
     script.text = R"BASH(brisqo_targets=("$@")
-brisqo_start_time() {
+brisqo_started_at() {
   local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  brisqo_start=
+  read -r stat < "/proc/$1/stat" 2>/dev/null || return 1
   set -- ${stat##*) }
   [ "$1" != Z ] || return 1
-  printf '%s' "${20}"
+  brisqo_start=${20}
 }
 brisqo_signal_matching() {
   local i found=1
   for ((i = 0; i + 1 < ${#brisqo_targets[@]}; i += 2)); do
-    if [ "$(brisqo_start_time "${brisqo_targets[i]}")" = "${brisqo_targets[i + 1]}" ]; then
+    brisqo_started_at "${brisqo_targets[i]}" || continue
+    if [ "$brisqo_start" = "${brisqo_targets[i + 1]}" ]; then
       found=0
       [ "$1" = 0 ] || kill "-$1" -- "${brisqo_targets[i]}" 2>/dev/null
     fi

@@ -64,13 +64,13 @@ private:
         static const std::regex timeout(R"re(with timeout of [0-9]+ seconds)re");
         while (m_pos < m_lines.size()) {
             const std::string& line = m_lines[m_pos];
-            if (!end.empty() && line == end) {
-                ++m_pos;
-                return nodes;
-            }
             if (line == kTrap[0]) {
                 if (end != kTrap[0]) throw SyntaxError{"an error handler outside try"};
                 return nodes;  // the try reads the trap itself
+            }
+            if (!end.empty() && line == end) {
+                ++m_pos;
+                return nodes;
             }
             ++m_pos;
             std::smatch m;
