@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/FileFlags.h"
 #include "platform/FileManager.h"
 #include "platform/Metadata.h"
 #include "platform/PropertyList.h"
@@ -188,26 +189,15 @@ TEST(Files, ReadingAnythingButAFileFailsAtOnce) {
 TEST(Files, RemovingALockedFileReportsThePermissionError) {
     TempRoot root;
     root.write("/x/locked.txt", "keep");
-    {
-        int fd = ::open(root.phys("/x/locked.txt").c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        int flags = 0;
-        bool locked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                      (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        ::close(fd);
-        if (!locked) GTEST_SKIP() << "the file system cannot lock files here";
-    }
+    ASSERT_TRUE(setFileFlags("/x/locked.txt", kUserImmutableFlag).ok());
     auto removed = removeItem("/x/locked.txt");
     ASSERT_FALSE(removed.ok());
     EXPECT_EQ(removed.error().code, EPERM);
     EXPECT_TRUE(fileInfo("/x/locked.txt")->immutable);
+    EXPECT_TRUE(fileExists("/x/locked.txt"));
 
-    int fd = ::open(root.phys("/x/locked.txt").c_str(), O_RDONLY);
-    int flags = 0;
-    ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
-    flags &= ~FS_IMMUTABLE_FL;
-    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    ::close(fd);
+    ASSERT_TRUE(setFileFlags("/x/locked.txt", 0).ok());
+    EXPECT_FALSE(fileInfo("/x/locked.txt")->immutable);
     EXPECT_TRUE(removeItem("/x").ok());
 }
 
