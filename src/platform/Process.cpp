@@ -10,10 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/Root.h"
 
@@ -158,22 +156,6 @@ Result<ProcessOutcome> runProcess(const ProcessRequest& request) {
     if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) outcome.termSignal = WTERMSIG(status);
     return outcome;
-}
-
-std::optional<uint64_t> processStartTime(pid_t pid) {
-    if (pid <= 0) return std::nullopt;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
-    // The command name may hold spaces and parentheses: fields start after the last ')'.
-    auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    // Field 3 (state) is the first after the name; start time is field 22.
-    for (int i = 3; i <= 22; ++i)
-        if (!(fields >> field)) return std::nullopt;
-    return std::strtoull(field.c_str(), nullptr, 10);
 }
 
 }  // namespace platform

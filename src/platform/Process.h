@@ -43,8 +43,4 @@ std::vector<std::pair<std::string, std::string>> scriptEnvironment();
 std::string commandShimsFolder();
 void setCommandShimsFolder(std::string hostFolder);
 
-// When a process started, in clock ticks after boot, from /proc; nothing when
-// the pid is gone. A pid with the same start time is the same process.
-std::optional<uint64_t> processStartTime(pid_t pid);
-
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/Process.h"
+#include "platform/RunningApplications.h"
 
 PkillBashScript::PkillBashScript(std::vector<Process> processes) : m_processPIDs(std::move(processes)) {}
 
@@ -13,6 +13,17 @@ std::shared_ptr<PkillBashScript> PkillBashScript::initWithPIDs(const std::vector
         pid_t pid = static_cast<pid_t>(std::strtol(text.c_str(), nullptr, 10));
         if (auto start = platform::processStartTime(pid)) processes.push_back({pid, *start});
     }
+    return std::make_shared<PkillBashScript>(std::move(processes));
+}
+
+std::shared_ptr<PkillBashScript> PkillBashScript::initWithProcesses(const std::vector<std::string>& names) {
+    std::vector<Process> processes;
+    for (const auto& app : platform::runningApplications())
+        for (const auto& name : names)
+            if (app.localizedName == name) {
+                processes.push_back(app.process);
+                break;
+            }
     return std::make_shared<PkillBashScript>(std::move(processes));
 }
 

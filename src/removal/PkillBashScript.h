@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProcessTable.h"
 #include "removal/BashScript.h"
 
 // Ends processes that did not quit when asked. A process is known by its pid
@@ -15,12 +16,12 @@
 // another process is left alone.
 class PkillBashScript : public BashScript {
 public:
-    struct Process {
-        pid_t pid = 0;
-        uint64_t startTime = 0;  // clock ticks after boot (platform::processStartTime)
-    };
+    using Process = platform::ProcessIdentity;
 
     explicit PkillBashScript(std::vector<Process> processes);
+    // Every running application whose localized name is one of the names
+    // (exact, case-sensitive; every instance counts), in the list's order.
+    static std::shared_ptr<PkillBashScript> initWithProcesses(const std::vector<std::string>& names);
     // Pids as decimal texts; each is paired with its start time now. A text
     // that is not a pid, or a pid that is gone, is left out.
     static std::shared_ptr<PkillBashScript> initWithPIDs(const std::vector<std::string>& pids);

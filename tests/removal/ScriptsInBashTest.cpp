@@ -30,6 +30,15 @@ extern char** environ;
 
 namespace {
 
+pid_t spawn(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ), 0);
+    return pid;
+}
+
 class ScriptsInBash : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,6 +114,22 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // An application bundle in the root whose localized name is "Sleepy Name", started.
+    pid_t launchSleeperApp() {
+        const std::string bundle = "/Applications/Sleeper.app";
+        if (!exists(bundle)) {
+            root->write(bundle + "/Contents/Info.plist",
+                        platform::toXmlPropertyList(platform::PlistValue(platform::PlistDict{
+                            {"CFBundleName", platform::PlistValue("Sleepy Name")},
+                            {"CFBundleExecutable", platform::PlistValue("sleeper")}})));
+            root->mkdir(bundle + "/Contents/MacOS");
+            fs::copy_file("/bin/sleep", root->phys(bundle + "/Contents/MacOS/sleeper"));
+        }
+        pid_t pid = spawn({root->phys(bundle + "/Contents/MacOS/sleeper"), "30"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return pid;
+    }
+
     MoveToTrashUsingShellBashScript::User user() {
         return {"tester", ::getuid(), ::getgid(), "/Users/tester/.Trash"};
     }
@@ -112,15 +137,6 @@ protected:
     std::string work;
     std::unique_ptr<TempRoot> root;
 };
-
-pid_t spawn(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ), 0);
-    return pid;
-}
 
 // How the child ended: the signal, or 0 when it is still running.
 int endingSignal(pid_t pid, bool wait) {
@@ -235,6 +251,17 @@ TEST_F(ScriptsInBash, KillEndsOnlyTheProcessWhoseStartTimeMatches) {
     ::kill(stale, SIGKILL);
     endingSignal(stale, true);
 
+    // By localized name: every running instance of that name, and nothing for an unknown name.
+    pid_t first = launchSleeperApp(), second = launchSleeperApp();
+    auto byName = PkillBashScript::initWithProcesses({"Sleepy Name"});
+    std::vector<pid_t> named;
+    for (const auto& p : byName->processPIDs()) named.push_back(p.pid);
+    EXPECT_EQ(named, (std::vector<pid_t>{first, second}));
+    EXPECT_TRUE(PkillBashScript::initWithProcesses({"sleepy name", "Nobody"})->processPIDs().empty());
+    run(byName->buildScript());
+    EXPECT_EQ(endingSignal(first, true), SIGTERM);
+    EXPECT_EQ(endingSignal(second, true), SIGTERM);
+
     auto fromTexts = PkillBashScript::initWithPIDs({std::to_string(::getpid()), "12x", "", "999999999"});
     ASSERT_EQ(fromTexts->processPIDs().size(), 1u);
     EXPECT_EQ(fromTexts->processPIDs()[0].pid, ::getpid());
@@ -338,6 +365,11 @@ TEST_F(ScriptsInBash, DefaultsKillallLaunchctlAndSudo) {
     ::kill(other, SIGKILL);
     endingSignal(other, true);
     EXPECT_NE(runShim("killall", {name}).exitStatus, 0);
+
+    // A running application by its localized name.
+    pid_t app = launchSleeperApp();
+    EXPECT_EQ(runShim("killall", {"Sleepy Name"}).exitStatus, 0);
+    EXPECT_EQ(endingSignal(app, true), SIGTERM);
 
     EXPECT_EQ(runShim("launchctl", {"unload", "-w", "/Library/LaunchAgents/x.plist"}).exitStatus, 0);
     EXPECT_TRUE(loggedArgument("launchctl", "/Library/LaunchAgents/x.plist"));

@@ -16,8 +16,10 @@
 
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
+#include "platform/RunningApplications.h"
 #include "platform/UserDatabase.h"
 
 namespace shims {
@@ -191,8 +193,9 @@ std::string firstLine(const std::string& path) {
 
 }  // namespace
 
-// The running applications are the processes of this user; a name matches the
-// process's command name or the last component of its executable argument.
+// A name matches a running application's localized name, or, as killall
+// does on a Mac, the command name of any process of this user (or the last
+// component of its executable argument).
 int killallMain(const std::vector<std::string>& args) {
     int sig = SIGTERM;
     std::vector<std::string> names;
@@ -218,6 +221,12 @@ int killallMain(const std::vector<std::string>& args) {
         return 1;
     }
     bool found = false;
+    for (const auto& app : platform::runningApplications())
+        for (const auto& n : names)
+            if (app.localizedName == n) {
+                if (platform::signalProcess(app.process, sig)) found = true;
+                break;
+            }
     DIR* proc = ::opendir("/proc");
     if (!proc) return 1;
     const uid_t me = ::getuid();
