@@ -21,6 +21,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "platform/FileFlags.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
 
@@ -259,7 +260,6 @@ FileInfo infoFromStatx(const struct statx& st, std::string_view name, std::strin
     info.attributeModificationDate = fromTimestamp(st.stx_ctime);
     if (st.stx_mask & STATX_BTIME) info.creationDate = fromTimestamp(st.stx_btime);
     info.hidden = !name.empty() && name[0] == '.';
-    info.immutable = (st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (st.stx_attributes & STATX_ATTR_IMMUTABLE);
     return info;
 }
 
@@ -290,7 +290,11 @@ std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks) {
         if (::statx(parent->folder.get(), parent->name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0)
             return std::nullopt;
     }
-    return infoFromStatx(st, lastPathComponent(*norm), *norm);
+    FileInfo info = infoFromStatx(st, lastPathComponent(*norm), *norm);
+    // The simulated flags, never the kernel's immutable attribute.
+    auto flags = fileFlags(*norm, followLinks);
+    info.immutable = flags && (*flags & kUserImmutableFlag);
+    return info;
 }
 
 bool fileExists(std::string_view path) { return fileInfo(path, true).has_value(); }
@@ -762,6 +766,7 @@ int copyAt(int srcDir, const std::string& srcName, int dstDir, const std::string
 }  // namespace
 
 Result<void> removeItem(std::string_view path) {
+    if (auto r = checkMayChangeEntry(path); !r) return r;
     auto parent = parentOf(path);
     if (!parent) return parent.error();
     if (int err = removeAt(parent->folder.get(), parent->name)) return Error::posix(err, std::string(path));
@@ -783,6 +788,10 @@ Result<void> copyItem(std::string_view from, std::string_view to) {
 }
 
 Result<void> renameItem(std::string_view from, std::string_view to, RenameMode mode) {
+    // As on a Mac: an immutable item stays where it is, and an immutable
+    // folder neither gives up nor takes in an entry.
+    if (auto r = checkMayChangeEntry(from); !r) return r;
+    if (auto r = checkMayChangeEntry(to, mode == RenameMode::Exchange); !r) return r;
     auto src = parentOf(from);
     if (!src) return src.error();
     auto dst = parentOf(to);
