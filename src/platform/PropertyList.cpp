@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/FileManager.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -437,6 +438,20 @@ plist_t toNode(const PlistValue& value, bool wholeSecondDates) {
     return std::visit(Visitor{wholeSecondDates}, value.v);
 }
 
+// True when every text and key is well-formed UTF-8.
+bool holdsOnlyUtf8Text(const PlistValue& value) {
+    if (const std::string* text = value.asString()) return isValidUtf8(*text);
+    if (const PlistArray* array = value.asArray()) {
+        for (const auto& item : *array)
+            if (!holdsOnlyUtf8Text(item)) return false;
+    }
+    if (const PlistDict* dict = value.asDict()) {
+        for (const auto& [key, item] : *dict)
+            if (!isValidUtf8(key) || !holdsOnlyUtf8Text(item)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<double> PlistValue::asNumber() const {
@@ -537,6 +552,9 @@ std::string toXmlPropertyList(const PlistValue& value) {
 }
 
 std::string toBinaryPropertyList(const PlistValue& value) {
+    // The binary form stores text as UTF-16, which libplist would make up
+    // from malformed bytes ("\xC0\xAF" would come back as "/").
+    if (!holdsOnlyUtf8Text(value)) return {};
     PlistPtr root(toNode(value, false));
     if (!root) return {};
     char* bin = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/FileManager.h"
+#include "support/HostileNames.h"
 #include "support/HostilePropertyLists.h"
 #include "support/TempRoot.h"
 
@@ -206,6 +207,26 @@ TEST(PropertyListTest, OrdinaryShapesNearTheLimitsAreStillRead) {
     for (const auto& [name, bytes] : cases) {
         auto parsed = parsePropertyList(bytes);
         EXPECT_TRUE(parsed.ok()) << name << ": " << (parsed.ok() ? "" : parsed.error().message);
+    }
+}
+
+TEST(PropertyListTest, NamesThatAreNotUtf8KeepTheirBytesInXmlAndAreNotMadeUpInBinary) {
+    for (const auto& name : hostile::names()) {
+        SCOPED_TRACE(name.what);
+        const PlistValue value = PlistDict{{name.bytes, PlistArray{PlistValue(name.bytes)}}};
+        // XML keeps the exact bytes, so the path still names the same file.
+        auto back = parsePropertyList(toXmlPropertyList(value));
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(*back, value);
+        // Binary text is UTF-16: a name that is not UTF-8 is refused, never changed.
+        const std::string binary = toBinaryPropertyList(value);
+        if (name.bytes == name.shown) {
+            auto binaryBack = parsePropertyList(binary);
+            ASSERT_TRUE(binaryBack.ok());
+            EXPECT_EQ(*binaryBack, value);
+        } else {
+            EXPECT_TRUE(binary.empty());
+        }
     }
 }
 
