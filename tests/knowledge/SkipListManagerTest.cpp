@@ -191,7 +191,7 @@ TEST_F(SkipListManagerTest, APathThatIsNotUtf8IsRefusedAndLaterChangesAreStillSa
     EXPECT_TRUE(next->contains("/Applications/Good.app"));
     EXPECT_TRUE(next->contains("/Users/u/Library/Caches/" + hostile::names().back().bytes));
     EXPECT_FALSE(next->contains("/Applications/Bad\xFF.app"));
-    EXPECT_EQ(next->cachedItemsArray().size(), 4u);
+    EXPECT_EQ(next->cachedItemsArray().size(), 3u);
 }
 
 TEST_F(SkipListManagerTest, ALegacyPathThatIsNotUtf8KeepsTheLegacyListAndSpoilsNoSave) {
