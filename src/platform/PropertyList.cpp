@@ -109,6 +109,15 @@ XmlCheck xmlNestingWithinLimit(std::string_view xml) {
         }
         return false;
     };
+    // Moves i to the '>' of the first "?>" (or "]>") after i, quotes skipped as above.
+    auto scanToEnd = [&](char marker) {
+        const size_t start = i;
+        for (;;) {
+            if (!scanTo(">")) return false;
+            if (i > start && xml[i - 1] == marker) return true;
+            ++i;
+        }
+    };
     while ((i = xml.find('<', i)) != std::string_view::npos) {
         const std::string_view rest = xml.substr(i);
         if (startsWith(rest, "<!--")) {
@@ -123,12 +132,7 @@ XmlCheck xmlNestingWithinLimit(std::string_view xml) {
         }
         if (startsWith(rest, "<?")) {
             i += 2;
-            const size_t bodyStart = i;
-            for (;;) {
-                if (!scanTo(">")) return XmlCheck::Malformed;
-                if (i > bodyStart && xml[i - 1] == '?') break;
-                ++i;
-            }
+            if (!scanToEnd('?')) return XmlCheck::Malformed;
             ++i;
             continue;
         }
@@ -136,14 +140,7 @@ XmlCheck xmlNestingWithinLimit(std::string_view xml) {
             // The document type, with an internal subset up to "]>".
             i += 2;
             if (!scanTo("[>")) return XmlCheck::Malformed;
-            if (xml[i] == '[') {
-                const size_t subsetStart = i;
-                for (;;) {
-                    if (!scanTo(">")) return XmlCheck::Malformed;
-                    if (i > subsetStart && xml[i - 1] == ']') break;
-                    ++i;
-                }
-            }
+            if (xml[i] == '[' && !scanToEnd(']')) return XmlCheck::Malformed;
             ++i;
             continue;
         }
