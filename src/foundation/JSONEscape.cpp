@@ -1,7 +1,16 @@
 #include "foundation/JSONEscape.h"
 
-std::string escapeForJSON(std::string_view text) {
+#include "platform/Text.h"
+
+std::string escapeForJSON(std::string_view original) {
     static constexpr char kHex[] = "0123456789abcdef";
+    // A path may hold bytes that are not UTF-8; JSON must be.
+    std::string replaced;
+    std::string_view text = original;
+    if (!platform::isValidUtf8(original)) {
+        replaced = platform::replacingInvalidUtf8(original);
+        text = replaced;
+    }
     std::string out;
     out.reserve(text.size() + text.size() / 8 + 2);
     // One pass gives what replacing backslashes first and then each other

@@ -5,6 +5,7 @@
 #include "foundation/JArray.h"
 #include "foundation/JObject.h"
 #include "foundation/JTextValue.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ std::string textOf(const std::shared_ptr<JValue>& value) {
     // Entries that carry file data hold their path under "path".
     if (auto object = value->asObject()) return textOf(object->valueForKey("path"));
     auto text = value->asTextValue();
-    return text && text->text ? *text->text : std::string();
+    // Log lines are UTF-8 text even when a path is not.
+    return text && text->text ? platform::replacingInvalidUtf8(*text->text) : std::string();
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ void EncapsulatedWriterToZDTF::writeValueUsingCommand(const std::shared_ptr<JVal
         auto group = root->valueForKey(key);
         auto object = group ? group->asObject() : nullptr;
         if (!object) continue;
-        write("*\t" + key + "\n");
+        write("*\t" + platform::replacingInvalidUtf8(key) + "\n");
         auto lines = [&](const char* member, const char* mark) {
             auto entries = object->valueForKey(member);
             auto array = entries ? entries->asArray() : nullptr;

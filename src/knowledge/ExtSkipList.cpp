@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
 
@@ -39,7 +40,7 @@ void ExtSkipList::loadUsingSkipListInfo(const platform::PlistDict& info) {
         if (!entries) continue;
         if (convertGroupTypeFromGroupIdentifier(key) != ExtGroupTypeNone) {
             for (const auto& entry : *entries)
-                if (auto dict = entry.asDict()) addSkipItem(ExtSkipItem::initWithInfo(*dict));
+                if (auto dict = entry.asDict()) insertSkipItem(ExtSkipItem::initWithInfo(*dict));
         } else if (key == kOldInstallationGroups[0] || key == kOldInstallationGroups[1]) {
             addOldInstallations(*entries);
         }
@@ -60,12 +61,13 @@ void ExtSkipList::addOldInstallations(const platform::PlistArray& entries) {
                 foldPrefix(*text, "8ii");
             }
         }
-        addSkipItem(ExtSkipItem::initWithInfo(copy));
+        insertSkipItem(ExtSkipItem::initWithInfo(copy));
     }
 }
 
-void ExtSkipList::addExtItem(const std::shared_ptr<ExtSkipItemGenerator>& item) {
-    if (item) addSkipItem(item->generateSkipItem());
+platform::Result<void> ExtSkipList::addExtItem(const std::shared_ptr<ExtSkipItemGenerator>& item) {
+    if (!item) return {};
+    return addSkipItem(item->generateSkipItem());
 }
 
 bool ExtSkipList::containsItem(const std::shared_ptr<ExtSkipItemGenerator>& item) const {
@@ -85,7 +87,25 @@ void ExtSkipList::removeExtItem(const std::shared_ptr<ExtSkipItemGenerator>& ite
     removeSkipItem(stored);
 }
 
-void ExtSkipList::addSkipItem(const std::shared_ptr<ExtSkipItem>& item) {
+platform::Result<void> ExtSkipList::addSkipItem(const std::shared_ptr<ExtSkipItem>& item) {
+    if (!item) return {};
+    auto unique = item->uniqueIdentifier();
+    if (!unique) return {};
+    for (const auto& text : {unique, item->path()}) {
+        if (text && !platform::isValidUtf8(*text))
+            return platform::Error{"ExtSkipList", 1,
+                                   "\"" + platform::replacingInvalidUtf8(*text) +
+                                       "\" cannot be added to the skip list because its name is not valid UTF-8.",
+                                   nullptr};
+    }
+    if (auto name = item->displayName(); name && !platform::isValidUtf8(*name))
+        item->setPropertyForKey(platform::replacingInvalidUtf8(*name), std::string_view("displayName"));
+    insertSkipItem(item);
+    return {};
+}
+
+// Entries already stored are taken as they are: their names match the files.
+void ExtSkipList::insertSkipItem(const std::shared_ptr<ExtSkipItem>& item) {
     if (!item) return;
     auto unique = item->uniqueIdentifier();
     if (!unique) return;

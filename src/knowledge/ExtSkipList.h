@@ -8,6 +8,7 @@
 
 #include "knowledge/ExtGroupType.h"
 #include "knowledge/ExtSkipItem.h"
+#include "platform/Error.h"
 #include "platform/PropertyList.h"
 
 // The extension items the user keeps out of the extension groups and out of
@@ -21,13 +22,16 @@ public:
     // The list as stored; loading writes nothing and posts nothing.
     ExtSkipList();
 
-    void addExtItem(const std::shared_ptr<ExtSkipItemGenerator>& item);
+    // Both adders refuse, with an error, an entry whose path or unique
+    // identifier is not valid UTF-8: the stored list must keep names that
+    // still match the file. A display name's invalid bytes become U+FFFD.
+    platform::Result<void> addExtItem(const std::shared_ptr<ExtSkipItemGenerator>& item);
     bool containsItem(const std::shared_ptr<ExtSkipItemGenerator>& item) const;
     void removeExtItem(const std::shared_ptr<ExtSkipItemGenerator>& item);
 
     // An entry already listed (by unique identifier) only takes the new
     // entry's live item; nothing is written.
-    void addSkipItem(const std::shared_ptr<ExtSkipItem>& item);
+    platform::Result<void> addSkipItem(const std::shared_ptr<ExtSkipItem>& item);
     void removeSkipItem(const std::shared_ptr<ExtSkipItem>& item);
 
     std::optional<std::vector<std::shared_ptr<ExtSkipItem>>> itemsForGroupIdentifier(
@@ -41,6 +45,7 @@ public:
     static ExtGroupType convertGroupTypeFromGroupIdentifier(const std::optional<std::string>& identifier);
 
 private:
+    void insertSkipItem(const std::shared_ptr<ExtSkipItem>& item);
     void loadUsingSkipListInfo(const platform::PlistDict& info);
     void addOldInstallations(const platform::PlistArray& entries);
     void synchronizeAfterUpdateItem(const std::shared_ptr<ExtSkipItem>& item);

@@ -40,6 +40,18 @@ std::unique_ptr<KBXMLDocument> KBXMLDocument::initWithData(std::string_view byte
     return document;
 }
 
+std::optional<int64_t> KBXMLDocument::version() const {
+    const std::string_view text = m_root.attribute("version").value();
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value <= 0) return std::nullopt;
+    return value;
+}
+
 template <class Section>
 const Section* KBXMLDocument::section(std::optional<Section>& slot, std::string_view tag) const {
     if (!slot) slot = Section::initWithElement(KBXMLCommon::firstChild(m_root, tag));

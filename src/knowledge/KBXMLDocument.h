@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,10 @@ public:
     // refused like one that does not parse.
     static constexpr size_t kMaximumElementDepth = 64;
     static std::unique_ptr<KBXMLDocument> initWithData(std::string_view bytes);
+
+    // The root's `version` attribute: the version the publisher signed with
+    // the file, a decimal number above zero; nothing when missing or not one.
+    std::optional<int64_t> version() const;
 
     // Each section is the root's first child of its tag, or none. A section,
     // once made, is kept and returned again; a missing one is looked up again.

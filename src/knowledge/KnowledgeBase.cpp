@@ -244,6 +244,7 @@ bool KnowledgeBase::parseDataFromFileDownloaded(bool downloaded, KnowledgeBaseSn
             if (auto plain = DataDecompressor::decompressData(*stored)) {
                 if (auto document = KBXMLDocument::initWithData(*plain)) {
                     applyDocument(*document, *plain, snapshot);
+                    snapshot.m_fromDownloadedFile = isDownloadedFile;
                     parsed = true;
                 }
                 DataChangeCommon::wipe(*plain);
@@ -390,6 +391,7 @@ void KnowledgeBase::enumerateRecordsForFileItemUsingBlock(
 }
 
 std::string KnowledgeBase::versionDescription() const {
-    const bool embedded = getKnowledgeBasePathDownloaded(true) == embeddedKnowledgeBasePath();
-    return std::to_string(getKnowledgeBaseVersion()) + " [" + (embedded ? "embedded" : "downloaded") + "]";
+    auto snapshot = currentSnapshot();
+    if (snapshot && snapshot->m_fromDownloadedFile) return std::to_string(getKnowledgeBaseVersion()) + " [downloaded]";
+    return std::to_string(KnowledgeBaseUpdater::EmbededKnowledgeBaseVersion()) + " [embedded]";
 }

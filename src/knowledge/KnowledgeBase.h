@@ -135,6 +135,8 @@ private:
                                     bool leftover) const;
 
     std::shared_ptr<const KBSeparators> m_separators;
+    // The tables came from the downloaded file (not the embedded one).
+    bool m_fromDownloadedFile = false;
     std::map<std::string, std::shared_ptr<const KnowledgeRecordDomainGroup>, std::less<>>
         m_domainGroupRecordByAppUniqueIdentifier;
     std::vector<std::shared_ptr<const KnowledgeRecordCustomDomainDefinition>> m_customDomainDefinitions;
@@ -197,7 +199,9 @@ public:
         const;
     void enumerateRecordsForFileItemUsingBlock(const FileItem& item,
                                                const std::function<void(const std::shared_ptr<KnowledgeRecord>&)>& block) const;
-    // "<version> [embedded]" or "<version> [downloaded]".
+    // "<version> [embedded]" or "<version> [downloaded]" of the base the last
+    // parse read: a downloaded file that was refused (its signature did not
+    // verify, it did not decode) is not the one in use.
     std::string versionDescription() const;
 
     template <class Separator>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/UserDefaults.h"
+#include "foundation/TrustedSettings.h"
 
 namespace {
 
@@ -47,9 +47,7 @@ std::optional<std::string> KnowledgeBaseSignature::decodeBase64(std::string_view
 }
 
 std::optional<std::string> KnowledgeBaseSignature::publisherPublicKey() {
-    std::string text(kDefaultPublicKey);
-    if (auto value = platform::UserDefaults::standard().objectForKey(kPublicKeySettingKey))
-        if (const std::string* setting = value->asString()) text = *setting;
+    const std::string text = trustedSettingString(kPublicKeySettingKey).value_or(std::string(kDefaultPublicKey));
     auto key = decodeBase64(text);
     if (!key || key->size() != kPublicKeySize) return std::nullopt;
     return key;

@@ -17,13 +17,14 @@ class KnowledgeBaseSignature {
 public:
     // The public half of the publisher's key, base64 of its 32 raw bytes.
     static constexpr std::string_view kDefaultPublicKey = "NoqzMkO8fq83mq8CDvjUdaI/SOPSUm+1cDIS6Zmmo9M=";
-    // Setting that replaces the key (text, base64 of 32 raw bytes).
+    // Trusted setting (foundation/TrustedSettings.h) that replaces the key
+    // (text, base64 of 32 raw bytes).
     static constexpr std::string_view kPublicKeySettingKey = "KnowledgeBase:PublicKey";
     static constexpr size_t kPublicKeySize = 32;
     static constexpr size_t kSignatureSize = 64;
 
-    // The raw key in use: the setting when it holds text, else the built-in
-    // default. A text that is not a valid key gives nothing, so that every
+    // The raw key in use: the trusted setting when it holds text, else the
+    // built-in default; never the user's preferences. A text that is not a valid key gives nothing, so that every
     // file is refused rather than trusted.
     static std::optional<std::string> publisherPublicKey();
 

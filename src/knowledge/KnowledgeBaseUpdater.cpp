@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/TrustedSettings.h"
 #include "knowledge/KBXMLCommon.h"
 #include "knowledge/KBXMLDocument.h"
 #include "knowledge/KnowledgeBase.h"
@@ -9,7 +10,6 @@
 #include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "knowledge/SecureDownloader.h"
 #include "platform/Dispatch.h"
-#include "platform/UserDefaults.h"
 #include "promotions/PromoSettings.h"
 
 namespace {
@@ -28,7 +28,7 @@ SecureDownloader::Options downloadOptions(uint64_t maximumBytes, long timeoutSec
     SecureDownloader::Options options;
     options.maximumBytes = maximumBytes;
     options.timeoutSeconds = timeoutSeconds;
-    options.caFile = platform::UserDefaults::standard().stringForKey(KnowledgeBaseUpdater::kCAFileSettingKey);
+    options.caFile = trustedSettingResourcePath(KnowledgeBaseUpdater::kCAFileSettingKey);
     return options;
 }
 
@@ -104,7 +104,12 @@ void KnowledgeBaseUpdater::downloadNewKnowledDataBaseFromUrlWithVersionWithCompl
     backgroundQueue().async([self, url = std::move(url), options, version, signature = std::move(signature),
                              completion = std::move(completion), source]() mutable {
         auto data = load(url, options);
-        if (data && !isAcceptableKnowledgeBase(*data, signature)) data.reset();
+        // From here on the version is the one signed inside the file.
+        if (data) {
+            const auto signedVersion = acceptableKnowledgeBaseVersion(*data, signature);
+            if (signedVersion) version = *signedVersion;
+            else data.reset();
+        }
         platform::mainQueue().async([self, data = std::move(data), signature = std::move(signature), version,
                                      completion = std::move(completion), source]() mutable {
             self->updateKnowledgeBaseWithVersionWithCompletionSource(std::move(data), std::move(signature), version,
@@ -117,14 +122,19 @@ void KnowledgeBaseUpdater::updateKnowledgeBaseWithVersionWithCompletionSource(st
                                                                               std::string signature, int64_t version,
                                                                               Completion completion, int64_t source) {
     if (!data || data->empty()) return finish(completion, kResultFailed);
+    // An older (or the same) signed file, replayed under a newer announcement.
+    if (version <= getKnowledgeBaseVersion()) return finish(completion, kResultFailed);
     if (!updateKnowledgeBaseWithVersion(*data, signature, version)) return finish(completion, kResultFailed);
     if (auto listener = m_listener.lock()) listener->onKnowledgeBaseUpdated(source);
     finish(completion, kResultUpdated);
 }
 
-bool KnowledgeBaseUpdater::isAcceptableKnowledgeBase(std::string_view data, std::string_view signature) {
-    if (!KnowledgeBaseSignature::verifyDataWithPublisherKey(data, signature)) return false;
-    return KnowledgeBase::documentFromStoredData(data) != nullptr;
+std::optional<int64_t> KnowledgeBaseUpdater::acceptableKnowledgeBaseVersion(std::string_view data,
+                                                                            std::string_view signature) {
+    if (!KnowledgeBaseSignature::verifyDataWithPublisherKey(data, signature)) return std::nullopt;
+    auto document = KnowledgeBase::documentFromStoredData(data);
+    if (!document) return std::nullopt;
+    return document->version();
 }
 
 void KnowledgeBaseUpdater::finish(const Completion& completion, int64_t result) {

@@ -22,11 +22,15 @@ public:
 //
 // The info document (an XML document whose root, of any name, has the
 // children `version`, `url` and `signature`, the first of each counting) is
-// read from PromoSettings' address. The file at `url` is accepted only when
+// read from PromoSettings' address. Nothing in it is signed, so its version
+// only decides whether to download. The file at `url` is accepted only when
 // `signature`, base64 of a detached Ed25519 signature of the file, verifies
-// with the publisher's key, and the file then decodes and parses as a
-// knowledge base; only after it and its signature are written and checked
-// are its version and path recorded and result 2 given. Every address,
+// with the publisher's key, the file then decodes and parses as a knowledge
+// base, and its `base` element carries a `version` attribute newer than the
+// version in use: the version recorded is that signed one, so an old signed
+// file announced with a huge version cannot stop every later update. Only
+// after the file and its signature are written and checked are its version
+// and path recorded and result 2 given. Every address,
 // redirects included, must be https; transfers are bounded in time and size.
 //
 // Network loads run on a background queue; parsing the info document,
@@ -45,8 +49,9 @@ public:
 
     static constexpr uint64_t kMaximumInfoDocumentSize = 64 * 1024;
     static constexpr uint64_t kMaximumKnowledgeBaseSize = 32 * 1024 * 1024;
-    // Setting (text, logical path of a PEM file): the authorities trusted for
-    // the update's connections in place of the system's.
+    // Trusted setting (foundation/TrustedSettings.h; text, the name of a PEM
+    // file among the bundle's resources): the authorities trusted for the
+    // update's connections in place of the system's.
     static constexpr std::string_view kCAFileSettingKey = "KnowledgeBase:CAFile";
 
     // The version of the knowledge base that ships inside the application.
@@ -71,10 +76,11 @@ public:
     void updateKnowledgeBaseWithVersionWithCompletionSource(std::optional<std::string> data, std::string signature,
                                                             int64_t version, Completion completion, int64_t source);
 
-    // True when the bytes are a knowledge base this program can load: the
-    // signature verifies with the publisher's key and the bytes decode and
-    // parse. Runs off the main queue (decoding is slow).
-    static bool isAcceptableKnowledgeBase(std::string_view data, std::string_view signature);
+    // The signed version of bytes that are a knowledge base this program can
+    // load: the signature verifies with the publisher's key, the bytes decode
+    // and parse and name their version; nothing otherwise. Runs off the main
+    // queue (decoding is slow).
+    static std::optional<int64_t> acceptableKnowledgeBaseVersion(std::string_view data, std::string_view signature);
 
     KnowledgeBaseUpdater(const KnowledgeBaseUpdater&) = delete;
     KnowledgeBaseUpdater& operator=(const KnowledgeBaseUpdater&) = delete;

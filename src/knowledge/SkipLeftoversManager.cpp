@@ -1,6 +1,7 @@
 #include "knowledge/SkipLeftoversManager.h"
 
 #include "knowledge/DomainIdentifierBuilder.h"
+#include "platform/Text.h"
 
 SkipLeftoversManager::SkipLeftoversManager(const std::optional<platform::PlistArray>& data, SaveOperation saveOperation)
     : m_saveOperation(std::move(saveOperation)) {
@@ -12,12 +13,18 @@ SkipLeftoversManager::SkipLeftoversManager(const std::optional<platform::PlistAr
     }
 }
 
-void SkipLeftoversManager::addDomainIdentifierWithName(const DomainIdentifierPtr& domainIdentifier,
-                                                       std::string_view name) {
-    if (!domainIdentifier) return;
+platform::Result<void> SkipLeftoversManager::addDomainIdentifierWithName(const DomainIdentifierPtr& domainIdentifier,
+                                                                         std::string_view name) {
+    if (!domainIdentifier) return {};
     const std::string& identifier = domainIdentifier->uniqueIdentifier();
+    if (!platform::isValidUtf8(identifier))
+        return platform::Error{"SkipLeftovers", 1,
+                               "\"" + platform::replacingInvalidUtf8(name) +
+                                   "\" cannot be skipped because its identifier is not valid UTF-8.",
+                               nullptr};
     std::lock_guard lock(m_mutex);
-    items.insert_or_assign(identifier, SkipLeftoverItem(std::string(name), identifier));
+    items.insert_or_assign(identifier, SkipLeftoverItem(platform::replacingInvalidUtf8(name), identifier));
+    return {};
 }
 
 void SkipLeftoversManager::removeItem(const SkipLeftoverItem& item) {

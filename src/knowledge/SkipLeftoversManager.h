@@ -10,6 +10,7 @@
 
 #include "knowledge/DomainIdentifier.h"
 #include "knowledge/SkipLeftoverItem.h"
+#include "platform/Error.h"
 #include "platform/PropertyList.h"
 
 // The remains entries the user skipped, one per domain, keyed by the domain's
@@ -32,8 +33,13 @@ public:
     SkipLeftoversManager& operator=(const SkipLeftoversManager&) = delete;
 
     // Stores an item of the name and the domain's unique identifier, replacing
-    // any item of that identifier. Nothing without a domain.
-    void addDomainIdentifierWithName(const DomainIdentifierPtr& domainIdentifier, std::string_view name);
+    // any item of that identifier. Nothing without a domain. An identifier
+    // that is not valid UTF-8 (one made from a file name) cannot be stored
+    // as the item's JSON text, and a replaced spelling would name another
+    // domain: it is refused with an error. The name is only shown, so its
+    // invalid bytes become U+FFFD.
+    platform::Result<void> addDomainIdentifierWithName(const DomainIdentifierPtr& domainIdentifier,
+                                                       std::string_view name);
     // Removes the item with the same identifier, if any.
     void removeItem(const SkipLeftoverItem& item);
 

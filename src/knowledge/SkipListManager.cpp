@@ -4,6 +4,7 @@
 
 #include "foundation/AppNotification.h"
 #include "knowledge/CanonicalText.h"
+#include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
 struct SkipListManager::State {
@@ -34,6 +35,13 @@ bool writeItems(platform::UserDefaults& defaults, const std::vector<SkipListItem
     return defaults.synchronize();
 }
 
+platform::Error notUtf8Error(std::string_view path) {
+    return platform::Error{"SkipList", 1,
+                           "\"" + platform::replacingInvalidUtf8(path) +
+                               "\" cannot be added to the skip list because its name is not valid UTF-8.",
+                           nullptr};
+}
+
 std::mutex& dropperMutex() {
     static std::mutex mutex;
     return mutex;
@@ -52,7 +60,7 @@ void SkipListManager::setUserSelectedAppDropper(std::function<void(const std::st
 SkipListManager::SkipListManager(platform::PlistArray oldSkipApplications,
                                  std::function<void()> eraseOldSkipApplications, platform::UserDefaults& defaults_)
     : defaults(defaults_), m(std::make_shared<State>()) {
-    migrateOldSkipList(oldSkipApplications);
+    const bool migratedAll = migrateOldSkipList(oldSkipApplications);
     readStoredList();
     // The migrated paths are written before the legacy key goes, so that an
     // interruption between the two never loses them. Without anything to
@@ -69,7 +77,7 @@ SkipListManager::SkipListManager(platform::PlistArray oldSkipApplications,
         }
         canErase = saveToStorage();
     }
-    if (canErase && eraseOldSkipApplications) eraseOldSkipApplications();
+    if (canErase && migratedAll && eraseOldSkipApplications) eraseOldSkipApplications();
     rebuildCaches(false);
 }
 
@@ -78,10 +86,16 @@ SkipListManager::~SkipListManager() {
     if (m->pendingSave) m->pendingSave->cancel();
 }
 
-void SkipListManager::migrateOldSkipList(const platform::PlistArray& oldSkipApplications) {
+bool SkipListManager::migrateOldSkipList(const platform::PlistArray& oldSkipApplications) {
     std::lock_guard lock(m->mutex);
-    for (const auto& value : oldSkipApplications)
-        if (const std::string* path = value.asString()) addToCache(SkipListItem(*path, false));
+    bool all = true;
+    for (const auto& value : oldSkipApplications) {
+        const std::string* path = value.asString();
+        if (!path) continue;
+        if (platform::isValidUtf8(*path)) addToCache(SkipListItem(*path, false));
+        else all = false;
+    }
+    return all;
 }
 
 void SkipListManager::readStoredList() {
@@ -125,23 +139,32 @@ void SkipListManager::rebuildCaches(bool notify) {
     if (notify) AppNotification::CreateSkipListChangedNotification();
 }
 
-void SkipListManager::addSkipListItem(const SkipListItem& item) {
+platform::Result<void> SkipListManager::addSkipListItem(const SkipListItem& item) {
+    if (!platform::isValidUtf8(item.path())) return notUtf8Error(item.path());
     bool added;
     {
         std::lock_guard lock(m->mutex);
         added = addToCache(item);
     }
     if (added) rebuildCaches();
+    return {};
 }
 
-void SkipListManager::addSkipListItems(const std::vector<SkipListItem>& items) {
+platform::Result<void> SkipListManager::addSkipListItems(const std::vector<SkipListItem>& items) {
     std::vector<std::string> addedPaths;
+    std::optional<platform::Error> refused;
     {
         std::lock_guard lock(m->mutex);
-        for (const auto& item : items)
+        for (const auto& item : items) {
+            if (!platform::isValidUtf8(item.path())) {
+                if (!refused) refused = notUtf8Error(item.path());
+                continue;
+            }
             if (addToCache(item)) addedPaths.push_back(item.path());
+        }
     }
-    if (addedPaths.empty()) return;
+    auto result = refused ? platform::Result<void>(*refused) : platform::Result<void>();
+    if (addedPaths.empty()) return result;
     std::function<void(const std::string&)> dropper;
     {
         std::lock_guard lock(dropperMutex());
@@ -150,6 +173,7 @@ void SkipListManager::addSkipListItems(const std::vector<SkipListItem>& items) {
     if (dropper)
         for (const auto& path : addedPaths) dropper(path);
     rebuildCaches();
+    return result;
 }
 
 bool SkipListManager::contains(std::string_view path) const {

@@ -11,6 +11,7 @@
 #include "knowledge/BundleFilePathPrefixTree.h"
 #include "knowledge/SkipListItem.h"
 #include "platform/Dispatch.h"
+#include "platform/Error.h"
 #include "platform/PropertyList.h"
 
 namespace platform {
@@ -37,7 +38,8 @@ public:
     // the settings store, which owns that key). The legacy paths are merged
     // first, and the merged list is written before the legacy key is erased,
     // so a migration is never lost. A stored list keeps every well-formed
-    // element; a malformed element loses only itself. The creator posts the
+    // element; a malformed element loses only itself. A legacy path that is
+    // not valid UTF-8 cannot join the list: the legacy key then stays. The creator posts the
     // first "SkipListChangedNotification" (outside its own locks).
     SkipListManager(platform::PlistArray oldSkipApplications, std::function<void()> eraseOldSkipApplications,
                     platform::UserDefaults& defaults);
@@ -46,10 +48,15 @@ public:
     SkipListManager& operator=(const SkipListManager&) = delete;
 
     // Adds the item when its path is new; an item of a listed path is ignored.
-    void addSkipListItem(const SkipListItem& item);
+    // A path that is not valid UTF-8 cannot be stored as JSON (and a replaced
+    // spelling would no longer match the file): it is refused with an error
+    // and nothing changes, so every later change is still saved.
+    platform::Result<void> addSkipListItem(const SkipListItem& item);
     // Adds every item whose path is new, tells the separation engine to forget
-    // each such path as a user-selected application, then one rebuild.
-    void addSkipListItems(const std::vector<SkipListItem>& items);
+    // each such path as a user-selected application, then one rebuild. Items
+    // whose path is not valid UTF-8 are refused as above, the others added;
+    // the error names the first refused path.
+    platform::Result<void> addSkipListItems(const std::vector<SkipListItem>& items);
     bool contains(std::string_view path) const;
     void remove(std::string_view path);
 
@@ -75,7 +82,8 @@ private:
 
     bool addToCache(const SkipListItem& item);  // under the lock
     void rebuildCaches(bool notify = true);     // takes the lock itself
-    void migrateOldSkipList(const platform::PlistArray& oldSkipApplications);
+    // False when a legacy path could not be taken over.
+    bool migrateOldSkipList(const platform::PlistArray& oldSkipApplications);
     void readStoredList();
 
     platform::UserDefaults& defaults;

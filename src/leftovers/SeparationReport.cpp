@@ -19,6 +19,7 @@
 #include "leftovers/SeparatedBundleItem.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
+#include "platform/Text.h"
 #include "promotions/PromoManager.h"
 
 namespace {
@@ -200,7 +201,7 @@ std::string SeparationReport::createReport(const std::shared_ptr<DependenciesTre
     // status lines of the scan so far.
     if (!engine->isCanBeUsed()) {
         TreeSeparatorReport::appendStatusHistory(text, AppReport::shared().buildStatusHistory());
-        return text;
+        return platform::replacingInvalidUtf8(text);
     }
     TreeSeparatorReport::appendSeparatorInfo(text, engine->separatorByName().getInnerData());
     std::vector<std::string> skipPaths;
@@ -215,7 +216,8 @@ std::string SeparationReport::createReport(const std::shared_ptr<DependenciesTre
     TreeSeparatorReport::appendPartlyNotSeparatedPaths(text, engine->partlyNotProcessedItems());
     TreeSeparatorReport::appendFullyNotSeparatedPaths(text, engine->fullyNotProcessedItems().items());
     TreeSeparatorReport::appendStatusHistory(text, AppReport::shared().buildStatusHistory());
-    return text;
+    // The report is UTF-8 text even where a path in it is not.
+    return platform::replacingInvalidUtf8(text);
 }
 
 std::string SeparationReport::createReport() { return createReport(DependenciesTreeSeparator::GetInstance()); }

@@ -66,7 +66,8 @@ class SeparationReport {
 public:
     // The sections in their fixed order; an empty text without an engine.
     // Before a run has delivered its entries, and while a scan runs, only the
-    // global facts and the status lines.
+    // global facts and the status lines. Always UTF-8: a byte of a path that
+    // is not shows as U+FFFD.
     static std::string createReport(const std::shared_ptr<DependenciesTreeSeparator>& engine);
     // The report of the current engine.
     static std::string createReport();

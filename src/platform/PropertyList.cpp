@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/FileManager.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -30,7 +31,12 @@ constexpr uint64_t kMaxFileBytes = 64ull * 1024 * 1024;
 // before the data is handed over, so hostile input cannot exhaust the stack
 // or the memory.
 constexpr int kMaxDepth = 512;
-constexpr uint64_t kMaxNodes = 8ull * 1024 * 1024;
+// Expanded objects: a file that is not made of shared references holds at
+// most one object per byte, so 64 per byte leaves ample room for the sharing
+// real writers do, and the cap is far above any Info.plist or preferences
+// file while keeping libplist's copy within a few hundred MiB.
+constexpr uint64_t kMaxNodesPerByte = 64;
+constexpr uint64_t kMaxNodes = 1ull << 20;
 
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of plist dates.
 constexpr int64_t kPlistEpochUnixSeconds = 978307200;
@@ -67,70 +73,127 @@ private:
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Nesting depth of <array> and <dict> elements, counted lexically. Comments,
-// processing instructions, the document type and CDATA sections are skipped.
-bool xmlNestingWithinLimit(std::string_view xml) {
+// Nesting depth of <array> and <dict> elements, counted lexically the way
+// libplist reads tags: only these two elements open and close a level (a
+// closing </integer> lowers nothing). Comments, CDATA sections, processing
+// instructions and the document type are skipped, and a quoted attribute
+// value may not hold '<' or '>', so that no reader's view of where a tag
+// ends can hide a level from this count. Input this scan cannot follow is
+// refused rather than handed on.
+enum class XmlCheck { Ok, TooDeep, Malformed };
+
+XmlCheck xmlNestingWithinLimit(std::string_view xml) {
     int depth = 0;
     size_t i = 0;
+    // Moves i past `end`; false when it never comes.
     auto skipPast = [&](std::string_view end) {
-        size_t p = xml.find(end, i);
-        i = p == std::string_view::npos ? xml.size() : p + end.size();
+        const size_t p = xml.find(end, i);
+        if (p == std::string_view::npos) return false;
+        i = p + end.size();
+        return true;
+    };
+    // Moves i to the first of `stops` outside double quotes; false for a
+    // quoted value holding '<' or '>', or when no stop comes.
+    auto scanTo = [&](std::string_view stops) {
+        while (i < xml.size()) {
+            const char c = xml[i];
+            if (c == '"') {
+                const size_t q = xml.find('"', i + 1);
+                if (q == std::string_view::npos) return false;
+                if (xml.substr(i + 1, q - i - 1).find_first_of("<>") != std::string_view::npos) return false;
+                i = q + 1;
+                continue;
+            }
+            if (stops.find(c) != std::string_view::npos) return true;
+            ++i;
+        }
+        return false;
+    };
+    // Moves i to the '>' of the first "?>" (or "]>") after i, quotes skipped as above.
+    auto scanToEnd = [&](char marker) {
+        const size_t start = i;
+        for (;;) {
+            if (!scanTo(">")) return false;
+            if (i > start && xml[i - 1] == marker) return true;
+            ++i;
+        }
     };
     while ((i = xml.find('<', i)) != std::string_view::npos) {
-        std::string_view rest = xml.substr(i);
+        const std::string_view rest = xml.substr(i);
         if (startsWith(rest, "<!--")) {
-            skipPast("-->");
+            i += 4;
+            if (!skipPast("-->")) return XmlCheck::Malformed;
             continue;
         }
         if (startsWith(rest, "<![CDATA[")) {
-            skipPast("]]>");
+            i += 9;
+            if (!skipPast("]]>")) return XmlCheck::Malformed;
             continue;
         }
-        if (startsWith(rest, "<?") || startsWith(rest, "<!")) {
-            skipPast(">");
+        if (startsWith(rest, "<?")) {
+            i += 2;
+            if (!scanToEnd('?')) return XmlCheck::Malformed;
+            ++i;
             continue;
         }
-        size_t close = rest.find('>');
-        if (close == std::string_view::npos) break;
-        std::string_view tag = rest.substr(1, close - 1);
-        i += close + 1;
-        if (!tag.empty() && tag.front() == '/') {
+        if (startsWith(rest, "<!")) {
+            // The document type, with an internal subset up to "]>".
+            i += 2;
+            if (!scanTo("[>")) return XmlCheck::Malformed;
+            if (xml[i] == '[' && !scanToEnd(']')) return XmlCheck::Malformed;
+            ++i;
+            continue;
+        }
+        const size_t nameStart = i + 1;
+        const size_t nameEnd = xml.find_first_of(" \t\r\n<>", nameStart);
+        if (nameEnd == std::string_view::npos) return XmlCheck::Malformed;
+        std::string_view name = xml.substr(nameStart, nameEnd - nameStart);
+        i = nameEnd;
+        if (!scanTo("<>") || xml[i] != '>') return XmlCheck::Malformed;
+        const bool empty = xml[i - 1] == '/';
+        ++i;
+        if (empty && !name.empty() && name.back() == '/') name.remove_suffix(1);
+        if (name == "/array" || name == "/dict") {
             if (depth > 0) --depth;
-            continue;
-        }
-        if (!tag.empty() && tag.back() == '/') continue;  // <array/>, <dict/>
-        size_t nameEnd = tag.find_first_of(" \t\r\n");
-        std::string_view name = tag.substr(0, nameEnd);
-        if (name == "array" || name == "dict") {
-            if (++depth > kMaxDepth) return false;
+        } else if (!empty && (name == "array" || name == "dict")) {
+            if (++depth > kMaxDepth) return XmlCheck::TooDeep;
         }
     }
-    return true;
+    return XmlCheck::Ok;
 }
 
-// Walks the object graph of a binary property list ("bplist00"): every
-// reference inside the file, nesting at most kMaxDepth, no cycles, and at
-// most kMaxNodes objects once shared references are expanded. Anything this
-// walk cannot follow is left to libplist, which rejects it.
+// Walks the object graph of a binary property list ("bplist00") before
+// libplist sees it: every reference inside the file, nesting at most
+// kMaxDepth, no cycles, and at most nodeBudget() objects once shared
+// references are expanded (libplist copies an object once per reference).
+// The walk fails closed: a reference or offset width the format does not
+// use, a container count written in a width the format does not allow, or a
+// container whose layout runs out of bounds is refused here, never left to a
+// reader that might follow it anyway.
 class BinaryPlistCheck {
 public:
     explicit BinaryPlistCheck(std::string_view data) : m_data(data) {}
 
     bool ok() {
-        if (m_data.size() < 8 + 32) return true;  // libplist rejects it
+        if (m_data.size() < 8 + 32) return false;
         const size_t t = m_data.size() - 32;
         m_offsetSize = uint8_t(m_data[t + 6]);
         m_refSize = uint8_t(m_data[t + 7]);
         m_count = readBE(t + 8, 8);
         const uint64_t top = readBE(t + 16, 8);
         m_tableOffset = readBE(t + 24, 8);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8) return true;
-        if (m_count == 0 || top >= m_count) return true;
-        if (m_tableOffset >= t || m_count > (t - m_tableOffset) / m_offsetSize) return true;
+        if (!isIntegerWidth(m_offsetSize) || !isIntegerWidth(m_refSize)) return false;
+        if (m_count == 0 || top >= m_count) return false;
+        if (m_tableOffset < 8 || m_tableOffset >= t || m_count > (t - m_tableOffset) / m_offsetSize) return false;
+        m_nodeBudget = std::min<uint64_t>(kMaxNodes, uint64_t(m_data.size()) * kMaxNodesPerByte);
+        // Every object is expanded at least once unless nothing refers to it.
+        if (m_count > m_nodeBudget) return false;
         return walk(top);
     }
 
 private:
+    static bool isIntegerWidth(uint8_t n) { return n == 1 || n == 2 || n == 4 || n == 8; }
+
     enum class State : uint8_t { Unvisited, Active, Done };
     struct Info {
         State state = State::Unvisited;
@@ -149,35 +212,37 @@ private:
         return v;
     }
 
-    // The objects a container refers to; empty for scalars and for
-    // containers whose layout is out of bounds (libplist refuses those).
-    std::vector<uint64_t> children(uint64_t index) const {
-        std::vector<uint64_t> out;
+    // The objects a container refers to (none for a scalar); false for an
+    // object whose layout cannot be followed.
+    bool children(uint64_t index, std::vector<uint64_t>& out) const {
+        out.clear();
         const uint64_t offset = readBE(size_t(m_tableOffset + index * m_offsetSize), m_offsetSize);
-        if (offset < 8 || offset >= m_tableOffset) return out;
+        if (offset < 8 || offset >= m_tableOffset) return false;
         const uint8_t marker = uint8_t(m_data[offset]);
         const uint8_t kind = marker >> 4;
-        if (kind != 0xA && kind != 0xC && kind != 0xD) return out;
+        if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
         uint64_t pos = offset + 1;
         uint64_t n = marker & 0x0F;
         if (n == 0x0F) {
-            if (pos >= m_tableOffset) return out;
+            if (pos >= m_tableOffset) return false;
             const uint8_t intMarker = uint8_t(m_data[pos]);
-            if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) return out;
+            // Counts are written as 1, 2, 4 or 8-byte integers.
+            if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) return false;
             const size_t bytes = size_t(1) << (intMarker & 0x0F);
-            if (pos + 1 + bytes > m_tableOffset) return out;
+            if (pos + 1 + bytes > m_tableOffset) return false;
             n = readBE(size_t(pos + 1), bytes);
             pos += 1 + bytes;
         }
+        if (n > m_nodeBudget) return false;
         const uint64_t refs = kind == 0xD ? n * 2 : n;
-        if (n > m_tableOffset || refs > (m_tableOffset - pos) / m_refSize) return out;
+        if (refs > (m_tableOffset - pos) / m_refSize) return false;
         out.reserve(size_t(refs));
         for (uint64_t k = 0; k < refs; ++k) {
             const uint64_t ref = readBE(size_t(pos + k * m_refSize), m_refSize);
-            if (ref >= m_count) return {};
+            if (ref >= m_count) return false;
             out.push_back(ref);
         }
-        return out;
+        return true;
     }
 
     // Depth-first with an explicit stack, so the check itself cannot overflow.
@@ -188,7 +253,8 @@ private:
             if (info.state == State::Active) return false;  // cycle
             if (info.state == State::Done) return true;
             info.state = State::Active;
-            stack.push_back(Frame{index, children(index)});
+            stack.push_back(Frame{index, {}});
+            if (!children(index, stack.back().children)) return false;
             return stack.size() <= size_t(kMaxDepth) + 1;
         };
         if (!enter(top)) return false;
@@ -204,7 +270,7 @@ private:
                 const Info& ci = m_info[c];
                 height = std::max(height, ci.height);
                 nodes += ci.nodes;
-                if (nodes > kMaxNodes) return false;
+                if (nodes > m_nodeBudget) return false;
             }
             Info& info = m_info[f.index];
             info.state = State::Done;
@@ -221,6 +287,7 @@ private:
     uint8_t m_refSize = 0;
     uint64_t m_count = 0;
     uint64_t m_tableOffset = 0;
+    uint64_t m_nodeBudget = 0;
     std::unordered_map<uint64_t, Info> m_info;
 };
 
@@ -368,6 +435,20 @@ plist_t toNode(const PlistValue& value, bool wholeSecondDates) {
     return std::visit(Visitor{wholeSecondDates}, value.v);
 }
 
+// True when every text and key is well-formed UTF-8.
+bool holdsOnlyUtf8Text(const PlistValue& value) {
+    if (const std::string* text = value.asString()) return isValidUtf8(*text);
+    if (const PlistArray* array = value.asArray()) {
+        for (const auto& item : *array)
+            if (!holdsOnlyUtf8Text(item)) return false;
+    }
+    if (const PlistDict* dict = value.asDict()) {
+        for (const auto& [key, item] : *dict)
+            if (!isValidUtf8(key) || !holdsOnlyUtf8Text(item)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<double> PlistValue::asNumber() const {
@@ -414,8 +495,14 @@ Result<PlistValue> parsePropertyList(std::string_view bytes) {
     if (bytes.empty()) return corrupt("The property list is empty.");
     if (bytes.size() > UINT32_MAX) return corrupt("The property list is too large.");
     const bool binary = plist_is_binary(bytes.data(), uint32_t(bytes.size())) != 0;
-    if (binary ? !BinaryPlistCheck(bytes).ok() : !xmlNestingWithinLimit(bytes))
-        return corrupt("The property list is nested too deeply or too large.");
+    if (binary) {
+        if (!BinaryPlistCheck(bytes).ok())
+            return corrupt("The property list is damaged, nested too deeply or too large.");
+    } else if (const XmlCheck check = xmlNestingWithinLimit(bytes); check != XmlCheck::Ok) {
+        return corrupt(check == XmlCheck::TooDeep
+                           ? "The property list is nested too deeply."
+                           : "The data couldn't be read because it isn't in the correct format.");
+    }
     plist_t raw = nullptr;
     {
         CLocaleScope cLocale;
@@ -462,6 +549,9 @@ std::string toXmlPropertyList(const PlistValue& value) {
 }
 
 std::string toBinaryPropertyList(const PlistValue& value) {
+    // The binary form stores text as UTF-16, which libplist would make up
+    // from malformed bytes ("\xC0\xAF" would come back as "/").
+    if (!holdsOnlyUtf8Text(value)) return {};
     PlistPtr root(toNode(value, false));
     if (!root) return {};
     char* bin = nullptr;

@@ -79,6 +79,9 @@ Result<PlistValue> readPropertyList(std::string_view path);
 // A file whose top level must be a dictionary; anything else is nothing.
 std::optional<PlistDict> readPropertyListDictionary(std::string_view path);
 
+// Text that is not UTF-8 (a path on Linux may hold any bytes) keeps its
+// exact bytes in XML, so it still names the same file when read back; the
+// binary form cannot hold it and answers nothing rather than a changed text.
 std::string toXmlPropertyList(const PlistValue& value);
 std::string toBinaryPropertyList(const PlistValue& value);
 Result<void> writePropertyList(std::string_view path, const PlistValue& value);  // XML, atomic

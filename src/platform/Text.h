@@ -19,6 +19,16 @@ bool hasSuffixIgnoringCase(std::string_view s, std::string_view suffix);
 // everything else bytewise. Answers -1, 0 or 1.
 int compareNumeric(std::string_view a, std::string_view b);
 
+// Linux lets a file name hold any bytes, so a path is not always UTF-8.
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool isValidUtf8(std::string_view s);
+// The text for showing, printing or writing into a format that must be
+// UTF-8 (JSON, logs, reports): each byte that is not part of a well-formed
+// sequence becomes U+FFFD, the rest is unchanged. Never use the result as a
+// path: it no longer names the file.
+std::string replacingInvalidUtf8(std::string_view s);
+
 // Sizes in the file style of the system's byte-count formatter (decimal
 // units): "Zero KB", "1 byte", "999 bytes", "12 KB", "1.5 MB", "1.23 GB".
 std::string formatByteCount(uint64_t bytes);

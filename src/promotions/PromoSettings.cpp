@@ -1,6 +1,6 @@
 #include "promotions/PromoSettings.h"
 
-#include "platform/UserDefaults.h"
+#include "foundation/TrustedSettings.h"
 
 PromoSettings& PromoSettings::shared() {
     static PromoSettings instance;
@@ -8,6 +8,5 @@ PromoSettings& PromoSettings::shared() {
 }
 
 std::string PromoSettings::getAppsDataXMLWebURL() const {
-    if (auto value = platform::UserDefaults::standard().stringForKey(kAppsDataXMLWebURLKey)) return *value;
-    return std::string(kDefaultAppsDataXMLWebURL);
+    return trustedSettingString(kAppsDataXMLWebURLKey).value_or(std::string(kDefaultAppsDataXMLWebURL));
 }

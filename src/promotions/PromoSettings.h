@@ -8,12 +8,13 @@
 class PromoSettings {
 public:
     static constexpr std::string_view kDefaultAppsDataXMLWebURL = "https://updates.brisqo.example/promo/authv.xml";
-    // Setting that replaces the address (text).
+    // Trusted setting (foundation/TrustedSettings.h) that replaces the address (text).
     static constexpr std::string_view kAppsDataXMLWebURLKey = "Promo:AppsDataXMLWebURL";
 
     static PromoSettings& shared();
 
-    // The setting when it holds text, else the default; over HTTPS.
+    // The trusted setting when it holds text, else the default; over HTTPS.
+    // Never the user's preferences: the address decides what is downloaded.
     std::string getAppsDataXMLWebURL() const;
 
 private:

@@ -9,6 +9,7 @@
 #include "foundation/WriterToZDTF.h"
 #include "foundation/WriteToFileProvider.h"
 #include "platform/FileManager.h"
+#include "support/HostileNames.h"
 #include "support/TempRoot.h"
 
 namespace {
@@ -181,4 +182,27 @@ TEST(WriteToFileProvider, PiecesGoWhereTheFolderLinkLeadsInsideTheRoot) {
         write("two");
     });
     EXPECT_EQ(*platform::readFile("/Volumes/Data/Logs/pass.log"), "one two");
+}
+
+TEST(WriterToJSON, NamesThatAreNotUtf8GiveValidJsonAndLogLines) {
+    for (const auto& name : hostile::names()) {
+        SCOPED_TRACE(name.what);
+        const std::string path = "/Users/a/" + name.bytes;
+        auto root = std::make_shared<JObject>();
+        root->setValueForKey(text(path), std::string("path"));
+        root->setValueForKey(text("k"), name.bytes);
+        auto parsed = nlohmann::json::parse(render(root));
+        EXPECT_EQ(parsed["path"].get<std::string>(), "/Users/a/" + name.shown);
+        EXPECT_EQ(parsed[name.shown].get<std::string>(), "k");
+
+        auto group = std::make_shared<JObject>();
+        auto removed = std::make_shared<JArray>();
+        removed->addValue(text(path));
+        group->setValueForKey(removed, std::string("removed"));
+        auto changes = std::make_shared<JObject>();
+        changes->setValueForKey(group, "bi:" + name.bytes);
+        std::string lines;
+        WriterToZDTF().writeValueUsingCommand(changes, [&](std::string_view piece) { lines.append(piece); });
+        EXPECT_EQ(lines, "*\tbi:" + name.shown + "\nx\t/Users/a/" + name.shown + "\n\n");
+    }
 }

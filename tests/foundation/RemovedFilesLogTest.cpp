@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "foundation/DELog.h"
@@ -22,6 +23,7 @@
 #include "platform/Root.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
+#include "support/HostileNames.h"
 #include "support/TempRoot.h"
 
 namespace {
@@ -180,6 +182,27 @@ TEST_F(RemovedFilesLog, ControlCharactersInPathsGiveValidJson) {
     ASSERT_EQ(files.size(), 1u);
     auto json = nlohmann::json::parse(logText(files[0]));
     EXPECT_EQ(json["changes"]["bi:com.example.odd"]["removed"][0].get<std::string>(), odd);
+}
+
+TEST_F(RemovedFilesLog, NamesThatAreNotUtf8GiveValidJson) {
+    std::vector<std::shared_ptr<RemoveItem>> items;
+    std::vector<std::string> paths;
+    for (const auto& name : hostile::names()) {
+        paths.push_back(kHome + "/Library/Caches/" + name.bytes);
+        m_root->write(paths.back(), "x");
+        items.push_back(std::make_shared<LoggedItem>("bi:com.example.odd", paths.back()));
+    }
+    runPass(items, [&] {
+        for (const auto& path : paths) ASSERT_TRUE(platform::removeItem(path).ok()) << path;
+    });
+    auto files = logFiles();
+    ASSERT_EQ(files.size(), 1u);
+    auto json = nlohmann::json::parse(logText(files[0]));
+    std::set<std::string> logged;
+    for (const auto& path : json["changes"]["bi:com.example.odd"]["removed"]) logged.insert(path.get<std::string>());
+    std::set<std::string> shown;
+    for (const auto& name : hostile::names()) shown.insert(kHome + "/Library/Caches/" + name.shown);
+    EXPECT_EQ(logged, shown);
 }
 
 TEST_F(RemovedFilesLog, PassesInTheSameSecondKeepTheirOwnFiles) {

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
+#include "support/HostileNames.h"
 #include "support/TempRoot.h"
 
 namespace {
@@ -156,4 +157,24 @@ TEST(ExtSkipItem, IconFromTheLiveItemElseFromTheGroup) {
     EXPECT_EQ(icon->imageName, "ext_screensaver_icon");
     EXPECT_FALSE(ExtSkipItem::initWithInfo(entry("zz", "zz:/s", "/s"))->icon());
     ExtSkipItem::setIconNameForTypeProvider(nullptr);
+}
+
+TEST_F(ExtSkipListTest, AnEntryWhosePathIsNotUtf8IsRefusedAndTheListStillSaves) {
+    auto agents = std::make_shared<FakeGroup>(ExtGroupTypeLaunchAgents);
+    ExtSkipList list;
+    for (const auto& name : hostile::names()) {
+        SCOPED_TRACE(name.what);
+        const bool valid = name.bytes == name.shown;
+        auto added = list.addExtItem(std::make_shared<FakeExtItem>(agents, "/Library/LaunchAgents/" + name.bytes));
+        EXPECT_EQ(added.ok(), valid);
+        if (!valid) {
+            EXPECT_EQ(added.error().domain, "ExtSkipList");
+        }
+    }
+    list.addExtItem(std::make_shared<FakeExtItem>(agents, "/Library/LaunchAgents/later.plist"));
+    auto stored = storedList();
+    ASSERT_TRUE(stored);
+    const auto* entries = platform::plistArray(*stored, "1la");
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries->size(), 2u);
 }

@@ -13,9 +13,12 @@
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/DomainGroupIdentifier.h"
 #include "knowledge/DomainIdentifierBuilder.h"
+#include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseTestSupport.h"
+#include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "knowledge/SystemSkipList.h"
 #include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 
@@ -284,6 +287,7 @@ TEST_F(KnowledgeBaseTest, AStoredFileIsUsedOnlyWhenItsSignatureVerifiesAndItLoad
         {"signed but not packed", "plain", publisher.sign("plain"), false},
         {"signed but not a knowledge base", notBase, publisher.sign(notBase), false},
     };
+    platform::UserDefaults::standard().setObject(kAuthVersionKey, int64_t(50));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         root.write(storedPath(), c.file);
@@ -292,7 +296,28 @@ TEST_F(KnowledgeBaseTest, AStoredFileIsUsedOnlyWhenItsSignatureVerifiesAndItLoad
         auto loaded = KnowledgeBase::create();
         EXPECT_EQ(loaded->groupByDomainIdentifier(bundle("com.example.downloaded")) != nullptr, c.downloadedUsed);
         EXPECT_EQ(loaded->groupByDomainIdentifier(bundle("com.example.editor")) != nullptr, !c.downloadedUsed);
+        // The report names the base in use, not the file that was refused.
+        EXPECT_EQ(loaded->versionDescription(), c.downloadedUsed ? "50 [downloaded]" : "49 [embedded]");
     }
+}
+
+TEST_F(KnowledgeBaseTest, OnlyAKeyInTheBundlesResourcesVouchesForAStoredFile) {
+    TestSigningKey other;
+    const std::string packed =
+        packKnowledgeBase(knowledgeBaseXML(R"(<domains><d v="com.example.downloaded"/></domains>)", 50));
+    storeDownloaded(packed, other.sign(packed));
+    platform::UserDefaults::standard().setObject(kAuthVersionKey, int64_t(50));
+
+    // Any program running as the user can write its preferences.
+    platform::UserDefaults::standard().setObject(KnowledgeBaseSignature::kPublicKeySettingKey, other.publicKeyBase64());
+    auto loaded = KnowledgeBase::create();
+    EXPECT_EQ(loaded->groupByDomainIdentifier(bundle("com.example.downloaded")), nullptr);
+    EXPECT_EQ(loaded->versionDescription(), "49 [embedded]");
+
+    writeTrustedSettings({{std::string(KnowledgeBaseSignature::kPublicKeySettingKey), other.publicKeyBase64()}});
+    loaded = KnowledgeBase::create();
+    EXPECT_NE(loaded->groupByDomainIdentifier(bundle("com.example.downloaded")), nullptr);
+    EXPECT_EQ(loaded->versionDescription(), "50 [downloaded]");
 }
 
 TEST_F(KnowledgeBaseTest, TheSeparationRunWorkIsWrittenAgainstTheEnginesOperations) {

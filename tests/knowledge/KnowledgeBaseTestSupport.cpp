@@ -4,6 +4,7 @@
 
 #include "DataCompressor.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/TrustedSettings.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
@@ -49,8 +50,9 @@ std::string toBase64(std::string_view bytes) {
     return out;
 }
 
-std::string knowledgeBaseXML(std::string_view sections) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base>" + std::string(sections) + "</base>\n";
+std::string knowledgeBaseXML(std::string_view sections, std::optional<int64_t> version) {
+    const std::string open = version ? "<base version=\"" + std::to_string(*version) + "\">" : "<base>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + open + std::string(sections) + "</base>\n";
 }
 
 std::string packKnowledgeBase(std::string_view xml) {
@@ -78,7 +80,7 @@ void KnowledgeBaseFixture::SetUp() {
     SystemSkipList::resetSharedForTesting();
     KnowledgeBase::resetSharedInstanceForTesting();
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(KnowledgeBaseSignature::kPublicKeySettingKey, publisher.publicKeyBase64());
+    writeTrustedSettings({{std::string(KnowledgeBaseSignature::kPublicKeySettingKey), publisher.publicKeyBase64()}});
     defaults.setObject(kAuthLastUpdateKey, nowSinceReferenceDate());
 }
 
@@ -92,6 +94,11 @@ void KnowledgeBaseFixture::TearDown() {
     platform::UserDefaults::resetStandardForTesting();
     PathsGenerator::resetForTesting();
     platform::setClock(nullptr);
+}
+
+void KnowledgeBaseFixture::writeTrustedSettings(const platform::PlistDict& settings) const {
+    root.write(std::string(kAppPath) + "/Contents/Resources/" + std::string(kTrustedSettingsResourceName) + ".plist",
+               platform::toXmlPropertyList(settings));
 }
 
 void KnowledgeBaseFixture::writeEmbeddedKnowledgeBase(std::string_view xml) const {

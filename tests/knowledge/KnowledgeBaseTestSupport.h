@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
+#include "platform/PropertyList.h"
 #include "support/TempRoot.h"
 
 typedef struct evp_pkey_st EVP_PKEY;
@@ -28,15 +31,17 @@ private:
 
 std::string toBase64(std::string_view bytes);
 
-// A knowledge-base document with the given sections inside `base`.
-std::string knowledgeBaseXML(std::string_view sections);
+// A knowledge-base document with the given sections inside `base`, which
+// carries the signed version when one is given.
+std::string knowledgeBaseXML(std::string_view sections, std::optional<int64_t> version = std::nullopt);
 // The document packed as "auth.cer" is stored.
 std::string packKnowledgeBase(std::string_view xml);
 
 // A fresh virtual root with the program's bundle (identifier
 // "com.quorvel.Brisqo-Pro") as the main bundle, its embedded knowledge base
 // made from `embeddedXML`, fresh user defaults and settings, a manual clock,
-// and a test key pair installed as the publisher's key. The last automatic
+// and a test key pair installed as the publisher's key in the bundle's
+// trusted settings. The last automatic
 // update check is recorded as just made, so that making a knowledge base
 // starts no network check unless a test asks for one.
 class KnowledgeBaseFixture : public ::testing::Test {
@@ -50,6 +55,9 @@ protected:
     void TearDown() override;
 
     void writeEmbeddedKnowledgeBase(std::string_view xml) const;
+    // Replaces the program bundle's trusted settings (publisher key, update
+    // address, authorities file); SetUp writes the test key alone.
+    void writeTrustedSettings(const platform::PlistDict& settings) const;
     // Seconds since 2001-01-01 of the manual clock's time.
     double nowSinceReferenceDate() const;
     std::string storedPath() const { return std::string(kDataFolder) + "/auth.cer"; }

@@ -8,6 +8,7 @@
 #include "foundation/AppNotification.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/KnowledgeBase.h"
+#include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseTestSupport.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "knowledge/LocalHTTPSServer.h"
@@ -41,9 +42,11 @@ std::string infoDocument(std::optional<std::string> version, std::optional<std::
     return xml + "</authv>";
 }
 
-std::string baseNaming(const std::string& domain) {
+// A base naming the domain, signed as the given version.
+std::string baseNaming(const std::string& domain, std::optional<int64_t> version) {
     return knowledgeBaseXML("<domains><d v=\"" + domain + "\"><g v=\"caches\"><f>/Library/Caches/" + domain +
-                            "</f></g></d></domains>");
+                                "</f></g></d></domains>",
+                            version);
 }
 
 bool knows(const KnowledgeBase& base, const std::string& bundleId) {
@@ -54,10 +57,15 @@ class KnowledgeBaseUpdaterTest : public KnowledgeBaseFixture {
 protected:
     void SetUp() override {
         KnowledgeBaseFixture::SetUp();
-        root.write("/private/test-ca.pem", server.certificatePEM());
-        auto& defaults = UserDefaults::standard();
-        defaults.setObject(KnowledgeBaseUpdater::kCAFileSettingKey, "/private/test-ca.pem");
-        defaults.setObject(PromoSettings::kAppsDataXMLWebURLKey, server.url(kInfoPath));
+        root.write(std::string(kAppPath) + "/Contents/Resources/test-ca.pem", server.certificatePEM());
+        writeTrustedSettings(trustedSettings());
+    }
+
+    // The test key, the local server and its authority, as the bundle's resources give them.
+    platform::PlistDict trustedSettings() const {
+        return {{std::string(KnowledgeBaseSignature::kPublicKeySettingKey), publisher.publicKeyBase64()},
+                {std::string(KnowledgeBaseUpdater::kCAFileSettingKey), "test-ca.pem"},
+                {std::string(PromoSettings::kAppsDataXMLWebURLKey), server.url(kInfoPath)}};
     }
 
     // Publishes `packed` as the given version, signed as given.
@@ -127,7 +135,7 @@ TEST_F(KnowledgeBaseUpdaterTest, AnAutomaticCheckIsDueOnceSevenDaysHavePassed) {
 
 TEST_F(KnowledgeBaseUpdaterTest, TheDueAutomaticCheckAsksTheServerOnceAndRecordsTheTime) {
     UserDefaults::standard().setObject(kAuthLastUpdateKey, nowSinceReferenceDate() - 7 * kDay);
-    publishSigned("49", packKnowledgeBase(baseNaming("com.example.same")));
+    publishSigned("49", packKnowledgeBase(baseNaming("com.example.same", 49)));
     auto updater = makeUpdater();
     ASSERT_TRUE(platform::runMainQueueUntil(
         [&] { return UserDefaults::standard().doubleForKey(kAuthLastUpdateKey) == nowSinceReferenceDate(); }, 30));
@@ -140,7 +148,7 @@ TEST_F(KnowledgeBaseUpdaterTest, TheDueAutomaticCheckAsksTheServerOnceAndRecords
 }
 
 TEST_F(KnowledgeBaseUpdaterTest, NoAutomaticCheckRunsBeforeSevenDaysNorForATimeInTheFuture) {
-    publishSigned("50", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    publishSigned("50", packKnowledgeBase(baseNaming("com.example.downloaded", 50)));
     std::vector<std::shared_ptr<KnowledgeBaseUpdater>> launches;
     for (double stored : {nowSinceReferenceDate() - 6 * kDay, nowSinceReferenceDate() + kDay}) {
         UserDefaults::standard().setObject(kAuthLastUpdateKey, stored);
@@ -156,7 +164,7 @@ TEST_F(KnowledgeBaseUpdaterTest, NoAutomaticCheckRunsBeforeSevenDaysNorForATimeI
 }
 
 TEST_F(KnowledgeBaseUpdaterTest, ANewerSignedFileIsStoredAndLoadedAtTheNextLaunch) {
-    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded", 50));
     const std::string signature = publisher.sign(packed);
     publish("50", packed, toBase64(signature));
 
@@ -182,7 +190,7 @@ TEST_F(KnowledgeBaseUpdaterTest, ANewerSignedFileIsStoredAndLoadedAtTheNextLaunc
 
 TEST_F(KnowledgeBaseUpdaterTest, AnAutomaticUpdateIsAnnouncedAndUsedFromTheNextPreparation) {
     UserDefaults::standard().setObject(kAuthLastUpdateKey, nowSinceReferenceDate() - 30 * kDay);
-    publishSigned("52", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    publishSigned("52", packKnowledgeBase(baseNaming("com.example.downloaded", 52)));
     int notices = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(kKnowledgeBaseUpdatedNotificationName), [&](const platform::Notification&) { ++notices; });
@@ -202,10 +210,11 @@ TEST_F(KnowledgeBaseUpdaterTest, AnAutomaticUpdateIsAnnouncedAndUsedFromTheNextP
 }
 
 TEST_F(KnowledgeBaseUpdaterTest, FilesWithoutAValidSignatureOrThatDoNotLoadAreRefused) {
-    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded", 50));
     TestSigningKey stranger;
     const std::string garbage = "not a packed knowledge base";
     const std::string notBase = packKnowledgeBase("<other/>");
+    const std::string unversioned = packKnowledgeBase(baseNaming("com.example.downloaded", std::nullopt));
     struct Case {
         const char* what;
         std::string file;
@@ -219,6 +228,7 @@ TEST_F(KnowledgeBaseUpdaterTest, FilesWithoutAValidSignatureOrThatDoNotLoadAreRe
         {"a truncated signature", packed, toBase64(publisher.sign(packed).substr(0, 63))},
         {"signed bytes that do not unpack", garbage, toBase64(publisher.sign(garbage))},
         {"a signed document that is no knowledge base", notBase, toBase64(publisher.sign(notBase))},
+        {"a signed base that names no version", unversioned, toBase64(publisher.sign(unversioned))},
     };
     auto updater = makeUpdater();
     for (const auto& c : cases) {
@@ -231,7 +241,7 @@ TEST_F(KnowledgeBaseUpdaterTest, FilesWithoutAValidSignatureOrThatDoNotLoadAreRe
 }
 
 TEST_F(KnowledgeBaseUpdaterTest, InfoDocumentsThatAnnounceNoUsableNewerVersionDownloadNothing) {
-    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded", 50));
     const std::string signature = toBase64(publisher.sign(packed));
     const std::string fileURL = server.url(kFilePath);
     server.setResponse(kFilePath, {200, packed, {}});
@@ -266,7 +276,7 @@ TEST_F(KnowledgeBaseUpdaterTest, InfoDocumentsThatAnnounceNoUsableNewerVersionDo
 }
 
 TEST_F(KnowledgeBaseUpdaterTest, RedirectsAreFollowedOnlyToHttpsAddresses) {
-    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded", 50));
     const std::string info = infoDocument("50", server.url(kFilePath), toBase64(publisher.sign(packed)));
     server.setResponse(kFilePath, {200, packed, {}});
     server.setResponse("/moved/authv.xml", {200, info, {}});
@@ -282,12 +292,12 @@ TEST_F(KnowledgeBaseUpdaterTest, RedirectsAreFollowedOnlyToHttpsAddresses) {
 }
 
 TEST_F(KnowledgeBaseUpdaterTest, AFailedDownloadLeavesTheStoredBaseAsItWasAndCanBeRetried) {
-    const std::string first = packKnowledgeBase(baseNaming("com.example.first"));
+    const std::string first = packKnowledgeBase(baseNaming("com.example.first", 50));
     publishSigned("50", first);
     auto updater = makeUpdater();
     ASSERT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
 
-    const std::string second = packKnowledgeBase(baseNaming("com.example.second"));
+    const std::string second = packKnowledgeBase(baseNaming("com.example.second", 51));
     publishSigned("51", second);
     server.setResponse(kFilePath, {404, "gone", {}});
     EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
@@ -304,14 +314,14 @@ TEST_F(KnowledgeBaseUpdaterTest, AFailedDownloadLeavesTheStoredBaseAsItWasAndCan
 TEST_F(KnowledgeBaseUpdaterTest, APathFromTheUserDefaultsIsNeitherLoadedNorDeleted) {
     // A signed knowledge base elsewhere, named by the defaults.
     const std::string elsewhere = "/Users/tester/Documents/auth.cer";
-    const std::string packed = packKnowledgeBase(baseNaming("com.example.elsewhere"));
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.elsewhere", 50));
     root.write(elsewhere, packed);
     root.write(elsewhere + ".sig", publisher.sign(packed));
     UserDefaults::standard().setObject(kAuthPathKey, elsewhere);
     UserDefaults::standard().setObject(kAuthVersionKey, int64_t(50));
     EXPECT_FALSE(knows(*KnowledgeBase::create(), "com.example.elsewhere"));
 
-    publishSigned("51", packKnowledgeBase(baseNaming("com.example.downloaded")));
+    publishSigned("51", packKnowledgeBase(baseNaming("com.example.downloaded", 51)));
     EXPECT_EQ(runUserUpdate(*makeUpdater()), KnowledgeBaseUpdater::kResultUpdated);
     EXPECT_TRUE(platform::fileExists(elsewhere));
     EXPECT_EQ(UserDefaults::standard().stringForKey(kAuthPathKey), storedPath());
@@ -327,7 +337,7 @@ TEST_F(KnowledgeBaseUpdaterTest, StoredFilesThatAreLinksAreReplacedNotWrittenThr
     root.symlink(storedPath(), thesis);
     root.symlink(storedSignaturePath(), notes);
 
-    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded"));
+    const std::string packed = packKnowledgeBase(baseNaming("com.example.downloaded", 50));
     publishSigned("50", packed);
     ASSERT_EQ(runUserUpdate(*makeUpdater()), KnowledgeBaseUpdater::kResultUpdated);
 
@@ -337,4 +347,53 @@ TEST_F(KnowledgeBaseUpdaterTest, StoredFilesThatAreLinksAreReplacedNotWrittenThr
     EXPECT_FALSE(platform::isSymbolicLink(storedSignaturePath()));
     EXPECT_EQ(*platform::readFile(storedPath()), packed);
     EXPECT_TRUE(knows(*KnowledgeBase::create(), "com.example.downloaded"));
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, TheRecordedVersionIsTheSignedOneSoAReplayedOldFileStopsNothing) {
+    const std::string v51 = packKnowledgeBase(baseNaming("com.example.fiftyone", 51));
+    const std::string v50 = packKnowledgeBase(baseNaming("com.example.old", 50));
+    auto updater = makeUpdater();
+
+    // Announced as 50, signed as 51: the signed version counts.
+    publishSigned("50", v51);
+    ASSERT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 51);
+
+    // An older signed file announced with the largest version is refused and recorded as nothing.
+    publishSigned("2147483647", v50);
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 51);
+    EXPECT_EQ(*platform::readFile(storedPath()), v51);
+
+    // So a real newer file still arrives.
+    const std::string v52 = packKnowledgeBase(baseNaming("com.example.fiftytwo", 52));
+    publishSigned("52", v52);
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
+    EXPECT_EQ(getKnowledgeBaseVersion(), 52);
+    EXPECT_TRUE(knows(*KnowledgeBase::create(), "com.example.fiftytwo"));
+}
+
+TEST_F(KnowledgeBaseUpdaterTest, TheUpdateAddressAndAuthoritiesComeFromTheBundleNotThePreferences) {
+    publishSigned("50", packKnowledgeBase(baseNaming("com.example.downloaded", 50)));
+    auto updater = makeUpdater();
+
+    // The authorities file named only in the preferences: the local server is not trusted.
+    platform::PlistDict settings = trustedSettings();
+    settings.erase(std::string(KnowledgeBaseUpdater::kCAFileSettingKey));
+    writeTrustedSettings(settings);
+    root.write("/Users/tester/ca.pem", server.certificatePEM());
+    UserDefaults::standard().setObject(KnowledgeBaseUpdater::kCAFileSettingKey, "/Users/tester/ca.pem");
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultFailed);
+    EXPECT_EQ(server.requestCount(kInfoPath), 0);
+
+    // An address in the preferences does not replace the bundle's.
+    writeTrustedSettings(trustedSettings());
+    UserDefaults::standard().setObject(PromoSettings::kAppsDataXMLWebURLKey, server.url("/elsewhere/authv.xml"));
+    EXPECT_EQ(PromoSettings::shared().getAppsDataXMLWebURL(), server.url(kInfoPath));
+    EXPECT_EQ(runUserUpdate(*updater), KnowledgeBaseUpdater::kResultUpdated);
+    EXPECT_EQ(server.requestCount("/elsewhere/authv.xml"), 0);
+
+    // Without a bundle setting the built-in address counts.
+    writeTrustedSettings({});
+    EXPECT_EQ(PromoSettings::shared().getAppsDataXMLWebURL(), PromoSettings::kDefaultAppsDataXMLWebURL);
 }

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "foundation/AppNotification.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/DomainCustomIdentifier.h"
+#include "knowledge/DomainGroupIdentifier.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
+#include "support/HostileNames.h"
 #include "support/TempRoot.h"
 
 using platform::PlistArray;
@@ -111,4 +114,30 @@ TEST_F(SkipLeftoversManagerTest, AStoredValueThatIsNoArrayCountsAsAnEmptyList) {
     UserDefaults::standard().setObject(kKey, PlistValue("text"));
     reset();
     EXPECT_TRUE(manager().skipItems().empty());
+}
+
+TEST_F(SkipLeftoversManagerTest, AnIdentifierThatIsNotUtf8IsRefusedAndTheRestIsStillStored) {
+    const auto& names = hostile::names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto& name = names[i];
+        SCOPED_TRACE(name.what);
+        const bool valid = name.bytes == name.shown;
+        // An identifier keeps the bytes of the name it was made from.
+        auto refused = manager().addDomainIdentifierWithName(DomainGroupIdentifier::initWithGroupId(name.bytes), "Suite");
+        EXPECT_EQ(refused.ok(), valid);
+        if (!valid) {
+            EXPECT_EQ(refused.error().domain, "SkipLeftovers");
+        }
+        // A name is only shown.
+        EXPECT_TRUE(manager().addDomainIdentifierWithName(
+            DomainBundleIdentifier::initWithBundleId("com.example.n" + std::to_string(i)), name.bytes).ok());
+    }
+    manager().synchronize();
+    reset();
+    const auto items = itemsOf(manager());
+    EXPECT_EQ(items.size(), names.size() + 1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto id = "bi:com.example.n" + std::to_string(i);
+        EXPECT_NE(std::find(items.begin(), items.end(), std::make_pair(id, names[i].shown)), items.end()) << names[i].what;
+    }
 }

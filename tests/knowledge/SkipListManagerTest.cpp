@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
+#include "support/HostileNames.h"
 #include "support/TempRoot.h"
 
 namespace {
@@ -154,6 +155,53 @@ TEST_F(SkipListManagerTest, TheSettingsStoreMakesOneListEvenWhenTwoThreadsAsk) {
     EXPECT_TRUE(seen[1]->contains("/Applications/Old.app"));
     EXPECT_FALSE(defaults().objectForKey(SkipListManager::kOldSkipApplicationsKey));
     EXPECT_EQ(notifications, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkipListManagerTest, APathThatIsNotUtf8IsRefusedAndLaterChangesAreStillSaved) {
+    auto manager = makeManager();
+    for (const auto& name : hostile::names()) {
+        SCOPED_TRACE(name.what);
+        const std::string path = "/Users/u/Library/Caches/" + name.bytes;
+        const bool valid = name.bytes == name.shown;
+        auto added = manager->addSkipListItem(SkipListItem(path, true));
+        EXPECT_EQ(added.ok(), valid);
+        EXPECT_EQ(manager->contains(path), valid);
+        if (!valid) {
+            EXPECT_EQ(added.error().domain, "SkipList");
+            EXPECT_NE(added.error().message.find(name.shown), std::string::npos) << added.error().message;
+        }
+    }
+    // Several at once: the good ones join, the error names the bad one.
+    auto some = manager->addSkipListItems({SkipListItem("/Applications/Bad\xFF.app", false),
+                                           SkipListItem("/Applications/Good.app", false)});
+    EXPECT_FALSE(some.ok());
+    EXPECT_TRUE(manager->contains("/Applications/Good.app"));
+
+    // A change made afterwards is stored and read back at the next launch.
+    manager->addSkipListItem(SkipListItem("/Applications/Later.app", false));
+    advance(1);
+    manager.reset();
+    platform::UserDefaults::resetStandardForTesting();
+    auto next = makeManager();
+    EXPECT_TRUE(next->contains("/Applications/Later.app"));
+    EXPECT_TRUE(next->contains("/Applications/Good.app"));
+    EXPECT_TRUE(next->contains("/Users/u/Library/Caches/" + hostile::names().back().bytes));
+    EXPECT_FALSE(next->contains("/Applications/Bad\xFF.app"));
+    EXPECT_EQ(next->cachedItemsArray().size(), 3u);
+}
+
+TEST_F(SkipListManagerTest, ALegacyPathThatIsNotUtf8KeepsTheLegacyListAndSpoilsNoSave) {
+    defaults().setObject(SkipListManager::kOldSkipApplicationsKey,
+                         platform::PlistArray{"/Applications/Old.app", "/Applications/Bad\xFF.app"});
+    auto manager = makeManager(*defaults().arrayForKey(SkipListManager::kOldSkipApplicationsKey));
+    EXPECT_TRUE(manager->contains("/Applications/Old.app"));
+    EXPECT_FALSE(manager->contains("/Applications/Bad\xFF.app"));
+    EXPECT_TRUE(defaults().arrayForKey(SkipListManager::kOldSkipApplicationsKey).has_value());
+    EXPECT_TRUE(manager->saveToStorage());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "BundleTreeTestSupport.h"
 #include "catalogue/AppsGroupInfo.h"
 #include "knowledge/DomainBundleIdentifier.h"
+#include "leftovers/AppReport.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"
@@ -10,6 +11,8 @@
 #include "leftovers/SeparatedBundleItem.h"
 #include "leftovers/SeparationReport.h"
 #include "platform/FileManager.h"
+#include "platform/Text.h"
+#include "support/HostileNames.h"
 
 namespace {
 
@@ -116,6 +119,16 @@ public:
     std::optional<std::string> answer;
     std::string asked, opened;
 };
+
+TEST_F(SeparationReportTest, NamesThatAreNotUtf8AreShownWithReplacementCharacters) {
+    AppReport::shared().clearStatusHistory();
+    for (const auto& name : hostile::names()) AppReport::shared().updateStatus("Scanning " + name.bytes);
+    const std::string report = SeparationReport::createReport();
+    EXPECT_TRUE(platform::isValidUtf8(report));
+    for (const auto& name : hostile::names())
+        EXPECT_NE(report.find("Scanning " + name.shown + "\n"), std::string::npos) << name.what;
+    AppReport::shared().clearStatusHistory();
+}
 
 TEST_F(SeparationReportTest, SavingThroughThePanel) {
     auto panel = std::make_shared<RecordingPanel>();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/FileManager.h"
+#include "support/HostileNames.h"
+#include "support/HostilePropertyLists.h"
 #include "support/TempRoot.h"
 
 using namespace platform;
@@ -146,40 +148,8 @@ TEST(PropertyListTest, TypedAccessAnswersNothingForMissingKeysAndOtherTypes) {
     EXPECT_FALSE(PlistValue("2").asNumber());
 }
 
-namespace {
-
-// A binary plist made of the given encoded objects (object 0 is the top);
-// containers refer to others with refSize-byte indexes.
-std::string binaryPlist(const std::vector<std::string>& objects, int refSize) {
-    auto bigEndian = [](uint64_t v, int bytes) {
-        std::string out;
-        for (int k = bytes - 1; k >= 0; --k) out += char((v >> (8 * k)) & 0xFF);
-        return out;
-    };
-    std::string out = "bplist00";
-    std::string table;
-    for (const auto& o : objects) {
-        table += bigEndian(out.size(), 4);
-        out += o;
-    }
-    const size_t tableOffset = out.size();
-    return out + table + std::string(6, '\0') + char(4) + char(refSize) + bigEndian(objects.size(), 8) +
-           bigEndian(0, 8) + bigEndian(tableOffset, 8);
-}
-
-// n arrays, each holding the next one `width` times, then a false.
-std::string nestedArrays(int n, int width) {
-    std::vector<std::string> objects;
-    for (int i = 0; i < n; ++i) {
-        std::string o(1, char(0xA0 | width));
-        for (int k = 0; k < width; ++k) o += std::string{char((i + 1) >> 8), char((i + 1) & 0xFF)};
-        objects.push_back(o);
-    }
-    objects.push_back(std::string(1, char(0x08)));
-    return binaryPlist(objects, 2);
-}
-
-}  // namespace
+using hostile::binaryPlist;
+using hostile::nestedArrays;
 
 TEST(PropertyListTest, BadInputIsAnErrorNotACrash) {
     std::string deepXml = "<plist>";
@@ -209,6 +179,55 @@ TEST(PropertyListTest, BadInputIsAnErrorNotACrash) {
     // Moderate nesting and sharing are still read.
     EXPECT_TRUE(parsePropertyList(nestedArrays(200, 1)).ok());
     EXPECT_TRUE(parsePropertyList(nestedArrays(10, 2)).ok());
+}
+
+// Each shape is refused before libplist sees it; the checks are linear in
+// the file's size and keep no more than a few words per object, so each
+// refusal stays within a tenth of a second and a few MiB (measured in
+// bench/PropertyListBench.cpp).
+TEST(PropertyListTest, HostilePropertyListsAreRefusedBeforeTheyAreRead) {
+    for (const auto& [name, bytes] : hostile::refusedShapes()) {
+        auto parsed = parsePropertyList(bytes);
+        ASSERT_FALSE(parsed.ok()) << name;
+        EXPECT_EQ(parsed.error().domain, "PropertyList") << name;
+    }
+}
+
+TEST(PropertyListTest, OrdinaryShapesNearTheLimitsAreStillRead) {
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"xml arrays each holding values", hostile::nestedXmlArrays(300, "<integer>1</integer><string>a</string>")},
+        {"xml with empty containers and a quoted attribute",
+         "<?xml version=\"1.0\"?><!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist version=\"1.0\"><array><array/><dict/>"
+         "<!-- <array> --><string><![CDATA[<array>]]></string></array></plist>"},
+        {"binary arrays with counts in a separate byte", nestedArrays(200, 1, 2, 0)},
+        {"binary arrays with 8-byte references", nestedArrays(200, 1, 8)},
+        {"binary sharing within 64 objects per byte", nestedArrays(10, 2)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        auto parsed = parsePropertyList(bytes);
+        EXPECT_TRUE(parsed.ok()) << name << ": " << (parsed.ok() ? "" : parsed.error().message);
+    }
+}
+
+TEST(PropertyListTest, NamesThatAreNotUtf8KeepTheirBytesInXmlAndAreNotMadeUpInBinary) {
+    for (const auto& name : hostile::names()) {
+        SCOPED_TRACE(name.what);
+        const PlistValue value = PlistDict{{name.bytes, PlistArray{PlistValue(name.bytes)}}};
+        // XML keeps the exact bytes, so the path still names the same file.
+        auto back = parsePropertyList(toXmlPropertyList(value));
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(*back, value);
+        // Binary text is UTF-16: a name that is not UTF-8 is refused, never changed.
+        const std::string binary = toBinaryPropertyList(value);
+        if (name.bytes == name.shown) {
+            auto binaryBack = parsePropertyList(binary);
+            ASSERT_TRUE(binaryBack.ok());
+            EXPECT_EQ(*binaryBack, value);
+        } else {
+            EXPECT_TRUE(binary.empty());
+        }
+    }
 }
 
 TEST(PropertyListTest, FilesAreReadAndWrittenInsideTheRoot) {

@@ -32,6 +32,9 @@ protected:
         folder = new std::string(tmpl);
         std::string error;
         ASSERT_TRUE(generateSampleMac(*folder + "/root", {}, &error)) << error;
+        // Linux lets a name hold bytes that are not UTF-8; a Mac never does.
+        fs::create_directories(*folder + "/root" + kHostileFolder);
+        std::ofstream(*folder + "/root" + kHostileFolder + "/data") << "x";
         const std::string command = "BRISQO_ROOT='" + *folder + "/root' '" + BRISQO_SCAN_TOOL + "' --report '" +
                                     *folder + "/report.txt' 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
@@ -72,6 +75,7 @@ protected:
             if (e.list == list) files.insert(e.files.begin(), e.files.end());
         return files;
     }
+    static constexpr const char* kHostileFolder = "/Users/appleseed/Library/Caches/com.example.Editor.\xFF\xFE" "bad";
     static bool isApple(const SampleApp& app) { return app.bundleIdentifier.rfind("com.apple.", 0) == 0; }
 
     static std::string* folder;
@@ -145,6 +149,19 @@ TEST_F(BrisqoScanToolTest, ListsNothingOfApples) {
         if (!isApple(app)) continue;
         for (const auto& e : entries()) EXPECT_FALSE(e.files.count(app.path)) << app.path;
     }
+}
+
+TEST_F(BrisqoScanToolTest, ANameThatIsNotUtf8IsPrintedWithReplacementCharacters) {
+    ASSERT_EQ(status, 0);
+    const std::string shown = "/Users/appleseed/Library/Caches/com.example.Editor.\xEF\xBF\xBD\xEF\xBF\xBD" "bad";
+    bool listed = false;
+    for (const auto& e : entries()) listed = listed || e.files.count(shown) > 0;
+    EXPECT_TRUE(listed);
+    std::ifstream in(*folder + "/report.txt", std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find(shown), std::string::npos);
+    EXPECT_EQ(report.str().find("\xFF\xFE"), std::string::npos);
 }
 
 TEST_F(BrisqoScanToolTest, WritesTheSeparationReport) {

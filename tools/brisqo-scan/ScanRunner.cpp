@@ -15,8 +15,12 @@
 #include "leftovers/AppDependencyItem.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Text.h"
 
 namespace {
+
+// Printed texts are UTF-8 even where a name in the tree is not.
+std::string shown(std::string_view text) { return platform::replacingInvalidUtf8(text); }
 
 std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
     std::map<std::string, AppsContainerPtr> ordered;
@@ -49,8 +53,8 @@ nlohmann::ordered_json describe(const AppsContainerPtr& entry, const char* listN
             group->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
                 if (!item) return;
                 nlohmann::ordered_json file;
-                file["path"] = item->getPath();
-                file["group"] = group->getName();
+                file["path"] = shown(item->getPath());
+                file["group"] = shown(group->getName());
                 file["size"] = item->isNeedCalculateSize() ? nlohmann::ordered_json(nullptr)
                                                            : nlohmann::ordered_json(item->getSize());
                 // Listed by another application entry as well: offered to
@@ -63,10 +67,10 @@ nlohmann::ordered_json describe(const AppsContainerPtr& entry, const char* listN
     for (auto& [key, file] : ordered) files.push_back(std::move(file));
     nlohmann::ordered_json line;
     line["list"] = listName;
-    line["id"] = entry->domainIdentifier() ? entry->domainIdentifier()->uniqueIdentifier() : "";
-    line["name"] = entry->displayName();
+    line["id"] = shown(entry->domainIdentifier() ? entry->domainIdentifier()->uniqueIdentifier() : "");
+    line["name"] = shown(entry->displayName());
     auto path = entry->getInteractiveURL();
-    line["path"] = path ? nlohmann::ordered_json(*path) : nlohmann::ordered_json(nullptr);
+    line["path"] = path ? nlohmann::ordered_json(shown(*path)) : nlohmann::ordered_json(nullptr);
     line["files"] = std::move(files);
     return line;
 }
@@ -104,6 +108,7 @@ std::vector<std::string> scanEntriesAsJsonLines() {
         {"skipped", manager.getSkipLeftoversList()},
     };
     for (const auto& [name, list] : lists)
-        for (const auto& entry : entriesOf(list)) lines.push_back(describe(entry, name).dump());
+        for (const auto& entry : entriesOf(list))
+            lines.push_back(describe(entry, name).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     return lines;
 }

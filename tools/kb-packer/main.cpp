@@ -3,6 +3,10 @@
 //
 //   kb-packer --in knowledge.xml --out auth.cer [--passphrase TEXT]
 //
+// A file to publish as an update names its version on the root, as in
+// <base version="52">: the program records that signed version, not the one
+// the unsigned info document announces.
+//
 // The document is checked first (it must parse with a `base` root), and the
 // packed bytes are decoded again and compared with the input before the
 // output is written (atomically). Runs on the build machine with its real paths.
