@@ -74,18 +74,33 @@ void AddAppsOperation::performForManagerWithCompletion(AppsListManager& manager,
 
 void AddAppsOperation::performAfterRefindLogicWithManagerWithCompletion(AppsListManager& manager,
                                                                         const std::function<void()>& completion) {
+    // The entries the operation selects form one run: a file they share among
+    // themselves is selected, a file another installed application still uses
+    // is kept (nobody was asked).
+    std::vector<AppsContainerPtr> entries;
     for (const auto& task : m_arrTasks) {
         AppsContainerPtr appItem = task->path() ? manager.findAppItemByAppPath(*task->path()) : nullptr;
+        entries.push_back(appItem);
+    }
+    SelectionRun run;
+    for (size_t i = 0; i < m_arrTasks.size(); ++i)
+        if (m_arrTasks[i]->isNeedUninstall() || m_arrTasks[i]->isNeedReset()) run.add(entries[i]);
+    const auto unconfirmed = SharedFilesConfirmation::NotGiven;
+
+    for (size_t i = 0; i < m_arrTasks.size(); ++i) {
+        const auto& task = m_arrTasks[i];
+        const AppsContainerPtr& appItem = entries[i];
         if (appItem) {
             if (task->isNeedUninstall()) {
                 auto dependencies = appItem->getDependencies();
                 auto binaries = dependencies ? dependencies->getGroupWithName(AppDependencyGroup::GetBinariesGroupName())
                                              : nullptr;
-                if (auto item = binaries ? binaries->getItemWithPath(*task->path()) : nullptr) item->setSelection(true);
-                if (auto container = appItem->dependenciesContainer()) container->performCompleteRemoveSelection();
+                if (auto item = binaries ? binaries->getItemWithPath(*task->path()) : nullptr)
+                    if (SharedFilesGate::maySelect(*item, run, unconfirmed)) item->setSelection(true);
+                if (auto container = appItem->dependenciesContainer()) container->setSelectionInRun(true, run, unconfirmed);
             } else if (task->isNeedReset()) {
                 if (auto container = appItem->dependenciesContainer())
-                    container->performResetSelectionWithResetPreviousState(true);
+                    container->performResetSelectionInRun(true, run, unconfirmed);
             }
             if (task->isNeedTurnOnSelectedFilter()) {
                 platform::NotificationCenter::defaultCenter().post(

@@ -194,11 +194,12 @@ bool AppDependenciesList::isCanChangeSelection() const {
     return owner && owner->getAppItem() && owner->isCanChangeSelection();
 }
 
-void AppDependenciesList::setSelection(bool selected) {
+void AppDependenciesList::setSelectionInRun(bool selected, const SelectionRun& run,
+                                            SharedFilesConfirmation confirmation) {
     if (!isCanChangeSelection()) return;
     std::vector<std::shared_ptr<AppDependencyGroup>> groups;
     for (const auto& [name, group] : m_arrGroups) groups.push_back(group);
-    for (const auto& group : groups) group->setSelection(selected);
+    for (const auto& group : groups) group->setSelectionInRun(selected, run, confirmation);
 }
 
 void AppDependenciesList::addViewModelListener(const std::shared_ptr<AppDependenciesListViewModelListener>& listener) {

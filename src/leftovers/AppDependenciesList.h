@@ -87,7 +87,8 @@ public:
     bool hasSharedItems() const { return hasSharedItemsExcludingSelected(false); }
     // NO while the catalogue scans, or without an application item.
     bool isCanChangeSelection() const;
-    void setSelection(bool selected);
+    // Every group's items (the selecting side through the shared-files gate).
+    void setSelectionInRun(bool selected, const SelectionRun& run, SharedFilesConfirmation confirmation);
     void notifyViewModelListenersThatSelectionChanged();
     REMOVE_STATE getRemoveState() const;
     void removeAllItemsRemovedByUser();

@@ -5,6 +5,7 @@
 #include "foundation/AppNotification.h"
 #include "foundation/FileItemData.h"
 #include "leftovers/AppDependenciesList.h"
+#include "leftovers/DependenciesContainerProtocol.h"
 #include "strings/AppModelLocalizable.h"
 
 namespace {
@@ -177,8 +178,17 @@ bool AppDependencyGroup::isCanChangeSelection() const {
 }
 
 void AppDependencyGroup::setSelection(bool selected) {
+    SelectionRun run;
+    if (auto list = getGroupDependenciesList())
+        if (auto owner = list->container()) run.add(owner->getAppItem());
+    setSelectionInRun(selected, run, SharedFilesConfirmation::NotGiven);
+}
+
+void AppDependencyGroup::setSelectionInRun(bool selected, const SelectionRun& run,
+                                           SharedFilesConfirmation confirmation) {
     if (!isCanChangeSelection() || m_arrItems.empty()) return;
-    for (const auto& item : buildCopyOfItemsArray()) item->setSelection(selected);
+    for (const auto& item : buildCopyOfItemsArray())
+        if (!selected || SharedFilesGate::maySelect(*item, run, confirmation)) item->setSelection(selected);
 }
 
 bool AppDependencyGroup::hasSharedItemsExcludingSelected(bool excludingSelected) const {

@@ -9,6 +9,7 @@
 
 #include "leftovers/AppDependencyGroupName.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/SharedFilesGate.h"
 
 class AppDependenciesList;
 class AppDependencyGroup;
@@ -98,7 +99,10 @@ public:
     void iterateAllDependencyItemsWithBlock(const std::function<void(const std::shared_ptr<AppDependencyItem>&)>& block) const;
 
     bool isCanChangeSelection() const;
+    // Selecting passes through the shared-files gate: alone, as a run of the
+    // entry that owns the group, without confirmation.
     void setSelection(bool selected);
+    void setSelectionInRun(bool selected, const SelectionRun& run, SharedFilesConfirmation confirmation);
     bool hasSharedItemsExcludingSelected(bool excludingSelected) const;
     bool hasSharedItems() const { return hasSharedItemsExcludingSelected(false); }
     bool hasUnselectedItem() const;

@@ -17,26 +17,43 @@ std::shared_ptr<DependenciesContainer> DependenciesContainer::initWithAppItem(co
     return container;
 }
 
+SelectionRun DependenciesContainer::runOfThisEntry() const {
+    return SelectionRun({getAppItem()});
+}
+
 void DependenciesContainer::performCompleteRemoveSelection() {
-    _dependenciesList->setSelection(true);
+    setSelection(true);
 }
 
 void DependenciesContainer::selectWithKeepCommonServiceFiles() {
+    selectWithKeepCommonServiceFilesInRun(runOfThisEntry());
+}
+
+void DependenciesContainer::selectWithKeepCommonServiceFilesInRun(const SelectionRun& run) {
     for (const auto& name : _dependenciesList->buildOrderedNamesOfGroups()) {
         auto group = _dependenciesList->getGroupWithName(name);
         if (!group) continue;
         const bool isExecutables = group->getType() == APP_DEP_GROUP_EXECUTABLES;
-        for (const auto& item : group->buildCopyOfItemsArray())
-            if (isExecutables || !item->isShared()) item->setSelection(true);
+        for (const auto& item : group->buildCopyOfItemsArray()) {
+            // An executable another installed application still runs is a
+            // common file too.
+            const bool keep = isExecutables ? SharedFilesGate::isProtected(*item, run) : item->isShared();
+            if (!keep) item->setSelection(true);
+        }
     }
     _dependenciesList->notifyViewModelListenersThatSelectionChanged();
 }
 
 void DependenciesContainer::performResetSelectionWithResetPreviousState(bool resetPrevious) {
+    performResetSelectionInRun(resetPrevious, runOfThisEntry(), SharedFilesConfirmation::NotGiven);
+}
+
+void DependenciesContainer::performResetSelectionInRun(bool resetPrevious, const SelectionRun& run,
+                                                       SharedFilesConfirmation confirmation) {
     for (const auto& name : _dependenciesList->getFastNamesOfGroups()) {
         auto group = _dependenciesList->getGroupWithName(name);
         if (!group) continue;
-        if (!AppDependencyGroup::IsGroupNeedForExecution(name)) group->setSelection(true);
+        if (!AppDependencyGroup::IsGroupNeedForExecution(name)) group->setSelectionInRun(true, run, confirmation);
         else if (resetPrevious) group->setSelection(false);
     }
 }
@@ -105,7 +122,12 @@ REMOVE_STATE DependenciesContainer::getRemoveState() const {
 }
 
 void DependenciesContainer::setSelection(bool selected) {
-    _dependenciesList->setSelection(selected);
+    setSelectionInRun(selected, runOfThisEntry(), SharedFilesConfirmation::NotGiven);
+}
+
+void DependenciesContainer::setSelectionInRun(bool selected, const SelectionRun& run,
+                                              SharedFilesConfirmation confirmation) {
+    _dependenciesList->setSelectionInRun(selected, run, confirmation);
 }
 
 bool DependenciesContainer::isCanChangeSelection() const {

@@ -33,6 +33,8 @@ public:
     // Service-file groups selected; with resetPrevious, the groups the
     // application needs to run unselected.
     void performResetSelectionWithResetPreviousState(bool resetPrevious) override;
+    void performResetSelectionInRun(bool resetPrevious, const SelectionRun& run,
+                                    SharedFilesConfirmation confirmation) override;
     bool hasItemsForResetSelection() const override;
     // Shares every item (the "Executables" only withBinaries) into the
     // same-named groups of the other container.
@@ -45,9 +47,12 @@ public:
     bool isAllBinariesInTrash() const override;
     REMOVE_STATE getRemoveState() const override;
     void setSelection(bool selected) override;
-    // Every executable, and every other item not shared with another
-    // application; works also while a scan runs.
+    void setSelectionInRun(bool selected, const SelectionRun& run, SharedFilesConfirmation confirmation) override;
+    // Every item not shared with another application, and the executables
+    // that no installed application outside the run still uses; works also
+    // while a scan runs.
     void selectWithKeepCommonServiceFiles() override;
+    void selectWithKeepCommonServiceFilesInRun(const SelectionRun& run) override;
     bool isAllPossibleSelected() const override { return isAllSelectedIfCountLockedItemsAsSelected(true); }
     bool isAllSelectedIfCountLockedItemsAsSelected(bool) const override { return getRemoveState() == 1; }
     bool hasItemsThatCanBeRemoved() const override { return true; }
@@ -72,6 +77,7 @@ public:
     DependenciesContainer(Private, const std::shared_ptr<AppsContainer>& appItem);
 
 private:
+    SelectionRun runOfThisEntry() const;
     void itemsOfGroupChanged(const std::shared_ptr<AppDependencyGroup>& group);
 
     static std::atomic<int64_t> s_counter;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "leftovers/AppDependencyGroup.h"
+#include "leftovers/SharedFilesGate.h"
 
 class AppDependenciesList;
 class AppDependencyItem;
@@ -40,8 +41,12 @@ public:
     virtual int64_t getUniqueIdentifier() const = 0;
     virtual std::shared_ptr<AppsContainer> getAppItem() const = 0;
     virtual std::shared_ptr<AppDependenciesList> dependenciesList() const = 0;
+    // The bulk selections. Each selecting one passes through the shared-files
+    // gate; the plain forms are a run of this entry alone, without confirmation.
     virtual void performCompleteRemoveSelection() = 0;
     virtual void performResetSelectionWithResetPreviousState(bool resetPrevious) = 0;
+    virtual void performResetSelectionInRun(bool resetPrevious, const SelectionRun& run,
+                                            SharedFilesConfirmation confirmation) = 0;
     virtual bool hasItemsForResetSelection() const = 0;
     virtual void addAllItemsToWithBinaries(const std::shared_ptr<DependenciesContainerProtocol>& other,
                                            bool withBinaries) = 0;
@@ -52,7 +57,9 @@ public:
     virtual bool isAllBinariesInTrash() const = 0;
     virtual REMOVE_STATE getRemoveState() const = 0;
     virtual void setSelection(bool selected) = 0;
+    virtual void setSelectionInRun(bool selected, const SelectionRun& run, SharedFilesConfirmation confirmation) = 0;
     virtual void selectWithKeepCommonServiceFiles() = 0;
+    virtual void selectWithKeepCommonServiceFilesInRun(const SelectionRun& run) = 0;
     virtual bool isAllPossibleSelected() const = 0;
     virtual bool isAllSelectedIfCountLockedItemsAsSelected(bool countLocked) const = 0;
     virtual bool hasItemsThatCanBeRemoved() const = 0;

@@ -1,0 +1,43 @@
+#include "leftovers/SharedFilesGate.h"
+
+#include "catalogue/AppsContainer.h"
+#include "catalogue/AppsGroupItem.h"
+#include "catalogue/AppsListManager.h"
+#include "leftovers/AppDependencyItem.h"
+#include "leftovers/DependenciesContainerProtocol.h"
+
+SelectionRun::SelectionRun(const std::vector<std::shared_ptr<AppsContainer>>& entries) {
+    for (const auto& entry : entries) add(entry);
+}
+
+void SelectionRun::add(const std::shared_ptr<AppsContainer>& entry) {
+    if (!entry || !m_entries.insert(entry).second) return;
+    if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(entry))
+        for (const auto& member : group->childrenCopy()) add(member);
+}
+
+bool SelectionRun::contains(const std::shared_ptr<AppsContainer>& entry) const {
+    return m_entries.count(entry) > 0;
+}
+
+bool SharedFilesGate::isProtected(const AppDependencyItem& item, const SelectionRun& run) {
+    std::set<std::shared_ptr<AppsContainer>> holders;
+    item.addAppItemsToSet(holders);
+    const auto& applications = AppsListManager::GetInstance().getList();
+    if (!applications) return false;
+    for (const auto& holder : holders) {
+        if (holder->isLeftover() || holder->isGroupContainer()) continue;
+        if (holder->getList() != applications) continue;
+        if (!run.contains(holder)) return true;
+    }
+    return false;
+}
+
+void SharedFilesGate::selectEntries(const std::vector<std::shared_ptr<AppsContainer>>& entries,
+                                    SharedFilesConfirmation confirmation) {
+    const SelectionRun run(entries);
+    for (const auto& entry : entries) {
+        if (!entry) continue;
+        if (auto container = entry->dependenciesContainer()) container->setSelectionInRun(true, run, confirmation);
+    }
+}
