@@ -1,0 +1,154 @@
+#include "platform/Workspace.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Bundle.h"
+#include "platform/FileManager.h"
+#include "platform/PropertyList.h"
+#include "platform/Root.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::mutex g_openerMutex;
+
+Error workspaceError(int64_t code, std::string message) {
+    return Error{std::string(kWorkspaceErrorDomain), code, std::move(message), nullptr};
+}
+
+// Starts the desktop's opener with one argument and lets it run on its own;
+// its exit is collected in the background so no zombie stays.
+Result<void> spawnOpener(const std::string& argument) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    const int err = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return Error::posix(err, "cannot start " + program);
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return {};
+}
+
+class DesktopOpener final : public WorkspaceOpener {
+public:
+    Result<void> openURL(const std::string& url) override { return spawnOpener(url); }
+    Result<void> openFile(const std::string& physicalPath) override { return spawnOpener(physicalPath); }
+    // The freedesktop opener cannot select an item; the folder holding it is
+    // the nearest it can show.
+    Result<void> revealFile(const std::string& physicalPath) override {
+        const auto slash = physicalPath.find_last_of('/');
+        return spawnOpener(slash == 0 || slash == std::string::npos ? std::string("/")
+                                                                   : physicalPath.substr(0, slash));
+    }
+};
+
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+
+// A logical path inside the root that exists, as its physical path.
+Result<std::string> existingPhysical(std::string_view logicalPath) {
+    const auto logical = logicalPathFromOutside(logicalPath);
+    if (!logical) return workspaceError(1, "not an absolute path: " + std::string(logicalPath));
+    if (!fileInfo(*logical, true)) return Error::posix(ENOENT, "no such item: " + *logical);
+    auto physical = resolvedPhysicalPath(*logical, true);
+    if (!physical) return Error::posix(ENOENT, "cannot resolve " + *logical);
+    return *physical;
+}
+
+}  // namespace
+
+Workspace& Workspace::sharedWorkspace() {
+    static Workspace workspace;
+    return workspace;
+}
+
+bool Workspace::isOpenableURL(std::string_view url) {
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string scheme = lowerAscii(url.substr(0, colon));
+    const std::string_view rest = url.substr(colon + 1);
+    if (scheme == "mailto") return !rest.empty();
+    if (scheme != "https" || rest.substr(0, 2) != "//") return false;
+    const std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+    const std::string_view host = authority.substr(authority.find('@') == std::string_view::npos ? 0 : authority.find('@') + 1);
+    return !host.empty() && host[0] != ':';
+}
+
+Result<void> Workspace::openURL(std::string_view url) {
+    if (!isOpenableURL(url)) return workspaceError(2, "refused to open the address " + std::string(url));
+    return opener()->openURL(std::string(url));
+}
+
+Result<void> Workspace::openFile(std::string_view logicalPath) {
+    auto physical = existingPhysical(logicalPath);
+    if (!physical) return physical.error();
+    return opener()->openFile(*physical);
+}
+
+Result<void> Workspace::activateFileViewerSelectingFile(std::string_view logicalPath) {
+    auto physical = existingPhysical(logicalPath);
+    if (!physical) return physical.error();
+    return opener()->revealFile(*physical);
+}
+
+WorkspaceIcon Workspace::iconForFile(std::string_view logicalPath) const {
+    WorkspaceIcon icon;
+    const auto logical = logicalPathFromOutside(logicalPath);
+    bool folder = false;
+    if (!logical || !fileExists(*logical, &folder)) return icon;
+    if (isApplication(*logical)) {
+        icon.kind = WorkspaceIcon::Kind::Application;
+        if (auto bundle = Bundle::bundleWithPath(*logical)) {
+            const PlistValue* name = bundle->objectForInfoDictionaryKey("CFBundleIconFile");
+            const std::string* text = name ? name->asString() : nullptr;
+            if (text && !text->empty()) {
+                const std::string file = *text;
+                const std::string ext = pathExtension(file);
+                icon.iconFile = bundle->pathForResource(ext.empty() ? file : deletingPathExtension(file),
+                                                        ext.empty() ? "icns" : ext);
+            }
+        }
+        return icon;
+    }
+    icon.kind = folder ? WorkspaceIcon::Kind::Folder : WorkspaceIcon::Kind::Document;
+    if (!folder) icon.extension = lowerAscii(pathExtension(*logical));
+    return icon;
+}
+
+void Workspace::setOpenerForTesting(std::shared_ptr<WorkspaceOpener> opener) {
+    std::lock_guard lock(g_openerMutex);
+    m_testOpener = std::move(opener);
+}
+
+std::shared_ptr<WorkspaceOpener> Workspace::opener() const {
+    std::lock_guard lock(g_openerMutex);
+    if (m_testOpener) return m_testOpener;
+    static const auto desktop = std::make_shared<DesktopOpener>();
+    return desktop;
+}
+
+}  // namespace platform

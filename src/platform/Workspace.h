@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Error.h"
+
+// The desktop's workspace: web addresses and mail drafts go to the user's
+// default programs, files open with their default program or are shown in
+// the file manager, and a path has an icon. Only "https" and "mailto"
+// addresses are opened; files are handed over by path, never as text that a
+// shell reads. Tests replace the opener, so nothing real is started.
+namespace platform {
+
+inline constexpr std::string_view kWorkspaceErrorDomain = "Workspace";
+
+// What actually hands a request to the desktop. Receives only requests the
+// workspace has checked; paths are physical.
+class WorkspaceOpener {
+public:
+    virtual ~WorkspaceOpener() = default;
+    virtual Result<void> openURL(const std::string& url) = 0;
+    virtual Result<void> openFile(const std::string& physicalPath) = 0;
+    virtual Result<void> revealFile(const std::string& physicalPath) = 0;
+};
+
+// How a path looks: the bundle's own icon file when it has one, else the
+// kind the desktop draws an icon for.
+struct WorkspaceIcon {
+    enum class Kind { Application, Folder, Document, Missing };
+    Kind kind = Kind::Missing;
+    std::optional<std::string> iconFile;  // logical path of an application's own icon
+    std::string extension;                // of a document, lower case
+    friend bool operator==(const WorkspaceIcon&, const WorkspaceIcon&) = default;
+};
+
+class Workspace {
+public:
+    static Workspace& sharedWorkspace();
+
+    // An absolute "https://host..." or "mailto:..." address; any other scheme,
+    // a missing host, blanks or control characters are refused.
+    static bool isOpenableURL(std::string_view url);
+
+    Result<void> openURL(std::string_view url);
+    // A file or folder inside the root, opened with its default program.
+    Result<void> openFile(std::string_view logicalPath);
+    // Shows the item selected in the file manager.
+    Result<void> activateFileViewerSelectingFile(std::string_view logicalPath);
+    WorkspaceIcon iconForFile(std::string_view logicalPath) const;
+
+    // Tests: requests go to `opener` until called with nullptr.
+    void setOpenerForTesting(std::shared_ptr<WorkspaceOpener> opener);
+
+private:
+    std::shared_ptr<WorkspaceOpener> opener() const;
+    std::shared_ptr<WorkspaceOpener> m_testOpener;
+};
+
+}  // namespace platform

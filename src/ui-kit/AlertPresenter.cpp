@@ -1,0 +1,155 @@
+#include "ui-kit/AlertPresenter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "ui-kit/PlainText.h"
+
+namespace {
+
+std::mutex g_presenterMutex;
+std::shared_ptr<AlertPresenter> g_testPresenter;
+
+constexpr const char* kSheetProperty = "brisqoAlertSheet";
+
+class AlertWindow final : public QDialog {
+public:
+    AlertWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* parent, std::function<void(int64_t)> onAnswer)
+        : QDialog(parent), m_alert(alert), m_onAnswer(std::move(onAnswer)) {
+        setObjectName(alert->identifier.empty() ? QStringLiteral("ColoredAlert")
+                                                : QString::fromStdString(alert->identifier));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* outer = new QHBoxLayout(this);
+        outer->setContentsMargins(20, 15, 20, 15);
+        outer->setSpacing(16);
+
+        auto* icon = new QLabel(this);
+        const auto which = alert->alertStyle == AlertStyle::critical ? QStyle::SP_MessageBoxCritical
+                           : alert->alertStyle == AlertStyle::informational ? QStyle::SP_MessageBoxInformation
+                                                                           : QStyle::SP_MessageBoxWarning;
+        icon->setPixmap(style()->standardIcon(which).pixmap(64, 64));
+        icon->setAlignment(Qt::AlignTop);
+        outer->addWidget(icon, 0, Qt::AlignTop);
+
+        auto* column = new QVBoxLayout;
+        column->setSpacing(8);
+        outer->addLayout(column, 1);
+
+        auto* message = new QLabel(this);
+        message->setObjectName(QStringLiteral("messageText"));
+        QFont bold = message->font();
+        bold.setBold(true);
+        message->setFont(bold);
+        message->setWordWrap(true);
+        setPlainText(message, alert->messageText);
+        column->addWidget(message);
+
+        if (!alert->informativeText.empty()) {
+            auto* informative = new QLabel(this);
+            informative->setObjectName(QStringLiteral("informativeText"));
+            informative->setWordWrap(true);
+            setPlainText(informative, alert->informativeText);
+            column->addWidget(informative);
+        }
+        if (alert->accessoryView) column->addWidget(alert->accessoryView.data());
+        if (alert->showsSuppressionButton) {
+            m_checkBox = new QCheckBox(mnemonicSafeText(alert->suppressionButtonTitle), this);
+            m_checkBox->setObjectName(QStringLiteral("suppressionButton"));
+            m_checkBox->setChecked(alert->suppressionButtonState);
+            column->addWidget(m_checkBox);
+        }
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        // The first button is the default and sits rightmost; the others
+        // follow it leftwards.
+        const auto& list = alert->buttons();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            auto* button = new QPushButton(mnemonicSafeText(it->title), this);
+            button->setObjectName(QStringLiteral("alertButton%1").arg(it->returnCode));
+            const int64_t code = it->returnCode;
+            if (it == std::prev(list.rend())) button->setDefault(true);
+            connect(button, &QPushButton::clicked, this, [this, code] { answer(code); });
+            buttons->addWidget(button);
+        }
+        column->addSpacing(6);
+        column->addLayout(buttons);
+        setMinimumWidth(420);
+    }
+
+    // An alert is answered by its buttons: Escape and the close box do nothing.
+    void reject() override {}
+
+private:
+    void answer(int64_t code) {
+        if (m_answered) return;
+        m_answered = true;
+        if (m_checkBox) m_alert->suppressionButtonState = m_checkBox->isChecked();
+        auto onAnswer = std::move(m_onAnswer);
+        done(QDialog::Accepted);
+        if (onAnswer) onAnswer(code);
+    }
+
+    std::shared_ptr<ColoredAlert> m_alert;
+    std::function<void(int64_t)> m_onAnswer;
+    QCheckBox* m_checkBox = nullptr;
+    bool m_answered = false;
+};
+
+}  // namespace
+
+AlertPresenter& AlertPresenter::shared() {
+    static QtAlertPresenter qtPresenter;
+    std::lock_guard lock(g_presenterMutex);
+    return g_testPresenter ? *g_testPresenter : static_cast<AlertPresenter&>(qtPresenter);
+}
+
+void AlertPresenter::setSharedForTesting(std::shared_ptr<AlertPresenter> presenter) {
+    std::lock_guard lock(g_presenterMutex);
+    g_testPresenter = std::move(presenter);
+}
+
+QWidget* makeAlertWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* parent,
+                         std::function<void(int64_t)> onAnswer) {
+    return new AlertWindow(alert, parent, std::move(onAnswer));
+}
+
+void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
+                                                Completion completion) {
+    QWidget* top = window ? window->window() : nullptr;
+    if (!top) {
+        runModal(alert, std::move(completion));
+        return;
+    }
+    QPointer<QWidget> owner(top);
+    auto* dialog = static_cast<QDialog*>(makeAlertWindow(alert, top, [owner, completion](int64_t code) {
+        if (owner) owner->setProperty(kSheetProperty, false);
+        if (completion) completion(code);
+    }));
+    dialog->setWindowFlag(Qt::Sheet);
+    dialog->setWindowModality(Qt::WindowModal);
+    top->setProperty(kSheetProperty, true);
+    dialog->adjustSize();
+    // Hangs from the top of its window, centred, as a sheet does.
+    const QPoint topCentre = top->mapToGlobal(QPoint(top->width() / 2, 0));
+    dialog->move(topCentre.x() - dialog->width() / 2, topCentre.y());
+    dialog->open();
+}
+
+void QtAlertPresenter::runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) {
+    auto* dialog = static_cast<QDialog*>(makeAlertWindow(alert, nullptr, std::move(completion)));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->open();
+}
+
+bool QtAlertPresenter::windowShowsSheet(const QWidget* window) const {
+    const QWidget* top = window ? window->window() : nullptr;
+    return top && top->property(kSheetProperty).toBool();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "ui-kit/ColoredAlert.h"
+
+class QWidget;
+
+// Shows alerts: as a sheet of a window (window-modal) or, without a window,
+// modal for the whole application. Never blocks: the answer (the button's
+// code; the check box's state is written back into the alert first) comes
+// through the completion once the alert closes. The program has one
+// presenter, the Qt one; tests install a scripted one.
+class AlertPresenter {
+public:
+    using Completion = std::function<void(int64_t response)>;
+    virtual ~AlertPresenter() = default;
+
+    // A window that is gone or null shows the alert application-modal instead.
+    virtual void beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
+                                          Completion completion) = 0;
+    virtual void runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) = 0;
+    // Whether the window shows a sheet now (its menu actions are then off).
+    virtual bool windowShowsSheet(const QWidget* window) const = 0;
+
+    static AlertPresenter& shared();
+    // Tests: the presenter until called with nullptr (the Qt one again).
+    static void setSharedForTesting(std::shared_ptr<AlertPresenter> presenter);
+};
+
+// The Qt presenter: the alert window of the kit, opened with open().
+class QtAlertPresenter final : public AlertPresenter {
+public:
+    void beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
+                                  Completion completion) override;
+    void runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) override;
+    bool windowShowsSheet(const QWidget* window) const override;
+};
+
+// The window of an alert, made (not shown) for the presenter and for
+// pictures in tests: the caution icon, the message in bold, the informative
+// text, the caller's view, the check box and the buttons, default rightmost.
+QWidget* makeAlertWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* parent,
+                         std::function<void(int64_t)> onAnswer);
