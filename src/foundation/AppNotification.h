@@ -14,6 +14,11 @@
 // both take the names and user-info keys from here; nothing else spells them.
 // Every notification goes to the default centre with no sender object.
 
+// A key the preview panel did not handle; user info: the key (QuickLookKey
+// of the interface kit) and the controller's preview type.
+inline constexpr std::string_view kQuickLookKeyPressedNotificationName = "QuickLookKeyPressed";
+inline constexpr std::string_view kQuickLookKeyPressedEventKey = "Event";
+inline constexpr std::string_view kQuickLookKeyPressedTypeKey = "Type";
 inline constexpr std::string_view kDiskAccessChangedNotificationName = "DiskAccessChangedNotification";
 inline constexpr std::string_view kCantDeleteApplicationNotificationName = "CantDeleteApplicationNotificationName";
 inline constexpr std::string_view kCantDeleteApplicationNotificationPathKey = "path";

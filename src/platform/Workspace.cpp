@@ -139,6 +139,14 @@ WorkspaceIcon Workspace::iconForFile(std::string_view logicalPath) const {
     return icon;
 }
 
+std::string Workspace::displayNameAtPath(std::string_view logicalPath) {
+    const std::string name = lastPathComponent(logicalPath);
+    const std::string ext = lowerAscii(pathExtension(name));
+    if ((ext == "app" || ext == "localized") && name.size() > ext.size() + 1)
+        return name.substr(0, name.size() - ext.size() - 1);
+    return name;
+}
+
 void Workspace::setOpenerForTesting(std::shared_ptr<WorkspaceOpener> opener) {
     std::lock_guard lock(g_openerMutex);
     m_testOpener = std::move(opener);

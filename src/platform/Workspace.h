@@ -50,6 +50,9 @@ public:
     // Shows the item selected in the file manager.
     Result<void> activateFileViewerSelectingFile(std::string_view logicalPath);
     WorkspaceIcon iconForFile(std::string_view logicalPath) const;
+    // The name the file manager shows: the last component, without the
+    // ".app" of an application or the ".localized" of a folder.
+    static std::string displayNameAtPath(std::string_view logicalPath);
 
     // Tests: requests go to `opener` until called with nullptr.
     void setOpenerForTesting(std::shared_ptr<WorkspaceOpener> opener);

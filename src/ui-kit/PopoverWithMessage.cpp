@@ -1,0 +1,75 @@
+#include "ui-kit/PopoverWithMessage.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "catalogue/SupportedFileTypesGroup.h"
+#include "leftovers/AppDependencyGroupName.h"
+#include "strings/AppModelLocalizable.h"
+#include "strings/ExtensionsLocalizable.h"
+#include "ui-kit/PlainText.h"
+
+PopoverWithMessageView::PopoverWithMessageView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PopoverWithMessageView::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    if (event->key() == Qt::Key_Escape && popover) popover->close();
+}
+
+PopoverWithMessage::PopoverWithMessage() {
+    m_popover = new PopoverWithMessageView(nullptr);
+    m_popover->popover = m_popover.data();
+    m_popover->setObjectName(QStringLiteral("PopoverWithMessage"));
+    m_popover->setWindowFlags(Qt::Popup);
+    m_popover->setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(m_popover);
+    layout->setContentsMargins(12, 10, 12, 10);
+    m_messageField = new QLabel(m_popover);
+    m_messageField->setObjectName(QStringLiteral("messageField"));
+    m_messageField->setWordWrap(true);
+    m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(m_messageField);
+    m_popover->setFixedSize(kWidth, kHeight);
+}
+
+PopoverWithMessage::~PopoverWithMessage() { delete m_popover.data(); }
+
+const std::map<std::string, std::string>& PopoverWithMessage::descriptionTable() {
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> t;
+        for (int32_t type = 0; type <= 17; ++type)
+            t.emplace(AppDependencyGroupName::GetNameByType(type),
+                      AppModelLocalizable::localizedDependenciesGroupDescriptionForType(type));
+        t.emplace(std::string(SupportedFileTypesGroup::groupName()),
+                  AppModelLocalizable::supportedFileTypesGroupDescription());
+        t.emplace(std::string(itemIsPartOfApplicationMessageKey()),
+                  ExtensionsLocalizable::sandboxedLoginItemCantBeRemovedMessage());
+        return t;
+    }();
+    return table;
+}
+
+std::shared_ptr<PopoverWithMessage> PopoverWithMessage::CreateWithMessage(std::string_view message) {
+    std::shared_ptr<PopoverWithMessage> popover(new PopoverWithMessage());
+    popover->setMessage(message);
+    return popover;
+}
+
+void PopoverWithMessage::setMessage(std::string_view message) {
+    const auto& table = descriptionTable();
+    const auto found = table.find(std::string(message));
+    const std::string text = found != table.end() ? found->second : std::string(message);
+    if (!m_messageField) return;
+    m_messageField->setMaximumWidth(m_messageWidth);
+    setPlainText(m_messageField, text);
+}
+
+void PopoverWithMessage::showRelativeToView(QWidget* view) {
+    if (!m_popover) return;
+    if (view) m_popover->move(view->mapToGlobal(QPoint(view->width() / 2 - kWidth / 2, view->height())));
+    m_popover->show();
+    m_popover->setFocus();
+}
