@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Workspace.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+class RecordingOpener final : public platform::WorkspaceOpener {
+public:
+    platform::Result<void> openURL(const std::string& url) override {
+        requests.push_back("url " + url);
+        return {};
+    }
+    platform::Result<void> openFile(const std::string& path) override {
+        requests.push_back("open " + path);
+        return {};
+    }
+    platform::Result<void> revealFile(const std::string& path) override {
+        requests.push_back("reveal " + path);
+        return {};
+    }
+    std::vector<std::string> requests;
+};
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { workspace().setOpenerForTesting(opener); }
+    void TearDown() override { workspace().setOpenerForTesting(nullptr); }
+    static platform::Workspace& workspace() { return platform::Workspace::sharedWorkspace(); }
+    TempRoot root;
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+};
+
+}  // namespace
+
+TEST_F(WorkspaceTest, OnlyHttpsAndMailAddressesAreOpened) {
+    struct Case {
+        const char* url;
+        bool opened;
+    };
+    for (const Case& c : {Case{"https://quorvel.com/terms", true}, Case{"HTTPS://quorvel.com", true},
+                          Case{"mailto:crashes@quorvel.com?SUBJECT=a%20b", true}, Case{"http://quorvel.com", false},
+                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                          Case{"https:quorvel.com", false}, Case{"https:///path", false},
+                          Case{"https://quorvel.com/a b", false}, Case{"https://quorvel.com/\n", false},
+                          Case{"mailto:", false}, Case{"-https://x", false}, Case{"quorvel.com", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.url);
+        opener->requests.clear();
+        EXPECT_EQ(workspace().openURL(c.url).ok(), c.opened);
+        EXPECT_EQ(opener->requests.size(), c.opened ? 1u : 0u);
+    }
+}
+
+TEST_F(WorkspaceTest, FilesAreOpenedAndRevealedByTheirPathInsideTheRoot) {
+    root.write("/Users/tester/Documents/a b;$(x).txt", "x");
+    ASSERT_TRUE(workspace().openFile("/Users/tester/Documents/a b;$(x).txt"));
+    ASSERT_TRUE(workspace().activateFileViewerSelectingFile("/Users/tester/Documents/a b;$(x).txt"));
+    const std::string physical = root.phys("/Users/tester/Documents/a b;$(x).txt");
+    EXPECT_EQ(opener->requests, (std::vector<std::string>{"open " + physical, "reveal " + physical}));
+
+    EXPECT_FALSE(workspace().openFile("/Users/tester/missing"));
+    EXPECT_FALSE(workspace().openFile("relative/path"));
+    EXPECT_EQ(opener->requests.size(), 2u);
+}
+
+TEST_F(WorkspaceTest, IconsAndDisplayNames) {
+    root.write("/Applications/Own.app/Contents/Info.plist",
+               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIconFile</key><string>Own</string>"
+               "</dict></plist>");
+    root.write("/Applications/Own.app/Contents/Resources/Own.icns", "icns");
+    root.write("/Applications/Plain.app/Contents/Info.plist", "<plist version=\"1.0\"><dict/></plist>");
+    root.write("/Users/tester/notes.TXT", "x");
+
+    const auto own = workspace().iconForFile("/Applications/Own.app");
+    EXPECT_EQ(own.kind, platform::WorkspaceIcon::Kind::Application);
+    EXPECT_EQ(own.iconFile, "/Applications/Own.app/Contents/Resources/Own.icns");
+    EXPECT_EQ(workspace().iconForFile("/Applications/Plain.app"),
+              (platform::WorkspaceIcon{platform::WorkspaceIcon::Kind::Application, std::nullopt, ""}));
+    EXPECT_EQ(workspace().iconForFile("/Users/tester").kind, platform::WorkspaceIcon::Kind::Folder);
+    EXPECT_EQ(workspace().iconForFile("/Users/tester/notes.TXT"),
+              (platform::WorkspaceIcon{platform::WorkspaceIcon::Kind::Document, std::nullopt, "txt"}));
+    EXPECT_EQ(workspace().iconForFile("/nowhere").kind, platform::WorkspaceIcon::Kind::Missing);
+
+    EXPECT_EQ(platform::Workspace::displayNameAtPath("/Applications/Own.app"), "Own");
+    EXPECT_EQ(platform::Workspace::displayNameAtPath("/Users/tester/Stuff.localized"), "Stuff");
+    EXPECT_EQ(platform::Workspace::displayNameAtPath("/Users/tester/notes.TXT"), "notes.TXT");
+}
