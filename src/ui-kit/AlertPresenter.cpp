@@ -145,8 +145,10 @@ void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAle
 
 void QtAlertPresenter::runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) {
     auto* dialog = static_cast<QDialog*>(makeAlertWindow(alert, nullptr, std::move(completion)));
+    // open() would make it modal to a parent it does not have; shown
+    // application-modal, it still returns at once.
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->open();
+    dialog->show();
 }
 
 bool QtAlertPresenter::windowShowsSheet(const QWidget* window) const {

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "QtTestApp.h"
+#include "ScriptedAlertPresenter.h"
+#include "platform/Dispatch.h"
+#include "ui-kit/AlertPresenter.h"
+#include "ui-kit/ColoredAlert.h"
+
+namespace {
+
+class AlertKitTest : public ::testing::Test {
+protected:
+    void SetUp() override { qtTestApp(); }
+};
+
+std::vector<std::pair<std::string, int64_t>> buttonsOf(const ColoredAlert& alert) {
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (const auto& b : alert.buttons()) out.emplace_back(b.title, b.returnCode);
+    return out;
+}
+
+// Buttons of an alert window, left to right.
+std::vector<QString> buttonTitlesLeftToRight(QWidget& window) {
+    auto buttons = window.findChildren<QPushButton*>();
+    std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    std::vector<QString> titles;
+    for (auto* b : buttons) titles.push_back(b->text());
+    return titles;
+}
+
+}  // namespace
+
+TEST_F(AlertKitTest, FactoriesAnswerTheClassicCodesInTheSystemsOrder) {
+    auto three = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
+        "Remove?", "Remove", "Cancel", "More", "text");
+    EXPECT_EQ(buttonsOf(*three), (std::vector<std::pair<std::string, int64_t>>{
+                                     {"Remove", kAlertDefaultReturn}, {"Cancel", kAlertAlternateReturn}, {"More", kAlertOtherReturn}}));
+    EXPECT_TRUE(three->isLayerBacked());
+
+    auto one = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("Done", std::nullopt, "");
+    EXPECT_EQ(buttonsOf(*one), (std::vector<std::pair<std::string, int64_t>>{{"OK", kAlertDefaultReturn}}));
+
+    auto two = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonInformativeText("m", "A", std::nullopt, "");
+    EXPECT_EQ(two->buttons().size(), 1u) << "a missing title adds no button";
+
+    ColoredAlert built;
+    built.addButtonWithTitle("Update");
+    built.addButtonWithTitle("Later");
+    built.addButtonWithTitle("Skip");
+    EXPECT_EQ(buttonsOf(built), (std::vector<std::pair<std::string, int64_t>>{{"Update", 1000}, {"Later", 1001}, {"Skip", 1002}}));
+}
+
+TEST_F(AlertKitTest, TheSetUpBlockRunsOnTheNewAlertAndErrorsShowTheirMessage) {
+    int calls = 0;
+    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeTextInitBlock(
+        "m", "OK", std::nullopt, std::nullopt, "i", [&](ColoredAlert& a) {
+            ++calls;
+            EXPECT_TRUE(a.isLayerBacked());
+            a.showsSuppressionButton = true;
+        });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(alert->showsSuppressionButton);
+
+    auto failure = ColoredAlert::alertWithError(platform::Error{"Domain", 13, "Permission denied: /x%d", nullptr});
+    EXPECT_EQ(failure->messageText, "Permission denied: /x%d");
+    EXPECT_EQ(failure->buttons().size(), 1u);
+}
+
+TEST_F(AlertKitTest, TheTestPresenterGivesBackTheAnswerAndTheCheckBox) {
+    ScriptedAlertPresenterScope scope;
+    scope.presenter->answers.push_back({kAlertOtherReturn, true});
+    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
+        "m", "A", "B", "C", "i");
+    alert->showsSuppressionButton = true;
+    QWidget window;
+    std::optional<int64_t> response;
+    AlertPresenter::shared().beginSheetModalForWindow(alert, &window, [&](int64_t r) { response = r; });
+    EXPECT_EQ(response, kAlertOtherReturn);
+    EXPECT_TRUE(alert->suppressionButtonState);
+    ASSERT_EQ(scope.presenter->shown.size(), 1u);
+    EXPECT_EQ(scope.presenter->shown[0].window, &window);
+}
+
+TEST_F(AlertKitTest, TheAlertWindowShowsTextsAsTypedAndButtonsDefaultRightmost) {
+    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
+        "Remove \"A&B\"?", "Remove", "Cancel", "Don't Ask", "50%d <b>x</b>");
+    alert->showsSuppressionButton = true;
+    alert->suppressionButtonTitle = "Do not show this message again";
+    std::optional<int64_t> response;
+    std::unique_ptr<QWidget> window(makeAlertWindow(alert, nullptr, [&](int64_t r) { response = r; }));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->adjustSize();
+
+    EXPECT_EQ(window->findChild<QLabel*>("informativeText")->text(), "50%d <b>x</b>");
+    EXPECT_EQ(window->findChild<QLabel*>("informativeText")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window->findChild<QLabel*>("messageText")->text(), "Remove \"A&B\"?");
+    // The system's order read from the right: default, alternate, other.
+    EXPECT_EQ(buttonTitlesLeftToRight(*window), (std::vector<QString>{"Don't Ask", "Cancel", "Remove"}));
+
+    const QImage picture = window->grab().toImage();
+    EXPECT_GE(picture.width(), 420);
+    picture.save(QStringLiteral(BRISQO_GRAB_DIR "/alert.png"));
+
+    window->findChild<QCheckBox*>("suppressionButton")->setChecked(true);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(response) << "an alert is answered by its buttons";
+    window->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertAlternateReturn))->click();
+    EXPECT_EQ(response, kAlertAlternateReturn);
+    EXPECT_TRUE(alert->suppressionButtonState);
+}
+
+TEST_F(AlertKitTest, TheQtPresenterOpensASheetWithoutWaitingAndTellsWhichWindowShowsIt) {
+    QtAlertPresenter presenter;
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QWidget child(&window);
+    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("m", "OK", "i");
+    std::optional<int64_t> response;
+    presenter.beginSheetModalForWindow(alert, &child, [&](int64_t r) { response = r; });
+    EXPECT_FALSE(response) << "open() returns at once";
+    EXPECT_TRUE(presenter.windowShowsSheet(&window));
+    EXPECT_TRUE(presenter.windowShowsSheet(&child));
+
+    auto* sheet = window.findChild<QDialog*>("ColoredAlert");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
+    EXPECT_EQ(response, kAlertDefaultReturn);
+    EXPECT_FALSE(presenter.windowShowsSheet(&window));
+
+    std::optional<int64_t> modalResponse;
+    presenter.beginSheetModalForWindow(alert, nullptr, [&](int64_t r) { modalResponse = r; });
+    QDialog* modal = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "ColoredAlert" && top->isVisible()) modal = qobject_cast<QDialog*>(top);
+    ASSERT_TRUE(modal) << "no window: application-modal";
+    EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
+    modal->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
+    EXPECT_EQ(modalResponse, kAlertDefaultReturn);
+}
