@@ -1,6 +1,11 @@
 #include "ui-kit/QuickLookController.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFileIconProvider>
+#include <algorithm>
+#include <cerrno>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPixmap>
@@ -109,7 +114,11 @@ QuickLookPreviewPanel::QuickLookPreviewPanel(QWidget* parent) : QWidget(parent, 
     m_text->hide();
 }
 
-void QuickLookPreviewPanel::setController(QuickLookController* controller) { m_controller = controller; }
+void QuickLookPreviewPanel::setController(QuickLookController* controller) {
+    // A new controller brings its own list: start at its first item.
+    if (controller != m_controller) m_index = 0;
+    m_controller = controller;
+}
 
 void QuickLookPreviewPanel::reloadData() {
     const int64_t count = m_controller ? m_controller->numberOfPreviewItemsInPreviewPanel(this) : 0;
@@ -169,9 +178,17 @@ void QuickLookPreviewPanel::showCurrentItem() {
     const auto info = platform::fileInfo(item->mfilePath(), true);
     if (!info || !info->isRegular()) return;
     // Only a bounded start of the file is read; a larger image is not shown.
-    auto data = platform::readFile(item->mfilePath(), kPreviewByteLimit);
-    if (!data) return;
-    const QByteArray bytes = QByteArray::fromStdString(*data);
+    auto file = platform::openItem(item->mfilePath(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, true);
+    if (!file) return;
+    QByteArray bytes(qsizetype(std::min<uint64_t>(info->size, kPreviewByteLimit)), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(file->get(), bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    bytes.truncate(got);
     if (info->size <= kPreviewByteLimit) {
         QImage image;
         if (image.loadFromData(bytes)) {

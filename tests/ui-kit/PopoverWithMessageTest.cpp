@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "QtTestApp.h"
+#include "strings/AppModelLocalizable.h"
+#include "strings/ExtensionsLocalizable.h"
+#include "ui-kit/PopoverWithMessage.h"
+
+namespace {
+class PopoverWithMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override { qtTestApp(); }
+};
+}  // namespace
+
+TEST_F(PopoverWithMessageTest, KeysShowTheirDescriptionsAndOtherTextsStandAsWritten) {
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"Caches", AppModelLocalizable::localizedDependenciesGroupDescriptionForType(8)},
+                          Case{"Executables", AppModelLocalizable::localizedDependenciesGroupDescriptionForType(0)},
+                          Case{"Supported Document Types", AppModelLocalizable::supportedFileTypesGroupDescription()},
+                          Case{"Item is part of application", ExtensionsLocalizable::sandboxedLoginItemCantBeRemovedMessage()},
+                          Case{"A long explanation with 100% <b>bold</b> & more", "A long explanation with 100% <b>bold</b> & more"}}) {
+        SCOPED_TRACE(c.message);
+        auto popover = PopoverWithMessage::CreateWithMessage(c.message);
+        ASSERT_TRUE(popover);
+        EXPECT_EQ(popover->messageField()->text().toStdString(), c.shown);
+        EXPECT_EQ(popover->messageField()->textFormat(), Qt::PlainText);
+        if (c.message != c.shown) EXPECT_NE(popover->messageField()->text().toStdString(), c.message) << "a key is never shown";
+    }
+    EXPECT_EQ(PopoverWithMessage::descriptionTable().size(), 20u);
+}
+
+TEST_F(PopoverWithMessageTest, EscapeClosesOtherKeysAreConsumed) {
+    auto popover = PopoverWithMessage::CreateWithMessage("Caches");
+    QWidget button;
+    button.resize(20, 20);
+    button.show();
+    popover->showRelativeToView(&button);
+    QWidget* window = popover->popover();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(404, 75));
+    window->grab().toImage().save(QStringLiteral(BRISQO_GRAB_DIR "/popover.png"));
+
+    for (auto key : {Qt::Key_Return, Qt::Key_A, Qt::Key_Space}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_TRUE(window->isVisible());
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "QtTestApp.h"
+#include "foundation/AppNotification.h"
+#include "platform/NotificationCenter.h"
+#include "support/TempRoot.h"
+#include "ui-kit/QuickLookController.h"
+
+namespace {
+
+class QuickLookControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtTestApp();
+        root.write("/Users/tester/notes.txt", "first line\nsecond line\n");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        root.mkdir("/Users/tester/Pictures");
+        image.save(QString::fromStdString(root.phys("/Users/tester/Pictures/red.png")));
+        root.write("/Applications/Tool.app/Contents/Info.plist", "<plist version=\"1.0\"><dict/></plist>");
+    }
+    void TearDown() override {
+        auto* panel = QuickLookPreviewPanel::sharedPreviewPanel();
+        panel->orderOut();
+        controller().endPreviewPanelControl(panel);
+        panel->setController(nullptr);
+        controller().setFileItemsByPaths({});
+    }
+    static QuickLookController& controller() { return QuickLookController::sharedQuickLookController(); }
+    TempRoot root;
+};
+
+}  // namespace
+
+TEST_F(QuickLookControllerTest, ItemsAreServedOnlyToTheControlledPanelAndWithinRange) {
+    controller().setFileItemsByPaths({"/Users/tester/notes.txt", "/Applications/Tool.app"});
+    auto* panel = QuickLookPreviewPanel::sharedPreviewPanel();
+    EXPECT_EQ(controller().numberOfPreviewItemsInPreviewPanel(panel), 0) << "not controlled yet";
+    EXPECT_FALSE(controller().previewPanelPreviewItemAtIndex(panel, 0));
+
+    ASSERT_TRUE(controller().acceptsPreviewPanelControl(panel));
+    controller().beginPreviewPanelControl(panel);
+    EXPECT_EQ(controller().numberOfPreviewItemsInPreviewPanel(panel), 2);
+    ASSERT_TRUE(controller().previewPanelPreviewItemAtIndex(panel, 1));
+    EXPECT_EQ(controller().previewPanelPreviewItemAtIndex(panel, 1)->previewItemTitle(), "Tool");
+    EXPECT_EQ(controller().previewPanelPreviewItemAtIndex(panel, 0)->previewItemURL(), "file:///Users/tester/notes.txt");
+    EXPECT_FALSE(controller().previewPanelPreviewItemAtIndex(panel, 2));
+    EXPECT_FALSE(controller().previewPanelPreviewItemAtIndex(panel, -1));
+    EXPECT_FALSE(controller().previewPanelTransitionImageForPreviewItem(nullptr).availableSizes().size());
+
+    QWidget other;
+    EXPECT_EQ(controller().numberOfPreviewItemsInPreviewPanel(reinterpret_cast<QuickLookPreviewPanel*>(&other)), 0);
+    controller().endPreviewPanelControl(panel);
+    EXPECT_EQ(controller().numberOfPreviewItemsInPreviewPanel(panel), 0);
+}
+
+TEST_F(QuickLookControllerTest, ThePanelOpensEvenEmptyClosesOnASecondCallAndMovesWithTheArrows) {
+    controller().setFileItemsByPaths({});
+    QuickLookController::showPreviewPanel();
+    auto* panel = QuickLookPreviewPanel::sharedPreviewPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(controller().previewPanel(), panel);
+    EXPECT_EQ(panel->shownTitle(), "");
+    QuickLookController::showPreviewPanel();
+    EXPECT_FALSE(panel->isVisible());
+
+    controller().setFileItemsByPaths({"/Users/tester/notes.txt", "/Users/tester/Pictures/red.png"});
+    QuickLookController::showPreviewPanel();
+    EXPECT_EQ(panel->shownTitle(), "notes.txt");
+    EXPECT_TRUE(panel->showsText());
+    QTest::keyClick(panel, Qt::Key_Right);
+    EXPECT_EQ(panel->currentPreviewItemIndex(), 1);
+    EXPECT_EQ(panel->shownTitle(), "red.png");
+    EXPECT_TRUE(panel->showsImage());
+    QTest::keyClick(panel, Qt::Key_Right);
+    EXPECT_EQ(panel->currentPreviewItemIndex(), 1) << "stays at the last item";
+    panel->grab().toImage().save(QStringLiteral(BRISQO_GRAB_DIR "/preview-panel.png"));
+    EXPECT_EQ(panel->grab().size(), panel->size());
+
+    int posted = 0;
+    uint64_t type = 99;
+    int key = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kQuickLookKeyPressedNotificationName), [&](const platform::Notification& n) {
+            ++posted;
+            if (auto* t = n.get<uint64_t>(kQuickLookKeyPressedTypeKey)) type = *t;
+            if (auto* k = n.get<QuickLookKey>(kQuickLookKeyPressedEventKey)) key = k->key;
+        });
+    QTest::keyClick(panel, Qt::Key_Space);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(type, 0u);
+    EXPECT_EQ(key, int(Qt::Key_Space));
+}
+
+TEST_F(QuickLookControllerTest, APreviewReadsABoundedPartAndNeverBinaryAsText) {
+    root.write("/Users/tester/big.log", std::string(QuickLookPreviewPanel::kPreviewByteLimit * 2, 'a'));
+    root.write("/Users/tester/blob.bin", std::string("\x7f" "ELF\0\0\0", 7));
+    controller().setFileItemsByPaths({"/Users/tester/big.log", "/Users/tester/blob.bin", "/Users/tester/gone"});
+    QuickLookController::showPreviewPanel();
+    auto* panel = QuickLookPreviewPanel::sharedPreviewPanel();
+    EXPECT_TRUE(panel->showsText());
+    panel->setCurrentPreviewItemIndex(1);
+    EXPECT_FALSE(panel->showsText());
+    EXPECT_FALSE(panel->showsImage());
+    panel->setCurrentPreviewItemIndex(2);
+    EXPECT_EQ(panel->shownTitle(), "gone");
+    EXPECT_FALSE(panel->showsText());
+}
