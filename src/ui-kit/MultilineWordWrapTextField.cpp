@@ -16,7 +16,6 @@ MultilineWordWrapTextField::MultilineWordWrapTextField(QWidget* parent) : QLabel
     m_older = !MacOSVersion::GetInstance().is_10_11_orHigher();
     if (m_older) {
         m_widthConstraint = 100;
-        setMinimumWidth(100);
     }
 }
 
@@ -34,7 +33,7 @@ void MultilineWordWrapTextField::updateWidthConstraint() {
     if (!m_widthConstraint) return;
     const int unwrapped = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
     m_widthConstraint = unwrapped + 4;
-    setMinimumWidth(*m_widthConstraint);
+    updateGeometry();
 }
 
 void MultilineWordWrapTextField::resizeEvent(QResizeEvent* event) {
@@ -51,6 +50,11 @@ QSize MultilineWordWrapTextField::intrinsicContentSize() const {
     return QLabel::sizeHint();
 }
 
+// The minimum width is asked for, not enforced: a layout that needs the
+// field narrower may compress it, and the text then wraps.
 QSize MultilineWordWrapTextField::sizeHint() const {
-    return m_older ? intrinsicContentSize() : QLabel::sizeHint();
+    if (!m_older) return QLabel::sizeHint();
+    if (m_myPreferredMaxLayoutWidth) return intrinsicContentSize();
+    const int width = m_widthConstraint.value_or(100);
+    return QSize(width, heightForWidth(width));
 }

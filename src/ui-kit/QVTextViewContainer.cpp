@@ -42,13 +42,14 @@ QSize QVTextViewContainerSizeCalculator::sizeOfTextForWidth(const AttributedStri
     const bool unbounded = !(width < 1e9);
     m_storage->setTextWidth(unbounded ? -1 : width);
     // The used rectangle: the widest line and the height of all lines.
+    const qreal height = m_storage->documentLayout()->documentSize().height();
     qreal used = 0;
     for (QTextBlock block = m_storage->begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
         for (int i = 0; layout && i < layout->lineCount(); ++i) used = std::max(used, layout->lineAt(i).naturalTextWidth());
     }
     if (m_storage->isEmpty()) used = 0;
-    return roundedUp(QSizeF(used, m_storage->documentLayout()->documentSize().height()));
+    return roundedUp(QSizeF(used, height));
 }
 
 UneditableTextView::UneditableTextView(QWidget* parent) : QTextBrowser(parent) {
