@@ -29,7 +29,9 @@ TEST_F(PopoverWithMessageTest, KeysShowTheirDescriptionsAndOtherTextsStandAsWrit
         ASSERT_TRUE(popover);
         EXPECT_EQ(popover->messageField()->text().toStdString(), c.shown);
         EXPECT_EQ(popover->messageField()->textFormat(), Qt::PlainText);
-        if (c.message != c.shown) EXPECT_NE(popover->messageField()->text().toStdString(), c.message) << "a key is never shown";
+        if (c.message != c.shown) {
+            EXPECT_NE(popover->messageField()->text().toStdString(), c.message) << "a key is never shown";
+        }
     }
     EXPECT_EQ(PopoverWithMessage::descriptionTable().size(), 20u);
 }
