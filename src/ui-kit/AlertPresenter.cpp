@@ -18,6 +18,7 @@ std::mutex g_presenterMutex;
 std::shared_ptr<AlertPresenter> g_testPresenter;
 
 constexpr const char* kSheetProperty = "brisqoAlertSheet";
+constexpr const char* kSheetOffsetProperty = "brisqoSheetOffset";
 
 class AlertWindow final : public QDialog {
 public:
@@ -137,8 +138,8 @@ void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAle
     dialog->setWindowModality(Qt::WindowModal);
     top->setProperty(kSheetProperty, true);
     dialog->adjustSize();
-    // Hangs from the top of its window, centred, as a sheet does.
-    const QPoint topCentre = top->mapToGlobal(QPoint(top->width() / 2, 0));
+    // Hangs from the top of its window (less its sheet offset), centred.
+    const QPoint topCentre = top->mapToGlobal(QPoint(top->width() / 2, sheetOffset(top)));
     dialog->move(topCentre.x() - dialog->width() / 2, topCentre.y());
     dialog->open();
 }
@@ -149,6 +150,14 @@ void QtAlertPresenter::runModal(const std::shared_ptr<ColoredAlert>& alert, Comp
     // application-modal, it still returns at once.
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
+}
+
+void setSheetOffset(QWidget* window, int offset) {
+    if (window) window->window()->setProperty(kSheetOffsetProperty, offset);
+}
+
+int sheetOffset(const QWidget* window) {
+    return window ? window->window()->property(kSheetOffsetProperty).toInt() : 0;
 }
 
 bool QtAlertPresenter::windowShowsSheet(const QWidget* window) const {

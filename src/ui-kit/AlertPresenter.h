@@ -39,6 +39,11 @@ public:
     bool windowShowsSheet(const QWidget* window) const override;
 };
 
+// Where a window's sheets hang from: this many points below the top of its
+// content (a window with a tall title band moves them down). 0 by default.
+void setSheetOffset(QWidget* window, int offset);
+int sheetOffset(const QWidget* window);
+
 // The window of an alert, made (not shown) for the presenter and for
 // pictures in tests: the caution icon, the message in bold, the informative
 // text, the caller's view, the check box and the buttons, default rightmost.

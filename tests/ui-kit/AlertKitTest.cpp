@@ -123,6 +123,8 @@ TEST_F(AlertKitTest, TheQtPresenterOpensASheetWithoutWaitingAndTellsWhichWindowS
     window.resize(600, 400);
     window.show();
     QWidget child(&window);
+    setSheetOffset(&child, 40);
+    EXPECT_EQ(sheetOffset(&window), 40);
     auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("m", "OK", "i");
     std::optional<int64_t> response;
     presenter.beginSheetModalForWindow(alert, &child, [&](int64_t r) { response = r; });
@@ -133,6 +135,7 @@ TEST_F(AlertKitTest, TheQtPresenterOpensASheetWithoutWaitingAndTellsWhichWindowS
     auto* sheet = window.findChild<QDialog*>("ColoredAlert");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->pos().y(), window.mapToGlobal(QPoint(0, 40)).y()) << "placed by the sheet offset";
     sheet->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
     EXPECT_EQ(response, kAlertDefaultReturn);
     EXPECT_FALSE(presenter.windowShowsSheet(&window));
