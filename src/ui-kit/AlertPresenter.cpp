@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <map>
 #include <mutex>
 
+#include "platform/Root.h"
 #include "ui-kit/PlainText.h"
 
 namespace {
@@ -104,12 +107,46 @@ private:
     bool m_answered = false;
 };
 
+class QtSheetWindow final : public platform::Window {
+public:
+    explicit QtSheetWindow(QWidget* widget) : widget(widget) {}
+    QPointer<QWidget> widget;
+};
+
+std::map<QWidget*, std::shared_ptr<QtSheetWindow>>& sheetWindows() {
+    static std::map<QWidget*, std::shared_ptr<QtSheetWindow>> windows;
+    return windows;
+}
+
+QWidget* widgetOf(const std::shared_ptr<platform::Window>& window) {
+    auto qtWindow = std::dynamic_pointer_cast<QtSheetWindow>(window);
+    return qtWindow ? qtWindow->widget.data() : nullptr;
+}
+
 }  // namespace
 
+std::shared_ptr<platform::Window> sheetWindowForWidget(QWidget* widget) {
+    QWidget* top = widget ? widget->window() : nullptr;
+    if (!top) return nullptr;
+    auto& windows = sheetWindows();
+    auto found = windows.find(top);
+    if (found != windows.end()) return found->second;
+    auto handle = std::make_shared<QtSheetWindow>(top);
+    windows.emplace(top, handle);
+    QObject::connect(top, &QObject::destroyed, [top] { sheetWindows().erase(top); });
+    return handle;
+}
+
+const std::shared_ptr<QtAlertPresenter>& QtAlertPresenter::shared() {
+    static const auto presenter = std::make_shared<QtAlertPresenter>();
+    return presenter;
+}
+
+void QtAlertPresenter::install() { platform::setSheetPresenter(shared()); }
+
 AlertPresenter& AlertPresenter::shared() {
-    static QtAlertPresenter qtPresenter;
     std::lock_guard lock(g_presenterMutex);
-    return g_testPresenter ? *g_testPresenter : static_cast<AlertPresenter&>(qtPresenter);
+    return g_testPresenter ? *g_testPresenter : static_cast<AlertPresenter&>(*QtAlertPresenter::shared());
 }
 
 void AlertPresenter::setSharedForTesting(std::shared_ptr<AlertPresenter> presenter) {
@@ -158,6 +195,56 @@ void setSheetOffset(QWidget* window, int offset) {
 
 int sheetOffset(const QWidget* window) {
     return window ? window->window()->property(kSheetOffsetProperty).toInt() : 0;
+}
+
+bool QtAlertPresenter::beginAlertSheet(const std::shared_ptr<platform::Window>& window, const platform::Alert& alert,
+                                       std::function<void(platform::AlertResponse)> completion) {
+    QWidget* widget = widgetOf(window);
+    if (!widget) return false;
+    auto colored = std::make_shared<ColoredAlert>();
+    colored->messageText = alert.messageText;
+    colored->informativeText = alert.informativeText;
+    for (const auto& button : alert.buttons) colored->addButtonWithTitleAndReturnCode(button.title, button.returnCode);
+    if (alert.suppressionTitle) {
+        colored->showsSuppressionButton = true;
+        colored->suppressionButtonTitle = *alert.suppressionTitle;
+    }
+    colored->applyDarkColorCustomizationIfNeeded();
+    beginSheetModalForWindow(colored, widget, [colored, completion = std::move(completion)](int64_t code) {
+        if (completion) completion(platform::AlertResponse{code, colored->suppressionButtonState});
+    });
+    return true;
+}
+
+bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform::Window>& window,
+                                                 const platform::FolderOpenPanel& panel,
+                                                 std::function<void(std::optional<std::string>)> completion) {
+    QWidget* top = widgetOf(window);
+    if (!top) return false;
+    auto* dialog = new QFileDialog(top);
+    dialog->setObjectName(QStringLiteral("FolderOpenPanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowTitle(QString::fromStdString(panel.message));
+    if (!panel.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, mnemonicSafeText(panel.prompt));
+    if (panel.directory) dialog->setDirectory(QString::fromStdString(platform::toPhysical(*panel.directory)));
+    dialog->setWindowFlag(Qt::Sheet);
+    QPointer<QWidget> owner(top);
+    top->setProperty(kSheetProperty, true);
+    auto answer = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(completion));
+    auto finish = [owner, answer](std::optional<std::string> folder) {
+        if (owner) owner->setProperty(kSheetProperty, false);
+        auto once = std::move(*answer);
+        *answer = nullptr;
+        if (once) once(std::move(folder));
+    };
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [finish](const QString& path) { finish(platform::toLogical(path.toStdString())); });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [finish] { finish(std::nullopt); });
+    dialog->open();
+    return true;
 }
 
 bool QtAlertPresenter::windowShowsSheet(const QWidget* window) const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/SheetPresenter.h"
 #include "ui-kit/ColoredAlert.h"
 
 class QWidget;
@@ -30,14 +31,31 @@ public:
     static void setSharedForTesting(std::shared_ptr<AlertPresenter> presenter);
 };
 
-// The Qt presenter: the alert window of the kit, opened with open().
-class QtAlertPresenter final : public AlertPresenter {
+// The Qt presenter, the one presenter of the program: the alert window of
+// the kit and a folder panel, opened with open(), never exec(). It also
+// shows the sheets asked for by code without Qt (platform::SheetPresenter),
+// on the windows that sheetWindowForWidget() hands out.
+class QtAlertPresenter final : public AlertPresenter, public platform::SheetPresenter {
 public:
+    static const std::shared_ptr<QtAlertPresenter>& shared();
+    // Installs it as the sheet presenter of the code without Qt (launch).
+    static void install();
+
+    bool beginAlertSheet(const std::shared_ptr<platform::Window>& window, const platform::Alert& alert,
+                         std::function<void(platform::AlertResponse)> completion) override;
+    bool beginFolderOpenPanelSheet(const std::shared_ptr<platform::Window>& window,
+                                   const platform::FolderOpenPanel& panel,
+                                   std::function<void(std::optional<std::string>)> completion) override;
+
     void beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
                                   Completion completion) override;
     void runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) override;
     bool windowShowsSheet(const QWidget* window) const override;
 };
+
+// The handle of a widget's window for code without Qt: one per window,
+// expired once the window is gone.
+std::shared_ptr<platform::Window> sheetWindowForWidget(QWidget* widget);
 
 // Where a window's sheets hang from: this many points below the top of its
 // content (a window with a tall title band moves them down). 0 by default.

@@ -55,6 +55,10 @@ void ColoredAlert::addButtonWithTitle(std::string_view title) {
     m_buttons.push_back({std::string(title), kAlertFirstButtonReturn + int64_t(m_buttons.size())});
 }
 
+void ColoredAlert::addButtonWithTitleAndReturnCode(std::string_view title, int64_t returnCode) {
+    m_buttons.push_back({std::string(title), returnCode});
+}
+
 void ColoredAlert::applyDarkColorCustomizationIfNeeded() {
     addLayerForContentView();
     changeAlertColorsIfNeeeded();

@@ -71,6 +71,8 @@ public:
 
     // Adds a button answering the next modern code (1000, 1001, ...).
     void addButtonWithTitle(std::string_view title);
+    // Adds a button answering the given code.
+    void addButtonWithTitleAndReturnCode(std::string_view title, int64_t returnCode);
     const std::vector<AlertButton>& buttons() const { return m_buttons; }
 
     // The program has one light look, in which an alert keeps the standard

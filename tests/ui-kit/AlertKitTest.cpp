@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "QtTestApp.h"
 #include "ScriptedAlertPresenter.h"
 #include "platform/Dispatch.h"
+#include "support/TempRoot.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
 
@@ -149,4 +151,53 @@ TEST_F(AlertKitTest, TheQtPresenterOpensASheetWithoutWaitingAndTellsWhichWindowS
     EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
     modal->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
     EXPECT_EQ(modalResponse, kAlertDefaultReturn);
+}
+
+TEST_F(AlertKitTest, SheetsAskedForWithoutQtAreShownByTheSamePresenter) {
+    QtAlertPresenter::install();
+    QWidget window;
+    window.resize(500, 300);
+    window.show();
+    platform::Alert alert{"Remove the shared file?", "50% <i>of</i> it", {{"Remove", 1000}, {"Cancel", 1001}},
+                          std::string("Do not ask again"), nullptr};
+    const auto handle = sheetWindowForWidget(&window);
+    EXPECT_EQ(sheetWindowForWidget(&window), handle) << "one handle per window";
+    std::optional<platform::AlertResponse> response;
+    platform::showAlertSheet(handle, alert, {kAlertDefaultReturn, false},
+                             [&](platform::AlertResponse r) { response = r; });
+    EXPECT_TRUE(AlertPresenter::shared().windowShowsSheet(&window));
+    auto* sheet = window.findChild<QDialog*>("ColoredAlert");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel*>("informativeText")->text(), "50% <i>of</i> it");
+    sheet->findChild<QCheckBox*>("suppressionButton")->setChecked(true);
+    sheet->findChild<QPushButton*>("alertButton1001")->click();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->returnCode, 1001);
+    EXPECT_TRUE(response->suppressionChecked);
+
+    TempRoot root;
+    root.mkdir("/Users/tester/Chosen");
+    std::optional<std::optional<std::string>> folder;
+    platform::showFolderOpenPanelSheet(handle, {"Choose a folder", "Choose", std::string("/Users/tester")},
+                                       [&](std::optional<std::string> f) { folder = f; });
+    auto* panel = window.findChild<QFileDialog*>("FolderOpenPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(AlertPresenter::shared().windowShowsSheet(&window));
+    panel->selectFile(QString::fromStdString(root.phys("/Users/tester/Chosen")));
+    QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, "/Users/tester/Chosen");
+    EXPECT_FALSE(AlertPresenter::shared().windowShowsSheet(&window));
+
+    std::optional<platform::AlertResponse> gone;
+    std::weak_ptr<platform::Window> expired;
+    {
+        QWidget closed;
+        expired = sheetWindowForWidget(&closed);
+    }
+    platform::showAlertSheet(expired, alert, {kAlertAlternateReturn, false}, [&](platform::AlertResponse r) { gone = r; });
+    platform::drainMainQueue();
+    ASSERT_TRUE(gone) << "a window that is gone gets the no-window answer";
+    EXPECT_EQ(gone->returnCode, kAlertAlternateReturn);
+    platform::setSheetPresenter(nullptr);
 }
