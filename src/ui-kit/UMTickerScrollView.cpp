@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/ViewMouseOver.h"
 
 namespace {
 constexpr double kStartDelay = 0.5;
@@ -118,9 +119,12 @@ void UMTickerScrollView::stopAnimation() {
 
 void UMTickerScrollView::setInitialPosition() { scrollTo(0); }
 
+// A reused row starts afresh; a pointer already resting on it counts as
+// entering again.
 void UMTickerScrollView::prepareForReuse() {
     stopAnimation();
     cancelDelayedStart();
+    if (isVisible() && isMouseOverView(this)) mouseEntered();
 }
 
 void UMTickerScrollView::scrollTo(float x) { m_textLabel->move(int(std::lround(-x)), 0); }
