@@ -37,7 +37,8 @@ TEST_F(PopoverWithMessageTest, KeysShowTheirDescriptionsAndOtherTextsStandAsWrit
 }
 
 TEST_F(PopoverWithMessageTest, EscapeClosesOtherKeysAreConsumed) {
-    auto popover = PopoverWithMessage::CreateWithMessage("Caches");
+    auto popover = PopoverWithMessage::CreateWithMessage(
+        "These files belong to the application and are removed together with it. Untick them to keep them.");
     QWidget button;
     button.resize(20, 20);
     button.show();
