@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <string_view>
+
+class QWidget;
+
+// The promotion downloaders' page-change notifications.
+inline constexpr std::string_view kNewsHtmlChangedNotificationName = "news-html-changed-notification";
+inline constexpr std::string_view kAdvertisementHtmlChangedNotificationName = "app-adverisiment-html-changed-notification";
+
+// What the toolbar, the bottom bar and the category switch ask of the
+// subsystems around them, each through one narrow interface. Until those
+// subsystems provide theirs, stand-ins answer "nothing": nothing selected, no
+// newest items, no news, no advertisement, no recommendation.
+
+// The removal summary of the current selection.
+class RemovalSummary {
+public:
+    virtual ~RemovalSummary() = default;
+    virtual int64_t countOfSelectedApps() const { return 0; }
+    virtual int64_t countOfPartlySelectedApps() const { return 0; }
+    virtual int64_t countOfSelectedItems() const { return 0; }
+    virtual uint64_t totalSize() const { return 0; }
+    virtual bool isAllSizeKnown() const { return true; }
+};
+
+// A newest-items counter (of the leftovers list or of the extension groups).
+class NewestItemsCounter {
+public:
+    virtual ~NewestItemsCounter() = default;
+    virtual int64_t countOfNewestItems() const { return 0; }
+    virtual void resetCountOfNewestItems() {}
+};
+
+// A tracking behaviour whose current content can be stored as seen.
+class TrackedContent {
+public:
+    virtual ~TrackedContent() = default;
+    virtual void saveContent() {}
+};
+
+// News, advertisement and the promotion windows.
+class PromotionServices {
+public:
+    virtual ~PromotionServices() = default;
+    virtual bool isHasFreshNews() const { return false; }
+    virtual bool isNeedShowAdvertisement() const { return false; }
+    // Shows the news popover with the point `anchor` of its frame (0..1 from
+    // the left and from the top) at `screenPosition` (Qt screen coordinates).
+    virtual void showNewsAtPosition(QPoint /*screenPosition*/, QPointF /*anchor*/) {}
+    virtual void showSupportDialog() {}
+    virtual void showProductCatalogue() {}
+    // A new advertisement view, or nullptr when there is none to show.
+    virtual QWidget* createAdvertisementView() { return nullptr; }
+};
+
+// The listener through which a due recommendation reaches the main window.
+class RecommendationListener {
+public:
+    virtual ~RecommendationListener() = default;
+    virtual void showAlertButtonForRecommendationTypeWithSomeInfo(int32_t type,
+                                                                  const std::map<std::string, std::string>& info) = 0;
+};
+
+class RecommendationsManager {
+public:
+    virtual ~RecommendationsManager() = default;
+    virtual void tryToShowRecommendationWithListener(RecommendationListener& /*listener*/) {}
+};
+
+// The scan-location manager's listener side: the folders of running
+// applications found outside the scan locations.
+class ScanLocationManagerListener {
+public:
+    virtual ~ScanLocationManagerListener() = default;
+    virtual void locationManagerFoundLocations(const std::vector<std::string>& locations) = 0;
+};
+
+class ScanLocationSuggestions {
+public:
+    virtual ~ScanLocationSuggestions() = default;
+    virtual void addListener(ScanLocationManagerListener* /*listener*/) {}
+    virtual void removeListener(ScanLocationManagerListener* /*listener*/) {}
+    virtual void requestRescan() {}
+};
+
+// The process-wide services (stand-ins until replaced; tests replace them).
+struct ShellServices {
+    std::shared_ptr<RemovalSummary> removalSummary = std::make_shared<RemovalSummary>();
+    std::shared_ptr<NewestItemsCounter> leftoversCounter = std::make_shared<NewestItemsCounter>();
+    std::shared_ptr<NewestItemsCounter> extGroupsCounter = std::make_shared<NewestItemsCounter>();
+    std::shared_ptr<TrackedContent> remainsContentInfo = std::make_shared<TrackedContent>();
+    std::shared_ptr<TrackedContent> extensionsContentInfo = std::make_shared<TrackedContent>();
+    std::shared_ptr<PromotionServices> promotions = std::make_shared<PromotionServices>();
+    std::shared_ptr<RecommendationsManager> recommendations = std::make_shared<RecommendationsManager>();
+    std::shared_ptr<ScanLocationSuggestions> scanLocations = std::make_shared<ScanLocationSuggestions>();
+
+    static ShellServices& shared();
+    // Back to the stand-ins (tests).
+    static void resetForTesting();
+};
