@@ -12,6 +12,7 @@
 #include "foundation/FileManagerUtils.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "strings/GeneralStringsLocalizable.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ OpenAppPanelDialog::OpenAppPanelDialog(const OpenAppPanelSettings& settings, QWi
     auto* upButton = new QPushButton(QStringLiteral("↑"), this);
     upButton->setObjectName(QStringLiteral("upButton"));
     upButton->setFixedWidth(32);
+    upButton->setToolTip(qs(GeneralStringsLocalizable::openPanelEnclosingFolderToolTip()));
     m_folderLabel = new QLabel(this);
     m_folderLabel->setTextFormat(Qt::PlainText);
     pathRow->addWidget(upButton);
@@ -134,8 +136,8 @@ OpenAppPanelDialog::OpenAppPanelDialog(const OpenAppPanelSettings& settings, QWi
     column->addWidget(m_list, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancelButton = new QPushButton(tr("Cancel"), this);
-    m_openButton = new QPushButton(settings.prompt.empty() ? tr("Open") : qs(settings.prompt), this);
+    auto* cancelButton = new QPushButton(qs(GeneralStringsLocalizable::openPanelCancelButtonTitle()), this);
+    m_openButton = new QPushButton(settings.prompt.empty() ? qs(GeneralStringsLocalizable::openPanelOpenButtonTitle()) : qs(settings.prompt), this);
     m_openButton->setDefault(true);
     buttons->addWidget(cancelButton);
     buttons->addWidget(m_openButton);
