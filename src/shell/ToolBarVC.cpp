@@ -60,7 +60,7 @@ ToolBarView* ToolBarVC::view() {
     titleFont.setBold(true);
     m_labelTitle->setFont(titleFont);
     QPalette titlePalette = m_labelTitle->palette();
-    titlePalette.setColor(QPalette::WindowText, toolbarButtonsTextColor().toQColor());
+    titlePalette.setColor(QPalette::WindowText, commonTextColor().toQColor());
     m_labelTitle->setPalette(titlePalette);
     m_switchViewContainer = new QWidget(m_view);
     m_switchViewContainer->setObjectName(QStringLiteral("m_switchViewContainer"));

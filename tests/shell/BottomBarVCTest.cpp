@@ -1,0 +1,197 @@
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "foundation/AppNotification.h"
+#include "foundation/StringUtils.h"
+#include "platform/NotificationCenter.h"
+#include "settings/UserDefaultsSettings.h"
+#include "shell/BottomBarVC.h"
+#include "ui-kit/AttributedLabel.h"
+#include "ui-kit/ClassicButtonClasses.h"
+#include "ui-kit/ColorExtra.h"
+#include "ui-kit/CustomButton.h"
+#include "ui-kit/NSViewWindowDraggable.h"
+#include "ui-kit/UIAccessibilityID.h"
+
+namespace {
+
+struct FakeContent2 : ApplicationsContent {
+    int64_t screen = 0;
+    bool selectedApp = false;
+    int revealed = 0;
+    int64_t screenState() const override { return screen; }
+    bool hasSelectedApp() const override { return selectedApp; }
+    void showInFinderSelectedApp() override { ++revealed; }
+    void onCategorySwitchSelectedType(CategorySwitchInterface*, CategorySwitchElementType) override {}
+};
+
+struct RecordingBarDelegate : BottomBarDelegate {
+    int pressed = 0;
+    void bottomBarRemoveButtonPressed(BottomBarVC*) override { ++pressed; }
+};
+
+struct RecordingLocations : ScanLocationSuggestions {
+    std::vector<ScanLocationManagerListener*> listeners;
+    int rescans = 0;
+    void addListener(ScanLocationManagerListener* listener) override { listeners.push_back(listener); }
+    void removeListener(ScanLocationManagerListener* listener) override { std::erase(listeners, listener); }
+    void requestRescan() override { ++rescans; }
+};
+
+class BottomBarVCTest : public ShellTest {
+protected:
+    BottomBarVCTest() {
+        ShellServices::shared().scanLocations = locations;
+        bar.setController(&content);
+    }
+    BottomBarView* load() {
+        BottomBarView* view = bar.view();
+        view->resize(1000, BottomBarView::kHeight);
+        return view;
+    }
+    void selectionChanged() {
+        platform::NotificationCenter::defaultCenter().post(
+            std::string(AppNotification::ItemSelectionChangedNotificationName()));
+        platform::drainMainQueue();
+    }
+    std::shared_ptr<RecordingLocations> locations = std::make_shared<RecordingLocations>();
+    FakeContent2 content;
+    BottomBarVC bar;
+};
+
+TEST_F(BottomBarVCTest, SelectionSummaryCases) {
+    load();
+    const std::string size = TagoraBridge::prepareString(convertToStringFromFileSize(3'500'000));
+    struct Case {
+        const char* name;
+        int64_t apps, partly, items;
+        uint64_t bytes;
+        bool known;
+        bool labelShown;
+        std::string text;
+        bool removeEnabled;
+    } cases[] = {
+        {"nothing", 0, 0, 0, 0, true, false, "0 application(s)", false},
+        {"one app", 1, 0, 12, 3'500'000, true, true, "1 application(s) - <b>" + size + "</b>", true},
+        {"one full one partly", 1, 1, 40, 3'500'000, true, true, "40 file(s) - <b>" + size + "</b>", true},
+        {"sizes unknown", 2, 0, 9, 3'500'000, false, true, "2 application(s)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        summary->apps = c.apps;
+        summary->partlyApps = c.partly;
+        summary->items = c.items;
+        summary->size = c.bytes;
+        summary->sizeKnown = c.known;
+        selectionChanged();
+        EXPECT_EQ(bar.statusText(), c.text);
+        EXPECT_EQ(!bar.m_statusLabel->isHidden(), c.labelShown);
+        EXPECT_EQ(bar.removeButton->isEnabled(), c.removeEnabled);
+    }
+    // The label shows the rendered text, without its tags.
+    summary->partlyApps = 1;
+    summary->sizeKnown = true;
+    selectionChanged();
+    EXPECT_EQ(bar.m_statusLabel->attributedStringValue().utf8(),
+              "9 file(s) - " + convertToStringFromFileSize(3'500'000));
+}
+
+TEST_F(BottomBarVCTest, TheRevealButtonFollowsTheScreenAndTheListsSelection) {
+    load();
+    content.screen = 1;
+    bar.updateRemoveStatus();
+    EXPECT_TRUE(bar.showApplicationInFinderButton->isHidden());
+    content.screen = 0;
+    bar.updateRemoveStatus();
+    EXPECT_FALSE(bar.showApplicationInFinderButton->isHidden());
+    EXPECT_FALSE(bar.showApplicationInFinderButton->isEnabled());
+    content.selectedApp = true;
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(AppNotification::ContainerDataChangedNotificationName()));
+    EXPECT_TRUE(bar.showApplicationInFinderButton->isEnabled());
+    bar.showAppInFinderPressed();
+    EXPECT_EQ(content.revealed, 1);
+    EXPECT_EQ(bar.showApplicationInFinderButton->title(), "Show Application in Finder");
+}
+
+TEST_F(BottomBarVCTest, RemoveButtonTellsTheDelegate) {
+    load();
+    RecordingBarDelegate delegate;
+    bar.setDelegate(&delegate);
+    EXPECT_EQ(safeAccessibilityIdentifier(bar.removeButton), "uaid:RemoveSelectedItemsButton");
+    EXPECT_EQ(bar.getRemoveButtonForOverlay(), bar.removeButton);
+    EXPECT_EQ(bar.removeButton->title(), "Remove");
+    bar.removeButtonPressed();
+    EXPECT_EQ(delegate.pressed, 1);
+}
+
+TEST_F(BottomBarVCTest, AdvertisementStripComesAndGoes) {
+    load();
+    EXPECT_EQ(bar.adsContainerWidth, 0);
+    promotions->advertisement = true;
+    platform::NotificationCenter::defaultCenter().post(std::string(kAdvertisementHtmlChangedNotificationName));
+    EXPECT_EQ(bar.adsContainerWidth, 300);
+    EXPECT_EQ(bar.adsContainer->width(), 300);
+    ASSERT_TRUE(bar.adsViewController);
+    EXPECT_EQ(bar.adsViewController->parentWidget(), bar.adsContainer);
+    promotions->advertisement = false;
+    platform::NotificationCenter::defaultCenter().post(std::string(kAdvertisementHtmlChangedNotificationName));
+    EXPECT_EQ(bar.adsContainerWidth, 0);
+    EXPECT_EQ(bar.adsContainer->width(), 0);
+    EXPECT_FALSE(bar.adsViewController);
+}
+
+TEST_F(BottomBarVCTest, RecommendationsAndLocationsKeepTheAlertButtonHidden) {
+    load();
+    ASSERT_EQ(locations->listeners, std::vector<ScanLocationManagerListener*>{&bar});
+    EXPECT_EQ(locations->rescans, 1);
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(3, {{"app", "Mail"}});
+    EXPECT_EQ(bar.m_recommType, 3);
+    EXPECT_EQ(bar.m_recommInfo.at("app"), "Mail");
+    EXPECT_TRUE(bar.m_alertButton->isHidden());
+    locations->listeners[0]->locationManagerFoundLocations({"/Users/tester/Tools"});
+    EXPECT_EQ(bar.additionalLocations, std::vector<std::string>{"/Users/tester/Tools"});
+    EXPECT_TRUE(bar.m_alertButton->isHidden());
+    // A hide request for another type leaves it as it is; a matching one or
+    // one without a type hides it.
+    bar.m_alertButton->setVisible(true);
+    platform::NotificationCenter::defaultCenter().post(std::string(kHideRecommendationWithTypeNotificationName),
+                                                       nullptr, {{"type", int64_t(4)}});
+    EXPECT_FALSE(bar.m_alertButton->isHidden());
+    platform::NotificationCenter::defaultCenter().post(std::string(kHideRecommendationWithTypeNotificationName),
+                                                       nullptr, {{"type", int64_t(3)}});
+    EXPECT_TRUE(bar.m_alertButton->isHidden());
+    bar.m_alertButton->setVisible(true);
+    platform::NotificationCenter::defaultCenter().post(std::string(kHideRecommendationWithTypeNotificationName));
+    EXPECT_TRUE(bar.m_alertButton->isHidden());
+
+    EXPECT_TRUE(bar.shouldShowAddLocationSuggestion());
+    UserDefaultsSettings::GetInstance().showSuggestionToAddRunningAppFolderIntoLocations()->setValue(false);
+    EXPECT_FALSE(bar.shouldShowAddLocationSuggestion());
+    UserDefaultsSettings::resetForTesting();
+}
+
+TEST_F(BottomBarVCTest, RecommendationsAreAskedForOnALaterTurn) {
+    struct Recommending : RecommendationsManager {
+        void tryToShowRecommendationWithListener(RecommendationListener& listener) override {
+            listener.showAlertButtonForRecommendationTypeWithSomeInfo(7, {});
+        }
+    };
+    ShellServices::shared().recommendations = std::make_shared<Recommending>();
+    load();
+    bar.tryToShowRecommendationsAfterSomeDelay();
+    EXPECT_EQ(bar.m_recommType, 0);
+    platform::drainMainQueue();
+    EXPECT_EQ(bar.m_recommType, 7);
+}
+
+TEST_F(BottomBarVCTest, GrabShowsTheSeparatorLineAndTheFill) {
+    BottomBarView* view = load();
+    EXPECT_FALSE(mouseDownCanMoveWindow(view));
+    const QImage image = grabAt(*view, QSize(1000, 60), "bottom-bar");
+    EXPECT_EQ(image.pixelColor(5, 0).rgb(), bottomBarSeparatorColor().toQColor().rgb());
+    EXPECT_EQ(image.pixelColor(5, 1).rgb(), bottomBarColor().toQColor().rgb());
+    EXPECT_EQ(image.pixelColor(5, 59).rgb(), bottomBarColor().toQColor().rgb());
+}
+
+}  // namespace
