@@ -81,6 +81,11 @@ void AboutWC::awakeFromNib() {
     m_copyrightLabel->setText(qs(AboutLocalizable::copyright()));
     productTourButton->setTitle(AboutLocalizable::productTour());
     moreAppsButton->setTitle(AboutLocalizable::moreApps());
+    for (DarkBlueUnderlineTitleButton* button : {productTourButton, moreAppsButton}) {
+        const QFontMetrics metrics(button->font());
+        button->setMinimumSize(metrics.horizontalAdvance(QString::fromStdString(button->title())) + 16,
+                               metrics.height() + 6);
+    }
     m_logoLabel->setText(qs(appName));
     for (QLabel* label : {m_logoLabel, m_versionLabel, m_copyrightLabel, m_captionLabel}) {
         QPalette palette = label->palette();

@@ -1,0 +1,73 @@
+#include <QLabel>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "shell/AboutWC.h"
+#include "shell/Consts.h"
+#include "ui-kit/ClassicButtonClasses.h"
+#include "ui-kit/UIAccessibilityID.h"
+
+namespace {
+
+class AboutWCTest : public ShellTest {
+protected:
+    AboutWCTest() {
+        ShellServices::shared().openURL = [this](const std::string& url) { opened.push_back(url); };
+    }
+    std::vector<std::string> opened;
+    AboutWC about;
+};
+
+TEST_F(AboutWCTest, TitleTextsAndNoCreditsButton) {
+    QWidget* window = about.window();
+    EXPECT_EQ(window->windowTitle(), "About Brisqo Pro");
+    EXPECT_EQ(safeAccessibilityIdentifier(window), "uaid:AboutWindow");
+    EXPECT_EQ(about.m_logoLabel->text(), "Brisqo Pro");
+    EXPECT_EQ(about.m_versionLabel->text(), "Version 3.4 (812)");
+    EXPECT_EQ(about.m_copyrightLabel->text(), "Copyright © 2026 Quorvel. All rights reserved.");
+    EXPECT_EQ(about.productTourButton->title(), "Product Tour");
+    EXPECT_EQ(about.moreAppsButton->title(), "More Apps");
+    EXPECT_TRUE(about.m_captionLabel->isHidden());
+    EXPECT_FALSE(about.m_linkButton->image().isNull());
+    // No button reads "Credits."; the copyright line takes its margin.
+    for (auto* button : window->findChildren<ClassicButton*>()) EXPECT_NE(button->title(), "Credits.");
+    EXPECT_EQ(window->findChild<QObject*>("creditsButton"), nullptr);
+    EXPECT_EQ(about.copyrightBottomMargingConstraint.constant, AboutWC::kCreditsBottomMargin);
+    window->show();
+    about.close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(AboutWCTest, LinksOpenTheMakersHttpsPages) {
+    QWidget* window = about.window();
+    window->show();
+    QTest::mouseClick(about.productTourButton, Qt::LeftButton);
+    QTest::mouseClick(about.moreAppsButton, Qt::LeftButton);
+    QTest::mouseClick(about.m_linkButton, Qt::LeftButton);
+    const std::string site(kMakerWebSiteURL);
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          site + "/mac-brisqo/product-tour/?utm_source=Brisqo%20Pro&utm_medium=from%20app",
+                          site + "/products/", site + "/"}));
+    for (const auto& url : opened) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+}
+
+TEST_F(AboutWCTest, GrabOfTheWindow) {
+    QWidget* window = about.window();
+    const QImage image = grabAt(*window, QSize(AboutWC::kWidth, AboutWC::kHeight), "about-window");
+    EXPECT_EQ(image.pixelColor(3, 3).rgb(), QColor(236, 236, 236).rgb());
+}
+
+TEST(ConstsTest, ConstantsAndLinkMarks) {
+    EXPECT_EQ(Consts::GetInstance().getMainAppName(), "Brisqo");
+    EXPECT_EQ(Consts::GetInstance().getCustomNotificationHelpURL(),
+              std::string(kMakerWebSiteURL) + "/help/brisqo/check-removed-apps");
+    EXPECT_EQ(ShellPromo::getAppShortName(), "Brisqo");
+    EXPECT_EQ(ShellPromo::productType(), 2u);
+    EXPECT_EQ(URLWithUTMmarksFromString("https://www.quorvel.com/a/"),
+              "https://www.quorvel.com/a/?utm_source=Brisqo%20Pro&utm_medium=from%20app");
+    // What cannot be a web address of the maker gives nothing.
+    for (const char* bad : {"", "http://www.quorvel.com/", "not an address", "https://"})
+        EXPECT_FALSE(URLWithUTMmarksFromString(bad)) << bad;
+}
+
+}  // namespace
