@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
 #include "shell/Consts.h"
-#include "shell/ShellServices.h"
 #include "strings/AboutLocalizable.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColorExtra.h"
@@ -16,9 +16,10 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// In the default browser; the workspace opens only https addresses, and the
+// window has nowhere to report a refusal.
 void openURL(const std::optional<std::string>& url) {
-    const auto& opener = ShellServices::shared().openURL;
-    if (url && opener) opener(*url);
+    if (url) (void)platform::Workspace::sharedWorkspace().openURL(*url);
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, int pixelSize, bool bold) {

@@ -102,9 +102,6 @@ struct ShellServices {
     std::shared_ptr<PromotionServices> promotions = std::make_shared<PromotionServices>();
     std::shared_ptr<RecommendationsManager> recommendations = std::make_shared<RecommendationsManager>();
     std::shared_ptr<ScanLocationSuggestions> scanLocations = std::make_shared<ScanLocationSuggestions>();
-    // Opens a web address in the default browser; nothing until the program
-    // wires the workspace.
-    std::function<void(const std::string& url)> openURL;
 
     static ShellServices& shared();
     // Back to the stand-ins (tests).

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "ShellFixture.h"
+#include "platform/Workspace.h"
 #include "shell/AboutWC.h"
 #include "shell/Consts.h"
 #include "ui-kit/ClassicButtonClasses.h"
@@ -11,10 +12,19 @@ namespace {
 
 class AboutWCTest : public ShellTest {
 protected:
-    AboutWCTest() {
-        ShellServices::shared().openURL = [this](const std::string& url) { opened.push_back(url); };
-    }
-    std::vector<std::string> opened;
+    struct RecordingOpener : platform::WorkspaceOpener {
+        std::vector<std::string> urls;
+        platform::Result<void> openURL(const std::string& url) override {
+            urls.push_back(url);
+            return {};
+        }
+        platform::Result<void> openFile(const std::string&) override { return {}; }
+        platform::Result<void> revealFile(const std::string&) override { return {}; }
+    };
+    AboutWCTest() { platform::Workspace::sharedWorkspace().setOpenerForTesting(opener); }
+    ~AboutWCTest() override { platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr); }
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    std::vector<std::string>& opened = opener->urls;
     AboutWC about;
 };
 
