@@ -67,8 +67,34 @@ TEST_F(OpenAppPanelTest, DialogListsEntersFoldersAndChoosesBundles) {
     EXPECT_TRUE(dialog.enterFolder("/Applications/Tools"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.entries().size() == 1; }, 5000));
     EXPECT_EQ(dialog.entries()[0], std::make_pair(std::string("/Applications/Tools/Notes.app"), true));
-    EXPECT_TRUE(dialog.enterFolder("/"));
+    EXPECT_FALSE(dialog.enterFolder("Applications"));
+    EXPECT_TRUE(dialog.enterFolder("/Applications/../../.."));
     EXPECT_EQ(dialog.currentFolder(), "/");
+}
+
+TEST_F(OpenAppPanelTest, TheProgramsPanelAnswersOnceWithTheChosenBundles) {
+    setOpenAppPanelPresenter(nullptr);
+    OpenAppPanel panel;
+    panel.getOpenPanel().directory = "/Applications";
+    std::vector<std::optional<std::vector<std::string>>> answers;
+    panel.open([&](std::optional<std::vector<std::string>> paths) { answers.push_back(paths); });
+    OpenAppPanelDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<OpenAppPanelDialog*>(widget)) dialog = found;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->entries().size() == 7; }, 5000));
+    EXPECT_TRUE(answers.empty());
+    dialog->selectPaths({"/Applications/Mail.app", "/Applications/readme.txt"});
+    dialog->accept();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::vector<std::string>{"/Applications/Mail.app"});
+
+    panel.open([&](std::optional<std::vector<std::string>> paths) { answers.push_back(paths); });
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<OpenAppPanelDialog*>(widget); found && found->isVisible()) found->reject();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_FALSE(answers[1]);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(OpenAppPanelTest, OpensThroughTheReplaceablePresenter) {
