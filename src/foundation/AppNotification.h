@@ -24,6 +24,8 @@ inline constexpr std::string_view kCantDeleteApplicationNotificationName = "Cant
 inline constexpr std::string_view kCantDeleteApplicationNotificationPathKey = "path";
 inline constexpr std::string_view kPrepareForRescanNotificationName = "PrepareForRescanNotification";
 inline constexpr std::string_view kStartRescanNotificationName = "StartRescanNotification";
+// The application is about to end (posted once, on the main queue).
+inline constexpr std::string_view kApplicationWillTerminateNotificationName = "NSApplicationWillTerminateNotification";
 inline constexpr std::string_view kItemSelectionChangedNotificationName = "DuplicateItemSelectionChangedNotification";
 inline constexpr std::string_view kContainerDataChangedNotificationName = "DuplicatesContainerDataChangedNotification";
 inline constexpr std::string_view kFindInActiveViewNotificationName = "FindInActiveViewNotification";

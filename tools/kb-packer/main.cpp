@@ -2,6 +2,9 @@
 // form the program reads ("auth.cer").
 //
 //   kb-packer --in knowledge.xml --out auth.cer [--passphrase TEXT]
+//   kb-packer --plain --in FILE --out FILE.db [--passphrase TEXT]
+//
+// With --plain the input is any bytes (the stored task starter "astask3.db").
 //
 // A file to publish as an update names its version on the root, as in
 // <base version="52">: the program records that signed version, not the one
@@ -55,6 +58,7 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
 
 int main(int argc, char** argv) {
     std::string input, output;
+    bool plainBytes = false;
     std::string passphrase(StoredDataFormat::kDefaultPassphrase);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -63,13 +67,15 @@ int main(int argc, char** argv) {
         if (arg == "--in" && (v = value())) input = v;
         else if (arg == "--out" && (v = value())) output = v;
         else if (arg == "--passphrase" && (v = value())) passphrase = v;
-        else return fail("usage: kb-packer --in FILE.xml --out FILE.cer [--passphrase TEXT]");
+        else if (arg == "--plain") plainBytes = true;
+        else return fail("usage: kb-packer [--plain] --in FILE --out FILE [--passphrase TEXT]");
     }
-    if (input.empty() || output.empty()) return fail("usage: kb-packer --in FILE.xml --out FILE.cer [--passphrase TEXT]");
+    if (input.empty() || output.empty()) return fail("usage: kb-packer [--plain] --in FILE --out FILE [--passphrase TEXT]");
 
     std::optional<std::string> plain = readWhole(input);
     if (!plain) return fail("cannot read " + input);
-    if (!KBXMLDocument::initWithData(*plain)) return fail(input + " is not a knowledge-base document (XML with a `base` root)");
+    if (plain->empty()) return fail(input + " is empty");
+    if (!plainBytes && !KBXMLDocument::initWithData(*plain)) return fail(input + " is not a knowledge-base document (XML with a `base` root)");
 
     std::optional<std::string> packed = DataCompressor::compressData(*plain, passphrase);
     if (!packed) return fail("packing failed");

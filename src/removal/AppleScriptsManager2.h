@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "removal/BashTask.h"
+
+// A script kept among the program's resources in protected form and
+// installed into the user's Application Scripts folder to run.
+struct AppleScript {
+    std::string nameInLibrary;            // the installed file, without ".scpt"
+    std::string bundleResourceName;
+    std::string bundleResourceExtension;
+
+    // "startSeparateTask3", from the resource "astask3.db".
+    static const AppleScript& taskStarter();
+};
+
+// Asked to let the user grant the Application Scripts folder when the
+// script cannot be written there. The continue handler gets true when access
+// was granted.
+class AppleScriptsManager2Delegate {
+public:
+    virtual ~AppleScriptsManager2Delegate() = default;
+    virtual void appleScriptsManagerNeedAccessToScriptsFolderWithFolder(const std::string& folder,
+                                                                       std::function<void(bool)> continueHandler) = 0;
+};
+
+// The folder open panel that lets the user grant a folder. Interface code
+// installs the presenter that shows it as a sheet; tests install a scripted
+// one. The window is an opaque weak handle.
+struct GrantAccessPanelRequest {
+    std::string folder;          // where the panel starts
+    bool canChooseFiles = false;
+    bool canChooseDirectories = true;
+    std::string message;
+    std::string prompt;          // the default button
+};
+inline constexpr int kModalResponseOK = 1;
+inline constexpr int kModalResponseCancel = 0;
+class GrantAccessPanelPresenter {
+public:
+    virtual ~GrantAccessPanelPresenter() = default;
+    // Shows the panel on the window; the completion gets the panel's response
+    // once, on the main queue. Answers the panel (the caller keeps it while
+    // shown), or null when it could not be shown.
+    virtual std::shared_ptr<void> showFolderPanel(const std::weak_ptr<void>& window, const GrantAccessPanelRequest& request,
+                                                  std::function<void(int)> completion) = 0;
+};
+
+// Installs and runs the program's stored scripts.
+class AppleScriptsManager2 {
+public:
+    static AppleScriptsManager2& shared();
+
+    // The handler's answer: true and its result text, or false and nothing.
+    using Completion = std::function<void(bool, std::optional<std::string>)>;
+
+    // Starts a shell script file through the task starter with its four
+    // arguments (script path, "adm" or "", the prompt, the output path).
+    void executeShellScript(const ScriptExecutionParameters& parameters,
+                            const std::shared_ptr<AppleScriptsManager2Delegate>& delegate, Completion completion);
+    // Installs the script when needed and calls its handler "action" with the
+    // arguments; the completion runs once, asynchronously, on the main queue.
+    void executeScript(const AppleScript& script, std::vector<std::string> arguments,
+                       const std::shared_ptr<AppleScriptsManager2Delegate>& delegate, Completion completion);
+    // Makes sure the script is installed; the completion gets its path or nothing.
+    void installScript(const AppleScript& script, const std::shared_ptr<AppleScriptsManager2Delegate>& delegate,
+                       std::function<void(std::optional<std::string>)> completion);
+    // Runs the installed script's handler and removes the file after the answer.
+    void executeInstalledScript(std::optional<std::string> path, Completion completion, std::vector<std::string> arguments);
+
+    // The user's Application Scripts folder for this program (created when
+    // missing), or nothing.
+    std::optional<std::string> applicationScriptsFolder() const;
+
+    // Shows the grant panel for the folder on the window; the completion gets
+    // the panel's response (kModalResponseOK means granted). Without a window
+    // or a presenter it gets kModalResponseCancel at once.
+    std::shared_ptr<void> showGrantAccessPanel(const std::string& folder, const std::weak_ptr<void>& window,
+                                               std::function<void(int)> completion);
+    void setGrantAccessPanelPresenter(std::shared_ptr<GrantAccessPanelPresenter> presenter);
+
+private:
+    enum class InstallState { Installed, NeedsAccess, Failed };
+    InstallState tryInstall(const AppleScript& script, std::optional<std::string>& path) const;
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<GrantAccessPanelPresenter> m_presenter;
+};

@@ -1,0 +1,252 @@
+#include "removal/BashSudoLauncher.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "foundation/AppNotification.h"
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+#include "promotions/PromoManager.h"
+#include "removal/RootHelperProtocol.h"
+#include "strings/AppleScriptsManager2Localizable.h"
+
+extern char** environ;
+
+namespace {
+
+std::mutex g_settingsMutex;
+std::vector<std::string> g_launcherCommand;
+std::string g_helperProgram;
+
+void report(const std::function<void(BashTaskExecutionResult)>& completion, BashTaskExecutionResult result) {
+    if (!completion) return;
+    platform::mainQueue().async([completion, result = std::move(result)] { completion(result); });
+}
+
+}  // namespace
+
+void BashSudoLauncher::setLauncherCommand(std::vector<std::string> command) {
+    std::lock_guard lock(g_settingsMutex);
+    g_launcherCommand = std::move(command);
+}
+
+void BashSudoLauncher::setHelperProgram(std::string hostPath) {
+    std::lock_guard lock(g_settingsMutex);
+    g_helperProgram = std::move(hostPath);
+}
+
+std::vector<std::string> BashSudoLauncher::launcherCommand() {
+    std::lock_guard lock(g_settingsMutex);
+    if (!g_launcherCommand.empty()) return g_launcherCommand;
+    return {"pkexec"};
+}
+
+std::string BashSudoLauncher::helperProgram() {
+    {
+        std::lock_guard lock(g_settingsMutex);
+        if (!g_helperProgram.empty()) return g_helperProgram;
+    }
+    return platform::mainBundleFolder() + "/Contents/Helpers/brisqo-root-helper";
+}
+
+BashSudoLauncher::BashSudoLauncher()
+    : m_queue(platform::DispatchQueue::createSerial("com.quorvel.MultiscriptConversationManager")) {}
+
+std::shared_ptr<BashSudoLauncher> BashSudoLauncher::make() {
+    std::shared_ptr<BashSudoLauncher> launcher(new BashSudoLauncher());
+    std::weak_ptr<BashSudoLauncher> weak = launcher;
+    launcher->m_terminateObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kApplicationWillTerminateNotificationName), [weak](const platform::Notification&) {
+            if (auto self = weak.lock()) self->terminate();
+        });
+    return launcher;
+}
+
+BashSudoLauncher::~BashSudoLauncher() {
+    std::lock_guard lock(m_channelMutex);
+    if (m_channel >= 0) {
+        ::shutdown(m_channel, SHUT_RDWR);
+        ::close(m_channel);
+    }
+}
+
+void BashSudoLauncher::execute(BashTaskStartInvocation invocation) {
+    Task task;
+    task.parameters = std::move(invocation.parameters);
+    task.completion = [resultHandler = std::move(invocation.resultHandler),
+                       executionCompletion = std::move(invocation.executionCompletion)](BashTaskExecutionResult result) {
+        if (resultHandler) resultHandler(std::move(result));
+        if (executionCompletion) executionCompletion();
+    };
+    auto self = shared_from_this();
+    m_queue->async([self, task = std::move(task)]() mutable {
+        self->m_executionQueue.push_back(std::move(task));
+        self->runNextTask();
+    });
+}
+
+void BashSudoLauncher::runNextTask() {
+    if (m_currentTask || m_executionQueue.empty()) return;
+    m_currentTask = std::move(m_executionQueue.front());
+    m_executionQueue.pop_front();
+    if (m_terminated) return finishCurrentTask(false, std::nullopt);
+    if (!m_started) {
+        m_started = true;
+        if (!startDaemon()) return onDaemonFinished(m_generation);
+    }
+    RootHelperProtocol::Run run;
+    run.id = m_currentRequest = m_nextRequest++;
+    run.script = m_currentTask->parameters.scriptText;
+    run.arguments = m_currentTask->parameters.arguments;
+    // A long list travels as the bytes of its argument file: the helper runs
+    // the script on a copy of its own, never on the user's file.
+    for (size_t i = 0; i + 1 < run.arguments.size(); ++i) {
+        if (run.arguments[i] != kArgumentFileOption) continue;
+        platform::Result<std::string> bytes = platform::readFile(run.arguments[i + 1], RootHelperProtocol::kMaxMessage);
+        if (!bytes || run.files.size() >= RootHelperProtocol::kMaxArgumentFiles)
+            return finishCurrentTask(false, std::nullopt);
+        run.files.push_back({static_cast<uint32_t>(i + 1), std::move(*bytes)});
+        ++i;
+    }
+    bool sent = false;
+    {
+        std::lock_guard lock(m_channelMutex);
+        sent = m_channel >= 0 && RootHelperProtocol::writeMessage(m_channel, RootHelperProtocol::encode(run));
+    }
+    // A helper that has gone is seen by the reader, which reports everything.
+    if (!sent && m_currentTask) {
+        std::lock_guard lock(m_channelMutex);
+        if (m_channel >= 0) ::shutdown(m_channel, SHUT_RDWR);
+    }
+}
+
+bool BashSudoLauncher::startDaemon() {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    const uint64_t generation = ++m_generation;
+
+    std::vector<std::string> argvStrings = launcherCommand();
+    const bool standIn = argvStrings.front() != "pkexec";
+    argvStrings.push_back(helperProgram());
+    argvStrings.push_back("--parent");
+    argvStrings.push_back(std::to_string(::getpid()));
+    std::vector<char*> argv;
+    for (auto& s : argvStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::string prompt = std::string(kPromptVariable) + "=" +
+                               AppleScriptsManager2Localizable::makeChangesPromptWithAppName(PromoManager::getAppName());
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e)
+        if (std::string_view(*e).substr(0, std::string_view(kPromptVariable).size() + 1) !=
+            std::string(kPromptVariable) + "=")
+            envp.push_back(*e);
+    std::string promptEntry = prompt;
+    envp.push_back(promptEntry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Started from this queue, whose thread lives as long as the launcher:
+    // the helper's parent-death signal follows the starting thread.
+    pid_t pid = -1;
+    int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(pair[1]);
+    if (rc != 0) {
+        ::close(pair[0]);
+        return false;
+    }
+    RootHelperProtocol::Hello hello;
+    hello.root = platform::rootFolder();
+    if (standIn)
+        if (const char* log = std::getenv("BRISQO_SHIM_LOG")) hello.shimLog = log;
+    // A refused prompt closes the helper's end before it reads: the hello
+    // then simply goes nowhere and the reader reports the end.
+    (void)RootHelperProtocol::writeMessage(pair[0], RootHelperProtocol::encode(hello));
+    int readerFd = ::fcntl(pair[0], F_DUPFD_CLOEXEC, 0);
+    {
+        std::lock_guard lock(m_channelMutex);
+        m_channel = pair[0];
+    }
+    std::weak_ptr<BashSudoLauncher> weak = weak_from_this();
+    std::shared_ptr<platform::DispatchQueue> queue = m_queue;
+    std::thread([weak, queue, readerFd, pid, generation] {
+        std::string message;
+        while (readerFd >= 0 &&
+               RootHelperProtocol::readMessage(readerFd, message) == RootHelperProtocol::ReadStatus::Message) {
+            std::optional<RootHelperProtocol::Reply> reply = RootHelperProtocol::decodeReply(message);
+            if (!reply) continue;
+            queue->async([weak, generation, reply = *reply] {
+                if (auto self = weak.lock()) self->replyArrived(generation, reply.id, reply.performed, reply.status);
+            });
+        }
+        if (readerFd >= 0) ::close(readerFd);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        queue->async([weak, generation] {
+            if (auto self = weak.lock()) self->onDaemonFinished(generation);
+        });
+    }).detach();
+    return true;
+}
+
+void BashSudoLauncher::replyArrived(uint64_t generation, uint64_t id, bool performed, int status) {
+    if (generation != m_generation || !m_currentTask || id != m_currentRequest) return;
+    finishCurrentTask(performed, performed ? std::optional<int>(status) : std::nullopt);
+}
+
+void BashSudoLauncher::finishCurrentTask(bool success, std::optional<int> status) {
+    std::optional<Task> task = std::move(m_currentTask);
+    m_currentTask.reset();
+    m_currentRequest = 0;
+    if (task) {
+        BashTaskExecutionResult result;
+        result.taskPerformed = success;
+        result.exitStatus = status;
+        report(task->completion, std::move(result));
+    }
+    auto self = shared_from_this();
+    m_queue->async([self] { self->runNextTask(); });
+}
+
+void BashSudoLauncher::onDaemonFinished(uint64_t generation) {
+    if (generation != m_generation || !m_started) return;
+    {
+        std::lock_guard lock(m_channelMutex);
+        if (m_channel >= 0) ::close(m_channel);
+        m_channel = -1;
+    }
+    m_started = false;
+    while (!m_executionQueue.empty()) {
+        report(m_executionQueue.front().completion, {});
+        m_executionQueue.pop_front();
+    }
+    finishCurrentTask(false, std::nullopt);
+}
+
+void BashSudoLauncher::terminate() {
+    auto self = shared_from_this();
+    m_queue->async([self] { self->m_terminated = true; });
+    std::lock_guard lock(m_channelMutex);
+    if (m_channel >= 0) ::shutdown(m_channel, SHUT_WR);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "removal/BashTask.h"
+
+// Runs the root tasks of the run, one at a time in order, through the
+// program's privileged helper (tools/root-helper). The helper is started
+// once per run through the launcher command (pkexec), which asks for the
+// password; the program and the helper talk over a socket pair whose other
+// end only the helper holds. A refused prompt, or a helper that ends,
+// reports every waiting task and then the current one as not performed; the
+// next root task starts the helper again, with a new prompt. At the
+// application's end the program closes its end: the helper finishes the
+// request in progress and exits.
+class BashSudoLauncher : public std::enable_shared_from_this<BashSudoLauncher> {
+public:
+    static std::shared_ptr<BashSudoLauncher> make();
+    ~BashSudoLauncher();
+
+    struct Task {
+        ScriptExecutionParameters parameters;
+        std::function<void(BashTaskExecutionResult)> completion;
+    };
+
+    void execute(BashTaskStartInvocation invocation);
+    // Closes the program's end of the channel; nothing when no helper runs.
+    void terminate();
+    bool started() const { return m_started.load(); }
+
+    // The launcher command and the helper program. By default "pkexec" and
+    // the helper inside the program's bundle. A launcher other than pkexec
+    // (a stand-in in tests) also hands the shims' log file to the helper.
+    static void setLauncherCommand(std::vector<std::string> command);
+    static void setHelperProgram(std::string hostPath);
+    static std::vector<std::string> launcherCommand();
+    static std::string helperProgram();
+    // The environment variable that carries the prompt text to the launcher.
+    static constexpr const char* kPromptVariable = "BRISQO_LAUNCHER_PROMPT";
+
+private:
+    BashSudoLauncher();
+    void runNextTask();
+    bool startDaemon();
+    void finishCurrentTask(bool success, std::optional<int> status);
+    void onDaemonFinished(uint64_t generation);
+    void replyArrived(uint64_t generation, uint64_t id, bool performed, int status);
+
+    std::shared_ptr<platform::DispatchQueue> m_queue;
+    // Changed only on m_queue.
+    std::deque<Task> m_executionQueue;
+    std::optional<Task> m_currentTask;
+    uint64_t m_currentRequest = 0;
+    uint64_t m_nextRequest = 1;
+    uint64_t m_generation = 0;
+    std::atomic<bool> m_started{false};
+    bool m_terminated = false;
+    // The program's end of the channel; guarded so terminate() may close it
+    // from the main queue.
+    std::mutex m_channelMutex;
+    int m_channel = -1;
+    platform::ObserverToken m_terminateObserver;
+};

@@ -1,0 +1,157 @@
+#include "removal/BashTask.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/FileManagerUtils.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+#include "removal/AppleScriptsManager2.h"
+#include "removal/BashTaskAppleScriptStart.h"
+#include "removal/BashTaskFactory.h"
+#include "removal/BashTaskSudoShellStart.h"
+
+namespace {
+
+// The task starter runs "script.sh" without arguments: this preamble takes
+// them, NUL-separated, from the file beside it.
+constexpr std::string_view kArgumentsPreamble =
+    "brisqo_task_arguments=()\n"
+    "mapfile -d '' -t brisqo_task_arguments < \"${BASH_SOURCE[0]%/*}/arguments\" || exit 126\n"
+    "set -- \"${brisqo_task_arguments[@]}\"\n"
+    "unset brisqo_task_arguments\n";
+
+platform::Result<void> writeNewFile(const std::string& hostPath, std::string_view data) {
+    int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return platform::Error::posix(errno, hostPath);
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return platform::Error::posix(err, hostPath);
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    if (::close(fd) != 0) return platform::Error::posix(errno, hostPath);
+    return {};
+}
+
+}  // namespace
+
+std::shared_ptr<BashTask> BashTask::make(const BashTaskFactory& factory) {
+    std::shared_ptr<BashTask> task(new BashTask());
+    task->m_script = factory.bashScript;
+    task->m_appleScriptDelegate = factory.delegate;
+    task->m_completion = factory.completion;
+    task->m_timeout = factory.timeout;
+    if (task->m_script && task->m_script->requireAdminPrivileges())
+        task->m_behaviour = std::make_shared<BashTaskSudoShellStart>();
+    else
+        task->m_behaviour = std::make_shared<BashTaskAppleScriptStart>();
+    return task;
+}
+
+bool BashTask::isStarted() const {
+    std::lock_guard lock(m_mutex);
+    return m_isStarted;
+}
+
+std::optional<std::string> BashTask::shellScriptFolder() const {
+    std::lock_guard lock(m_mutex);
+    return m_shellScriptFolder;
+}
+
+void BashTask::start(const std::shared_ptr<BashTaskListener>& listener) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_isStarted) return;
+        m_isStarted = true;
+        m_listener = listener;
+    }
+    auto self = shared_from_this();
+    if (listener) listener->bashTaskDidStart(self);
+    if (!m_script) {
+        finish({});
+        cleanUp();
+        return;
+    }
+    m_script->buildScriptWithCompletion([self](BashScriptText text) { self->scriptBuilt(std::move(text)); });
+}
+
+void BashTask::scriptBuilt(BashScriptText text) {
+    const std::string folder = getTempFilePathWithExt(std::nullopt);
+    auto fail = [this](platform::Error error) {
+        BashTaskExecutionResult result;
+        result.errors = std::vector<platform::Error>{std::move(error)};
+        finish(std::move(result));
+        cleanUp();
+    };
+    if (auto made = platform::createDirectory(folder, true, 0700); !made) return fail(made.error());
+    {
+        std::lock_guard lock(m_mutex);
+        m_shellScriptFolder = folder;
+    }
+    std::string arguments;
+    for (const auto& a : text.arguments) {
+        if (a.find('\0') != std::string::npos) return fail(platform::Error::posix(EINVAL, "argument holds a NUL byte"));
+        arguments += a;
+        arguments += '\0';
+    }
+    const std::string scriptPath = platform::toPhysical(platform::appendPathComponent(folder, scriptFileName));
+    if (auto r = writeNewFile(platform::toPhysical(platform::appendPathComponent(folder, argumentsFileName)), arguments); !r)
+        return fail(r.error());
+    if (auto r = writeNewFile(scriptPath, std::string(kArgumentsPreamble) + text.text + "\n"); !r) return fail(r.error());
+    auto self = shared_from_this();
+    platform::mainQueue().async([self, scriptPath, text = std::move(text)]() mutable {
+        self->runScript(scriptPath, std::move(text));
+    });
+}
+
+void BashTask::runScript(const std::string& scriptPath, BashScriptText text) {
+    BashTaskStartInvocation invocation;
+    invocation.parameters.scriptPath = scriptPath;
+    invocation.parameters.useAdminPrivileges = m_script->requireAdminPrivileges();
+    if (auto folder = shellScriptFolder())
+        invocation.parameters.outputPath = platform::toPhysical(platform::appendPathComponent(*folder, outputFileName));
+    invocation.parameters.scriptText = std::move(text.text);
+    invocation.parameters.arguments = std::move(text.arguments);
+    invocation.timeout = m_timeout;
+    invocation.delegate = m_appleScriptDelegate.lock();
+    auto self = shared_from_this();
+    invocation.resultHandler = [self](BashTaskExecutionResult result) { self->finish(std::move(result)); };
+    invocation.executionCompletion = [self] { self->cleanUp(); };
+    m_behaviour->start(std::move(invocation));
+}
+
+void BashTask::finish(BashTaskExecutionResult result) {
+    auto self = shared_from_this();
+    platform::mainQueue().async([self, result = std::move(result)]() mutable {
+        std::function<void(BashTaskExecutionResult)> completion;
+        {
+            std::lock_guard lock(self->m_mutex);
+            completion = std::move(self->m_completion);
+            self->m_completion = nullptr;
+        }
+        if (completion) completion(std::move(result));
+    });
+}
+
+void BashTask::cleanUp() {
+    std::optional<std::string> folder = shellScriptFolder();
+    if (folder) (void)platform::removeItem(*folder);
+    auto self = shared_from_this();
+    platform::mainQueue().async([self] {
+        std::shared_ptr<BashTaskListener> listener;
+        {
+            std::lock_guard lock(self->m_mutex);
+            listener = self->m_listener.lock();
+        }
+        if (listener) listener->bashTaskDidFinish(self);
+    });
+}

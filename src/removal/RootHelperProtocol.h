@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The messages between the program and its privileged helper, over one
+// stream socket: each message is a 4-byte length (big-endian) and that many
+// bytes. Requests are data, never shell text: the script's bytes, its
+// argument array and the bytes of its argument files.
+class RootHelperProtocol {
+public:
+    static constexpr uint32_t kMaxMessage = 64u * 1024 * 1024;
+    static constexpr uint32_t kMaxScript = 16u * 1024 * 1024;
+    static constexpr uint32_t kMaxArguments = 100000;
+    static constexpr uint32_t kMaxArgumentFiles = 64;
+
+    // The first message: the virtual root ("" for the machine's own "/") and
+    // the shims' log file ("" for none).
+    struct Hello {
+        std::string root;
+        std::string shimLog;
+    };
+    // The bytes of an argument file; the helper writes its own copy and puts
+    // that copy's path into the argument at `index`.
+    struct ArgumentFile {
+        uint32_t index = 0;
+        std::string bytes;
+    };
+    struct Run {
+        uint64_t id = 0;
+        std::string script;
+        std::vector<std::string> arguments;
+        std::vector<ArgumentFile> files;
+    };
+    // `performed`: the script ran; `status` its exit status (a signal counts
+    // as 128 plus its number). A malformed request gets performed false.
+    struct Reply {
+        uint64_t id = 0;
+        bool performed = false;
+        int32_t status = -1;
+        std::string message;
+    };
+
+    static std::string encode(const Hello& hello);
+    static std::string encode(const Run& run);
+    static std::string encode(const Reply& reply);
+    static std::optional<Hello> decodeHello(std::string_view message);
+    static std::optional<Run> decodeRun(std::string_view message);
+    static std::optional<Reply> decodeReply(std::string_view message);
+
+    // Writes one message (retrying short writes); false when the peer is gone.
+    static bool writeMessage(int fd, std::string_view message);
+    enum class ReadStatus { Message, End, TooLarge, Failed };
+    // Reads one message. A message over kMaxMessage is read and dropped
+    // (TooLarge), so the stream stays in step.
+    static ReadStatus readMessage(int fd, std::string& message);
+};

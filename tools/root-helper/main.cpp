@@ -1,0 +1,200 @@
+// brisqo-root-helper: runs the program's root scripts, one request at a time.
+//
+// Started once per run through the launcher command (pkexec), with its
+// standard input and output one end of a socket pair whose other end only
+// the program holds, and the program's pid as `--parent PID`. Requests are
+// structured (see RootHelperProtocol.h): the script's bytes, its argument
+// array and the bytes of its argument files. The helper copies them into a
+// 0700 folder of its own and runs `/bin/bash <copy> <arguments...>` with a
+// fixed environment; it never runs shell text it was sent as a command line,
+// and never runs or reads a file the user can write. It ends on end of
+// input, or when its parent dies, after the request in progress.
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "removal/RootHelperProtocol.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void onStop(int) { g_stop = 1; }
+
+constexpr const char* kSystemPath = "/usr/sbin:/usr/bin:/sbin:/bin";
+
+bool writeNewFile(const std::string& path, const std::string& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+
+// Whether an item may be trusted by root: owned by root, written by no one else.
+bool ownedByRootOnly(const std::string& path, bool followLink) {
+    struct stat st {};
+    if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return false;
+    return st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The shims lie beside the helper. As root they are used only when the
+// folder and every file in it are root's alone; otherwise the commands that
+// need them are simply not found.
+std::string shimsFolder() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::string folder = (self.parent_path() / "shims").string();
+    if (::geteuid() != 0) return folder;
+    if (!ownedByRootOnly(folder, false)) {
+        std::fprintf(stderr, "brisqo-root-helper: the command shims are not root's alone; not used\n");
+        return {};
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!ownedByRootOnly(entry.path().string(), false) || !ownedByRootOnly(entry.path().string(), true)) {
+            std::fprintf(stderr, "brisqo-root-helper: the command shims are not root's alone; not used\n");
+            return {};
+        }
+    }
+    return ec ? std::string() : folder;
+}
+
+RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const std::string& workFolder,
+                                     const std::vector<std::string>& environment) {
+    RootHelperProtocol::Reply reply;
+    reply.id = run.id;
+    const std::string folder = workFolder + "/" + std::to_string(run.id);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        reply.message = "cannot make the request folder";
+        return reply;
+    }
+    std::vector<std::string> arguments = run.arguments;
+    bool written = writeNewFile(folder + "/script.sh", run.script);
+    for (size_t i = 0; written && i < run.files.size(); ++i) {
+        const std::string copy = folder + "/arguments-" + std::to_string(i);
+        written = writeNewFile(copy, run.files[i].bytes);
+        arguments[run.files[i].index] = copy;
+    }
+    if (!written) {
+        std::filesystem::remove_all(folder, ec);
+        reply.message = "cannot copy the request";
+        return reply;
+    }
+    std::vector<std::string> argvStrings{"/bin/bash", "--", folder + "/script.sh"};
+    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& s : argvStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = environment;
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, "/bin/bash", &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc == 0) {
+        int status = 0;
+        // The request in progress always finishes, even when told to stop.
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        reply.performed = true;
+        reply.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    } else {
+        reply.message = std::string("cannot start bash: ") + std::strerror(rc);
+    }
+    std::filesystem::remove_all(folder, ec);
+    return reply;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pid_t parent = -1;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--parent") == 0) parent = static_cast<pid_t>(std::atol(argv[i + 1]));
+    // Ends with the program: the signal comes when the thread that started
+    // us ends; a parent already gone before the call is caught by the check.
+    struct sigaction stop {};
+    stop.sa_handler = onStop;  // no SA_RESTART: a blocked read returns
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGHUP, &stop, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (parent <= 0 || ::getppid() != parent) return 3;
+    ::umask(077);
+
+    std::string message;
+    if (RootHelperProtocol::readMessage(0, message) != RootHelperProtocol::ReadStatus::Message) return 2;
+    std::optional<RootHelperProtocol::Hello> hello = RootHelperProtocol::decodeHello(message);
+    if (!hello) return 2;
+
+    std::vector<std::string> environment;
+    const std::string shims = shimsFolder();
+    environment.push_back("PATH=" + (shims.empty() ? std::string(kSystemPath) : shims + ":" + kSystemPath));
+    environment.push_back("BRISQO_ROOT=" + hello->root);
+    if (!hello->shimLog.empty()) environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+    environment.push_back("LC_ALL=C");
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) environment.push_back(std::string("HOME=") + pw->pw_dir);
+
+    char workTemplate[] = "/tmp/brisqo-root-helper-XXXXXX";
+    if (!::mkdtemp(workTemplate)) return 4;
+    const std::string workFolder = workTemplate;
+
+    while (!g_stop) {
+        const RootHelperProtocol::ReadStatus status = RootHelperProtocol::readMessage(0, message);
+        if (status == RootHelperProtocol::ReadStatus::End || status == RootHelperProtocol::ReadStatus::Failed) break;
+        RootHelperProtocol::Reply reply;
+        std::optional<RootHelperProtocol::Run> run;
+        if (status == RootHelperProtocol::ReadStatus::Message) run = RootHelperProtocol::decodeRun(message);
+        if (run) {
+            reply = runRequest(*run, workFolder, environment);
+        } else {
+            reply.message = "malformed request";
+        }
+        if (!RootHelperProtocol::writeMessage(1, RootHelperProtocol::encode(reply))) break;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(workFolder, ec);
+    return 0;
+}
