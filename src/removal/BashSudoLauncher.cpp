@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,24 @@ namespace {
 std::mutex g_settingsMutex;
 std::vector<std::string> g_launcherCommand;
 std::string g_helperProgram;
+
+// An argument file is named by its host path (in the private temporary folder).
+std::optional<std::string> readArgumentFile(const std::string& hostPath) {
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= RootHelperProtocol::kMaxMessage / 2) {
+        std::string data;
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) data.append(buffer, static_cast<size_t>(n));
+        if (n == 0 && data.size() <= RootHelperProtocol::kMaxMessage / 2) bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
+}
 
 void report(const std::function<void(BashTaskExecutionResult)>& completion, BashTaskExecutionResult result) {
     if (!completion) return;
@@ -110,7 +129,7 @@ void BashSudoLauncher::runNextTask() {
     // the script on a copy of its own, never on the user's file.
     for (size_t i = 0; i + 1 < run.arguments.size(); ++i) {
         if (run.arguments[i] != kArgumentFileOption) continue;
-        platform::Result<std::string> bytes = platform::readFile(run.arguments[i + 1], RootHelperProtocol::kMaxMessage);
+        std::optional<std::string> bytes = readArgumentFile(run.arguments[i + 1]);
         if (!bytes || run.files.size() >= RootHelperProtocol::kMaxArgumentFiles)
             return finishCurrentTask(false, std::nullopt);
         run.files.push_back({static_cast<uint32_t>(i + 1), std::move(*bytes)});

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -55,11 +56,11 @@ private:
     std::string_view m_s;
 };
 
-bool readFully(int fd, char* p, size_t n, bool& end) {
+bool readFully(int fd, char* p, size_t n, bool& end, const volatile sig_atomic_t* stop) {
     size_t got = 0;
     while (got < n) {
         ssize_t r = ::read(fd, p + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && errno == EINTR && !(stop && *stop)) continue;
         if (r == 0 && got == 0) end = true;
         if (r <= 0) return false;
         got += static_cast<size_t>(r);
@@ -155,22 +156,23 @@ bool RootHelperProtocol::writeMessage(int fd, std::string_view message) {
     return true;
 }
 
-RootHelperProtocol::ReadStatus RootHelperProtocol::readMessage(int fd, std::string& message) {
+RootHelperProtocol::ReadStatus RootHelperProtocol::readMessage(int fd, std::string& message,
+                                                               const volatile sig_atomic_t* stop) {
     char header[4];
     bool end = false;
-    if (!readFully(fd, header, 4, end)) return end ? ReadStatus::End : ReadStatus::Failed;
+    if (!readFully(fd, header, 4, end, stop)) return end ? ReadStatus::End : ReadStatus::Failed;
     uint32_t n = 0;
     for (char c : header) n = (n << 8) | static_cast<uint8_t>(c);
     if (n > kMaxMessage) {
         char sink[65536];
         while (n) {
             size_t chunk = n < sizeof sink ? n : sizeof sink;
-            if (!readFully(fd, sink, chunk, end)) return ReadStatus::Failed;
+            if (!readFully(fd, sink, chunk, end, stop)) return ReadStatus::Failed;
             n -= static_cast<uint32_t>(chunk);
         }
         return ReadStatus::TooLarge;
     }
     message.resize(n);
-    if (n && !readFully(fd, message.data(), n, end)) return ReadStatus::Failed;
+    if (n && !readFully(fd, message.data(), n, end, stop)) return ReadStatus::Failed;
     return ReadStatus::Message;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,5 +57,6 @@ public:
     enum class ReadStatus { Message, End, TooLarge, Failed };
     // Reads one message. A message over kMaxMessage is read and dropped
     // (TooLarge), so the stream stays in step.
-    static ReadStatus readMessage(int fd, std::string& message);
+    // A read interrupted by a signal gives up (Failed) once *stop is set.
+    static ReadStatus readMessage(int fd, std::string& message, const volatile sig_atomic_t* stop = nullptr);
 };

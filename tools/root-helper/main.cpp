@@ -74,7 +74,10 @@ std::string shimsFolder() {
         return {};
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (!ownedByRootOnly(entry.path().string(), false) || !ownedByRootOnly(entry.path().string(), true)) {
+        // A link's own mode means nothing: its owner and its target count.
+        struct stat link {};
+        if (::lstat(entry.path().c_str(), &link) != 0 || link.st_uid != 0 ||
+            !ownedByRootOnly(entry.path().string(), true)) {
             std::fprintf(stderr, "brisqo-root-helper: the command shims are not root's alone; not used\n");
             return {};
         }
@@ -182,7 +185,7 @@ int main(int argc, char** argv) {
     const std::string workFolder = workTemplate;
 
     while (!g_stop) {
-        const RootHelperProtocol::ReadStatus status = RootHelperProtocol::readMessage(0, message);
+        const RootHelperProtocol::ReadStatus status = RootHelperProtocol::readMessage(0, message, &g_stop);
         if (status == RootHelperProtocol::ReadStatus::End || status == RootHelperProtocol::ReadStatus::Failed) break;
         RootHelperProtocol::Reply reply;
         std::optional<RootHelperProtocol::Run> run;

@@ -1,0 +1,451 @@
+// Shell tasks on both routes, with real bash: the user route through the
+// stored task starter, the root route through the privileged helper started
+// by a stand-in for its launcher.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "foundation/AppNotification.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Process.h"
+#include "platform/PropertyList.h"
+#include "platform/Root.h"
+#include "removal/AppleScriptsManager2.h"
+#include "removal/BashSudoLauncher.h"
+#include "removal/BashTask.h"
+#include "removal/BashTaskFactory.h"
+#include "removal/BashTasksManager.h"
+#include "removal/RootHelperProtocol.h"
+#include "support/TempRoot.h"
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+constexpr const char* kBundle = "/Applications/Brisqo Pro.app";
+constexpr const char* kBundleId = "com.quorvel.brisqo.tests";
+
+class TextScript : public BashScript {
+public:
+    TextScript(std::string text, std::vector<std::string> arguments = {}, bool admin = false)
+        : m_text{std::move(text), std::move(arguments)}, m_admin(admin) {}
+    bool requireAdminPrivileges() const override { return m_admin; }
+    bool allowBackgroundBuild() const override { return true; }
+    BashScriptText buildScript() override { return m_text; }
+
+private:
+    BashScriptText m_text;
+    bool m_admin;
+};
+
+// Collects outcomes on the main queue.
+struct Outcomes {
+    std::vector<BashTaskExecutionResult> results;
+    std::function<void(BashTaskExecutionResult)> sink() {
+        return [this](BashTaskExecutionResult r) { results.push_back(std::move(r)); };
+    }
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool processGone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string line;
+    std::getline(stat, line);
+    auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+class ShellTasks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::make_unique<TempRoot>("tester");
+        platform::setCommandShimsFolder(BRISQO_TEST_SHIMS_DIR);
+        root->write(std::string(kBundle) + "/Contents/Info.plist",
+                    platform::toXmlPropertyList(platform::PlistDict{{"CFBundleIdentifier", kBundleId},
+                                                                     {"CFBundleName", "Brisqo Pro"}}));
+        root->write(std::string(kBundle) + "/Contents/Resources/astask3.db", readAll(BRISQO_TEST_TASK_STARTER));
+        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kBundle));
+        std::string tmpl = (fs::temp_directory_path() / "brisqo-tasks-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(tmpl.data()));
+        work = tmpl;
+        prompts = work + "/prompts";
+        refuse = work + "/refuse";
+        BashSudoLauncher::setHelperProgram(BRISQO_TEST_ROOT_HELPER);
+        BashSudoLauncher::setLauncherCommand({"/bin/bash", BRISQO_TEST_STAND_IN_LAUNCHER, prompts, refuse});
+        BashTasksManager::resetSharedForTesting();
+    }
+    void TearDown() override {
+        BashTasksManager::resetSharedForTesting();
+        BashSudoLauncher::setLauncherCommand({});
+        BashSudoLauncher::setHelperProgram("");
+        platform::Bundle::setMainBundleForTesting(nullptr);
+        platform::setCommandShimsFolder("");
+        root.reset();
+        fs::remove_all(work);
+    }
+
+    std::shared_ptr<BashTask> startTask(std::string text, Outcomes* outcomes, std::vector<std::string> args = {},
+                                        bool admin = false, std::optional<double> timeout = std::nullopt) {
+        BashTaskFactory factory(std::make_shared<TextScript>(std::move(text), std::move(args), admin));
+        if (outcomes) factory.completion = outcomes->sink();
+        factory.timeout = timeout;
+        auto task = BashTask::make(factory);
+        BashTasksManager::shared().run(task);
+        return task;
+    }
+    // Every task is over and has reported: a task may be over just before
+    // its outcome, already queued, reaches the main queue.
+    static bool allOver(double seconds = 10) {
+        if (!platform::runMainQueueUntil([] { return BashTasksManager::shared().runningTaskCount() == 0; }, seconds))
+            return false;
+        platform::drainMainQueue();
+        return true;
+    }
+    std::string installedStarter() const {
+        return root->phys(root->home() + "/Library/Application Scripts/" + kBundleId + "/startSeparateTask3.scpt");
+    }
+    size_t promptCount() const {
+        std::ifstream in(prompts);
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    }
+
+    std::unique_ptr<TempRoot> root;
+    std::string work, prompts, refuse;
+};
+
+// --- the user route ---
+
+TEST_F(ShellTasks, ATaskStartedTwiceRunsOnceAndTellsItsListenerOnce) {
+    struct Listener : BashTaskListener {
+        std::atomic<int> started{0}, finished{0};
+        void bashTaskDidStart(const std::shared_ptr<BashTask>&) override { ++started; }
+        void bashTaskDidFinish(const std::shared_ptr<BashTask>&) override { ++finished; }
+    };
+    auto listener = std::make_shared<Listener>();
+    Outcomes outcomes;
+    BashTaskFactory factory(std::make_shared<TextScript>("echo run >> \"$1\"", std::vector<std::string>{work + "/runs"}));
+    factory.completion = outcomes.sink();
+    auto task = BashTask::make(factory);
+    task->start(listener);
+    task->start(listener);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->finished == 1; }, 10));
+    platform::drainMainQueue();
+    EXPECT_EQ(listener->started, 1);
+    EXPECT_EQ(readAll(work + "/runs"), "run\n");
+    ASSERT_EQ(outcomes.results.size(), 1u);
+    EXPECT_TRUE(outcomes.results[0].taskPerformed);
+}
+
+TEST_F(ShellTasks, AFactoryWithoutACompletionStillRuns) {
+    BashTaskFactory(std::make_shared<TextScript>("touch -- \"$1\"", std::vector<std::string>{work + "/ran"})).start();
+    ASSERT_TRUE(allOver());
+    EXPECT_TRUE(fs::exists(work + "/ran"));
+}
+
+TEST_F(ShellTasks, AQuickScriptReportsPerformedWithItsExitStatusAndTheErrorsOfItsOutput) {
+    Outcomes outcomes;
+    startTask("printf 'QVERROR;1;-1743\\nfirst\\nQVERROREND\\n' >&2\n"
+              "echo 'plain output'\n"
+              "printf 'QVERROR;1;12\\nsecond\\nQVERROREND\\n' >&2\n",
+              &outcomes);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(outcomes.results.size(), 1u);
+    const auto& r = outcomes.results[0];
+    EXPECT_TRUE(r.taskPerformed);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    ASSERT_TRUE(r.errors.has_value());
+    ASSERT_EQ(r.errors->size(), 2u);
+    EXPECT_EQ((*r.errors)[0].code, -1743);
+    EXPECT_EQ((*r.errors)[0].message, "first");
+    EXPECT_EQ((*r.errors)[1].code, 12);
+    EXPECT_FALSE(fs::exists(installedStarter())) << "the installed starter goes after each run";
+}
+
+TEST_F(ShellTasks, ExitThreeGivesExitStatusThreeOnBothRoutes) {
+    Outcomes user, admin;
+    startTask("exit 3", &user);
+    startTask("exit 3", &admin, {}, true);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(user.results.size(), 1u);
+    ASSERT_EQ(admin.results.size(), 1u);
+    EXPECT_TRUE(user.results[0].taskPerformed);
+    EXPECT_EQ(user.results[0].exitStatus, 3);
+    EXPECT_TRUE(admin.results[0].taskPerformed);
+    EXPECT_EQ(admin.results[0].exitStatus, 3);
+    EXPECT_FALSE(admin.results[0].errors.has_value()) << "root tasks carry no parsed errors";
+}
+
+TEST_F(ShellTasks, ATimeOutIsReportedOnceAndTheFolderGoesOnlyWhenTheScriptEnds) {
+    Outcomes outcomes;
+    auto task = startTask("sleep 2; touch -- \"$1\"", &outcomes, {work + "/ended"}, false, 0.3);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !outcomes.results.empty(); }, 10));
+    EXPECT_TRUE(outcomes.results[0].timedOut);
+    EXPECT_TRUE(outcomes.results[0].taskPerformed);
+    EXPECT_FALSE(fs::exists(work + "/ended")) << "the script is left running";
+    ASSERT_TRUE(task->shellScriptFolder().has_value());
+    EXPECT_TRUE(fs::exists(*task->shellScriptFolder()));
+    ASSERT_TRUE(allOver());
+    EXPECT_TRUE(fs::exists(work + "/ended"));
+    EXPECT_FALSE(fs::exists(*task->shellScriptFolder()));
+    EXPECT_EQ(outcomes.results.size(), 1u);
+}
+
+TEST_F(ShellTasks, AStarterLeftFromBeforeIsUsedAndRemoved) {
+    // An installed starter that leaves a mark and then starts as ours does.
+    fs::create_directories(fs::path(installedStarter()).parent_path());
+    std::ofstream(installedStarter()) << "touch -- '" << work << "/old-starter'\n"
+                                      << readAll(BRISQO_TEST_STARTER_SOURCE);
+    Outcomes outcomes;
+    startTask("exit 0", &outcomes);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(outcomes.results.size(), 1u);
+    EXPECT_TRUE(outcomes.results[0].taskPerformed);
+    EXPECT_TRUE(fs::exists(work + "/old-starter"));
+    EXPECT_FALSE(fs::exists(installedStarter()));
+}
+
+// Makes a folder unwritable even for root (the kernel's immutable attribute,
+// which root may set) or, for a user, by its mode. False when neither holds.
+bool makeUnwritable(const std::string& folder, bool on) {
+    if (::geteuid() == 0) {
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    return ::chmod(folder.c_str(), on ? 0500 : 0700) == 0;
+}
+
+TEST_F(ShellTasks, AnUnwritableScriptsFolderAsksTheDelegateAndWithoutOneTheTaskIsNotPerformed) {
+    struct Delegate : AppleScriptsManager2Delegate {
+        std::vector<std::string> asked;
+        void appleScriptsManagerNeedAccessToScriptsFolderWithFolder(const std::string& folder,
+                                                                   std::function<void(bool)> handler) override {
+            asked.push_back(folder);
+            handler(false);
+        }
+    };
+    const std::string folder = fs::path(installedStarter()).parent_path().string();
+    fs::create_directories(folder);
+    if (!makeUnwritable(folder, true)) GTEST_SKIP() << "this file system cannot make a folder unwritable";
+    auto delegate = std::make_shared<Delegate>();
+    Outcomes asked, alone;
+    BashTaskFactory withDelegate(std::make_shared<TextScript>("touch -- \"$1\"", std::vector<std::string>{work + "/ran"}));
+    withDelegate.completion = asked.sink();
+    withDelegate.delegate = delegate;
+    withDelegate.start();
+    ASSERT_TRUE(allOver());
+    startTask("touch -- \"$1\"", &alone, {work + "/ran"});
+    ASSERT_TRUE(allOver());
+    makeUnwritable(folder, false);
+    ASSERT_EQ(delegate->asked.size(), 1u);
+    EXPECT_EQ(delegate->asked[0], root->home() + "/Library/Application Scripts/" + kBundleId);
+    ASSERT_EQ(asked.results.size(), 1u);
+    ASSERT_EQ(alone.results.size(), 1u);
+    EXPECT_FALSE(asked.results[0].taskPerformed);
+    EXPECT_FALSE(alone.results[0].taskPerformed);
+    EXPECT_FALSE(fs::exists(work + "/ran"));
+}
+
+// --- the root route ---
+
+TEST_F(ShellTasks, TwoRootTasksGiveOnePromptAndReportInOrder) {
+    Outcomes outcomes;
+    std::vector<int> order;
+    for (int i = 1; i <= 2; ++i) {
+        BashTaskFactory factory(std::make_shared<TextScript>("sleep 0.1; echo \"$2\" >> \"$1\"",
+                                                             std::vector<std::string>{work + "/order", std::to_string(i)}, true));
+        factory.completion = [&order, &outcomes, i](BashTaskExecutionResult r) {
+            order.push_back(i);
+            outcomes.results.push_back(r);
+        };
+        factory.start();
+    }
+    ASSERT_TRUE(allOver());
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(readAll(work + "/order"), "1\n2\n");
+    for (const auto& r : outcomes.results) EXPECT_TRUE(r.taskPerformed);
+    EXPECT_EQ(readAll(prompts), "Brisqo Pro wants to make changes.\n");
+}
+
+TEST_F(ShellTasks, ARefusedPromptReportsEveryWaitingTaskAndTheNextTaskPromptsAgain) {
+    std::ofstream(refuse) << "";
+    Outcomes outcomes;
+    for (int i = 0; i < 3; ++i) startTask("touch -- \"$1\"", &outcomes, {work + "/ran"}, true);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(outcomes.results.size(), 3u);
+    for (const auto& r : outcomes.results) {
+        EXPECT_FALSE(r.taskPerformed);
+        EXPECT_FALSE(r.exitStatus.has_value());
+    }
+    EXPECT_FALSE(fs::exists(work + "/ran"));
+    EXPECT_EQ(promptCount(), 1u);
+    fs::remove(refuse);
+    Outcomes fourth;
+    startTask("touch -- \"$1\"", &fourth, {work + "/ran"}, true);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(fourth.results.size(), 1u);
+    EXPECT_TRUE(fourth.results[0].taskPerformed);
+    EXPECT_TRUE(fs::exists(work + "/ran"));
+    EXPECT_EQ(promptCount(), 2u);
+}
+
+TEST_F(ShellTasks, HostileArgumentsAndArgumentFilesReachARootScriptAsData) {
+    const std::vector<std::string> hostile{"$(touch PWNED)", "`touch PWNED`", "; touch PWNED", "a\nb", "-rf", "\"'\\", ""};
+    // Argument files lie in the private temporary folder.
+    const std::string list = platform::temporaryDirectory() + "/hostile-list";
+    std::ofstream(list, std::ios::binary) << std::string("one\0two words\0$(touch PWNED)\0", 29);
+    std::vector<std::string> args = hostile;
+    args.push_back(std::string(kArgumentFileOption));
+    args.push_back(list);
+    Outcomes outcomes;
+    startTask(std::string(argumentReaderFunction()) +
+                  "cd \"$BRISQO_ROOT\" || exit 9\n"
+                  "printf '%s\\0' \"${@:1:7}\" > hostile.out\n"
+                  "brisqo_read_arguments \"${@:8:2}\"\n"
+                  "printf '%s\\0' \"${brisqo_args[@]}\" > list.out\n"
+                  "printf '%s' \"$9\" > list.path\n",
+              &outcomes, args, true);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(outcomes.results.size(), 1u);
+    EXPECT_EQ(outcomes.results[0].exitStatus, 0);
+    std::string expected;
+    for (const auto& h : hostile) expected += h + std::string(1, '\0');
+    EXPECT_EQ(readAll(root->physical() + "/hostile.out"), expected);
+    EXPECT_EQ(readAll(root->physical() + "/list.out"), readAll(list));
+    const std::string copy = readAll(root->physical() + "/list.path");
+    EXPECT_NE(copy, list) << "the script reads the helper's own copy of the list";
+    EXPECT_TRUE(copy.starts_with("/tmp/brisqo-root-helper-")) << copy;
+    fs::remove(list);
+    for (const auto& where : {root->physical(), work, fs::current_path().string()})
+        EXPECT_FALSE(fs::exists(where + "/PWNED")) << where;
+}
+
+TEST_F(ShellTasks, ARootTaskInProgressAtTerminationFinishesFirst) {
+    Outcomes outcomes;
+    startTask("touch -- \"$1/started\"; sleep 0.5; touch -- \"$1/done\"", &outcomes, {work}, true);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/started"); }, 10));
+    platform::NotificationCenter::defaultCenter().post(std::string(kApplicationWillTerminateNotificationName));
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(outcomes.results.size(), 1u);
+    EXPECT_TRUE(outcomes.results[0].taskPerformed);
+    EXPECT_TRUE(fs::exists(work + "/done"));
+}
+
+// --- the helper itself ---
+
+class RootHelper : public ::testing::Test {
+protected:
+    static bool waitGone(pid_t pid) {
+        for (int i = 0; i < 500; ++i) {
+            if (processGone(pid)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+TEST_F(RootHelper, AnswersAMalformedRequestKeepsServingAndEndsWhenTheChannelCloses) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+    std::string helper = BRISQO_TEST_ROOT_HELPER, parent = std::to_string(::getpid());
+    std::vector<char*> argv{helper.data(), const_cast<char*>("--parent"), parent.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    const int fd = pair[0];
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, RootHelperProtocol::encode(RootHelperProtocol::Hello{})));
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, "\x02garbage"));
+    RootHelperProtocol::Run run;
+    run.id = 7;
+    run.script = "exit 5";
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, RootHelperProtocol::encode(run)));
+    std::string message;
+    ASSERT_EQ(RootHelperProtocol::readMessage(fd, message), RootHelperProtocol::ReadStatus::Message);
+    auto bad = RootHelperProtocol::decodeReply(message);
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(bad->performed);
+    ASSERT_EQ(RootHelperProtocol::readMessage(fd, message), RootHelperProtocol::ReadStatus::Message);
+    auto good = RootHelperProtocol::decodeReply(message);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->id, 7u);
+    EXPECT_TRUE(good->performed);
+    EXPECT_EQ(good->status, 5);
+    ::close(fd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(RootHelper, EndsWhenItsParentIsKilled) {
+    int pair[2], pids[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(::pipe(pids), 0);
+    // A parent of our own: a shell that starts the helper and waits.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+    posix_spawn_file_actions_adddup2(&actions, pids[1], 4);
+    std::string helper = BRISQO_TEST_ROOT_HELPER;
+    std::vector<std::string> strings{"/bin/bash", "-c",
+                                     "\"$0\" --parent $$ <&3 >&3 3>&- 4>&- & echo $! >&4; exec 3>&- 4>&-; wait", helper};
+    std::vector<char*> argv;
+    for (auto& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t shell = -1;
+    ASSERT_EQ(::posix_spawn(&shell, "/bin/bash", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    ::close(pids[1]);
+    char buffer[32] = {};
+    ASSERT_GT(::read(pids[0], buffer, sizeof buffer - 1), 0);
+    ::close(pids[0]);
+    const pid_t helperPid = static_cast<pid_t>(std::atol(buffer));
+    ASSERT_GT(helperPid, 0);
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(pair[0], RootHelperProtocol::encode(RootHelperProtocol::Hello{})));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(processGone(helperPid));
+    ::kill(shell, SIGKILL);
+    ::waitpid(shell, nullptr, 0);
+    EXPECT_TRUE(waitGone(helperPid)) << "the helper outlived its parent";
+    ::close(pair[0]);
+}
+
+}  // namespace
