@@ -29,6 +29,9 @@ public:
     virtual bool requireAdminPrivileges() const = 0;
     virtual bool allowBackgroundBuild() const = 0;
     virtual BashScriptText buildScript() = 0;
+    // Text that names macOS paths literally (the knowledge base's scripts):
+    // under a virtual root it runs where only the root tree is writable.
+    virtual bool confineToRoot() const { return false; }
 
     // Returns at once; builds on the global background queue (or the main
     // queue when background building is not allowed) and calls the completion

@@ -125,6 +125,7 @@ void BashSudoLauncher::runNextTask() {
     run.id = m_currentRequest = m_nextRequest++;
     run.script = m_currentTask->parameters.scriptText;
     run.arguments = m_currentTask->parameters.arguments;
+    run.confineToRoot = m_currentTask->parameters.confineToRoot;
     // A long list travels as the bytes of its argument file: the helper runs
     // the script on a copy of its own, never on the user's file.
     for (size_t i = 0; i + 1 < run.arguments.size(); ++i) {

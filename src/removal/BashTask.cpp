@@ -9,11 +9,13 @@
 #include "foundation/FileManagerUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/Process.h"
 #include "platform/Root.h"
 #include "removal/AppleScriptsManager2.h"
 #include "removal/BashTaskAppleScriptStart.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/BashTaskSudoShellStart.h"
+#include "removal/RootConfinement.h"
 
 namespace {
 
@@ -40,6 +42,34 @@ platform::Result<void> writeNewFile(const std::string& hostPath, std::string_vie
     }
     if (::close(fd) != 0) return platform::Error::posix(errno, hostPath);
     return {};
+}
+
+// Runs "body.sh" inside the confinement, as root or as the user.
+std::string confinedRunLine() {
+    auto words = [](bool asRoot) {
+        std::string line;
+        for (const auto& w : confinementCommand(asRoot)) line += w + " ";
+        return line + "/bin/bash \"${BASH_SOURCE[0]%/*}/confine.sh\" \"$BRISQO_ROOT\" \"${BASH_SOURCE[0]%/*}/body.sh\" \"$@\"\n";
+    };
+    return "if [ \"$EUID\" -eq 0 ]; then\n    exec " + words(true) + "fi\nexec " + words(false);
+}
+
+// Tries the confinement with an empty script first: where the machine
+// refuses the namespace, the task is not run at all.
+std::optional<platform::Error> confinementRefused(const std::string& folder, const std::string& confinement) {
+    const std::string probe = platform::toPhysical(platform::appendPathComponent(folder, "probe.sh"));
+    if (auto r = writeNewFile(probe, "exit 0\n"); !r) return r.error();
+    platform::ProcessRequest request;
+    std::vector<std::string> command = confinementCommand(::geteuid() == 0);
+    request.program = command.front();
+    request.arguments.assign(command.begin() + 1, command.end());
+    for (const auto& a : {std::string("/bin/bash"), confinement, platform::rootFolder(), probe}) request.arguments.push_back(a);
+    request.environment = platform::scriptEnvironment();
+    platform::Result<platform::ProcessOutcome> outcome = platform::runProcess(request);
+    ::unlink(probe.c_str());
+    if (outcome && outcome->exitStatus == 0) return std::nullopt;
+    return platform::Error{std::string(kBashTaskErrorDomain), kConfinementFailedStatus,
+                           outcome ? outcome->standardError : outcome.error().message, nullptr};
 }
 
 }  // namespace
@@ -106,7 +136,19 @@ void BashTask::scriptBuilt(BashScriptText text) {
     const std::string scriptPath = platform::toPhysical(platform::appendPathComponent(folder, scriptFileName));
     if (auto r = writeNewFile(platform::toPhysical(platform::appendPathComponent(folder, argumentsFileName)), arguments); !r)
         return fail(r.error());
-    if (auto r = writeNewFile(scriptPath, std::string(kArgumentsPreamble) + text.text + "\n"); !r) return fail(r.error());
+    std::string scriptText = std::string(kArgumentsPreamble) + text.text + "\n";
+    const bool confine = m_script->confineToRoot() && platform::hasVirtualRoot();
+    if (confine && !m_script->requireAdminPrivileges()) {
+        // The starter runs "script.sh"; it hands the text over to the
+        // confinement, which runs it as "body.sh" inside the namespace.
+        const std::string confinement = platform::toPhysical(platform::appendPathComponent(folder, "confine.sh"));
+        const std::string body = platform::toPhysical(platform::appendPathComponent(folder, "body.sh"));
+        if (auto r = writeNewFile(confinement, rootConfinementScript()); !r) return fail(r.error());
+        if (auto r = writeNewFile(body, text.text + "\n"); !r) return fail(r.error());
+        if (auto refused = confinementRefused(folder, confinement)) return fail(*refused);
+        scriptText = std::string(kArgumentsPreamble) + confinedRunLine();
+    }
+    if (auto r = writeNewFile(scriptPath, scriptText); !r) return fail(r.error());
     auto self = shared_from_this();
     platform::mainQueue().async([self, scriptPath, text = std::move(text)]() mutable {
         self->runScript(scriptPath, std::move(text));
@@ -121,6 +163,7 @@ void BashTask::runScript(const std::string& scriptPath, BashScriptText text) {
         invocation.parameters.outputPath = platform::toPhysical(platform::appendPathComponent(*folder, outputFileName));
     invocation.parameters.scriptText = std::move(text.text);
     invocation.parameters.arguments = std::move(text.arguments);
+    invocation.parameters.confineToRoot = m_script->confineToRoot() && platform::hasVirtualRoot();
     invocation.timeout = m_timeout;
     invocation.delegate = m_appleScriptDelegate.lock();
     auto self = shared_from_this();

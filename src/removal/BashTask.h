@@ -23,6 +23,8 @@ struct ScriptExecutionParameters {
     // to its helper, which never reads the user's files.
     std::string scriptText;
     std::vector<std::string> arguments;
+    // Run inside a private mount namespace where only the root tree is writable.
+    bool confineToRoot = false;
 };
 
 // What a task hands to its start behaviour.

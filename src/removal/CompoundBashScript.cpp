@@ -5,6 +5,7 @@
 void CompoundBashScript::append(std::shared_ptr<BashScript> script) {
     if (!script) return;
     m_requireAdminPrivileges = m_requireAdminPrivileges || script->requireAdminPrivileges();
+    m_confineToRoot = m_confineToRoot || script->confineToRoot();
     m_scripts.push_back(std::move(script));
 }
 

@@ -21,6 +21,8 @@ public:
 
     bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
     bool allowBackgroundBuild() const override { return true; }
+    // Confined as a whole when any child is: it runs as one shell.
+    bool confineToRoot() const override { return m_confineToRoot; }
     // Builds each child in turn (waiting for it) and joins their texts.
     BashScriptText buildScript() override;
 
@@ -31,5 +33,6 @@ public:
 private:
     std::vector<std::shared_ptr<BashScript>> m_scripts;
     bool m_requireAdminPrivileges = false;
+    bool m_confineToRoot = false;
     std::optional<std::string> m_argumentFileFolder;
 };

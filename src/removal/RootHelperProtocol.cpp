@@ -88,6 +88,7 @@ std::string RootHelperProtocol::encode(const Run& run) {
         putU32(out, f.index);
         putBytes(out, f.bytes);
     }
+    out.push_back(run.confineToRoot ? 1 : 0);
     return out;
 }
 
@@ -124,7 +125,9 @@ std::optional<RootHelperProtocol::Run> RootHelperProtocol::decodeRun(std::string
     run.files.resize(count);
     for (auto& f : run.files)
         if (!r.u32(f.index) || f.index >= run.arguments.size() || !r.bytes(f.bytes, kMaxMessage)) return std::nullopt;
-    if (!r.atEnd()) return std::nullopt;
+    uint8_t confine = 0;
+    if (!r.u8(confine) || confine > 1 || !r.atEnd()) return std::nullopt;
+    run.confineToRoot = confine == 1;
     return run;
 }
 

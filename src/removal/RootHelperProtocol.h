@@ -35,6 +35,9 @@ public:
         std::string script;
         std::vector<std::string> arguments;
         std::vector<ArgumentFile> files;
+        // Run inside a private mount namespace where only the root is writable;
+        // when that cannot be had the script is not run.
+        bool confineToRoot = false;
     };
     // `performed`: the script ran; `status` its exit status (a signal counts
     // as 128 plus its number). A malformed request gets performed false.

@@ -32,6 +32,7 @@
 #include "removal/BashTask.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/BashTasksManager.h"
+#include "removal/CompoundBashScript.h"
 #include "removal/RootHelperProtocol.h"
 #include "support/TempRoot.h"
 
@@ -54,6 +55,13 @@ public:
 private:
     BashScriptText m_text;
     bool m_admin;
+};
+
+// A knowledge-base script: its text names paths literally.
+class KnowledgeBaseLikeScript : public TextScript {
+public:
+    using TextScript::TextScript;
+    bool confineToRoot() const override { return true; }
 };
 
 // Collects outcomes on the main queue.
@@ -363,6 +371,30 @@ TEST_F(ShellTasks, ARootTaskInProgressAtTerminationFinishesFirst) {
     EXPECT_TRUE(outcomes.results[0].taskPerformed);
     EXPECT_TRUE(fs::exists(work + "/done"));
 }
+
+class ConfinedScripts : public ShellTasks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConfinedScripts, AKnowledgeBaseScriptUnderARootChangesNothingOutsideIt) {
+    const bool asRoot = GetParam();
+    const std::string outside = work + "/outside";
+    auto compound = std::make_shared<CompoundBashScript>();
+    compound->append(std::make_shared<KnowledgeBaseLikeScript>(
+        "touch -- \"$1\"; mkdir -p -- \"$BRISQO_ROOT/Library/Cache\" && touch -- \"$BRISQO_ROOT/Library/Cache/inside\"",
+        std::vector<std::string>{outside}, asRoot));
+    Outcomes outcomes;
+    BashTaskFactory factory(compound);
+    factory.completion = outcomes.sink();
+    factory.start();
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(outcomes.results.size(), 1u);
+    if (!outcomes.results[0].taskPerformed)
+        GTEST_SKIP() << "this machine refuses a private mount namespace (unshare); the script was not run";
+    EXPECT_FALSE(fs::exists(outside)) << "a path outside the root was written";
+    EXPECT_TRUE(fs::exists(root->phys("/Library/Cache/inside")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ConfinedScripts, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AsRoot" : "AsUser"; });
 
 // --- the helper itself ---
 

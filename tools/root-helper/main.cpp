@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "removal/RootConfinement.h"
 #include "removal/RootHelperProtocol.h"
 
 namespace {
@@ -85,8 +86,44 @@ std::string shimsFolder() {
     return ec ? std::string() : folder;
 }
 
+// Runs the command and waits for it, even when told to stop: the request in
+// progress always finishes. Its exit status, 128 plus the signal, or -1 when
+// it could not start.
+int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::string>& environment,
+                 const std::string& folder) {
+    std::vector<char*> argv;
+    for (auto& s : argvStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = environment;
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
 RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const std::string& workFolder,
-                                     const std::vector<std::string>& environment) {
+                                     const std::string& root, const std::vector<std::string>& environment) {
     RootHelperProtocol::Reply reply;
     reply.id = run.id;
     const std::string folder = workFolder + "/" + std::to_string(run.id);
@@ -108,42 +145,29 @@ RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const s
         reply.message = "cannot copy the request";
         return reply;
     }
-    std::vector<std::string> argvStrings{"/bin/bash", "--", folder + "/script.sh"};
-    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& s : argvStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = environment;
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, "/bin/bash", &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc == 0) {
-        int status = 0;
-        // The request in progress always finishes, even when told to stop.
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::vector<std::string> command{"/bin/bash", "--", folder + "/script.sh"};
+    if (run.confineToRoot) {
+        // Only the root tree stays writable; where that cannot be had (or
+        // there is no root) nothing runs.
+        const std::string confinement = folder + "/confine.sh";
+        std::vector<std::string> probe = confinementCommand(::geteuid() == 0);
+        for (const auto& a : {std::string("/bin/bash"), confinement, root, folder + "/probe.sh"}) probe.push_back(a);
+        if (root.empty() || !writeNewFile(confinement, std::string(rootConfinementScript())) ||
+            !writeNewFile(folder + "/probe.sh", "exit 0\n") || spawnAndWait(probe, environment, folder) != 0) {
+            std::filesystem::remove_all(folder, ec);
+            reply.message = "no private mount namespace for the root";
+            return reply;
         }
+        command = confinementCommand(::geteuid() == 0);
+        for (const auto& a : {std::string("/bin/bash"), confinement, root, folder + "/script.sh"}) command.push_back(a);
+    }
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const int status = spawnAndWait(command, environment, folder);
+    if (status >= 0) {
         reply.performed = true;
-        reply.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        reply.status = status;
     } else {
-        reply.message = std::string("cannot start bash: ") + std::strerror(rc);
+        reply.message = "cannot start bash";
     }
     std::filesystem::remove_all(folder, ec);
     return reply;
@@ -191,7 +215,7 @@ int main(int argc, char** argv) {
         std::optional<RootHelperProtocol::Run> run;
         if (status == RootHelperProtocol::ReadStatus::Message) run = RootHelperProtocol::decodeRun(message);
         if (run) {
-            reply = runRequest(*run, workFolder, environment);
+            reply = runRequest(*run, workFolder, hello->root, environment);
         } else {
             reply.message = "malformed request";
         }
