@@ -21,7 +21,9 @@ BashScriptText CompoundBashScript::buildScript() {
         } else {
             platform::DispatchGroup group;
             group.enter();
-            child->buildScriptWithCompletion([&childText, &group](BashScriptText text) {
+            // The completion holds its own handle on the group: the wait may
+            // return, and this frame end, while leave() is still finishing.
+            child->buildScriptWithCompletion([&childText, group](BashScriptText text) mutable {
                 childText = std::move(text);
                 group.leave();
             });
