@@ -292,15 +292,19 @@ TEST_F(ShellTasks, AnUnwritableScriptsFolderAsksTheDelegateAndWithoutOneTheTaskI
 TEST_F(ShellTasks, TwoRootTasksGiveOnePromptAndReportInOrder) {
     Outcomes outcomes;
     std::vector<int> order;
-    for (int i = 1; i <= 2; ++i) {
-        BashTaskFactory factory(std::make_shared<TextScript>("sleep 0.1; echo \"$2\" >> \"$1\"",
-                                                             std::vector<std::string>{work + "/order", std::to_string(i)}, true));
+    auto start = [&](int i) {
+        BashTaskFactory factory(std::make_shared<TextScript>(
+            "touch -- \"$1.$2\"; sleep 0.3; echo \"$2\" >> \"$1\"", std::vector<std::string>{work + "/order", std::to_string(i)}, true));
         factory.completion = [&order, &outcomes, i](BashTaskExecutionResult r) {
             order.push_back(i);
             outcomes.results.push_back(r);
         };
         factory.start();
-    }
+    };
+    start(1);
+    // The second arrives while the first runs, and waits for it.
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/order.1"); }, 10));
+    start(2);
     ASSERT_TRUE(allOver());
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(readAll(work + "/order"), "1\n2\n");
