@@ -175,27 +175,14 @@ void AppleScriptsManager2::executeInstalledScript(std::optional<std::string> pat
     });
 }
 
-std::shared_ptr<void> AppleScriptsManager2::showGrantAccessPanel(const std::string& folder,
-                                                                 const std::weak_ptr<void>& window,
-                                                                 std::function<void(int)> completion) {
-    std::shared_ptr<GrantAccessPanelPresenter> presenter;
-    {
-        std::lock_guard lock(m_mutex);
-        presenter = m_presenter;
-    }
-    std::shared_ptr<void> panel;
-    if (presenter && !window.expired()) {
-        GrantAccessPanelRequest request;
-        request.folder = folder;
-        request.message = AppleScriptsManager2Localizable::message();
-        request.prompt = AppleScriptsManager2Localizable::prompt();
-        panel = presenter->showFolderPanel(window, request, completion);
-    }
-    if (!panel && completion) platform::mainQueue().async([completion] { completion(kModalResponseCancel); });
-    return panel;
-}
-
-void AppleScriptsManager2::setGrantAccessPanelPresenter(std::shared_ptr<GrantAccessPanelPresenter> presenter) {
-    std::lock_guard lock(m_mutex);
-    m_presenter = std::move(presenter);
+void AppleScriptsManager2::showGrantAccessPanel(const std::string& folder, const platform::WindowHandle& window,
+                                               std::function<void(int)> completion) {
+    platform::FolderOpenPanel panel;
+    panel.message = AppleScriptsManager2Localizable::message();
+    panel.prompt = AppleScriptsManager2Localizable::prompt();
+    panel.directory = folder;
+    platform::showFolderOpenPanelSheet(window, panel,
+                                       [completion = std::move(completion)](std::optional<std::string> chosen) {
+                                           if (completion) completion(chosen ? kModalResponseOK : kModalResponseCancel);
+                                       });
 }

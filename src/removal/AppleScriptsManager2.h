@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SheetPresenter.h"
 #include "removal/BashTask.h"
 
 // A script kept among the program's resources in protected form and
@@ -30,27 +31,9 @@ public:
                                                                        std::function<void(bool)> continueHandler) = 0;
 };
 
-// The folder open panel that lets the user grant a folder. Interface code
-// installs the presenter that shows it as a sheet; tests install a scripted
-// one. The window is an opaque weak handle.
-struct GrantAccessPanelRequest {
-    std::string folder;          // where the panel starts
-    bool canChooseFiles = false;
-    bool canChooseDirectories = true;
-    std::string message;
-    std::string prompt;          // the default button
-};
+// The answers of the grant panel.
 inline constexpr int kModalResponseOK = 1;
 inline constexpr int kModalResponseCancel = 0;
-class GrantAccessPanelPresenter {
-public:
-    virtual ~GrantAccessPanelPresenter() = default;
-    // Shows the panel on the window; the completion gets the panel's response
-    // once, on the main queue. Answers the panel (the caller keeps it while
-    // shown), or null when it could not be shown.
-    virtual std::shared_ptr<void> showFolderPanel(const std::weak_ptr<void>& window, const GrantAccessPanelRequest& request,
-                                                  std::function<void(int)> completion) = 0;
-};
 
 // Installs and runs the program's stored scripts.
 class AppleScriptsManager2 {
@@ -78,17 +61,14 @@ public:
     // missing), or nothing.
     std::optional<std::string> applicationScriptsFolder() const;
 
-    // Shows the grant panel for the folder on the window; the completion gets
-    // the panel's response (kModalResponseOK means granted). Without a window
-    // or a presenter it gets kModalResponseCancel at once.
-    std::shared_ptr<void> showGrantAccessPanel(const std::string& folder, const std::weak_ptr<void>& window,
-                                               std::function<void(int)> completion);
-    void setGrantAccessPanelPresenter(std::shared_ptr<GrantAccessPanelPresenter> presenter);
+    // Shows the folder panel that grants the folder as a sheet on the window
+    // (through the platform's sheet presenter, which keeps it while shown);
+    // the completion gets kModalResponseOK when a folder was chosen, else
+    // kModalResponseCancel, on the main queue. Without a window: cancel.
+    void showGrantAccessPanel(const std::string& folder, const platform::WindowHandle& window,
+                              std::function<void(int)> completion);
 
 private:
     enum class InstallState { Installed, NeedsAccess, Failed };
     InstallState tryInstall(const AppleScript& script, std::optional<std::string>& path) const;
-
-    mutable std::mutex m_mutex;
-    std::shared_ptr<GrantAccessPanelPresenter> m_presenter;
 };

@@ -26,6 +26,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Process.h"
 #include "platform/PropertyList.h"
+#include "platform/SheetPresenter.h"
 #include "platform/Root.h"
 #include "removal/AppleScriptsManager2.h"
 #include "removal/BashSudoLauncher.h"
@@ -482,6 +483,47 @@ TEST_F(RootHelper, EndsWhenItsParentIsKilled) {
     ::waitpid(shell, nullptr, 0);
     EXPECT_TRUE(waitGone(helperPid)) << "the helper outlived its parent";
     ::close(pair[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A presenter that answers every folder panel with a scripted choice.
+class ScriptedPresenter : public platform::SheetPresenter {
+public:
+    std::optional<std::string> choice;
+    std::vector<platform::FolderOpenPanel> shown;
+    bool beginAlertSheet(const std::shared_ptr<platform::Window>&, const platform::Alert&,
+                         std::function<void(platform::AlertResponse)>) override {
+        return false;
+    }
+    bool beginFolderOpenPanelSheet(const std::shared_ptr<platform::Window>&, const platform::FolderOpenPanel& panel,
+                                   std::function<void(std::optional<std::string>)> completion) override {
+        shown.push_back(panel);
+        platform::mainQueue().async([completion, c = choice] { completion(c); });
+        return true;
+    }
+};
+
+TEST(GrantAccessPanel, AskAtTheFolderAndAnswerOKOnlyForAChoiceOnAWindow) {
+    auto presenter = std::make_shared<ScriptedPresenter>();
+    platform::setSheetPresenter(presenter);
+    auto window = std::make_shared<platform::Window>();
+    std::vector<int> responses;
+    auto record = [&responses](int r) { responses.push_back(r); };
+    presenter->choice = "/Users/tester/Library/Application Scripts/com.quorvel.brisqo";
+    AppleScriptsManager2::shared().showGrantAccessPanel("/Users/tester/Library/Application Scripts", window, record);
+    presenter->choice.reset();
+    AppleScriptsManager2::shared().showGrantAccessPanel("/Users/tester/Library/Application Scripts", window, record);
+    AppleScriptsManager2::shared().showGrantAccessPanel("/Users/tester/Library/Application Scripts", {}, record);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return responses.size() == 3; }, 5));
+    platform::setSheetPresenter(nullptr);
+    EXPECT_EQ(responses, (std::vector<int>{kModalResponseOK, kModalResponseCancel, kModalResponseCancel}));
+    ASSERT_EQ(presenter->shown.size(), 2u) << "no panel without a window";
+    EXPECT_EQ(presenter->shown[0].directory, "/Users/tester/Library/Application Scripts");
+    EXPECT_EQ(presenter->shown[0].message, "Grant access to selected folder");
+    EXPECT_EQ(presenter->shown[0].prompt, "Grant Access");
 }
 
 }  // namespace
