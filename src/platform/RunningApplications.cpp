@@ -123,7 +123,7 @@ bool terminateApplication(const RunningApplication& application) {
     return signalProcess(application.process, SIGTERM);
 }
 
-Result<ProcessIdentity> launchApplication(std::string_view bundlePath) {
+Result<ProcessIdentity> launchApplication(std::string_view bundlePath, const std::vector<std::string>& arguments) {
     auto bundle = Bundle::bundleWithPath(bundlePath);
     auto executable = bundle ? bundle->executablePath() : std::nullopt;
     if (!executable)
@@ -143,9 +143,11 @@ Result<ProcessIdentity> launchApplication(std::string_view bundlePath) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
-    char* argv[] = {const_cast<char*>(physical.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(physical.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, physical.c_str(), &actions, &attr, argv, environ);
+    const int err = ::posix_spawn(&pid, physical.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (err != 0) return Error::posix(err, "cannot start " + *executable);
