@@ -185,10 +185,15 @@ void RichNotificationWC::hideNotification() {
     updateText();
 }
 
-std::string RichNotificationWC::subtitleTaggedText() const {
-    if (!m_active) return {};
+uint64_t RichNotificationWC::totalSize() const {
     uint64_t total = 0;
     for (const auto& [id, info] : m_infos) total += info->getTotalSize();
+    return total;
+}
+
+std::string RichNotificationWC::subtitleTaggedText() const {
+    if (!m_active) return {};
+    const uint64_t total = totalSize();
     return RichNotificationWCLocalizable::descriptionWithAppNameSizeStringNumberOfOtherAppsAreWeSureIfAllElementsAreCalculated(
         TagoraBridge::prepareString(m_mainAppName), TagoraBridge::prepareString(convertToStringFromFileSize(total)),
         m_numberOfOtherApps, false);

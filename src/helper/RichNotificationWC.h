@@ -66,6 +66,8 @@ public:
     void updateText();
     AttributedString generateAttributedString() const;
     std::string subtitleTaggedText() const;
+    // The size of all applications and remains measured so far.
+    uint64_t totalSize() const;
     void onShowHelp();
     void onNotificationClose();
     void onSelectCompleteUninstall();
