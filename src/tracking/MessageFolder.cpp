@@ -16,6 +16,10 @@ namespace message_folder {
 
 namespace {
 
+// Private names for files being written: unique within the process, so two
+// threads writing messages at once never share one.
+std::atomic<uint64_t> g_stagingCounter{0};
+
 // Seconds between 1970-01-01 and 2001-01-01 (UTC).
 constexpr double kReferenceDateOffset = 978307200.0;
 
@@ -50,7 +54,7 @@ std::optional<std::string> writeNewFile(std::atomic<uint64_t>& counter, std::str
     // The content is complete under a private name before it gets its final
     // name, so a reader never sees half a message.
     const std::string staging = platform::appendPathComponent(
-        folder, ".staging-" + std::to_string(::getpid()) + "-" + std::to_string(counter.load()) + "." +
+        folder, ".staging-" + std::to_string(::getpid()) + "-" + std::to_string(++g_stagingCounter) + "." +
                     std::string(extension) + ".tmp");
     if (!platform::writeFileAtomically(staging, data, 0600).ok()) return std::nullopt;
     for (int attempt = 0; attempt < 100000; ++attempt) {
