@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "QtTestApp.h"
 #include <QImage>
 
 #include "foundation/PathsGenerator.h"
@@ -18,18 +18,10 @@
 
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "test_helper";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class RichNotificationWCTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qtApp();
+        qtTestApp();
         PathsGenerator::resetForTesting();
         platform::setClock(m_clock);
         RichNotificationWC::setCopyTestForTesting([](const std::string&, std::function<void()> ok) { ok(); });
@@ -83,7 +75,12 @@ TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
                               SimpleSizeCalculation::fastFolderSizeOfItemWithPath(b->bundlePath()) +
                               SimpleSizeCalculation::fastFolderSizeOfItemWithPath(c->bundlePath()) +
                               SimpleSizeCalculation::sizeOfFile(m_root.home() + "/Library/Preferences/com.example.a.plist");
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return m_controller->totalSize() == expected; }));
+    // The size workers poll for work on the process clock: let it run.
+    EXPECT_TRUE(platform::runMainQueueUntil([&] {
+        m_clock->advance(platform::Seconds(0.05));
+        return m_controller->totalSize() == expected;
+    }))
+        << m_controller->totalSize() << " of " << expected;
     // The name's "&" and "<" are shown as typed.
     EXPECT_TRUE(m_controller->generateAttributedString().string().startsWith("A & <B>"));
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "QtTestApp.h"
 
 #include "foundation/PathsGenerator.h"
 #include "helper/HelperAppDelegate.h"
@@ -14,18 +14,10 @@
 
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "test_helper";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class TrashWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qtApp();
+        qtTestApp();
         PathsGenerator::resetForTesting();
         ::unsetenv("XDG_RUNTIME_DIR");
         m_trash = m_root.home() + "/.Trash";
@@ -49,7 +41,7 @@ protected:
     }
     // Lets the watcher's events arrive, then the clock run past the delay.
     void settle(double seconds) {
-        platform::runMainQueueUntil([] { return false; }, 0.3);
+        platform::runMainQueueUntil([] { return false; }, 0.5);
         m_clock->advance(platform::Seconds(seconds));
         platform::runMainQueueUntil([] { return false; }, 0.1);
     }
@@ -70,7 +62,7 @@ TEST_F(TrashWatchTest, ArrivalsAreReportedOnceAfterTheQuietDelay) {
     EXPECT_TRUE(m_reported.empty());  // what lay there at start-up is not news
     for (const char* name : {"A.app", "B.app", "C.app"}) makeApp(m_trash + "/" + name, std::string("com.example.") + name);
     makeApp(m_trash + "/Own.app", "com.quorvel.Brisqo-Pro");
-    platform::runMainQueueUntil([] { return false; }, 0.3);
+    platform::runMainQueueUntil([] { return false; }, 0.5);
     m_clock->advance(platform::Seconds(1.9));
     platform::runMainQueueUntil([] { return false; }, 0.1);
     EXPECT_TRUE(m_reported.empty());
