@@ -135,3 +135,24 @@ TEST_F(RichNotificationWCTest, WithoutAMessageFileTheProgramIsStillStarted) {
     EXPECT_EQ(m_opened[0].second, "/Applications/Brisqo Pro.app");
     platform::removeItem(message_folder::path());
 }
+
+TEST_F(RichNotificationWCTest, TwoCopiesOfOneApplicationShareOneInfo) {
+    auto first = makeApp(m_root.home() + "/.Trash/Same.app", "com.example.same", "S");
+    auto second = makeApp(m_root.home() + "/.Trash/Same 2.app", "com.example.same", "S");
+    show(first);
+    show(second);
+    EXPECT_EQ(m_controller->numberOfOtherApps(), 1);
+    m_controller->closeButton()->click();
+    EXPECT_FALSE(m_controller->isActive());
+    EXPECT_TRUE(m_opened.empty());
+    // After a hide, the next application starts a fresh notification.
+    show(first);
+    show(second);
+    m_controller->completeUninstallButton()->click();
+    ASSERT_EQ(m_opened.size(), 1u);
+    WatcherMessage message;
+    ASSERT_TRUE(message.loadFromPath(*m_opened[0].first));
+    ASSERT_EQ(message.getPathsForRemove().size(), 2u);
+    EXPECT_EQ(message.getPathsForRemove()[0]->path(), first->bundlePath());
+    EXPECT_EQ(message.getPathsForRemove()[1]->path(), second->bundlePath());
+}
