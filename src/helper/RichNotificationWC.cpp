@@ -30,10 +30,14 @@ void RichNotificationView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), backgroundColor());
 }
 
-RichNotificationWindow::RichNotificationWindow(RichNotificationWC* controller)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_controller(controller) {
+RichNotificationWindow::RichNotificationWindow(RichNotificationWC* controller) : m_controller(controller) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setObjectName("RichNotificationWindow");
     setFixedSize(kSize);
+}
+
+QPoint RichNotificationWindow::originOnScreen(const QRect& screen) {
+    return {screen.x() + screen.width() - 20 - kSize.width(), screen.y() + 40};
 }
 
 void RichNotificationWindow::changeEvent(QEvent* event) {
@@ -162,10 +166,8 @@ void RichNotificationWC::addApp(const std::shared_ptr<platform::Bundle>& bundle)
 
 void RichNotificationWC::showNotification() {
     m_window->setWindowOpacity(0.0);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect frame = screen->geometry();
-        m_window->move(frame.right() + 1 - 20 - m_window->width(), frame.top() + 40);
-    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_window->move(RichNotificationWindow::originOnScreen(screen->geometry()));
     m_window->show();
     auto* animation = new QPropertyAnimation(m_window, "windowOpacity", m_window);
     animation->setDuration(1000);

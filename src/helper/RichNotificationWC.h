@@ -14,6 +14,7 @@
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "ui-kit/AttributedLabel.h"
+#include "ui-kit/DraggableWindow.h"
 #include "ui-kit/TagoraBridge.h"
 
 class RichNotificationWC;
@@ -29,13 +30,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The notification window: a frameless window above others that tells its
-// controller when it stops being the active window.
-class RichNotificationWindow : public QWidget {
+// The notification window: a frameless window above others that can always
+// become key and main, and tells its controller when it stops being the
+// active window.
+class RichNotificationWindow : public NSWindowKeyMainAcceptable {
     Q_OBJECT
 public:
     static constexpr QSize kSize{380, 116};
     explicit RichNotificationWindow(RichNotificationWC* controller);
+    // Its place on a screen (Qt coordinates, the whole screen): the right
+    // edge 20 points inside the screen's right edge, the top 40 points below
+    // the screen's top.
+    static QPoint originOnScreen(const QRect& screen);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -112,6 +112,14 @@ TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST(RichNotificationWindow, SitsAtTheTopRightOfTheScreen) {
+    const QPoint origin = RichNotificationWindow::originOnScreen(QRect(0, 0, 1440, 900));
+    EXPECT_EQ(origin.x() + RichNotificationWindow::kSize.width(), 1440 - 20);
+    EXPECT_EQ(origin.y(), 40);
+    EXPECT_EQ(RichNotificationWindow::originOnScreen(QRect(1440, 0, 1920, 1080)).x(),
+              1440 + 1920 - 20 - RichNotificationWindow::kSize.width());
+}
+
 TEST_F(RichNotificationWCTest, FocusLostWithinTwoSecondsKeepsTheWindow) {
     show(makeApp(m_root.home() + "/.Trash/A.app", "com.example.a", "A"));
     m_clock->advance(platform::Seconds(1.5));
