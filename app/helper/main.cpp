@@ -7,6 +7,8 @@
 #include "helper/UpdateRestarter.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenRequestEndpoint.h"
+#include "platform/Root.h"
+#include "platform/RunningApplications.h"
 
 // The helper: no Dock icon (LSUIElement); its only window is the
 // notification about applications moved to the Trash. It runs until it is
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     adoptMainBundleIdentity();
+    // The program bundle around the helper keeps its real path too, so that
+    // the helper finds the program running from it and delivers to it.
+    if (auto program = platform::enclosingProgramBundleFolder()) platform::addHostFolder(*program);
     // Windows it shows later come and go; closing one never ends the helper.
     QApplication::setQuitOnLastWindowClosed(false);
     SignalQuitter quitter;

@@ -1,4 +1,5 @@
 #include "platform/RunningApplications.h"
+#include "platform/Text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,10 +31,12 @@ bool insideFolder(std::string_view path, std::string_view folder) {
 }
 
 // Physical paths the program may see: everything inside the root, and its own
-// bundle, which stays at its real path.
+// bundle (with the program bundle around a helper), which stays at its real path.
 bool insideRoot(std::string_view physical) {
     if (!hasVirtualRoot()) return true;
-    return insideFolder(physical, rootFolder()) || insideFolder(physical, mainBundleFolder());
+    if (insideFolder(physical, rootFolder()) || insideFolder(physical, mainBundleFolder())) return true;
+    auto program = enclosingProgramBundleFolder();
+    return program && insideFolder(physical, *program);
 }
 
 std::optional<std::string> executableOf(const std::string& folder, pid_t pid) {
@@ -97,6 +100,20 @@ std::optional<RunningApplication> applicationOfProcess(const std::string& folder
 }
 
 }  // namespace
+
+std::optional<std::string> enclosingProgramBundleFolder() {
+    const std::string& helper = mainBundleFolder();
+    if (helper.empty() || !isApplication(helper)) return std::nullopt;
+    const std::string loginItems = deletingLastPathComponent(helper);
+    const std::string library = deletingLastPathComponent(loginItems);
+    const std::string contents = deletingLastPathComponent(library);
+    const std::string program = deletingLastPathComponent(contents);
+    if (lastPathComponent(loginItems) != "LoginItems" || lastPathComponent(library) != "Library" ||
+        lastPathComponent(contents) != "Contents" || !pathExtension(program).size() ||
+        toLowerAscii(pathExtension(program)) != "app")
+        return std::nullopt;
+    return program;
+}
 
 std::vector<RunningApplication> runningApplications() {
     const std::string folder = procFolder();
