@@ -39,6 +39,8 @@ protected:
     }
     void TearDown() override {
         for (const auto& app : helpers()) platform::signalProcess(app.process, SIGKILL);
+        // A helper whose bundle is gone is no longer listed: end it by identity.
+        for (const auto& process : m_seen) platform::signalProcess(process, SIGKILL);
         platform::Bundle::setMainBundleForTesting(nullptr);
         ::unsetenv("BRISQO_ROOT");
         PathsGenerator::resetForTesting();
@@ -58,7 +60,13 @@ protected:
         auto names = platform::contentsOfDirectory(message_folder::path());
         return names.ok() && names->empty();
     }
+    // Notes the running helpers, so that each is ended even once unlisted.
+    bool noteHelpers() {
+        for (const auto& app : helpers()) m_seen.push_back(app.process);
+        return !m_seen.empty();
+    }
     TempRoot m_root;
+    std::vector<platform::ProcessIdentity> m_seen;
 };
 
 }  // namespace
@@ -67,6 +75,7 @@ TEST_F(HelperProcessTest, MonitoringSwitchStartsTheHelperWhichConsumesTheProgram
     auto& settings = WatcherSettings::GetInstance();
     settings.enableHelperInLoginItems(true);
     ASSERT_TRUE(waitUntil([] { return helpers().size() == 1; }));
+    noteHelpers();
     ASSERT_TRUE(waitUntil(helperAnswers));
 
     // Delivered as transmit delivers them; the files are noted on the way.
@@ -93,8 +102,10 @@ TEST_F(HelperProcessTest, MonitoringSwitchStartsTheHelperWhichConsumesTheProgram
 TEST_F(HelperProcessTest, TheHelperQuitsWhenItsBundleIsGone) {
     WatcherSettings::GetInstance().enableHelperInLoginItems(true);
     ASSERT_TRUE(waitUntil([] { return helpers().size() == 1; }));
+    noteHelpers();
     ASSERT_TRUE(waitUntil(helperAnswers));
     fs::remove_all(m_root.phys(kHelper));
-    EXPECT_TRUE(waitUntil([] { return helpers().empty(); }));
+    const auto helper = m_seen.front();
+    EXPECT_TRUE(waitUntil([&] { return !platform::isProcessRunning(helper); }));
     WatcherSettings::GetInstance().enableHelperInLoginItems(false);
 }
