@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "platform/Dispatch.h"
@@ -18,6 +19,12 @@ struct FileWatcher::State {
     UniqueFd inotify;
     UniqueFd wakeRead, wakeWrite;
     std::function<void()> onChange;
+    // The path's own watch, and its folder's, which reports the path's name
+    // being removed or moved at once (the path's own "deleted" comes only
+    // once nothing holds the item any more).
+    int itemWatch = -1;
+    int parentWatch = -1;
+    std::string name;
     std::thread thread;
     // Cleared on the main thread when the watcher goes, so that no event
     // queued before runs after it.
@@ -40,7 +47,8 @@ struct FileWatcher::State {
             bool changed = false;
             for (ssize_t offset = 0; offset < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                if (!(event->mask & IN_IGNORED)) changed = true;
+                if (event->wd == itemWatch && !(event->mask & IN_IGNORED)) changed = true;
+                if (event->wd == parentWatch && event->len > 0 && name == event->name) changed = true;
                 offset += ssize_t(sizeof(inotify_event) + event->len);
             }
             if (!changed) continue;
@@ -60,8 +68,15 @@ Result<std::unique_ptr<FileWatcher>> FileWatcher::watch(std::string_view logical
     if (!state->inotify.valid()) return Error::posix(errno, "inotify");
     constexpr uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
                                   IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
-    if (::inotify_add_watch(state->inotify.get(), physical->c_str(), kChanges) < 0)
-        return Error::posix(errno, std::string(logicalPath));
+    state->itemWatch = ::inotify_add_watch(state->inotify.get(), physical->c_str(), kChanges);
+    if (state->itemWatch < 0) return Error::posix(errno, std::string(logicalPath));
+    const size_t slash = physical->find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < physical->size()) {
+        state->name = physical->substr(slash + 1);
+        const std::string parent = slash == 0 ? "/" : physical->substr(0, slash);
+        state->parentWatch = ::inotify_add_watch(state->inotify.get(), parent.c_str(),
+                                                 IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR);
+    }
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return Error::posix(errno, "pipe");
     state->wakeRead = UniqueFd(pipeFds[0]);

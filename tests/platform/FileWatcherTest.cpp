@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/FileWatcher.h"
@@ -10,6 +12,7 @@ TEST(FileWatcher, ChangesArriveOnTheMainQueueAndReadsAndEndedWatchersStayQuiet) 
     const std::string folder = root.home() + "/Watched";
     root.write(folder + "/existing", "x");
     int events = 0;
+    platform::Result<platform::UniqueFd> held = platform::UniqueFd();
     auto watcher = platform::FileWatcher::watch(folder, [&] {
         EXPECT_TRUE(platform::isMainThread());
         ++events;
@@ -26,7 +29,11 @@ TEST(FileWatcher, ChangesArriveOnTheMainQueueAndReadsAndEndedWatchersStayQuiet) 
         {"added", [&] { root.write(folder + "/new", "y"); }},
         {"renamed", [&] { platform::renameItem(folder + "/new", folder + "/renamed", platform::RenameMode::NoReplace); }},
         {"removed", [&] { platform::removeItem(folder + "/renamed"); }},
-        {"folder itself removed", [&] { platform::removeItem(folder); }},
+        {"last entry removed", [&] { platform::removeItem(folder + "/existing"); }},
+        {"folder itself removed while something holds it", [&] {
+             held = platform::openItem(folder, O_RDONLY | O_DIRECTORY, false);
+             platform::removeItem(folder);
+         }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
