@@ -1,4 +1,5 @@
 #include "platform/RunningApplications.h"
+#include "platform/Text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,10 +31,12 @@ bool insideFolder(std::string_view path, std::string_view folder) {
 }
 
 // Physical paths the program may see: everything inside the root, and its own
-// bundle, which stays at its real path.
+// bundle (with the program bundle around a helper), which stays at its real path.
 bool insideRoot(std::string_view physical) {
     if (!hasVirtualRoot()) return true;
-    return insideFolder(physical, rootFolder()) || insideFolder(physical, mainBundleFolder());
+    if (insideFolder(physical, rootFolder()) || insideFolder(physical, mainBundleFolder())) return true;
+    auto program = enclosingProgramBundleFolder();
+    return program && insideFolder(physical, *program);
 }
 
 std::optional<std::string> executableOf(const std::string& folder, pid_t pid) {
@@ -98,6 +101,20 @@ std::optional<RunningApplication> applicationOfProcess(const std::string& folder
 
 }  // namespace
 
+std::optional<std::string> enclosingProgramBundleFolder() {
+    const std::string& helper = mainBundleFolder();
+    if (helper.empty() || !isApplication(helper)) return std::nullopt;
+    const std::string loginItems = deletingLastPathComponent(helper);
+    const std::string library = deletingLastPathComponent(loginItems);
+    const std::string contents = deletingLastPathComponent(library);
+    const std::string program = deletingLastPathComponent(contents);
+    if (lastPathComponent(loginItems) != "LoginItems" || lastPathComponent(library) != "Library" ||
+        lastPathComponent(contents) != "Contents" || !pathExtension(program).size() ||
+        toLowerAscii(pathExtension(program)) != "app")
+        return std::nullopt;
+    return program;
+}
+
 std::vector<RunningApplication> runningApplications() {
     const std::string folder = procFolder();
     std::vector<pid_t> pids;
@@ -123,7 +140,7 @@ bool terminateApplication(const RunningApplication& application) {
     return signalProcess(application.process, SIGTERM);
 }
 
-Result<ProcessIdentity> launchApplication(std::string_view bundlePath) {
+Result<ProcessIdentity> launchApplication(std::string_view bundlePath, const std::vector<std::string>& arguments) {
     auto bundle = Bundle::bundleWithPath(bundlePath);
     auto executable = bundle ? bundle->executablePath() : std::nullopt;
     if (!executable)
@@ -143,9 +160,11 @@ Result<ProcessIdentity> launchApplication(std::string_view bundlePath) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
-    char* argv[] = {const_cast<char*>(physical.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(physical.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, physical.c_str(), &actions, &attr, argv, environ);
+    const int err = ::posix_spawn(&pid, physical.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (err != 0) return Error::posix(err, "cannot start " + *executable);

@@ -26,6 +26,12 @@ struct RunningApplication {
     std::optional<std::string> iconFile;
 };
 
+// The program bundle around the main bundle when the main bundle is a
+// helper at <P>.app/Contents/Library/LoginItems/<H>.app: <P>.app (physical),
+// whose processes count as running applications at their real path, as the
+// main bundle's do, so that the helper sees its program. Nothing otherwise.
+std::optional<std::string> enclosingProgramBundleFolder();
+
 // The running applications now, in pid order, read anew at every call.
 // Processes that cannot be read (another user's, one that ends meanwhile, a
 // zombie) are passed over; the rest of the list is still given.
@@ -37,7 +43,8 @@ bool terminateApplication(const RunningApplication& application);
 
 // Starts the bundle's executable as a process of its own (new session, input
 // from /dev/null, this process's environment), which this process reaps when
-// it ends. An error when the bundle has no executable or it cannot be started.
-Result<ProcessIdentity> launchApplication(std::string_view bundlePath);
+// it ends. `arguments` follow the executable's own path on its command line.
+// An error when the bundle has no executable or it cannot be started.
+Result<ProcessIdentity> launchApplication(std::string_view bundlePath, const std::vector<std::string>& arguments = {});
 
 }  // namespace platform

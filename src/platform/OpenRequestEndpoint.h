@@ -1,0 +1,80 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Error.h"
+
+// Open-document requests between the user's own programs: a running program
+// listens on a local socket, and another process hands it a list of files to
+// open. Paths travel as host paths (the receiver maps them back into the
+// root with logicalPathFromHostPath, which refuses anything outside it).
+//
+// The socket lies in a folder of mode 0700 owned by the user (checked before
+// every use): "brisqo" under XDG_RUNTIME_DIR, else "Endpoints" in a folder
+// the caller names. Its name is the program's identifier plus a short hash of
+// the virtual root, so instances on different roots never meet. Sockets are
+// bound and connected through an open descriptor of the folder, so a long
+// folder path is never shortened. Only peers with this process's uid are
+// served. A request is at most kMaxPaths absolute paths of at most
+// kMaxPathBytes each.
+namespace platform {
+
+inline constexpr size_t kMaxOpenRequestPaths = 256;
+inline constexpr size_t kMaxOpenRequestPathBytes = 4096;
+
+struct EndpointAddress {
+    std::string folder;  // physical
+    std::string name;
+};
+
+// The address of a program's endpoint. `fallbackParent` (physical) holds
+// the socket folder when XDG_RUNTIME_DIR is unset or unusable.
+EndpointAddress endpointAddress(std::string_view programId, std::string_view fallbackParent);
+
+// The socket folder, created (0700) when missing, opened without following
+// a link and checked: a folder of this user with no group or other rights.
+Result<int> openEndpointFolder(const std::string& folder, bool create);
+
+// Whether a connected peer may be served: only one with our own uid.
+bool isPeerAllowed(uid_t peerUid, uid_t ownUid);
+
+// Request wire format: "BRQ1", a 32-bit count, then per path a 32-bit length
+// and its bytes (little endian). Answer: one byte, 1 when taken.
+std::string encodeOpenRequest(const std::vector<std::string>& paths);
+std::optional<std::vector<std::string>> decodeOpenRequest(std::string_view bytes);
+
+// A host path inside the virtual root, as the logical path; nothing for a
+// path outside it (or relative).
+std::optional<std::string> logicalPathFromHostPath(std::string_view hostPath);
+
+class OpenRequestEndpoint {
+public:
+    // Receives the (host) paths of one request on the main queue.
+    using Handler = std::function<void(std::vector<std::string> hostPaths)>;
+
+    // Listens at the address. A socket left by an instance that no longer
+    // answers is replaced; while another instance answers there, EADDRINUSE.
+    static Result<std::unique_ptr<OpenRequestEndpoint>> listen(const EndpointAddress& address, Handler handler);
+    ~OpenRequestEndpoint();
+    OpenRequestEndpoint(const OpenRequestEndpoint&) = delete;
+    OpenRequestEndpoint& operator=(const OpenRequestEndpoint&) = delete;
+
+    struct State;
+
+private:
+    explicit OpenRequestEndpoint(std::shared_ptr<State> state);
+    std::shared_ptr<State> m;
+};
+
+// Hands paths to the instance listening at the address, waiting a few
+// seconds for its answer. ECONNREFUSED when no instance answers there.
+Result<void> sendOpenRequest(const EndpointAddress& address, const std::vector<std::string>& hostPaths);
+
+}  // namespace platform

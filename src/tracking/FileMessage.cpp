@@ -1,0 +1,127 @@
+#include "tracking/FileMessage.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+#include "platform/RunningApplications.h"
+#include "tracking/MessageDelivery.h"
+#include "tracking/MessageFolder.h"
+#include "tracking/WatcherSettings.h"
+
+namespace {
+
+std::atomic<uint64_t> g_counter{0};
+std::mutex g_deliveryMutex;
+std::function<void(const std::string&, const std::string&)> g_delivery;
+
+constexpr std::string_view kCommand = "command";
+constexpr std::string_view kPaths = "paths";
+constexpr std::string_view kExcludePaths = "exclude-paths";
+constexpr std::string_view kClearExcludePaths = "clear-exclude-paths";
+
+std::optional<platform::RunningApplication> runningReceiver(std::string_view bundleId) {
+    for (auto& app : platform::runningApplications())
+        if (app.bundleIdentifier == bundleId) return app;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<FileMessage> FileMessage::CreateMessageForHelperToExcludeRemovedPaths(
+    const platform::PlistArray& paths) {
+    platform::PlistArray texts;
+    for (const auto& entry : paths)
+        if (entry.asString()) texts.push_back(entry);
+    auto message = initWithType(kTypeForHelper);
+    message->setData({{std::string(kCommand), std::string(kExcludePaths)}, {std::string(kPaths), std::move(texts)}});
+    return message;
+}
+
+std::shared_ptr<FileMessage> FileMessage::CreateMessageForHelperToExcludeRemovedPaths(
+    const std::vector<std::string>& paths) {
+    return CreateMessageForHelperToExcludeRemovedPaths(platform::PlistArray(paths.begin(), paths.end()));
+}
+
+std::shared_ptr<FileMessage> FileMessage::CreateMessageForHelperToCancelExcludeRemovedPaths() {
+    auto message = initWithType(kTypeForHelper);
+    message->setData({{std::string(kCommand), std::string(kClearExcludePaths)}});
+    return message;
+}
+
+std::optional<std::string> FileMessage::receiverAppBundleId() const {
+    if (m_type != kTypeForHelper) return std::nullopt;
+    return std::string(WatcherSettings::GetInstance().getHelperAppBundleID());
+}
+
+std::optional<std::string> FileMessage::messageExtension() const {
+    if (m_type != kTypeForHelper) return std::nullopt;
+    return std::string(kExtension);
+}
+
+std::optional<std::string> FileMessage::getAppPathForMessage() const {
+    auto receiver = receiverAppBundleId();
+    if (!receiver) return std::nullopt;
+    auto app = runningReceiver(*receiver);
+    if (!app) return std::nullopt;
+    return app->bundlePath;
+}
+
+std::optional<std::string> FileMessage::saveToFile() const {
+    auto extension = messageExtension();
+    if (!extension || !m_data) return std::nullopt;
+    return message_folder::writeNewFile(g_counter, *extension, platform::toBinaryPropertyList(*m_data));
+}
+
+void FileMessage::setDeliveryForTesting(std::function<void(const std::string&, const std::string&)> delivery) {
+    std::lock_guard lock(g_deliveryMutex);
+    g_delivery = std::move(delivery);
+}
+
+void FileMessage::transmit() const {
+    if (!m_data || m_type != kTypeForHelper) return;
+    // Commands only matter to a helper that runs now; none is started.
+    auto receiver = getAppPathForMessage();
+    if (!receiver) return;
+    auto file = saveToFile();
+    if (!file) return;
+    {
+        std::lock_guard lock(g_deliveryMutex);
+        if (g_delivery) return g_delivery(*file, *receiver);
+    }
+    if (!message_delivery::openFileWithApplication(*file, *receiver,
+                                                   WatcherSettings::GetInstance().getHelperAppBundleID()))
+        platform::removeItem(*file);  // nobody will read it
+}
+
+std::shared_ptr<FileMessage> FileMessage::loadFromFile(std::string_view path) {
+    auto file = message_folder::readGated(path, kExtension);
+    if (!file.ok()) return nullptr;
+    // Deleted before it is decoded, so that no command is ever read twice.
+    message_folder::removeGated(path, *file);
+    auto value = platform::parsePropertyList(file->bytes);
+    if (!value.ok() || !value->asDict()) return nullptr;
+    auto message = initWithType(kTypeReceived);
+    message->setData(*value->asDict());
+    return message;
+}
+
+bool FileMessage::ReadExcludePathsFromMessage(std::vector<std::string>& paths,
+                                              const std::shared_ptr<FileMessage>& message) {
+    if (!message || !message->data()) return false;
+    const auto& body = *message->data();
+    if (platform::plistString(body, kCommand) != kExcludePaths) return false;
+    const auto* array = platform::plistArray(body, kPaths);
+    if (!array) return false;
+    std::vector<std::string> texts;
+    for (const auto& entry : *array)
+        if (const auto* text = entry.asString()) texts.push_back(*text);
+    paths = std::move(texts);
+    return true;
+}
+
+bool FileMessage::ReadCancelExcludeRemovedPathsFromMessage(const std::shared_ptr<FileMessage>& message) {
+    if (!message || !message->data()) return false;
+    return platform::plistString(*message->data(), kCommand) == kClearExcludePaths;
+}

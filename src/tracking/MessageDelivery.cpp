@@ -1,0 +1,31 @@
+#include "tracking/MessageDelivery.h"
+
+#include "foundation/PathsGenerator.h"
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+#include "platform/RunningApplications.h"
+#include "tracking/WatcherSettings.h"
+
+namespace message_delivery {
+
+platform::EndpointAddress endpointForProgram(std::string_view bundleId) {
+    // Both programs must find the same folder, so the fallback is the main
+    // program's data folder whichever program asks.
+    const std::string dataFolder = platform::appendPathComponent(
+        PathsGenerator::GetInstance().buildUserApplicationSupportDirectory(),
+        WatcherSettings::GetInstance().getMainAppBundleID());
+    platform::createDirectory(dataFolder, true, 0700);
+    return platform::endpointAddress(bundleId, platform::toPhysical(dataFolder));
+}
+
+bool openFileWithApplication(const std::optional<std::string>& file, std::string_view appBundlePath,
+                             std::string_view bundleId) {
+    std::vector<std::string> hostPaths;
+    if (file) hostPaths.push_back(platform::toPhysical(*file));
+    auto sent = platform::sendOpenRequest(endpointForProgram(bundleId), hostPaths);
+    if (sent.ok()) return true;
+    if (sent.error().code != ECONNREFUSED) return false;
+    return platform::launchApplication(appBundlePath, hostPaths).ok();
+}
+
+}  // namespace message_delivery

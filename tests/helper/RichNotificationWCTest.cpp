@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "QtTestApp.h"
+#include <QImage>
+
+#include "foundation/PathsGenerator.h"
+#include "foundation/SimpleSizeCalculation.h"
+#include "helper/NotificationsManager.h"
+#include "helper/RichNotificationWC.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/PropertyList.h"
+#include "platform/Root.h"
+#include "support/TempRoot.h"
+#include "tracking/MessageFolder.h"
+#include "tracking/WatcherMessage.h"
+
+namespace {
+
+class RichNotificationWCTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtTestApp();
+        PathsGenerator::resetForTesting();
+        platform::setClock(m_clock);
+        RichNotificationWC::setCopyTestForTesting([](const std::string&, std::function<void()> ok) { ok(); });
+        NotificationsManager::setOpenerForTesting(
+            [this](const std::optional<std::string>& file, const std::string& app) { m_opened.emplace_back(file, app); });
+        // The program the message goes to.
+        makeApp("/Applications/Brisqo Pro.app", "com.quorvel.Brisqo-Pro", "Brisqo_Pro");
+        m_controller = RichNotificationWC::create();
+    }
+    void TearDown() override {
+        m_controller.reset();
+        RichNotificationWC::setCopyTestForTesting(nullptr);
+        NotificationsManager::setOpenerForTesting(nullptr);
+        platform::setClock(nullptr);
+        PathsGenerator::resetForTesting();
+    }
+    std::shared_ptr<platform::Bundle> makeApp(const std::string& path, const std::string& id, const std::string& exe) {
+        m_root.mkdir(path + "/Contents/MacOS");
+        m_root.write(path + "/Contents/MacOS/" + exe, std::string(10000, 'x'));
+        platform::writePropertyList(path + "/Contents/Info.plist",
+                                    platform::PlistDict{{"CFBundleIdentifier", id}, {"CFBundleExecutable", exe}});
+        return platform::Bundle::bundleWithPath(path);
+    }
+    void show(const std::shared_ptr<platform::Bundle>& bundle) {
+        m_controller->showNotificationForApp(bundle);
+        platform::drainMainQueue();
+    }
+    TempRoot m_root;
+    std::shared_ptr<platform::ManualClock> m_clock = std::make_shared<platform::ManualClock>();
+    std::shared_ptr<RichNotificationWC> m_controller;
+    std::vector<std::pair<std::optional<std::string>, std::string>> m_opened;
+};
+
+}  // namespace
+
+TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
+    const std::string trash = m_root.home() + "/.Trash/";
+    m_root.write(m_root.home() + "/Library/Preferences/com.example.a.plist", std::string(5000, 'p'));
+    auto a = makeApp(trash + "A & <B>.app", "com.example.a", "A");
+    auto b = makeApp(trash + "B.app", "com.example.b", "B");
+    auto c = makeApp(trash + "C.app", "com.example.c", "C");
+    EXPECT_TRUE(m_controller->generateAttributedString().string().isEmpty());
+    show(a);
+    show(b);
+    show(b);  // the same arrival again
+    show(c);
+    EXPECT_TRUE(m_controller->isActive());
+    EXPECT_EQ(m_controller->mainAppName(), "A & <B>");
+    EXPECT_EQ(m_controller->numberOfOtherApps(), 2);
+    const uint64_t expected = SimpleSizeCalculation::fastFolderSizeOfItemWithPath(a->bundlePath()) +
+                              SimpleSizeCalculation::fastFolderSizeOfItemWithPath(b->bundlePath()) +
+                              SimpleSizeCalculation::fastFolderSizeOfItemWithPath(c->bundlePath()) +
+                              SimpleSizeCalculation::sizeOfFile(m_root.home() + "/Library/Preferences/com.example.a.plist");
+    // The size workers poll for work on the process clock: let it run.
+    EXPECT_TRUE(platform::runMainQueueUntil([&] {
+        m_clock->advance(platform::Seconds(0.05));
+        return m_controller->totalSize() == expected;
+    }))
+        << m_controller->totalSize() << " of " << expected;
+    // The name's "&" and "<" are shown as typed.
+    EXPECT_TRUE(m_controller->generateAttributedString().string().startsWith("A & <B>"));
+
+    auto* window = m_controller->window();
+    ASSERT_TRUE(window->isVisible());
+    window->setWindowOpacity(1.0);
+    const QImage picture = window->grab().toImage();
+    EXPECT_EQ(picture.size(), RichNotificationWindow::kSize);
+    if (const char* out = std::getenv("BRISQO_SAVE_GRAB")) picture.save(out);
+    EXPECT_EQ(picture.pixelColor(3, picture.height() / 2), RichNotificationView::backgroundColor());
+    int other = 0;
+    for (int x = 0; x < picture.width(); x += 2)
+        for (int y = 0; y < picture.height(); y += 2)
+            if (picture.pixelColor(x, y) != RichNotificationView::backgroundColor()) ++other;
+    EXPECT_GT(other, 50);  // texts and buttons were drawn
+
+    // "Complete Uninstall": applications first, then remains, to the program.
+    m_controller->completeUninstallButton()->click();
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0].second, "/Applications/Brisqo Pro.app");
+    ASSERT_TRUE(m_opened[0].first);
+    WatcherMessage message;
+    ASSERT_TRUE(message.loadFromPath(*m_opened[0].first));
+    std::vector<std::string> paths;
+    for (const auto& r : message.getPathsForRemove()) paths.push_back(r->path());
+    EXPECT_EQ(paths, (std::vector<std::string>{a->bundlePath(), m_root.home() + "/Library/Preferences/com.example.a.plist",
+                                               b->bundlePath(), c->bundlePath()}));
+    EXPECT_FALSE(m_controller->isActive());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(RichNotificationWindow, SitsAtTheTopRightOfTheScreen) {
+    const QPoint origin = RichNotificationWindow::originOnScreen(QRect(0, 0, 1440, 900));
+    EXPECT_EQ(origin.x() + RichNotificationWindow::kSize.width(), 1440 - 20);
+    EXPECT_EQ(origin.y(), 40);
+    EXPECT_EQ(RichNotificationWindow::originOnScreen(QRect(1440, 0, 1920, 1080)).x(),
+              1440 + 1920 - 20 - RichNotificationWindow::kSize.width());
+}
+
+TEST_F(RichNotificationWCTest, FocusLostWithinTwoSecondsKeepsTheWindow) {
+    show(makeApp(m_root.home() + "/.Trash/A.app", "com.example.a", "A"));
+    m_clock->advance(platform::Seconds(1.5));
+    m_controller->windowDidResignKey();
+    EXPECT_TRUE(m_controller->isActive());
+    m_clock->advance(platform::Seconds(1.0));
+    m_controller->windowDidResignKey();
+    EXPECT_FALSE(m_controller->isActive());
+    EXPECT_FALSE(m_controller->window()->isVisible());
+}
+
+TEST_F(RichNotificationWCTest, WithoutAMessageFileTheProgramIsStillStarted) {
+    show(makeApp(m_root.home() + "/.Trash/A.app", "com.example.a", "A"));
+    // A file where the message folder should be: nothing can be written.
+    platform::removeItem(message_folder::path());
+    platform::createDirectory(platform::deletingLastPathComponent(message_folder::path()));
+    platform::writeFileAtomically(message_folder::path(), "in the way");
+    m_controller->completeUninstallButton()->click();
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_FALSE(m_opened[0].first);
+    EXPECT_EQ(m_opened[0].second, "/Applications/Brisqo Pro.app");
+    platform::removeItem(message_folder::path());
+}
+
+TEST_F(RichNotificationWCTest, TwoCopiesOfOneApplicationShareOneInfo) {
+    auto first = makeApp(m_root.home() + "/.Trash/Same.app", "com.example.same", "S");
+    auto second = makeApp(m_root.home() + "/.Trash/Same 2.app", "com.example.same", "S");
+    show(first);
+    show(second);
+    EXPECT_EQ(m_controller->numberOfOtherApps(), 1);
+    m_controller->closeButton()->click();
+    EXPECT_FALSE(m_controller->isActive());
+    EXPECT_TRUE(m_opened.empty());
+    // After a hide, the next application starts a fresh notification.
+    show(first);
+    show(second);
+    m_controller->completeUninstallButton()->click();
+    ASSERT_EQ(m_opened.size(), 1u);
+    WatcherMessage message;
+    ASSERT_TRUE(message.loadFromPath(*m_opened[0].first));
+    ASSERT_EQ(message.getPathsForRemove().size(), 2u);
+    EXPECT_EQ(message.getPathsForRemove()[0]->path(), first->bundlePath());
+    EXPECT_EQ(message.getPathsForRemove()[1]->path(), second->bundlePath());
+}
