@@ -247,6 +247,13 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate() {
     addAllDependendenciesUsingDelegate();
     report.updateStatus("End add dependencies...");
 
+    {
+        std::vector<std::shared_ptr<SeparatedBundleItem>> bundles;
+        bundles.reserve(m_arrAllAddedApps.size());
+        for (const auto& [path, item] : m_arrAllAddedApps) bundles.push_back(item);
+        std::lock_guard lock(m_separatedBundlesMutex);
+        m_separatedBundlesOfLastRun = std::move(bundles);
+    }
     if (auto receiver = delegate()) receiver->onDependenciesTreeSeparatorComplete();
     m_isCanBeUsed.store(true);
 }
@@ -538,10 +545,8 @@ std::shared_ptr<BundleTreeNode> DependenciesTreeSeparator::getTreeWithDomainIden
 // Queries
 
 std::vector<std::shared_ptr<SeparatedBundleItem>> DependenciesTreeSeparator::allSeparatedBundles() const {
-    std::vector<std::shared_ptr<SeparatedBundleItem>> bundles;
-    bundles.reserve(m_arrAllAddedApps.size());
-    for (const auto& [path, item] : m_arrAllAddedApps) bundles.push_back(item);
-    return bundles;
+    std::lock_guard lock(m_separatedBundlesMutex);
+    return m_separatedBundlesOfLastRun;
 }
 
 bool DependenciesTreeSeparator::isSkipPath(std::string_view path) const {

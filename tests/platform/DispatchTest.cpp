@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -128,6 +130,29 @@ TEST(Notifications, AnObserverGoneDuringAPostIsNotCalled) {
         second = center.addObserver("Closing", [&](const Notification&) { calls.push_back("second"); });
         center.post("Closing");
         EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    }
+}
+
+// A view that observes posts made on a background queue goes away on the main
+// thread: once its token is gone, nothing of the observer may still run, or
+// the call under way reads the view after it was freed.
+TEST(Notifications, DroppingATokenWaitsForACallUnderWayOnAnotherThread) {
+    auto& center = NotificationCenter::defaultCenter();
+    for (bool byRemove : {false, true}) {
+        SCOPED_TRACE(byRemove ? "removed" : "token dropped");
+        std::promise<void> entered;
+        std::atomic<bool> finished{false};
+        auto token = center.addObserver("Progress", [&](const Notification&) {
+            entered.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished = true;
+        });
+        std::thread poster([&] { center.post("Progress"); });
+        entered.get_future().wait();
+        if (byRemove) center.removeObserver(token);
+        token.reset();
+        EXPECT_TRUE(finished.load());
+        poster.join();
     }
 }
 
