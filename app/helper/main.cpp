@@ -2,6 +2,7 @@
 
 #include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
+#include "common/ProgramExit.h"
 #include "common/SignalQuitter.h"
 #include "platform/Dispatch.h"
 
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     SignalQuitter quitter;
     MainQueuePump pump;
 
-    return app.exec();
+    const int status = app.exec();
+    return finishBackgroundWorkBeforeExit(status);
 }

@@ -27,8 +27,8 @@
 
 namespace {
 std::unique_ptr<AppsListManager>& instanceSlot() {
-    static std::unique_ptr<AppsListManager> instance;
-    return instance;
+    static auto* instance = new std::unique_ptr<AppsListManager>;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 }  // namespace
 

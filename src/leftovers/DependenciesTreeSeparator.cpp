@@ -22,6 +22,7 @@
 #include "leftovers/SeparatedBundleItem.h"
 #include "leftovers/SeparatorByDomain.h"
 #include "leftovers/SeparatorByName.h"
+#include "platform/Dispatch.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
 #include "settings/UserDefaultsSettings.h"
@@ -35,8 +36,8 @@ struct InstanceState {
 };
 
 InstanceState& instanceState() {
-    static InstanceState state;
-    return state;
+    static auto* state = new InstanceState;  // lives for the process: background queues use it until the end
+    return *state;
 }
 
 // The skip list forgets a path it takes in as a user-selected application
@@ -233,6 +234,8 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate() {
     report.updateStatus("Start search dependencies...");
     DepSource::FindAllDependenciesForSeparator(*this);
     report.updateStatus("End search dependencies...");
+    // The program quits: what was found stays undelivered.
+    if (platform::isQuitting()) return;
 
     // Applications inside another application move to that application's node.
     std::weak_ptr<DependenciesTreeSeparator> weakSelf = weak_from_this();
