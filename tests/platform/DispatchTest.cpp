@@ -156,6 +156,35 @@ TEST(Notifications, DroppingATokenWaitsForACallUnderWayOnAnotherThread) {
     }
 }
 
+// Quitting: what runs finishes, answered by the main thread where it waits
+// for it or syncs with another queue, and nothing new starts. Answers 0 when
+// all of that held.
+int quitWhileABlockRuns() {
+    auto worker = DispatchQueue::createSerial("test.quit.worker");
+    auto other = DispatchQueue::createSerial("test.quit.other");
+    std::promise<void> started;
+    std::atomic<bool> finished{false}, answered{false}, synced{false}, late{false};
+    worker->async([&] {
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        runOnMainSync([&] { answered = true; });
+        other->sync([&] { synced = true; });
+        worker->async([&] { late = true; });
+        finished = true;
+    });
+    worker->async([&] { late = true; });
+    started.get_future().wait();
+    const bool done = finishBackgroundWorkForQuit(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done && isQuitting() && finished && answered && synced && !late ? 0 : 1;
+}
+
+// In a child process, since a quit lasts until the process ends.
+TEST(Dispatch, QuittingLetsRunningBlocksFinishAndStartsNoOther) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(quitWhileABlockRuns()), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(Dispatch, QueueMayLoseItsLastOwnerInsideItsOwnBlock) {
     auto q = DispatchQueue::createSerial("test.selfrelease");
     std::atomic<bool> after{false};
