@@ -17,22 +17,12 @@
 #include <thread>
 
 #include "sample-tree/SampleTree.h"
+#include "support/ProcessSignals.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// True once the process has a handler for SIGTERM (its SigCgt mask in /proc).
-bool catchesSigterm(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-}
 
 // Starts the program on the root, quits it `afterMs` after it caught SIGTERM,
 // and answers its exit code (-1 when it did not end normally) and its errors.
