@@ -2,6 +2,7 @@
 
 #include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
+#include "common/ProgramExit.h"
 #include "common/SignalQuitter.h"
 #include "helper/HelperAppDelegate.h"
 #include "helper/UpdateRestarter.h"
@@ -38,5 +39,5 @@ int main(int argc, char** argv) {
 
     const int status = app.exec();
     delegate.reset();
-    return status;
+    return finishBackgroundWorkBeforeExit(status);
 }

@@ -27,8 +27,8 @@
 
 namespace {
 std::unique_ptr<AppsListManager>& instanceSlot() {
-    static std::unique_ptr<AppsListManager> instance;
-    return instance;
+    static auto* instance = new std::unique_ptr<AppsListManager>;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 }  // namespace
 
@@ -146,6 +146,8 @@ bool AppsListManager::isPossibleToRescan() {
 
 void AppsListManager::rescan() {
     if (!isPossibleToRescan()) return;
+    // A full scan serves every forced request made before it.
+    m_bNeedRescanAfterScanCompleted = false;
     auto& report = AppReport::shared();
     report.clearStatusHistory();
     report.updateStatus("Start scan all items...");
@@ -239,7 +241,8 @@ void AppsListManager::onFinishScanning() {
         AppReport::shared().updateStatus("Scan is finished.");
         AppNotification::CreateScanFinishedNotification();
         if (self.m_bNeedRescanAfterScanCompleted) {
-            self.m_bNeedRescanAfterScanCompleted = false;
+            // The completion or an observer may have started a partial
+            // rescan already: the request then waits for the end of that one.
             self.rescan();
         } else {
             auto engine = DependenciesTreeSeparator::existingInstance();

@@ -6,6 +6,7 @@
 #include "foundation/FileItemData.h"
 #include "foundation/FileManagerUtils.h"
 #include "knowledge/SystemSkipList.h"
+#include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 
@@ -79,8 +80,10 @@ void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep
     if (!names) return;
     const int32_t childDeep = deep > 0 ? deep - 1 : deep;
     auto self = shared_from_this();
-    for (const auto& name : *names)
+    for (const auto& name : *names) {
+        if (platform::isQuitting()) return;  // the walk is of no use any more
         createTreeForPathWithDeepWithParentWithName(platform::appendPathComponent(path, name), childDeep, self, name);
+    }
 }
 
 const std::string& FileItem::buildFullPath() const {

@@ -102,16 +102,23 @@ void ObjectsProcessor::scheduleIsWorkCompletedCheck() {
 }
 
 void ObjectsProcessor::checkIsWorkCompleted() {
-    std::unique_lock lock(m_pAccessToObjectsLock);
+    // Runs on the work queue, like every other step of a run, so the state
+    // read here changes only under the lock the workers take too; the switch
+    // and the delegate are called after the lock is released, since either may
+    // wait for something a worker does while it needs that lock.
     if (!m_isWorking) return;  // a run completed already
-    bool stoppedByHand = m_pCtrl->isPaused() && !m_isCompletingRun;
-    if (stoppedByHand) m_arrObjectsForWork.clear();
-    bool groupBusy = !m_pWorkDispatchGroup.wait(0);
-    if (groupBusy) {
+    const bool stoppedByHand = m_pCtrl->isPaused() && !m_isCompletingRun;
+    bool waitingObjects = false;
+    {
+        std::lock_guard lock(m_pAccessToObjectsLock);
+        if (stoppedByHand) m_arrObjectsForWork.clear();
+        waitingObjects = !m_arrObjectsForWork.empty();
+    }
+    if (!m_pWorkDispatchGroup.wait(0)) {
         scheduleIsWorkCompletedCheck();
         return;
     }
-    if (!m_arrObjectsForWork.empty()) {
+    if (waitingObjects) {
         // Every worker is waiting for its next look: check again once they
         // had it, instead of spinning on an empty group.
         std::weak_ptr<ObjectsProcessor> weak = weak_from_this();
@@ -123,8 +130,11 @@ void ObjectsProcessor::checkIsWorkCompleted() {
     m_isCompletingRun = true;
     m_pCtrl->stop();
     m_isCompletingRun = false;
-    m_arrObjectsForWork.clear();
-    m_isWorking = false;
-    m_bIsNeedAutoStart = m_bAutoStart;
+    {
+        std::lock_guard lock(m_pAccessToObjectsLock);
+        m_arrObjectsForWork.clear();
+        m_isWorking = false;
+        m_bIsNeedAutoStart = m_bAutoStart;
+    }
     if (auto delegate = m_pDelegate.lock()) delegate->onObjectsProcessorWorkCompleted(*this);
 }

@@ -7,8 +7,8 @@
 #include "tracking/WatcherSettings.h"
 
 BundleExcludeList& BundleExcludeList::GetInstance() {
-    static BundleExcludeList instance;
-    return instance;
+    static auto* instance = new BundleExcludeList;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 
 BundleExcludeList::BundleExcludeList() {

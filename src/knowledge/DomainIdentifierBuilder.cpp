@@ -23,8 +23,8 @@ const RestorableKind kDomainIdentifierTypes[] = {
 }  // namespace
 
 DomainIdentifierBuilder& DomainIdentifierBuilder::shared() {
-    static DomainIdentifierBuilder builder;
-    return builder;
+    static auto* builder = new DomainIdentifierBuilder;  // lives for the process: background queues use it until the end
+    return *builder;
 }
 
 DomainIdentifierPtr DomainIdentifierBuilder::restoreDomainIdentifierByUniqueIdentifier(std::string_view text) const {

@@ -23,7 +23,7 @@ constexpr uint64_t kMaximumStoredFileSize = KnowledgeBaseUpdater::kMaximumKnowle
 constexpr unsigned kDocumentParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_ws_pcdata;
 
 std::mutex g_sharedMutex;
-std::shared_ptr<KnowledgeBase> g_shared;
+std::shared_ptr<KnowledgeBase>& g_shared = *new std::shared_ptr<KnowledgeBase>;  // lives for the process: background queues use it until the end
 
 // The stored bytes of a knowledge-base file: the embedded file as it is, a
 // downloaded one only when its detached signature verifies.

@@ -23,6 +23,7 @@
 #include "knowledge/KnowledgeRecordDomainGroup.h"
 #include "knowledge/KnowledgeRecordGroup.h"
 #include "knowledge/KnowledgeRecordRemovalScripts.h"
+#include "platform/Dispatch.h"
 
 class KBXMLDocument;
 
@@ -106,8 +107,10 @@ public:
         iterateSearchRules([&](const KBXMLRule& element) {
             if (auto rule = SearchRule::initWithKBXMLRule(element)) rules.push_back(std::move(rule));
         });
-        for (const auto& rule : rules)
+        for (const auto& rule : rules) {
+            if (platform::isQuitting()) return;  // a run the program quits during ends early
             if (condition(*rule)) rule->findDependenciesForSeparator(separator);
+        }
     }
 
     // Adds the path of every record no found file matched: a system record's

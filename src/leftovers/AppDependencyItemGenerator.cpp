@@ -4,8 +4,8 @@
 #include "leftovers/DepFileItem.h"
 
 AppDependencyItemGenerator& AppDependencyItemGenerator::GetInstance() {
-    static AppDependencyItemGenerator instance;
-    return instance;
+    static auto* instance = new AppDependencyItemGenerator;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 
 void AppDependencyItemGenerator::clearCache() {

@@ -8,8 +8,8 @@
 #include "knowledge/KnowledgeBase.h"
 
 BundleDomainIdentifierFinder& BundleDomainIdentifierFinder::shared() {
-    static BundleDomainIdentifierFinder instance;
-    return instance;
+    static auto* instance = new BundleDomainIdentifierFinder;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 
 std::string BundleDomainIdentifierFinder::randomHexValue() {

@@ -10,8 +10,8 @@ std::mutex& instanceMutex() {
 }
 
 std::shared_ptr<DepSourceSupport>& instanceSlot() {
-    static std::shared_ptr<DepSourceSupport> instance;
-    return instance;
+    static auto* instance = new std::shared_ptr<DepSourceSupport>;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "leftovers/SeparatedBundleItem.h"
 #include "leftovers/SeparatorByDomain.h"
 #include "leftovers/SeparatorByName.h"
+#include "platform/Dispatch.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
 #include "settings/UserDefaultsSettings.h"
@@ -35,8 +36,8 @@ struct InstanceState {
 };
 
 InstanceState& instanceState() {
-    static InstanceState state;
-    return state;
+    static auto* state = new InstanceState;  // lives for the process: background queues use it until the end
+    return *state;
 }
 
 // The skip list forgets a path it takes in as a user-selected application
@@ -233,6 +234,8 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate() {
     report.updateStatus("Start search dependencies...");
     DepSource::FindAllDependenciesForSeparator(*this);
     report.updateStatus("End search dependencies...");
+    // The program quits: what was found stays undelivered.
+    if (platform::isQuitting()) return;
 
     // Applications inside another application move to that application's node.
     std::weak_ptr<DependenciesTreeSeparator> weakSelf = weak_from_this();
@@ -247,6 +250,13 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate() {
     addAllDependendenciesUsingDelegate();
     report.updateStatus("End add dependencies...");
 
+    {
+        std::vector<std::shared_ptr<SeparatedBundleItem>> bundles;
+        bundles.reserve(m_arrAllAddedApps.size());
+        for (const auto& [path, item] : m_arrAllAddedApps) bundles.push_back(item);
+        std::lock_guard lock(m_separatedBundlesMutex);
+        m_separatedBundlesOfLastRun = std::move(bundles);
+    }
     if (auto receiver = delegate()) receiver->onDependenciesTreeSeparatorComplete();
     m_isCanBeUsed.store(true);
 }
@@ -538,10 +548,8 @@ std::shared_ptr<BundleTreeNode> DependenciesTreeSeparator::getTreeWithDomainIden
 // Queries
 
 std::vector<std::shared_ptr<SeparatedBundleItem>> DependenciesTreeSeparator::allSeparatedBundles() const {
-    std::vector<std::shared_ptr<SeparatedBundleItem>> bundles;
-    bundles.reserve(m_arrAllAddedApps.size());
-    for (const auto& [path, item] : m_arrAllAddedApps) bundles.push_back(item);
-    return bundles;
+    std::lock_guard lock(m_separatedBundlesMutex);
+    return m_separatedBundlesOfLastRun;
 }
 
 bool DependenciesTreeSeparator::isSkipPath(std::string_view path) const {

@@ -183,6 +183,8 @@ public:
     // Other subsystems use the results of the last run only while this holds.
     bool isCanBeUsed() const { return m_isCanBeUsed.load(); }
     void markAsCannotBeUsed() { m_isCanBeUsed.store(false); }
+    // Every bundle the last completed run placed, as that run handed it over:
+    // the main thread may read it while the next run rebuilds its own.
     std::vector<std::shared_ptr<SeparatedBundleItem>> allSeparatedBundles() const;
     // The path is on the user skip list or lies below a path of it.
     bool isSkipPath(std::string_view path) const;
@@ -259,7 +261,9 @@ private:
     DepFileItemSet m_arrFullyNotProcessedItems;
     DepFileItemSet m_arrSystemItems;
     std::vector<std::shared_ptr<FileItem>> m_arrSavedFileItems;
-    std::map<std::string, std::shared_ptr<SeparatedBundleItem>> m_arrAllAddedApps;
+    std::map<std::string, std::shared_ptr<SeparatedBundleItem>> m_arrAllAddedApps;  // working queue only
+    mutable std::mutex m_separatedBundlesMutex;
+    std::vector<std::shared_ptr<SeparatedBundleItem>> m_separatedBundlesOfLastRun;
     mutable std::mutex m_userSelectedMutex;
     std::set<std::string> m_arrNewUserSelectedApps;
     std::set<std::string> m_arrUserSelectedApps;

@@ -8,6 +8,7 @@
 #include "knowledge/KBXMLRules.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/SearchSubRule.h"
+#include "platform/Dispatch.h"
 
 std::shared_ptr<SearchRule> SearchRule::initWithKBXMLRule(const KBXMLRule& element) {
     auto rule = std::make_shared<SearchRule>(Private{});
@@ -49,7 +50,10 @@ void SearchRule::enumerateFolderWithDeepWithParentDepItem(const std::shared_ptr<
                                                          const std::shared_ptr<DepFileItem>& parent) {
     const FileItem::Children* children = folder ? folder->getChildren() : nullptr;
     if (!children) return;
-    for (const auto& [name, child] : *children) processFileItemAtDeepWithParentDepItem(child, deep + 1, parent);
+    for (const auto& [name, child] : *children) {
+        if (platform::isQuitting()) return;
+        processFileItemAtDeepWithParentDepItem(child, deep + 1, parent);
+    }
 }
 
 void SearchRule::processFileItemAtDeepWithParentDepItem(const std::shared_ptr<FileItem>& fileItem, int64_t deep,

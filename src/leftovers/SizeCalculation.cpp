@@ -29,8 +29,8 @@ void SizeCalculation::FileSet::clear() {
 }
 
 SizeCalculation& SizeCalculation::GetInstance() {
-    static std::shared_ptr<SizeCalculation> instance = std::make_shared<SizeCalculation>(Private{});
-    return *instance;
+    static auto* instance = new std::shared_ptr<SizeCalculation>(std::make_shared<SizeCalculation>(Private{}));  // lives for the process: background queues use it until the end
+    return **instance;
 }
 
 SizeCalculation::SizeCalculation(Private)

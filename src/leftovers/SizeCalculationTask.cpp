@@ -5,6 +5,7 @@
 #include "foundation/SimpleFileTree.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/SizeCalculation.h"
+#include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 
 std::shared_ptr<SizeCalculationTask> SizeCalculationTask::initWithWorkThread(std::shared_ptr<platform::DispatchQueue> queue) {
@@ -67,7 +68,7 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
     int packageLevel = 0;  // level of the last package entry met; 0: none
     platform::DirectoryEnumerator enumerator(path);
     while (auto entry = enumerator.next()) {
-        if (isCanceled()) return 0;
+        if (isCanceled() || platform::isQuitting()) return 0;
         const bool isDir = entry->info.isDirectory();
         if (isDir) {
             if (entry->info.linkCount >= 2) enumerator.skipDescendants();

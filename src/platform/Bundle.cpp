@@ -20,8 +20,8 @@ struct MainBundleState {
 };
 
 MainBundleState& mainState() {
-    static MainBundleState s;
-    return s;
+    static auto* s = new MainBundleState;  // lives for the process: background queues use it until the end
+    return *s;
 }
 
 std::string stripTrailingSlashes(std::string_view p) {

@@ -11,14 +11,14 @@ namespace platform {
 namespace {
 
 std::mutex g_clockMutex;
-std::shared_ptr<Clock> g_clock;
+std::shared_ptr<Clock>& g_clock = *new std::shared_ptr<Clock>;  // the timer thread reads it until the end
 std::atomic<const Clock*> g_current{nullptr};
 // Replaced clocks stay alive: a reference handed out by clock() must not dangle.
 std::vector<std::shared_ptr<Clock>>* g_retired = nullptr;
 
 const SystemClock& systemClock() {
-    static SystemClock c;
-    return c;
+    static auto* c = new SystemClock;  // the timer thread reads it until the process ends
+    return *c;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -29,6 +31,13 @@ void runBlock(const DispatchQueue* q, Block& block) {
     CurrentQueueScope scope(q);
     block();
 }
+
+// Quitting: see finishBackgroundWorkForQuit().
+std::atomic<bool> g_quitting{false};
+// Blocks running on background queues now. A worker counts its block before
+// it looks at g_quitting, and the quit raises g_quitting before it reads the
+// count: either the worker sees the quit, or the quit sees the block.
+std::atomic<int> g_runningBlocks{0};
 
 void nameThread(const std::string& label) {
     std::string shortName = label.substr(0, 15);
@@ -59,21 +68,7 @@ public:
 
     const std::string& label() const override { return m->label; }
 
-    void async(Block block) override {
-        // Once the lock is released the block may run and drop the last owner
-        // of this queue: the wake-up goes through a state of our own.
-        std::shared_ptr<State> state = m;
-        {
-            std::lock_guard lock(state->mutex);
-            state->blocks.push_back(std::move(block));
-            if (static_cast<int>(state->blocks.size()) > state->idle &&
-                static_cast<int>(state->threads.size()) < state->width)
-                state->threads.emplace_back([state, self = static_cast<const DispatchQueue*>(this)] {
-                    workerLoop(state, self);
-                });
-        }
-        state->cv.notify_one();
-    }
+    void async(Block block) override { enqueue(std::move(block), false); }
 
     void sync(Block block) override {
         if (m->width == 1 && isCurrent()) {
@@ -82,27 +77,61 @@ public:
         }
         std::promise<void> done;
         auto fut = done.get_future();
-        async([&] {
-            block();
-            done.set_value();
-        });
+        // Waited for: it runs even while the program quits, so that the
+        // block waiting here can finish.
+        enqueue(
+            [&] {
+                block();
+                done.set_value();
+            },
+            true);
         fut.wait();
     }
 
     bool isCurrent() const override { return t_currentQueue == this; }
 
 private:
+    struct Queued {
+        Block block;
+        bool waitedFor = false;
+    };
+
     struct State {
         std::string label;
         int width = 1;
         std::mutex mutex;
         std::condition_variable cv;
-        std::deque<Block> blocks;
+        std::deque<Queued> blocks;
         std::vector<std::thread> threads;
         int idle = 0;
         int running = 0;
         bool stopping = false;
+
+        // The next block to run: the first one, or while the program quits
+        // the first one somebody waits for.
+        std::deque<Queued>::iterator runnable() {
+            if (!g_quitting.load()) return blocks.begin();
+            return std::find_if(blocks.begin(), blocks.end(), [](const Queued& q) { return q.waitedFor; });
+        }
     };
+
+    void enqueue(Block block, bool waitedFor) {
+        // Once the lock is released the block may run and drop the last owner
+        // of this queue: the wake-up goes through a state of our own.
+        std::shared_ptr<State> state = m;
+        {
+            std::lock_guard lock(state->mutex);
+            state->blocks.push_back(Queued{std::move(block), waitedFor});
+            if (static_cast<int>(state->blocks.size()) > state->idle &&
+                static_cast<int>(state->threads.size()) < state->width)
+                state->threads.emplace_back([state, self = static_cast<const DispatchQueue*>(this)] {
+                    workerLoop(state, self);
+                });
+        }
+        // All of them: while the program quits, only some workers may take
+        // the block (a sync while the others wait).
+        state->cv.notify_all();
+    }
 
     // `self` only names the queue for isCurrent(); it is never dereferenced.
     static void workerLoop(const std::shared_ptr<State>& m, const DispatchQueue* self) {
@@ -111,19 +140,29 @@ private:
         for (;;) {
             ++m->idle;
             m->cv.wait(lock, [&] {
-                return (m->stopping && m->blocks.empty()) || (!m->blocks.empty() && m->running < m->width);
+                return (m->stopping && m->blocks.empty()) ||
+                       (m->running < m->width && m->runnable() != m->blocks.end());
             });
             --m->idle;
             if (m->blocks.empty()) return;  // stopping and drained
-            Block block = std::move(m->blocks.front());
-            m->blocks.pop_front();
+            g_runningBlocks.fetch_add(1);
+            auto next = m->runnable();
+            if (next == m->blocks.end()) {
+                // The program began to quit meanwhile: what is queued stays
+                // queued, and the worker waits until the process ends.
+                g_runningBlocks.fetch_sub(1);
+                continue;
+            }
+            Block block = std::move(next->block);
+            m->blocks.erase(next);
             ++m->running;
             lock.unlock();
             runBlock(self, block);
             block = nullptr;
+            g_runningBlocks.fetch_sub(1);
             lock.lock();
             --m->running;
-            m->cv.notify_one();
+            m->cv.notify_all();
         }
     }
 
@@ -369,6 +408,21 @@ bool runMainQueueUntil(const std::function<bool()>& pred, double timeoutSeconds)
 }
 
 void setMainQueueWaker(std::function<void()> waker) { mainQueueHolder()->setWaker(std::move(waker)); }
+
+bool finishBackgroundWorkForQuit(double timeoutSeconds) {
+    g_quitting.store(true);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        if (isMainThread()) drainMainQueue();
+        if (g_runningBlocks.load() == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool isQuitting() { return g_quitting.load(std::memory_order_relaxed); }
 
 // ---- groups -----------------------------------------------------------------------
 

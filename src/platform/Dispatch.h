@@ -62,6 +62,16 @@ bool runMainQueueUntil(const std::function<bool()>& pred, double timeoutSeconds 
 // The programs install a waker that schedules drainMainQueue() on their event loop.
 void setMainQueueWaker(std::function<void()> waker);
 
+// Quitting. From the first call on, background queues start no block except
+// one that a caller is waiting for with sync(), and isQuitting() tells long
+// work to stop early. Answers once no other block runs on a background
+// queue, or false when `timeoutSeconds` of real time pass first. Meanwhile it
+// runs the main queue (main thread only), so that a block waiting for the
+// main thread is answered. The process-wide objects the blocks use may go
+// once it answers true.
+bool finishBackgroundWorkForQuit(double timeoutSeconds);
+bool isQuitting();
+
 // A group of blocks to wait for.
 class DispatchGroup {
 public:

@@ -62,7 +62,7 @@ struct RootFd {
 };
 
 std::mutex g_rootFdMutex;
-std::shared_ptr<RootFd> g_rootFd;
+std::shared_ptr<RootFd>& g_rootFd = *new std::shared_ptr<RootFd>;  // lives for the process: background queues use it until the end
 
 std::shared_ptr<RootFd> currentRootFd() {
     const std::string& root = rootFolder();

@@ -20,7 +20,7 @@ struct Database {
 };
 
 std::mutex g_mutex;
-std::shared_ptr<const Database> g_database;
+std::shared_ptr<const Database>& g_database = *new std::shared_ptr<const Database>;  // lives for the process: background queues use it until the end
 
 std::shared_ptr<const Database> buildDatabase() {
     auto db = std::make_shared<Database>();

@@ -45,7 +45,10 @@ bool isInsidePackage(std::string_view path) {
 
 bool hasApplicationName(std::string_view name) { return equalsIgnoringCase(pathExtension(name), "app"); }
 
-bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+// A walk also stops when the program quits: nobody waits for its result.
+bool cancelled(const std::atomic<bool>* cancel) {
+    return (cancel && cancel->load(std::memory_order_relaxed)) || isQuitting();
+}
 
 // Everything a folder holds, by allocated size; folders add nothing of their
 // own, and sub-folders with several hard links are not entered.

@@ -18,8 +18,8 @@ struct RootState {
 };
 
 RootState& state() {
-    static RootState s;
-    return s;
+    static auto* s = new RootState;  // lives for the process: background queues use it until the end
+    return *s;
 }
 
 std::string stripTrailingSlashes(std::string p) {

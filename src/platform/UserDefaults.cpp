@@ -70,8 +70,8 @@ UserDefaults::UserDefaults(std::string domain) : m_isStandard(false), m_domain(s
 UserDefaults::UserDefaults(StandardTag) : m_isStandard(true) {}
 
 UserDefaults& UserDefaults::standard() {
-    static UserDefaults instance{StandardTag{}};
-    return instance;
+    static auto* instance = new UserDefaults{StandardTag{}};  // lives for the process: background queues use it until the end
+    return *instance;
 }
 
 void UserDefaults::resetStandardForTesting() {

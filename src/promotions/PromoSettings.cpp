@@ -3,8 +3,8 @@
 #include "foundation/TrustedSettings.h"
 
 PromoSettings& PromoSettings::shared() {
-    static PromoSettings instance;
-    return instance;
+    static auto* instance = new PromoSettings;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 
 std::string PromoSettings::getAppsDataXMLWebURL() const {

@@ -73,8 +73,8 @@ const platform::PlistDict* tileData(const platform::PlistValue& tile) {
 }  // namespace
 
 DockChanger& DockChanger::GetInstance() {
-    static DockChanger instance;
-    return instance;
+    static auto* instance = new DockChanger;  // lives for the process: background queues use it until the end
+    return *instance;
 }
 
 std::string DockChanger::pathToDockPlist() const {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/PropertyList.h"
+#include "support/ProcessSignals.h"
 #include "support/TempRoot.h"
 
 namespace fs = std::filesystem;
@@ -40,18 +41,6 @@ std::string readFile(const fs::path& p) {
     return out.str();
 }
 
-// True once the process has a handler for SIGTERM (its SigCgt mask in /proc),
-// so that a signal sent now reaches our handler and not the default action.
-bool catchesSigterm(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "ScanTestSupport.h"
 #include "catalogue/AddAppsOperation.h"
@@ -119,6 +120,31 @@ TEST_F(ScanDriverTest, RescanRequestsDuringAScan) {
     EXPECT_FALSE(manager.isScanning());
     EXPECT_EQ(finishedScans.load(), 2);
     EXPECT_FALSE(partialCompleted);
+    EXPECT_EQ(apps()->countOfApps(), 2);
+}
+
+// A view that adds applications when a scan ends starts its partial rescan
+// before the manager looks at a forced request: the request waits for the end
+// of that rescan and is not lost.
+TEST_F(ScanDriverTest, AForcedRescanWaitsForAPartialRescanStartedAtTheEndOfAScan) {
+    auto ext = std::make_shared<HeldExtManager>();
+    ScanServices::setExtManager(ext);
+    auto& manager = AppsListManager::GetInstance();
+    bool added = false;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kScanFinishedNotificationName), [&](const platform::Notification&) {
+            if (std::exchange(added, true)) return;
+            manager.refindDependenciesIncludingAppsWithCompletion({"/Applications/Editor.app"}, nullptr);
+        });
+
+    manager.rescan();
+    ASSERT_TRUE(ext->isHolding());
+    manager.rescanForced();
+    ext->release();
+    ASSERT_TRUE(waitForFinishedScans(3));
+    EXPECT_TRUE(added);
+    EXPECT_FALSE(manager.isScanning());
+    EXPECT_EQ(AppReport::shared().buildStatusHistory().front(), "Start scan all items...");
     EXPECT_EQ(apps()->countOfApps(), 2);
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/ObjectsProcessor.h"
@@ -124,4 +127,31 @@ TEST(ObjectsProcessor, AStopByHandDropsWaitingObjectsAndCompletes) {
     pool->getController().start();
     ASSERT_TRUE(waitFor([&] { return recorder->completions == 2; }));
     EXPECT_EQ(recorder->order(), std::vector<int>{4});
+}
+
+// The delegate hears of the end of a run while other threads may need the
+// pool: a worker asking for its next object must not wait for the delegate.
+TEST(ObjectsProcessor, TheDelegateIsToldWithoutThePoolsLockHeld) {
+    ManualTime time;
+    struct WaitingDelegate : Recorder {
+        void onObjectsProcessorWorkCompleted(ObjectsProcessor& processor) override {
+            auto answered = std::make_shared<std::promise<void>>();
+            auto answer = answered->get_future();
+            asker = std::thread([&processor, answered] {
+                auto worker = ObjectProcessorThread::create({}, nullptr, processor.getWorkDispatchGroup());
+                processor.requestObjectForProcessor(*worker);
+                answered->set_value();
+            });
+            answeredInTime = answer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+            Recorder::onObjectsProcessorWorkCompleted(processor);
+        }
+        std::thread asker;
+        std::atomic<bool> answeredInTime{false};
+    };
+    auto delegate = std::make_shared<WaitingDelegate>();
+    auto pool = ObjectsProcessor::create(1, delegate, true);
+    pool->addObject(1);
+    ASSERT_TRUE(waitFor([&] { return delegate->completions == 1; }));
+    delegate->asker.join();
+    EXPECT_TRUE(delegate->answeredInTime.load());
 }

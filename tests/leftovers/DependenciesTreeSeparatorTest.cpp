@@ -4,7 +4,9 @@
 
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SeparationTestSupport.h"
@@ -14,6 +16,7 @@
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"
+#include "leftovers/SeparatedBundleItem.h"
 #include "catalogue/AppsGroupInfo.h"
 
 namespace {
@@ -218,6 +221,53 @@ TEST_F(DependenciesTreeSeparatorTest, TheMainThreadNeverWaitsForABusyRun) {
     release.set_value();
     EXPECT_TRUE(platform::runMainQueueUntil([&] { return delegate->complete.load(); }, 20));
     EXPECT_TRUE(current->isCanBeUsed());
+}
+
+// The end of a partial rescan may start the next one while the main thread
+// still reads the bundles of the run that ended: it reads what that run
+// handed over, never the map the next run empties and refills.
+TEST_F(DependenciesTreeSeparatorTest, TheBundlesOfTheLastRunStayReadableWhileTheNextRunWorks) {
+    writeApp("/Applications/One.app", "com.one.app", "One");
+    writeApp("/Applications/Two.app", "com.two.app", "Two");
+    writeApp("/opt/New.app", "com.new.app", "New");
+    runFullScan({"/Applications/One.app", "/Applications/Two.app"});
+    auto paths = [&] {
+        std::set<std::string> result;
+        for (const auto& bundle : engine->allSeparatedBundles()) result.insert(bundle->bundle()->getPath());
+        return result;
+    };
+    const std::set<std::string> lastRun = {"/Applications/One.app", "/Applications/Two.app"};
+    ASSERT_EQ(paths(), lastRun);
+
+    struct HeldDelegate : RecordingSeparatorDelegate {
+        std::promise<void> reached;
+        std::shared_future<void> gate;
+        bool first = true;
+        void foundAppInfoAndAddedToTreeWithDomainIdentifier(const std::shared_ptr<BundleDepFileItem>& appInfo,
+                                                            const DomainIdentifierPtr& identifier) override {
+            if (std::exchange(first, false)) {
+                reached.set_value();
+                gate.wait();
+            }
+            RecordingSeparatorDelegate::foundAppInfoAndAddedToTreeWithDomainIdentifier(appInfo, identifier);
+        }
+    };
+    std::promise<void> release;
+    auto delegate = std::make_shared<HeldDelegate>();
+    delegate->gate = release.get_future().share();
+    auto reached = delegate->reached.get_future();
+    queue->async([current = engine, q = queue, delegate] {
+        current->setWorkingQueue(q);
+        current->prepareForScan();
+        current->changeSkipUniqueIdentifiers({});
+        current->addUserSelectedAppsUsingDelegate({"/opt/New.app"}, delegate);
+    });
+    reached.wait();  // the next run is placing its applications again
+    EXPECT_EQ(paths(), lastRun);
+    release.set_value();
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return delegate->complete.load(); }, 20));
+    platform::drainMainQueue();
+    EXPECT_EQ(paths(), (std::set<std::string>{"/Applications/One.app", "/Applications/Two.app", "/opt/New.app"}));
 }
 
 TEST(RemoveDoubleContentTest, AnEntryKeepsOnlyOuterFoldersAndFilesOutsideThemButEveryBundle) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -129,6 +131,58 @@ TEST(Notifications, AnObserverGoneDuringAPostIsNotCalled) {
         center.post("Closing");
         EXPECT_EQ(calls, std::vector<std::string>{"first"});
     }
+}
+
+// A view that observes posts made on a background queue goes away on the main
+// thread: once its token is gone, nothing of the observer may still run, or
+// the call under way reads the view after it was freed.
+TEST(Notifications, DroppingATokenWaitsForACallUnderWayOnAnotherThread) {
+    auto& center = NotificationCenter::defaultCenter();
+    for (bool byRemove : {false, true}) {
+        SCOPED_TRACE(byRemove ? "removed" : "token dropped");
+        std::promise<void> entered;
+        std::atomic<bool> finished{false};
+        auto token = center.addObserver("Progress", [&](const Notification&) {
+            entered.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished = true;
+        });
+        std::thread poster([&] { center.post("Progress"); });
+        entered.get_future().wait();
+        if (byRemove) center.removeObserver(token);
+        token.reset();
+        EXPECT_TRUE(finished.load());
+        poster.join();
+    }
+}
+
+// Quitting: what runs finishes, answered by the main thread where it waits
+// for it or syncs with another queue, and nothing new starts. Answers 0 when
+// all of that held.
+int quitWhileABlockRuns() {
+    auto worker = DispatchQueue::createSerial("test.quit.worker");
+    auto other = DispatchQueue::createSerial("test.quit.other");
+    std::promise<void> started;
+    std::atomic<bool> finished{false}, answered{false}, synced{false}, late{false};
+    worker->async([&] {
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        runOnMainSync([&] { answered = true; });
+        other->sync([&] { synced = true; });
+        worker->async([&] { late = true; });
+        finished = true;
+    });
+    worker->async([&] { late = true; });
+    started.get_future().wait();
+    const bool done = finishBackgroundWorkForQuit(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done && isQuitting() && finished && answered && synced && !late ? 0 : 1;
+}
+
+// In a child process, since a quit lasts until the process ends.
+TEST(Dispatch, QuittingLetsRunningBlocksFinishAndStartsNoOther) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(quitWhileABlockRuns()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Dispatch, QueueMayLoseItsLastOwnerInsideItsOwnBlock) {
