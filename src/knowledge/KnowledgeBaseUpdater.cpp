@@ -8,9 +8,11 @@
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "knowledge/SecureDownloader.h"
+#include "platform/SecureDownloader.h"
 #include "platform/Dispatch.h"
 #include "promotions/PromoSettings.h"
+
+using platform::SecureDownloader;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseTestSupport.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "knowledge/LocalHTTPSServer.h"
+#include "support/LocalHTTPSServer.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Error.h"
 
@@ -11,6 +12,8 @@
 // a background queue). Only https addresses are followed, for the first
 // request and every redirect; the server's certificate is verified; the
 // transfer is bounded in time and in size.
+namespace platform {
+
 class SecureDownloader {
 public:
     struct Options {
@@ -21,11 +24,20 @@ public:
         // A PEM file (logical path) of the authorities to trust in place of
         // the system's; nothing: the system's.
         std::optional<std::string> caFile;
+        // Host names (compared without regard to case) that the first request
+        // and every redirect may go to; empty: any host.
+        std::vector<std::string> allowedHosts;
     };
 
     // The body of a 2xx answer, or an error (domain "SecureDownloader").
-    static platform::Result<std::string> fetch(std::string_view url, const Options& options);
+    static Result<std::string> fetch(std::string_view url, const Options& options);
 
     // An absolute https address with a host.
     static bool isHTTPSURL(std::string_view url);
+    // The host of an absolute https address, in lower case; nothing otherwise.
+    static std::optional<std::string> httpsHost(std::string_view url);
+    // An https address whose host is in the list (any host when it is empty).
+    static bool isAllowedURL(std::string_view url, const std::vector<std::string>& allowedHosts);
 };
+
+}  // namespace platform

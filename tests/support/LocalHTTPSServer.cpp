@@ -1,4 +1,4 @@
-#include "knowledge/LocalHTTPSServer.h"
+#include "support/LocalHTTPSServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

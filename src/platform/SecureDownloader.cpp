@@ -1,0 +1,153 @@
+#include "platform/SecureDownloader.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+#include "platform/FileManager.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kErrorDomain = "SecureDownloader";
+
+void initializeCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    std::string body;
+    uint64_t limit = 0;
+    bool exceeded = false;
+};
+
+size_t writeToSink(char* data, size_t size, size_t count, void* context) {
+    auto* sink = static_cast<Sink*>(context);
+    const size_t length = size * count;
+    if (sink->body.size() + length > sink->limit) {
+        sink->exceeded = true;
+        return 0;  // makes curl stop with CURLE_WRITE_ERROR
+    }
+    sink->body.append(data, length);
+    return length;
+}
+
+Error makeError(int64_t code, std::string message) {
+    return Error{kErrorDomain, code, std::move(message), nullptr};
+}
+
+}  // namespace
+
+std::optional<std::string> SecureDownloader::httpsHost(std::string_view url) {
+    initializeCurlOnce();
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle) return std::nullopt;
+    const std::string text(url);
+    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    std::optional<std::string> answer;
+    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(handle.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && scheme && host &&
+        std::string_view(scheme) == "https" && *host != '\0') {
+        std::string lower(host);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        answer = std::move(lower);
+    }
+    curl_free(scheme);
+    curl_free(host);
+    return answer;
+}
+
+bool SecureDownloader::isHTTPSURL(std::string_view url) { return httpsHost(url).has_value(); }
+
+bool SecureDownloader::isAllowedURL(std::string_view url, const std::vector<std::string>& allowedHosts) {
+    auto host = httpsHost(url);
+    if (!host) return false;
+    if (allowedHosts.empty()) return true;
+    return std::any_of(allowedHosts.begin(), allowedHosts.end(), [&](const std::string& allowed) {
+        if (allowed.size() != host->size()) return false;
+        for (size_t i = 0; i < allowed.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(allowed[i])) != (*host)[i]) return false;
+        return true;
+    });
+}
+
+Result<std::string> SecureDownloader::fetch(std::string_view url, const Options& options) {
+    if (!isHTTPSURL(url)) return makeError(1, "not an https address");
+    if (!isAllowedURL(url, options.allowedHosts)) return makeError(6, "the host is not allowed");
+    initializeCurlOnce();
+
+    std::string caFile;
+    UniqueFd caFileHandle;
+    if (options.caFile) {
+        // Links on the way resolve inside the root, as for every file we read.
+        // The file stays open for the transfer and the library reaches it through
+        // the descriptor, never by a name that could be swapped meanwhile.
+        auto opened = openItem(*options.caFile, O_RDONLY, true);
+        if (!opened) return makeError(5, "no authorities file");
+        caFileHandle = std::move(*opened);
+        caFile = descriptorPath(caFileHandle.get());
+    }
+    // With a host list, redirects are followed here so that each target is
+    // checked before it is asked; without one, curl follows them (https only).
+    const bool checkRedirects = !options.allowedHosts.empty();
+    std::string address(url);
+    for (int hop = 0;; ++hop) {
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+        if (!curl) return makeError(2, "no transfer handle");
+        Sink sink;
+        sink.limit = options.maximumBytes;
+        char errorText[CURL_ERROR_SIZE] = {0};
+        CURL* h = curl.get();
+        curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, checkRedirects ? 0L : 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(options.maximumRedirects));
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.empty()) {
+            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+        }
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maximumBytes));
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+
+        const CURLcode code = curl_easy_perform(h);
+        if (sink.exceeded) return makeError(3, "the document is larger than allowed");
+        if (code != CURLE_OK) {
+            std::string message = errorText[0] ? errorText : curl_easy_strerror(code);
+            return makeError(100 + int64_t(code), std::move(message));
+        }
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (checkRedirects && status >= 300 && status < 400) {
+            char* next = nullptr;
+            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+            if (!next) return makeError(4, "HTTP status " + std::to_string(status));
+            if (hop >= options.maximumRedirects) return makeError(7, "too many redirects");
+            std::string target(next);
+            if (!isAllowedURL(target, options.allowedHosts))
+                return makeError(6, "a redirect leads to an address that is not allowed");
+            address = std::move(target);
+            continue;
+        }
+        if (status < 200 || status >= 300) return makeError(4, "HTTP status " + std::to_string(status));
+        return std::move(sink.body);
+    }
+}
+
+}  // namespace platform
