@@ -1,22 +1,57 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The promotion settings: for now only the address of the knowledge-base
-// info document, which the knowledge-base update reads on every check.
+#include "platform/SecureDownloader.h"
+
+// The addresses of everything the program fetches from or opens on the
+// maker's web server, all under one HTTPS host, and how those loads are made.
 class PromoSettings {
 public:
-    static constexpr std::string_view kDefaultAppsDataXMLWebURL = "https://updates.brisqo.example/promo/authv.xml";
-    // Trusted setting (foundation/TrustedSettings.h) that replaces the address (text).
+    // The server: scheme and host (and port), without a trailing "/".
+    static constexpr std::string_view kDefaultServerURL = "https://updates.brisqo.example";
+    static constexpr std::string_view kPromotionFolder = "/promo/mac-brisqo/";
+    static constexpr std::string_view kDefaultAppsDataXMLWebURL = "https://updates.brisqo.example/promo/mac-brisqo/authv.xml";
+
+    // Settings (all optional): the server in place of the default (text);
+    // the knowledge-base document's own address (text); the hosts that
+    // downloads may reach, the first request and every redirect (array of
+    // texts; default: the default server's host); a PEM file of the
+    // authorities to trust in place of the system's (logical path).
+    static constexpr std::string_view kServerURLKey = "Promo:ServerURL";
     static constexpr std::string_view kAppsDataXMLWebURLKey = "Promo:AppsDataXMLWebURL";
+    static constexpr std::string_view kAllowedHostsKey = "Promo:AllowedHosts";
+    static constexpr std::string_view kCAFileKey = "Promo:CAFile";
 
     static PromoSettings& shared();
 
-    // The trusted setting when it holds text, else the default; over HTTPS.
-    // Never the user's preferences: the address decides what is downloaded.
+    std::optional<std::string> getPellomarXMLWebURL() const;
+    std::optional<std::string> getNewsXMLWebURL() const;
+    std::optional<std::string> getAdvertisementXMLWebURL() const;
+    // The setting when it holds text, else the promotion folder's "authv.xml".
     std::string getAppsDataXMLWebURL() const;
+    std::optional<std::string> remoteSettingsURL() const;
+    // The privacy terms, with the campaign marks.
+    std::optional<std::string> getSendAnonymousDataTermsURL() const;
+    // The help page on the permission to control other applications.
+    std::optional<std::string> getGrantAccessManualURL() const;
+
+    std::vector<std::string> allowedHosts() const;
+    // The loads' limits: 15 s to connect, then the given total time and size.
+    platform::SecureDownloader::Options downloadOptions(uint64_t maximumBytes, long timeoutSeconds) const;
 
 private:
     PromoSettings() = default;
+    std::string serverURL() const;
+    std::optional<std::string> address(std::string_view path) const;
 };
+
+// Appends the campaign marks to a maker's link; nothing when the result is
+// no valid absolute address.
+std::optional<std::string> URLWithUTMmarksFromString(std::string_view text);
+// An absolute address with a scheme and a host.
+bool isValidAbsoluteURL(std::string_view text);
