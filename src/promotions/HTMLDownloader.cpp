@@ -30,9 +30,9 @@ platform::DispatchQueue& backgroundQueue() {
     return **queue;
 }
 
-// The leading integer of a text as a Cocoa program reads it: blanks, an
-// optional sign and digits; 0 without digits. Saturates at the type's ends.
-int64_t integerValue(std::string_view text) {
+}  // namespace
+
+int64_t htmlIntegerValue(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -45,6 +45,10 @@ int64_t integerValue(std::string_view text) {
     }
     return negative ? -value : value;
 }
+
+namespace {
+
+int64_t integerValue(std::string_view text) { return htmlIntegerValue(text); }
 
 bool hasDigits(std::string_view text) {
     size_t i = 0;

@@ -76,6 +76,10 @@ struct HTMLDownloaderServerData {
 // into exactly two parts at ":" are left out; a later key wins).
 std::map<std::string, std::string> parseHTMLCustomData(std::string_view text);
 
+// The leading integer of a text as the index and the bundle give it: blanks,
+// an optional sign and digits; 0 without digits.
+int64_t htmlIntegerValue(std::string_view text);
+
 // The stored state of one downloader, in the standard user defaults.
 class HTMLDownloaderUserDefaults {
 public:

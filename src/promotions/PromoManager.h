@@ -1,12 +1,91 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
-// The program's name and version as the other subsystems show them.
+#include "platform/NotificationCenter.h"
+
+class AppRemoteSettings;
+class HTMLDownloader;
+struct HTMLDownloaderInitData;
+
+// The hub of the promotions: the three page downloaders (product catalogue,
+// news, advertisement), the news' read state and automatic showing, the
+// catalogue's automatic showing, and the remote switches. One instance,
+// created during start-up on the main thread and kept for the run.
 class PromoManager {
 public:
+    static constexpr std::string_view kPellomarHtmlChangedNotificationName = "pellomar-html-changed-notification";
+    static constexpr std::string_view kNewsHtmlChangedNotificationName = "news-html-changed-notification";
+    static constexpr std::string_view kAdvertisementHtmlChangedNotificationName =
+        "app-adverisiment-html-changed-notification";
+    static constexpr std::string_view kPellomarDownloaderInitEndNotificationName =
+        "PellomarDownloaderInitEndNotificationName";
+
+    // The program's name and version as the other subsystems show them.
     // The main bundle's CFBundleName; empty without one.
     static std::string getAppName();
     // "<short version> (<build number>)" of the main bundle.
     static std::string getAppReleaseVersionWithBuildNumber();
+
+    // The instance; the first call creates it, which starts the downloaders'
+    // first checks. Main thread.
+    static PromoManager& GetInstance();
+    // Drops the instance (tests); the next GetInstance() makes a new one.
+    static void resetForTesting();
+    ~PromoManager();
+    PromoManager(const PromoManager&) = delete;
+    PromoManager& operator=(const PromoManager&) = delete;
+
+    const std::shared_ptr<HTMLDownloader>& getPellomarDownloader() const { return m_pellomar; }
+    const std::shared_ptr<HTMLDownloader>& getNewsDowloader() const { return m_news; }
+    const std::shared_ptr<HTMLDownloader>& getAdsDownloader() const { return m_ads; }
+    AppRemoteSettings& remoteSettings() const { return *m_remoteSettings; }
+
+    // An advertisement page exists (there is no embedded one).
+    bool isNeedShowAdvertisement() const;
+    // The news version is newer than the one the user has seen.
+    bool isHasFreshNews() const;
+    void markNewsAsReaded();
+    // The maker's help page on the permission to control other applications,
+    // in the default browser.
+    void openAppleScriptGrantAccessToControlOtherAppManualURL() const;
+
+    // A newer news page was unpacked: its custom data "auto-show" "all" shows
+    // the news by itself.
+    void onNewsUpdated();
+
+    // The news shows itself once the home folder is known to be accessible;
+    // before that the wish is stored and kept for the access report.
+    void showNewsAutomatically();
+    void notifyThatAccessToHomeFolderChanged();
+    // At the start of each scan: the catalogue shows itself when due (armed
+    // by an earlier attempt, 14 days since it last did, a higher version).
+    void pleaseShowPellomarWindowIfNeedAutomatically();
+
+    // Where the windows plug in (the shell and the window controllers set
+    // them); nothing happens while one is unset.
+    void setNewsAutoShowPresenter(std::function<void()> showWindowAutomatically);
+    void setPellomarPresenter(std::function<void()> pleaseShowWindow);
+    // Opens an https address in the default browser.
+    void setURLOpener(std::function<void(const std::string&)> openURL);
+
+    // The configurations of the three downloaders.
+    static HTMLDownloaderInitData pellomarDownloaderData();
+    static HTMLDownloaderInitData newsDownloaderData();
+    static HTMLDownloaderInitData adsDownloaderData();
+
+private:
+    PromoManager();
+
+    std::shared_ptr<HTMLDownloader> m_pellomar;
+    std::shared_ptr<HTMLDownloader> m_news;
+    std::shared_ptr<HTMLDownloader> m_ads;
+    std::unique_ptr<AppRemoteSettings> m_remoteSettings;
+    platform::ObserverToken m_newsObserver;
+    std::function<void()> m_showNewsAutomatically;
+    std::function<void()> m_showPellomar;
+    std::function<void(const std::string&)> m_openURL;
 };
