@@ -348,7 +348,11 @@ void HTMLDownloader::downloadAndSaveNewHTMLWithServerData(const HTMLDownloaderSe
 }
 
 void HTMLDownloader::saveNewHTMLFolder(const std::string& folder, const HTMLDownloaderServerData& serverData) {
-    const std::optional<std::string> previous = storedFolderPath();
+    // The folder recorded before, also one of the embedded version (which is
+    // never shown), so that repeated downloads of it do not pile up.
+    std::optional<std::string> previous;
+    if (auto value = m_defaults.objectForKey(m_data.prefs_html_folder_path_key); value && value->asString())
+        previous = *value->asString();
     m_defaults.setObject(m_data.prefs_html_folder_path_key, platform::PlistValue(folder));
     m_defaults.setObject(m_data.prefs_html_file_path_key, platform::PlistValue(folder + "/" + *m_data.file_name_to_load));
     m_defaults.setObject(m_data.prefs_version_key, platform::PlistValue(int64_t(serverData.version)));
