@@ -5,6 +5,7 @@
 #include "foundation/BundleProperties.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/Bundle.h"
+#include "platform/SecureDownloader.h"
 #include "platform/UserDefaults.h"
 #include "promotions/AppRemoteSettings.h"
 #include "promotions/HTMLDownloader.h"
@@ -142,7 +143,7 @@ void PromoManager::markNewsAsReaded() {
 }
 
 void PromoManager::openAppleScriptGrantAccessToControlOtherAppManualURL() const {
-    if (auto url = PromoSettings::shared().getGrantAccessManualURL(); url && m_openURL) m_openURL(*url);
+    if (auto url = PromoSettings::shared().getGrantAccessManualURL()) openURL(*url);
 }
 
 void PromoManager::onNewsUpdated() {
@@ -187,3 +188,7 @@ void PromoManager::setPellomarPresenter(std::function<void()> pleaseShowWindow) 
 }
 
 void PromoManager::setURLOpener(std::function<void(const std::string&)> openURL) { m_openURL = std::move(openURL); }
+
+void PromoManager::openURL(const std::string& url) const {
+    if (m_openURL && platform::SecureDownloader::isHTTPSURL(url)) m_openURL(url);
+}

@@ -71,6 +71,8 @@ public:
     void setPellomarPresenter(std::function<void()> pleaseShowWindow);
     // Opens an https address in the default browser.
     void setURLOpener(std::function<void(const std::string&)> openURL);
+    // Hands an https address to that opener; any other address is ignored.
+    void openURL(const std::string& url) const;
 
     // The configurations of the three downloaders.
     static HTMLDownloaderInitData pellomarDownloaderData();

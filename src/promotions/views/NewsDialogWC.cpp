@@ -1,0 +1,145 @@
+#include "promotions/views/NewsDialogWC.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "promotions/HTMLDownloader.h"
+#include "promotions/PromoManager.h"
+#include "promotions/views/PromoWebView.h"
+
+namespace {
+
+constexpr const char* kOopsText = "<html><body><p>Oops</p></body></html>";
+
+std::unique_ptr<NewsDialogWC>& sharedSlot() {
+    static std::unique_ptr<NewsDialogWC> instance;
+    return instance;
+}
+
+std::function<QWidget*()>& mainWindowProvider() {
+    static std::function<QWidget*()> provider;
+    return provider;
+}
+
+}  // namespace
+
+NewsWindow::NewsWindow(NewsDialogWC* controller)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_controller(controller) {
+    setObjectName(QStringLiteral("NewsWindow"));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void NewsWindow::closeEvent(QCloseEvent* event) {
+    m_controller->windowClosed();
+    QWidget::closeEvent(event);
+}
+
+void NewsWindow::hideEvent(QHideEvent* event) {
+    m_controller->windowClosed();
+    QWidget::hideEvent(event);
+}
+
+NewsDialogWC& NewsDialogWC::shared() {
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_unique<NewsDialogWC>();
+    return *slot;
+}
+
+void NewsDialogWC::resetSharedForTesting() { sharedSlot().reset(); }
+
+void NewsDialogWC::setMainWindowProvider(std::function<QWidget*()> provider) {
+    mainWindowProvider() = std::move(provider);
+}
+
+NewsDialogWC::NewsDialogWC() {
+    m_window = new NewsWindow(this);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_webView = new PromoWebView(m_window);
+    m_webView->setObjectName(QStringLiteral("NewsWebView"));
+    layout->addWidget(m_webView);
+    m_webView->promoPage()->policy().allowClose = true;
+    m_webView->promoPage()->setBrowserOpener(
+        [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
+    connect(m_webView->promoPage(), &PromoWebPage::closeRequested, this, &NewsDialogWC::close);
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool) {
+        m_isLoaded = true;
+        recalculateWindowFrame();
+    });
+    m_changedObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(PromoManager::kNewsHtmlChangedNotificationName),
+        [this](const platform::Notification&) { reloadContent(); });
+    reloadContent();
+}
+
+NewsDialogWC::~NewsDialogWC() { delete m_window; }
+
+void NewsDialogWC::reloadContent() {
+    m_isLoaded = false;
+    recalculateWindowFrame();
+    const auto& news = PromoManager::GetInstance().getNewsDowloader();
+    const auto page = news ? news->getHtmlURL() : std::nullopt;
+    if (!page || !m_webView->loadPageFile(*page)) m_webView->showFixedText(QString::fromLatin1(kOopsText));
+}
+
+void NewsDialogWC::recalculateWindowFrame() {
+    // The page scrolls inside the web view, which keeps no scroller of its own
+    // beside the page: the scroller width is 0.
+    const float scrollerWidth = 0;
+    m_window->layout()->setGeometry(m_window->rect());
+    const float extraHeight = float(m_window->height() - m_webView->height());
+    const auto& news = PromoManager::GetInstance().getNewsDowloader();
+    const auto size = news ? news->getWindowSize() : HTMLWindowSize{};
+    const float width = float(size.width) + scrollerWidth - (m_isLoaded ? 0.0f : 1.0f);
+    const float height = float(size.height) + extraHeight;
+    // The anchor counts from the bottom-left corner, y upwards.
+    const float x = float(m_position.x()) - float(m_anchor.x()) * width;
+    const float y = float(m_position.y()) - (1.0f - float(m_anchor.y())) * height;
+    const QRect frame(int(std::lround(x)), int(std::lround(y)), int(std::lround(width)), int(std::lround(height)));
+    if (m_window->geometry() == frame) return;
+    m_window->setGeometry(frame);
+}
+
+void NewsDialogWC::showAtPosition(QPointF position, QPointF anchor) {
+    if (m_visible) return;
+    m_position = position;
+    m_anchor = anchor;
+    m_visible = true;
+    m_window->setWindowOpacity(0.0);
+    m_window->show();
+    auto* fade = new QPropertyAnimation(m_window, "windowOpacity", m_window);
+    fade->setDuration(300);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    recalculateWindowFrame();
+    PromoManager::GetInstance().markNewsAsReaded();
+}
+
+void NewsDialogWC::close() {
+    m_window->hide();
+    m_visible = false;
+}
+
+void NewsDialogWC::showAutomatically() {
+    auto& manager = PromoManager::GetInstance();
+    manager.setNewsAutoShowPresenter([] { NewsDialogWC::shared().showWindowAutomatically(); });
+    manager.showNewsAutomatically();
+}
+
+void NewsDialogWC::showWindowAutomatically() {
+    QWidget* main = mainWindowProvider() ? mainWindowProvider()() : nullptr;
+    if (main) {
+        const QRect frame = main->frameGeometry();
+        showAtPosition(QPointF(frame.x() + frame.width() - 30, frame.y() + 30), QPointF(1, 1));
+        return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    showAtPosition(QPointF(visible.center()), QPointF(0.5, 0.5));
+}

@@ -1,0 +1,88 @@
+#include "promotions/views/PellomarDialogWC.h"
+
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "promotions/HTMLDownloader.h"
+#include "promotions/PromoManager.h"
+#include "promotions/views/PromoWebView.h"
+
+namespace {
+
+constexpr const char* kOopsText = "<html><body><p>Oops</p></body></html>";
+
+std::unique_ptr<PellomarDialogWC>& sharedSlot() {
+    static std::unique_ptr<PellomarDialogWC> instance;
+    return instance;
+}
+
+}  // namespace
+
+PellomarDialogWC& PellomarDialogWC::shared() {
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_unique<PellomarDialogWC>();
+    return *slot;
+}
+
+void PellomarDialogWC::resetSharedForTesting() { sharedSlot().reset(); }
+
+PellomarDialogWC::PellomarDialogWC() {
+    m_window = new QWidget(nullptr, Qt::Window);
+    m_window->setObjectName(QStringLiteral("PellomarWindow"));
+    m_window->resize(733, 381);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_webView = new PromoWebView(m_window);
+    m_webView->setObjectName(QStringLiteral("PellomarWebView"));
+    layout->addWidget(m_webView);
+    auto* hiddenClose = new QPushButton(m_window);
+    hiddenClose->setObjectName(QStringLiteral("hiddenCloseButton"));
+    hiddenClose->hide();
+    connect(hiddenClose, &QPushButton::clicked, this, [] { closePellomarWC(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
+    connect(escape, &QShortcut::activated, this, [this] { m_window->hide(); });
+    m_webView->promoPage()->setBrowserOpener(
+        [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
+    m_changedObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(PromoManager::kPellomarHtmlChangedNotificationName),
+        [this](const platform::Notification&) { reloadContent(); });
+    reloadContent();
+}
+
+PellomarDialogWC::~PellomarDialogWC() { delete m_window; }
+
+void PellomarDialogWC::reloadContent() {
+    // Lays the web view out now, also while the window is hidden.
+    m_window->layout()->setGeometry(m_window->rect());
+    const int extraHeight = m_window->height() - m_webView->height();
+    const auto& catalogue = PromoManager::GetInstance().getPellomarDownloader();
+    const auto size = catalogue ? catalogue->getWindowSize() : HTMLWindowSize{};
+    const double width = size.width;
+    const double height = size.height + extraHeight;
+    // The window keeps its centre.
+    const QRect current = m_window->geometry();
+    const double centreX = current.x() + current.width() / 2.0;
+    const double centreY = current.y() + current.height() / 2.0;
+    m_window->setGeometry(int(std::lround(centreX - width / 2)), int(std::lround(centreY - height / 2)),
+                          int(std::lround(width)), int(std::lround(height)));
+    const auto page = catalogue ? catalogue->getHtmlURL() : std::nullopt;
+    if (!page || !m_webView->loadPageFile(*page)) m_webView->showFixedText(QString::fromLatin1(kOopsText));
+}
+
+void PellomarDialogWC::pleaseShowWindow() {
+    auto& controller = shared();
+    controller.m_window->show();
+    controller.m_window->raise();
+    controller.m_window->activateWindow();
+}
+
+void PellomarDialogWC::pleaseShowWindowIfNeedAutomatically() {
+    PromoManager::GetInstance().pleaseShowPellomarWindowIfNeedAutomatically();
+}
+
+void PellomarDialogWC::closePellomarWC() {
+    if (auto& slot = sharedSlot()) slot->m_window->hide();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+#include "platform/NotificationCenter.h"
+
+class PromoWebView;
+
+// The product catalogue window: sized by the catalogue page around its
+// centre, hidden (not destroyed) when closed. One shared controller.
+class PellomarDialogWC : public QObject {
+    Q_OBJECT
+public:
+    static PellomarDialogWC& shared();
+    static void resetSharedForTesting();
+
+    PellomarDialogWC();
+    ~PellomarDialogWC() override;
+
+    // Shows the shared controller's window and brings it to the front.
+    static void pleaseShowWindow();
+    // At the start of each scan: shows the catalogue by itself when due.
+    static void pleaseShowWindowIfNeedAutomatically();
+    // Hides the shared controller's window (Escape, the hidden close button).
+    static void closePellomarWC();
+
+    QWidget* window() const { return m_window; }
+    PromoWebView* webView() const { return m_webView; }
+    void reloadContent();
+
+private:
+    QWidget* m_window;
+    PromoWebView* m_webView;
+    platform::ObserverToken m_changedObserver;
+};

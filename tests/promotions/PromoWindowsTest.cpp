@@ -1,0 +1,235 @@
+// Index documents are written with designated initializers naming only
+// the elements present.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "QtTestApp.h"
+#include "foundation/AppNotification.h"
+#include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+#include "promotions/HTMLDownloader.h"
+#include "promotions/PromoManager.h"
+#include "promotions/PromoManagerDefaults.h"
+#include "promotions/PromoTestSupport.h"
+#include "promotions/views/DependenciesWebAdsViewController.h"
+#include "promotions/views/NewsDialogWC.h"
+#include "promotions/views/PellomarDialogWC.h"
+#include "promotions/views/PromoWebView.h"
+#include "promotions/views/PromoWindows.h"
+#include "settings/DiskAccessRestoreManager.h"
+
+namespace {
+
+// Chromium ends a process that runs it as root unless its sandbox is off;
+// the tests run as root on the build machines. The program never does this.
+QApplication& webTestApp() {
+    if (QCoreApplication::instance()) return qtTestApp();
+    if (::getuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return qtTestApp();
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) return false;
+        platform::drainMainQueue();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::string readSource(const std::string& name) {
+    std::ifstream in(std::string(BRISQO_PROMOTION_PAGES_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Counts the pixels far from white: a page that drew something has many.
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) < 200) ++count;
+    return count;
+}
+
+void saveGrab(const QImage& image, const char* name) {
+    image.save(QString::fromLatin1(BRISQO_GRAB_DIR) + "/" + QString::fromLatin1(name) + ".png");
+}
+
+class PromoWindowsTest : public PromoFixture {
+protected:
+    void SetUp() override {
+        webTestApp();
+        PromoFixture::SetUp();
+        // The program's own embedded pages.
+        root.write(embeddedPage("news.html"), readSource("news.html"));
+        root.write(embeddedPage("pellomar.html"), readSource("pellomar.html"));
+        auto& manager = PromoManager::GetInstance();
+        settle(*manager.getPellomarDownloader());
+        settle(*manager.getNewsDowloader());
+        settle(*manager.getAdsDownloader());
+        manager.setURLOpener([this](const std::string& url) { opened.push_back(url); });
+        installPromotionWindows();
+    }
+    void TearDown() override {
+        NewsDialogWC::resetSharedForTesting();
+        PellomarDialogWC::resetSharedForTesting();
+        QApplication::processEvents();
+        PromoFixture::TearDown();
+    }
+
+    std::vector<std::string> opened;
+};
+
+}  // namespace
+
+TEST(PromoLinkPolicyTest, PagesLoadOnlyTheirFolderAndSendOnlyClickedHttpsLinksOut) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/Pellomar_v3";
+    std::filesystem::create_directories(folder.toStdString() + "/img");
+    std::ofstream(folder.toStdString() + "/page.html") << "x";
+    std::ofstream(folder.toStdString() + "/img/a.png") << "x";
+    std::ofstream(dir.path().toStdString() + "/secret.txt") << "x";
+    std::filesystem::create_symlink(dir.path().toStdString() + "/secret.txt", folder.toStdString() + "/link.txt");
+
+    struct Case {
+        const char* url;
+        bool clicked;
+        bool news;  // the news allows "app://close"; the advertisement "about:blank"
+        bool programText;
+        PromoLinkAction action;
+    };
+    const QString base = QUrl::fromLocalFile(folder).toString();
+    const Case cases[] = {
+        {"/page.html", false, true, false, PromoLinkAction::Load},
+        {"/img/a.png", true, true, false, PromoLinkAction::Load},
+        {"/../secret.txt", true, true, false, PromoLinkAction::Ignore},
+        {"/link.txt", true, true, false, PromoLinkAction::Ignore},
+        {"/missing.html", true, true, false, PromoLinkAction::Ignore},
+        {"file:///etc/passwd", true, true, false, PromoLinkAction::Ignore},
+        {"app://close", true, true, false, PromoLinkAction::Close},
+        {"app://close/", true, true, false, PromoLinkAction::Ignore},
+        {"app://close", true, false, false, PromoLinkAction::Ignore},
+        {"https://updates.brisqo.example/x", true, true, false, PromoLinkAction::OpenInBrowser},
+        {"https://updates.brisqo.example/x", false, true, false, PromoLinkAction::Ignore},
+        {"http://updates.brisqo.example/x", true, true, false, PromoLinkAction::Ignore},
+        {"javascript:alert(1)", true, true, false, PromoLinkAction::Ignore},
+        {"ftp://example.com/x", true, true, false, PromoLinkAction::Ignore},
+        {"data:text/html,off", false, false, true, PromoLinkAction::Load},
+        {"data:text/html,evil", false, false, false, PromoLinkAction::Ignore},
+        {"about:blank", false, false, false, PromoLinkAction::Load},
+        {"about:blank", false, true, false, PromoLinkAction::Ignore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        PromoLinkPolicy policy;
+        policy.folder = folder;
+        policy.allowClose = c.news;
+        policy.allowAboutBlank = !c.news;
+        policy.programTextPending = c.programText;
+        const QString text = QString::fromLatin1(c.url);
+        const QUrl url = text.startsWith('/') ? QUrl(base + text) : QUrl(text);
+        EXPECT_EQ(policy.decide(url, c.clicked), c.action);
+    }
+}
+
+TEST_F(PromoWindowsTest, TheNewsOpensAtItsAnchorOnceAndMarksTheNewsAsRead) {
+    int marked = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kNewsWasMarkedAsReadNotificationName), [&](const platform::Notification&) { ++marked; });
+    auto& news = NewsDialogWC::shared();
+    struct Case {
+        QPointF anchor;
+        QPoint topLeft;  // of a 456 x 457 page shown at (700, 600), rounded
+        const char* grab;
+    };
+    for (const auto& c : {Case{{1, 1}, {700 - 456, 600}, "news-anchor-top-right"},
+                          Case{{0.5, 0.5}, {700 - 228, 600 - 228}, "news-anchor-centre"}}) {
+        news.showAtPosition(QPointF(700, 600), c.anchor);
+        news.showAtPosition(QPointF(10, 10), QPointF(0, 0));  // already visible: nothing
+        ASSERT_TRUE(waitFor([&] { return news.isLoaded(); }));
+        waitFor([] { return false; }, 400);  // let the page paint
+        EXPECT_EQ(news.window()->geometry(), QRect(c.topLeft, QSize(456, 457)));
+        const QImage image = news.window()->grab().toImage();
+        saveGrab(image, c.grab);
+        EXPECT_EQ(image.size(), QSize(456, 457));
+        EXPECT_GT(inkedPixels(image), 500);
+        news.close();
+        EXPECT_FALSE(news.isVisible());
+    }
+    EXPECT_EQ(marked, 2);
+    EXPECT_FALSE(PromoManager::GetInstance().isHasFreshNews());
+}
+
+TEST_F(PromoWindowsTest, TheNewsOpensByItselfOnlyOnceAccessToTheHomeFolderIsKnown) {
+    NewsDialogWC::showAutomatically();
+    EXPECT_FALSE(NewsDialogWC::shared().isVisible());
+    DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
+    platform::drainMainQueue();
+    EXPECT_TRUE(NewsDialogWC::shared().isVisible());
+}
+
+TEST_F(PromoWindowsTest, TheCatalogueTakesThePageSizeAroundItsCentre) {
+    auto& catalogue = PellomarDialogWC::shared();
+    catalogue.window()->setGeometry(100, 100, 900, 700);
+    const QPoint centre = catalogue.window()->geometry().center();
+    publish("/promo/mac-brisqo/toolsPro.xml", {.root = "pellomar", .version = "1", .width = "600", .height = "400"},
+            "/p1.zip", makeZip({{"pellomar.html", readSource("pellomar.html")}}));
+    advance(604800 + 5);
+    settle(*PromoManager::GetInstance().getPellomarDownloader());
+    const QRect frame = catalogue.window()->geometry();
+    EXPECT_EQ(frame.size(), QSize(600, 400));  // the web view fills the window: no extra height
+    EXPECT_LE((frame.center() - centre).manhattanLength(), 1);
+
+    PellomarDialogWC::pleaseShowWindow();
+    ASSERT_TRUE(waitFor([&] { return catalogue.webView()->url().isLocalFile(); }));
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(catalogue.webView()->size(), QSize(600, 400));
+    const QImage image = catalogue.window()->grab().toImage();
+    saveGrab(image, "catalogue-600x400");
+    EXPECT_EQ(image.size(), frame.size());
+    EXPECT_GT(inkedPixels(image), 500);
+    PellomarDialogWC::closePellomarWC();
+    EXPECT_FALSE(catalogue.window()->isVisible());
+}
+
+TEST_F(PromoWindowsTest, TheAdvertisementStripCountsItsLoadsAcrossRestarts) {
+    const std::string page =
+        "<html><body style=\"margin:0;background:#204080\"><p id=\"n\" style=\"color:white\">ad</p>"
+        "<script>function showAdWithNumber(n){document.title='ad'+n;}</script></body></html>";
+    publish("/promo/mac-brisqo/messages.xml", {.root = "messages", .version = "1", .maxAppIndex = "7"}, "/ad.zip",
+            makeZip({{"advertisement.htm", page}}));
+    {
+        DependenciesWebAdsViewController strip;  // no page yet: "off"
+        strip.resize(600, 40);
+        strip.show();
+        EXPECT_FALSE(PromoManager::GetInstance().isNeedShowAdvertisement());
+        advance(604800 + 5);
+        settle(*PromoManager::GetInstance().getAdsDownloader());
+        ASSERT_TRUE(waitFor([&] { return strip.webView()->title() == "ad1"; }));
+        waitFor([] { return false; }, 400);
+        const QImage image = strip.grab().toImage();
+        saveGrab(image, "advertisement-strip");
+        EXPECT_EQ(image.size(), QSize(600, 40));
+        EXPECT_GT(inkedPixels(image), 500);
+    }
+    platform::UserDefaults::resetStandardForTesting();  // a restart
+    DependenciesWebAdsViewController again;
+    ASSERT_TRUE(waitFor([&] { return again.webView()->title() == "ad2"; }));
+}
