@@ -7,7 +7,7 @@ BUILD_DIR="${BUILD_DIR:-$BRISQO_TOP/build}"
 
 BRISQO_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-image-formats-plugins qt6-webengine-dev
   libplist-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
   libminizip-dev zlib1g-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libbenchmark-dev
