@@ -250,7 +250,14 @@ TEST_F(HTMLDownloaderTest, HostilePackagesAndAddressesAreRefusedWithoutTrace) {
     ZipEntry link{"link", "/Users/tester", true};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Version 2 is in use; the hostile version 3 must leave it as it is.
         UserDefaults::resetStandardForTesting();
+        root.write(folder("News2_v2/news.html"), "two");
+        auto& defaults = UserDefaults::standard();
+        defaults.setObject("T:news:version", PlistValue(int64_t(2)));
+        defaults.setObject("T:news:folder_path", PlistValue(folder("News2_v2")));
+        defaults.setObject("T:news:file_path", PlistValue(folder("News2_v2/news.html")));
+        defaults.removeObject("T:news:last_update_date");
         std::string package = c.package;
         if (std::string(c.what) == "link entry") package = makeZip({{"news.html", "ok"}, link});
         IndexDocument index{.version = "3"};
@@ -258,10 +265,10 @@ TEST_F(HTMLDownloaderTest, HostilePackagesAndAddressesAreRefusedWithoutTrace) {
         publish("/news.xml", index, "/n.zip", package);
         auto news = HTMLDownloader::initUsingData(newsLikeData());
         settle(*news);
-        EXPECT_TRUE(dataFolderNames().empty());
-        EXPECT_FALSE(storedVersion());
-        EXPECT_FALSE(UserDefaults::standard().objectForKey("T:news:folder_path"));
-        EXPECT_EQ(news->getHtmlURL(), embeddedPage("news.html"));
+        EXPECT_EQ(dataFolderNames(), std::vector<std::string>{"News2_v2"});
+        EXPECT_EQ(storedVersion(), 2);
+        EXPECT_EQ(UserDefaults::standard().stringForKey("T:news:folder_path"), folder("News2_v2"));
+        EXPECT_EQ(news->getHtmlURL(), folder("News2_v2/news.html"));
     }
     EXPECT_FALSE(platform::fileExists("/Users/tester/Library/Application Support/evil"));
     EXPECT_FALSE(platform::fileExists("/abs"));
@@ -291,5 +298,25 @@ TEST(PagePackageNames, OnlyNamesThatStayInsideTheFolderAreSafe) {
                               {"../x", false}, {"a/../../x", false}, {"..", false}, {"/abs", false}, {"a\\b", false},
                               {"C:x", false}, {"c:/x", false}, {"", false}, {"x/..", false}}) {
         EXPECT_EQ(isSafePackageEntryName(name), safe) << name;
+    }
+}
+
+TEST(PagePackageLimits, TooManyEntriesOrTooManyBytesRefuseThePackage) {
+    TempRoot root;
+    struct Case {
+        const char* what;
+        PagePackageLimits limits;
+        bool ok;
+    };
+    const std::string zip = makeZip({{"a.html", "12345"}, {"b.html", "67890"}});
+    root.write("/tmp/p.zip", zip);
+    for (const auto& c : {Case{"within", {2, 10}, true}, Case{"too many entries", {1, 100}, false},
+                          Case{"too many bytes", {10, 9}, false}}) {
+        SCOPED_TRACE(c.what);
+        root.mkdir("/out");
+        EXPECT_EQ(unpackPagePackage("/tmp/p.zip", "/out", c.limits).ok(), c.ok);
+        // A refused package has written nothing.
+        EXPECT_EQ(platform::contentsOfDirectory("/out")->size(), c.ok ? 2u : 0u);
+        platform::removeItem("/out");
     }
 }
