@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "foundation/TrustedSettings.h"
-#include "platform/UserDefaults.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ PromoSettings& PromoSettings::shared() {
 }
 
 std::string PromoSettings::serverURL() const {
-    auto value = platform::UserDefaults::standard().stringForKey(kServerURLKey);
+    auto value = trustedSettingString(kServerURLKey);
     std::string server = value ? *value : std::string(kDefaultServerURL);
     while (!server.empty() && server.back() == '/') server.pop_back();
     return server;
@@ -81,10 +80,17 @@ std::optional<std::string> PromoSettings::getGrantAccessManualURL() const {
 
 std::vector<std::string> PromoSettings::allowedHosts() const {
     std::vector<std::string> hosts;
-    if (auto list = platform::UserDefaults::standard().arrayForKey(kAllowedHostsKey)) {
-        for (const auto& item : *list)
-            if (const auto* text = item.asString(); text && !text->empty()) hosts.push_back(*text);
-        // An empty or unreadable list allows nothing rather than everything.
+    if (auto list = trustedSettingString(kAllowedHostsKey)) {
+        std::string name;
+        for (char c : *list + " ") {
+            if (c == ' ' || c == ',' || c == '\t' || c == '\n') {
+                if (!name.empty()) hosts.push_back(std::move(name));
+                name.clear();
+            } else {
+                name += c;
+            }
+        }
+        // An empty list allows nothing rather than everything.
         if (hosts.empty()) hosts.push_back("");
         return hosts;
     }
@@ -98,6 +104,6 @@ platform::SecureDownloader::Options PromoSettings::downloadOptions(uint64_t maxi
     options.connectTimeoutSeconds = 15;
     options.timeoutSeconds = timeoutSeconds;
     options.allowedHosts = allowedHosts();
-    options.caFile = platform::UserDefaults::standard().stringForKey(kCAFileKey);
+    options.caFile = trustedSettingResourcePath(kCAFileKey);
     return options;
 }

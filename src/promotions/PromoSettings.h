@@ -17,11 +17,13 @@ public:
     static constexpr std::string_view kPromotionFolder = "/promo/mac-brisqo/";
     static constexpr std::string_view kDefaultAppsDataXMLWebURL = "https://updates.brisqo.example/promo/mac-brisqo/authv.xml";
 
-    // Settings (all optional): the server in place of the default (text);
-    // the knowledge-base document's own address (text); the hosts that
-    // downloads may reach, the first request and every redirect (array of
-    // texts; default: the default server's host); a PEM file of the
-    // authorities to trust in place of the system's (logical path).
+    // Trusted settings (foundation/TrustedSettings.h; all optional), never the
+    // user's preferences, since they decide what is downloaded and from where:
+    // the server in place of the default (text); the knowledge-base
+    // document's own address (text); the hosts that downloads may reach, the
+    // first request and every redirect (text, names separated by blanks or
+    // commas; default: the default server's host); the bundle resource that
+    // holds the authorities to trust in place of the system's (file name).
     static constexpr std::string_view kServerURLKey = "Promo:ServerURL";
     static constexpr std::string_view kAppsDataXMLWebURLKey = "Promo:AppsDataXMLWebURL";
     static constexpr std::string_view kAllowedHostsKey = "Promo:AllowedHosts";
@@ -32,7 +34,7 @@ public:
     std::optional<std::string> getPellomarXMLWebURL() const;
     std::optional<std::string> getNewsXMLWebURL() const;
     std::optional<std::string> getAdvertisementXMLWebURL() const;
-    // The setting when it holds text, else the promotion folder's "authv.xml".
+    // The trusted setting when it holds text, else the promotion folder's "authv.xml".
     std::string getAppsDataXMLWebURL() const;
     std::optional<std::string> remoteSettingsURL() const;
     // The privacy terms, with the campaign marks.

@@ -53,6 +53,9 @@ protected:
 }  // namespace
 
 TEST_F(PromoManagerTest, TheDownloadersFetchTheirIndexesUnderThePromotionFolder) {
+    // The user's preferences never choose what is downloaded.
+    UserDefaults::standard().setObject(PromoSettings::kServerURLKey, platform::PlistValue("https://elsewhere.example"));
+    UserDefaults::standard().setObject(PromoSettings::kAllowedHostsKey, platform::PlistValue("elsewhere.example"));
     auto& manager = startManager();
     for (auto path : {kNewsIndex, kCatalogueIndex, kAdsIndex}) EXPECT_EQ(server.requestCount(path), 1) << path;
     EXPECT_EQ(manager.getPellomarDownloader()->getHtmlURL(), embeddedPage("pellomar.html"));

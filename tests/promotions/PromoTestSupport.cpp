@@ -9,6 +9,7 @@
 
 #include "catalogue/ScanServices.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/TrustedSettings.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
@@ -71,11 +72,14 @@ void PromoFixture::SetUp() {
     platform::UserDefaults::resetStandardForTesting();
     PathsGenerator::resetForTesting();
     DiskAccessRestoreManager::resetForTesting();
-    root.write("/private/test-ca.pem", server.certificatePEM());
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(PromoSettings::kCAFileKey, "/private/test-ca.pem");
-    defaults.setObject(PromoSettings::kAllowedHostsKey, platform::PlistArray{platform::PlistValue("127.0.0.1")});
-    defaults.setObject(PromoSettings::kServerURLKey, server.url(""));
+    // The local server and its authority, as the bundle's trusted settings give them.
+    root.write(std::string(kAppPath) + "/Contents/Resources/test-ca.pem", server.certificatePEM());
+    root.write(std::string(kAppPath) + "/Contents/Resources/" + std::string(kTrustedSettingsResourceName) + ".plist",
+               platform::toXmlPropertyList(platform::PlistDict{
+                   {std::string(PromoSettings::kCAFileKey), "test-ca.pem"},
+                   {std::string(PromoSettings::kAllowedHostsKey), "127.0.0.1"},
+                   {std::string(PromoSettings::kServerURLKey), server.url("")},
+               }));
     root.mkdir(kDataFolder);
 }
 
