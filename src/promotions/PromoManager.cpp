@@ -7,6 +7,7 @@
 #include "platform/Bundle.h"
 #include "platform/SecureDownloader.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
 #include "promotions/AppRemoteSettings.h"
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManagerDefaults.h"
@@ -190,5 +191,9 @@ void PromoManager::setPellomarPresenter(std::function<void()> pleaseShowWindow) 
 void PromoManager::setURLOpener(std::function<void(const std::string&)> openURL) { m_openURL = std::move(openURL); }
 
 void PromoManager::openURL(const std::string& url) const {
-    if (m_openURL && platform::SecureDownloader::isHTTPSURL(url)) m_openURL(url);
+    if (!platform::SecureDownloader::isHTTPSURL(url)) return;
+    if (m_openURL)
+        m_openURL(url);
+    else
+        platform::Workspace::sharedWorkspace().openURL(url);
 }

@@ -69,7 +69,7 @@ public:
     // them); nothing happens while one is unset.
     void setNewsAutoShowPresenter(std::function<void()> showWindowAutomatically);
     void setPellomarPresenter(std::function<void()> pleaseShowWindow);
-    // Opens an https address in the default browser.
+    // Opens an https address in the default browser (default: the workspace).
     void setURLOpener(std::function<void(const std::string&)> openURL);
     // Hands an https address to that opener; any other address is ignored.
     void openURL(const std::string& url) const;

@@ -27,7 +27,8 @@ bool isValidAbsoluteURL(std::string_view text) {
 std::optional<std::string> URLWithUTMmarksFromString(std::string_view text) {
     std::string result(text);
     result += kUTMMarks;
-    if (!isValidAbsoluteURL(result)) return std::nullopt;
+    // The maker's links are all https; anything else is no maker's address.
+    if (!platform::SecureDownloader::isHTTPSURL(result)) return std::nullopt;
     return result;
 }
 

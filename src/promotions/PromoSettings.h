@@ -53,7 +53,7 @@ private:
 };
 
 // Appends the campaign marks to a maker's link; nothing when the result is
-// no valid absolute address.
+// no valid https address.
 std::optional<std::string> URLWithUTMmarksFromString(std::string_view text);
 // An absolute address with a scheme and a host.
 bool isValidAbsoluteURL(std::string_view text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "promotions/PromoSettings.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +35,4 @@ struct ShellPromo {
 // address followed by the path.
 std::string makerURLWithPath(std::string_view path);
 
-// The text of a maker's address with the program's link marks appended;
-// nothing when the result is no valid https address.
-std::optional<std::string> URLWithUTMmarksFromString(std::string_view url);
+// URLWithUTMmarksFromString: the promotions' one helper for the link marks.

@@ -192,5 +192,6 @@ TEST(PromoSettingsMarks, CampaignMarksAreAppendedToValidAddressesOnly) {
     EXPECT_EQ(URLWithUTMmarksFromString("https://example.com/tour"),
               "https://example.com/tour?utm_source=Brisqo%20Pro&utm_medium=from%20app");
     EXPECT_FALSE(URLWithUTMmarksFromString("not an address"));
+    EXPECT_FALSE(URLWithUTMmarksFromString("http://example.com/tour"));
     EXPECT_FALSE(URLWithUTMmarksFromString(""));
 }

@@ -3,9 +3,12 @@
 #include "promotions/PromoManager.h"
 #include "promotions/views/NewsDialogWC.h"
 #include "promotions/views/PellomarDialogWC.h"
+#include "promotions/views/PromoShellServices.h"
+#include "shell/ShellServices.h"
 
 void installPromotionWindows() {
     auto& manager = PromoManager::GetInstance();
     manager.setNewsAutoShowPresenter([] { NewsDialogWC::shared().showWindowAutomatically(); });
     manager.setPellomarPresenter([] { PellomarDialogWC::pleaseShowWindow(); });
+    ShellServices::shared().promotions = std::make_shared<PromoShellServices>();
 }
