@@ -1,6 +1,5 @@
 #include "shell/Consts.h"
 
-
 Consts& Consts::GetInstance() {
     static Consts instance;
     return instance;
