@@ -5,7 +5,13 @@
 #if defined(__SANITIZE_THREAD__)
 // OpenSSL is not built with ThreadSanitizer: its own locks are invisible to
 // it, so its at-exit clean-up of a finished download thread reads as a race.
-extern "C" const char* __tsan_default_suppressions() { return "race:libcrypto.so\nrace:libssl.so\n"; }
+// Qt and its web engine are not either: the file dialog's gatherer thread and
+// Chromium's threads synchronise inside them, where the sanitizer cannot see.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libcrypto.so\nrace:libssl.so\n"
+           "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\n"
+           "race:libQt6WebEngineCore.so\n";
+}
 #endif
 
 int main(int argc, char** argv) {
