@@ -55,9 +55,13 @@ bool inHostFolderLocked(const RootState& s, std::string_view normalized) {
 
 }  // namespace
 
-const std::string& rootFolder() {
+// Copies under the lock: a background task of one test may still read the
+// root while the next test replaces it.
+std::string rootFolder() {
     ensureInitialised();
-    return state().root;  // replaced only by test hooks between tests
+    auto& s = state();
+    std::shared_lock lock(s.mutex);
+    return s.root;
 }
 
 bool hasVirtualRoot() { return !rootFolder().empty(); }
@@ -201,9 +205,11 @@ void setMainBundleFolder(std::string physicalFolder) {
     s.mainBundle = stripTrailingSlashes(normalizePath(physicalFolder));
 }
 
-const std::string& mainBundleFolder() {
+std::string mainBundleFolder() {
     ensureInitialised();
-    return state().mainBundle;
+    auto& s = state();
+    std::shared_lock lock(s.mutex);
+    return s.mainBundle;
 }
 
 }  // namespace platform

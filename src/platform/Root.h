@@ -22,7 +22,7 @@ namespace platform {
 
 // The physical folder that holds the logical "/", without a trailing "/";
 // empty when the root is the machine's own "/".
-const std::string& rootFolder();
+std::string rootFolder();
 bool hasVirtualRoot();
 
 // Logical (macOS) path -> physical path on this machine. A relative (or
@@ -62,7 +62,7 @@ std::vector<std::string> pathComponents(std::string_view path);  // "/" first fo
 // and name the folder whose contents map to themselves (the program's bundle).
 void setRootForTesting(std::string physicalFolder);
 void setMainBundleFolder(std::string physicalFolder);
-const std::string& mainBundleFolder();
+std::string mainBundleFolder();
 // A further host folder (the program's own folder outside a bundle, the
 // private temporary folder). Absolute physical paths only.
 void addHostFolder(std::string physicalFolder);

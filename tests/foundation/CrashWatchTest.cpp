@@ -11,6 +11,7 @@
 #include "platform/Root.h"
 #include "platform/UserDefaults.h"
 #include "support/ChildRun.h"
+#include "support/Sanitizers.h"
 #include "support/TempRoot.h"
 
 namespace {
@@ -34,6 +35,7 @@ protected:
 }  // namespace
 
 TEST_F(CrashWatchTest, AFatalFailureEndsByItsSignalAndLeavesOneMarker) {
+    BRISQO_SKIP_WHEN_SANITIZED();
     struct Case {
         const char* mode;
         int signal;

@@ -15,6 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "support/ChildRun.h"
+#include "support/Sanitizers.h"
 #include "support/TempRoot.h"
 #include "ui-kit/AlertGenerator.h"
 
@@ -79,6 +80,7 @@ protected:
 }  // namespace
 
 TEST_F(CrashReporterTest, TheLaunchAfterACrashShowsOneAlertAndTheReportCountsTheCrashes) {
+    BRISQO_SKIP_WHEN_SANITIZED();
     alerts.presenter->answers.push_back({kAlertAlternateReturn, std::nullopt});  // "Report Us..."
     crashAndRelaunch();
     ASSERT_EQ(alerts.presenter->shown.size(), 1u);
@@ -113,6 +115,7 @@ TEST_F(CrashReporterTest, TheLaunchAfterACrashShowsOneAlertAndTheReportCountsThe
 }
 
 TEST_F(CrashReporterTest, RelaunchAndIgnoreOnlyCloseAndTheCheckBoxFollowsTheSetting) {
+    BRISQO_SKIP_WHEN_SANITIZED();
     struct Case {
         int64_t response;
         bool checkBoxTicked;
