@@ -50,6 +50,30 @@ public:
         return found;
     }
 
+    // Removes the entry equal to the record (same target, same name).
+    // YES when it was removed or when no entry matches (also without a
+    // record); NO with the list's error code in errorNumber when the list
+    // could not be read or changed.
+    bool removeRecordErrorNumber(const std::optional<SessionLoginItemRecord>& record, int32_t& errorNumber) {
+        errorNumber = 0;
+        if (!record) return true;
+        std::lock_guard lock(m_mutex);
+        auto snapshot = platform::sessionLoginItemsSnapshot();
+        if (!snapshot) {
+            errorNumber = static_cast<int32_t>(snapshot.error().code);
+            return false;
+        }
+        for (const auto& item : *snapshot) {
+            if (item.resolvedPath != record->url || item.displayName != record->displayName) continue;
+            if (auto removed = platform::removeSessionLoginItem(item.uniqueID); !removed) {
+                errorNumber = static_cast<int32_t>(removed.error().code);
+                return false;
+            }
+            return true;
+        }
+        return true;
+    }
+
 private:
     SessionLoginItems() = default;
     std::recursive_mutex m_mutex;

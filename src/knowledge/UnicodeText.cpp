@@ -77,3 +77,14 @@ bool UnicodeText::containsCaseInsensitive(std::u16string_view haystack, std::u16
     };
     return fold(tail).find(fold(needle)) != std::u16string::npos;
 }
+
+bool UnicodeText::equalsCaseFolded(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    auto fold = [](std::string_view text) {
+        std::u16string source = toUTF16(text);
+        return icuTransform(source, [&](char16_t* dest, int32_t capacity, UErrorCode* status) {
+            return u_strFoldCase(dest, capacity, source.data(), int32_t(source.size()), U_FOLD_CASE_DEFAULT, status);
+        });
+    };
+    return fold(a) == fold(b);
+}

@@ -13,6 +13,8 @@ public:
 
     // The default Unicode lower-case mapping of every character.
     static std::string lowercased(std::string_view text);
+    // Equal under full Unicode case folding ("STRASSE" and "straße" are).
+    static bool equalsCaseFolded(std::string_view a, std::string_view b);
 
     // Literal, case-insensitive search (full case folding) of `needle` in
     // `haystack` from the UTF-16 index `start`. No match for an empty needle

@@ -3,6 +3,7 @@
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "platform/Root.h"
 #include "removal/DockChanger.h"
+#include "removal/UnifiedDocIconRemover.h"
 
 AppDependencyDocIconItem::AppDependencyDocIconItem(Private p, std::string appPath)
     : AppDependencyItem(p, nullptr), m_sAppPath(std::move(appPath)) {}
@@ -15,11 +16,15 @@ std::shared_ptr<AppDependencyDocIconItem> AppDependencyDocIconItem::initWithPath
 
 std::string AppDependencyDocIconItem::getName() const { return platform::lastPathComponent(m_sAppPath); }
 
+platform::WorkspaceIcon AppDependencyDocIconItem::getIcon() const {
+    return platform::Workspace::sharedWorkspace().iconForFile(m_sAppPath);
+}
+
 bool AppDependencyDocIconItem::checkIsRemovedByUser() const {
-    if (m_sAppPath.empty()) return true;
-    auto tiles = DockChanger::GetInstance().getDockApps();
-    if (!tiles) return true;
-    for (const auto& tile : *tiles)
-        if (DockChanger::getDockAppPath(tile) == m_sAppPath) return false;
-    return true;
+    return m_sAppPath.empty() || !DockChanger::GetInstance().isHasInDockApplicationWithPath(m_sAppPath);
+}
+
+void AppDependencyDocIconItem::removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
+    auto self = std::dynamic_pointer_cast<AppDependencyDocIconItem>(shared_from_this());
+    UnifiedDocIconRemover::GetInstance().removeItemWithListener(self, listener);
 }

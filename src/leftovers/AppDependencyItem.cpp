@@ -10,9 +10,12 @@
 #include "foundation/StringUtils.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
+#include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "platform/Dispatch.h"
+#include "promotions/ServerCommunication.h"
+#include "removal/UnifiedFileRemover.h"
 #include "settings/UserDefaultsSettings.h"
 
 AppDependencyItem::AppDependencyItem(Private, std::shared_ptr<DepFileItem> depItem) : m_pDepItem(std::move(depItem)) {
@@ -240,4 +243,51 @@ bool AppDependencyItem::checkIsRemovedByUser() const {
     if (!fileExistsWithoutTraversingSymbolicLinkAtPath(m_sPath)) return true;
     if (UserDefaultsSettings::GetInstance().removeFilesPermanently()) return false;
     return PathsGenerator::GetInstance().pathInTrash(m_sPath);
+}
+
+std::string AppDependencyItem::getName() const { return platform::Workspace::displayNameAtPath(getPath()); }
+
+platform::WorkspaceIcon AppDependencyItem::getIcon() const {
+    return platform::Workspace::sharedWorkspace().iconForFile(getPath());
+}
+
+std::optional<RemovedItemDataCollected> AppDependencyItem::generateCachedRemoveData() const {
+    auto bundle = std::dynamic_pointer_cast<BundleDepFileItem>(m_pDepItem);
+    if (!bundle) return std::nullopt;
+    return bundle->generateRemoveDataForSending();
+}
+
+void AppDependencyItem::removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
+    {
+        std::lock_guard lock(m_cachedRemoveDataMutex);
+        _cachedRemoveData = generateCachedRemoveData();
+    }
+    UnifiedFileRemover::GetInstance().removeItemWithListener(
+        std::static_pointer_cast<UnifiedRemoveFileItem>(shared_from_this()), listener);
+}
+
+void AppDependencyItem::onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>&) {
+    if (!success) return;
+    auto self = shared_from_this();
+    platform::mainQueue().async([self] {
+        self->notifyListenerThatItemRemoved();
+        std::optional<RemovedItemDataCollected> data;
+        {
+            std::lock_guard lock(self->m_cachedRemoveDataMutex);
+            data = self->_cachedRemoveData;
+        }
+        if (data) ServerCommunication::shared().removeDataCollector().addData(std::move(*data));
+    });
+}
+
+std::optional<DELogSourceItem::Info> AppDependencyItem::removedFilesLogInfo() const {
+    if (m_sPath.empty()) return std::nullopt;
+    for (const auto& [key, weakHolder] : m_arrDelegates) {
+        auto holder = weakHolder.lock();
+        if (!holder) continue;
+        auto appItem = appItemOfGroup(holder->getItemDependencyGroup());
+        if (!appItem || !appItem->domainIdentifier()) continue;
+        return Info{appItem->domainIdentifier()->uniqueIdentifier(), m_sPath};
+    }
+    return std::nullopt;
 }

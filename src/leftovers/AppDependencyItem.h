@@ -10,8 +10,12 @@
 #include <set>
 #include <string>
 
+#include "foundation/DELog.h"
 #include "foundation/FileItemData.h"
 #include "platform/Clock.h"
+#include "platform/Workspace.h"
+#include "promotions/RemovedItemDataCollected.h"
+#include "removal/UnifiedRemoveItem.h"
 
 class AppDependencyGroup;
 class AppDependencyItem;
@@ -45,8 +49,16 @@ using APP_DEPENDENCY_ITEM_TYPE = int32_t;
 // item's, and every holder (one group per entry, keyed by the entry's
 // container number, held weakly) hears of their changes.
 //
-// Main thread only.
+// A removable file for the item engine: its removal goes through the file
+// remover, and a success takes the item out of every entry that lists it,
+// then hands its usage record (a bundle's) to the usage report.
+//
+// Main thread only, except removeItemWithListener (the engine's remove
+// queue) and onUnifiedRemoveItemRemoveCompleted (its work queue), which move
+// their effects on the model to the main queue.
 class AppDependencyItem : public FileItemSizeCalculationListener,
+                          public virtual UnifiedRemoveFileItem,
+                          public DELogSourceItem,
                           public std::enable_shared_from_this<AppDependencyItem> {
 public:
     // initWithDepItem: — with a record, its node, the node's data record
@@ -65,8 +77,12 @@ public:
     virtual std::string getPath() const { return m_sPath; }
     virtual std::string getPathOfItem() const { return getPath(); }
     // What the removal engine deletes; "" for the kinds without a file.
-    std::string getUnifiedRemoveFileItemPath() const { return m_sPath; }
+    std::string getUnifiedRemoveFileItemPath() const override { return m_sPath; }
     virtual APP_DEPENDENCY_ITEM_TYPE getType() const { return 0; }
+    // The name the file manager shows for the path.
+    virtual std::string getName() const;
+    // How the workspace draws the path.
+    virtual platform::WorkspaceIcon getIcon() const;
 
     // Bytes; FileItemData::kSizeNotCalculated until known (ask
     // isNeedCalculateSize first); 0 without data.
@@ -124,6 +140,13 @@ public:
 
     void onFileItemSizeCalculated() override;
 
+    // The usage record of the item: its bundle's, when the record is one.
+    std::optional<RemovedItemDataCollected> generateCachedRemoveData() const;
+    void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) override;
+    void onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>& error) override;
+    // The domain of one entry that lists the item, and the path.
+    std::optional<Info> removedFilesLogInfo() const override;
+
 protected:
     struct Private {};
 
@@ -146,6 +169,8 @@ private:
     std::shared_ptr<FileItemData> m_pFileItemData;
     std::string m_sPath;
     bool m_bIsSelected = false;
+    mutable std::mutex m_cachedRemoveDataMutex;
+    std::optional<RemovedItemDataCollected> _cachedRemoveData;
     mutable std::mutex m_viewModelMutex;
     std::shared_ptr<AppDependencyItemViewModelListener> m_viewModelListener;
 };

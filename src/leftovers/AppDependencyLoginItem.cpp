@@ -2,6 +2,7 @@
 
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "platform/Root.h"
+#include "removal/UnifiedLoginItemRemover.h"
 
 AppDependencyLoginItem::AppDependencyLoginItem(Private p, std::string appPath,
                                                std::optional<SessionLoginItemRecord> record,
@@ -35,4 +36,13 @@ std::optional<SessionLoginItemRecord> AppDependencyLoginItem::loginItemRecord() 
 void AppDependencyLoginItem::setLoginItemRecord(std::optional<SessionLoginItemRecord> record) {
     std::lock_guard lock(m_recordMutex);
     m_loginItemRecord = std::move(record);
+}
+
+platform::WorkspaceIcon AppDependencyLoginItem::getIcon() const {
+    return platform::Workspace::sharedWorkspace().iconForFile(m_sAppPath);
+}
+
+void AppDependencyLoginItem::removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
+    auto self = std::dynamic_pointer_cast<AppDependencyLoginItem>(shared_from_this());
+    UnifiedLoginItemRemover::GetInstance().removeItemWithListener(self, listener);
 }

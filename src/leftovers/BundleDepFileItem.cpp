@@ -135,6 +135,10 @@ std::vector<AppItemSupportedFileType::Ptr> BundleDepFileItem::createListOfAllSup
 
 bool BundleDepFileItem::isSandboxed() const { return !m_sPath.empty() && platform::isBundleSandboxed(m_sPath); }
 
+RemovedItemDataCollected BundleDepFileItem::generateRemoveDataForSending() const {
+    return RemovedItemDataCollected{m_sDisplayName, m_sVersion, m_sBundleID, removeDataKind()};
+}
+
 int32_t BundleDepFileItem::removeDataKind() const {
     const std::string extension = platform::pathExtension(m_sPath);
     if (extension == "prefPane") return kRemoveDataPreferencePane;

@@ -11,6 +11,7 @@
 #include "leftovers/DepFileItem.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "promotions/RemovedItemDataCollected.h"
 
 // A found file that is itself a bundle, as a rule an application, a
 // preference pane or a kernel extension. It reads the bundle's
@@ -92,6 +93,8 @@ public:
     // path extension "prefPane", 4 for "saver" (exactly), otherwise 1 when
     // sandboxed and 0 when not.
     int32_t removeDataKind() const;
+    // The bundle's usage record for the removed-applications report.
+    RemovedItemDataCollected generateRemoveDataForSending() const;
 
     BundleDepFileItem(Private, const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group);
 

@@ -1,10 +1,19 @@
 #include "removal/DockChanger.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <future>
 
+#include "foundation/FileManagerUtils.h"
 #include "foundation/PathsGenerator.h"
+#include "knowledge/UnicodeText.h"
+#include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "platform/RunningApplications.h"
+#include "removal/CompoundBashScript.h"
+#include "removal/CustomBashScript.h"
+#include "removal/PkillBashScript.h"
 
 namespace {
 
@@ -72,6 +81,8 @@ const platform::PlistDict* tileData(const platform::PlistValue& tile) {
 
 }  // namespace
 
+DockChanger::DockChanger() : m_removeQueue(platform::DispatchQueue::createSerial("DockChanger.RemoveQueue")) {}
+
 DockChanger& DockChanger::GetInstance() {
     static auto* instance = new DockChanger;  // lives for the process: background queues use it until the end
     return *instance;
@@ -126,4 +137,70 @@ std::map<std::string, std::set<std::string>> DockChanger::buildListOfAppsInDock(
         if (identifier && path) apps[*identifier].insert(*path);
     }
     return apps;
+}
+
+bool DockChanger::isHasInDockApplicationWithPath(std::string_view path) const {
+    auto tiles = getDockApps();
+    if (!tiles) return false;
+    for (const auto& tile : *tiles) {
+        auto tilePath = getDockAppPath(tile);
+        if (tilePath && UnicodeText::equalsCaseFolded(*tilePath, path)) return true;
+    }
+    return false;
+}
+
+void DockChanger::removeFromDockApplicationWithPathCompletion(std::string path, std::function<void(bool)> completion) {
+    m_removeQueue->async([this, path = std::move(path), completion = std::move(completion)] {
+        bool result = false;
+        if (auto tiles = getDockApps()) {
+            platform::PlistArray kept;
+            bool dropped = false;
+            for (auto& tile : *tiles) {
+                auto tilePath = getDockAppPath(tile);
+                if (tilePath && UnicodeText::equalsCaseFolded(*tilePath, path)) dropped = true;
+                else kept.push_back(std::move(tile));
+            }
+            if (dropped) result = saveDockApps(kept);
+        }
+        if (completion) completion(result);
+    });
+}
+
+bool DockChanger::saveDockApps(const platform::PlistArray& apps) {
+    auto dock = platform::readPropertyListDictionary(pathToDockPlist());
+    if (!dock) return false;
+    (*dock)[std::string(kPersistentApps)] = platform::PlistValue(apps);
+    const std::string temporary = getTempFilePathWithExt("plist");
+    if (!platform::writePropertyList(temporary, platform::PlistValue(*dock))) return false;
+
+    // The import's outcome arrives on the main queue, which never waits for
+    // this queue, so waiting here cannot deadlock; at quit the wait ends.
+    auto imported = std::make_shared<std::promise<bool>>();
+    auto answer = imported->get_future();
+    CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(
+        temporary, [imported](bool ok) { imported->set_value(ok); });
+    bool ok = false;
+    while (true) {
+        if (answer.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready) {
+            ok = answer.get();
+            break;
+        }
+        if (platform::isQuitting()) break;
+    }
+    (void)platform::removeItem(temporary);
+    if (ok) m_bIsNeedRelaunchDock = true;
+    return ok;
+}
+
+void DockChanger::relaunchDockIfNeededWithDelayedTasksWithCompletion(
+    const std::shared_ptr<CompoundBashScript>& delayedTasks, std::function<void()> completion) {
+    if (m_bIsNeedRelaunchDock.exchange(false)) {
+        std::vector<std::string> refused;
+        for (const auto& application : platform::runningApplications()) {
+            if (application.bundleIdentifier != "com.apple.dock") continue;
+            if (!platform::terminateApplication(application)) refused.push_back(application.localizedName);
+        }
+        if (!refused.empty() && delayedTasks) delayedTasks->append(PkillBashScript::initWithProcesses(refused));
+    }
+    if (completion) completion();
 }

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
+#include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
+
+class CompoundBashScript;
 
 // The editor of the Dock's property list (~/Library/Preferences/com.apple.dock.plist
 // under the user's home). Of its top-level dictionary only the array under
@@ -24,13 +31,36 @@ public:
     // gives an empty dictionary.
     std::map<std::string, std::set<std::string>> buildListOfAppsInDock() const;
 
+    // Drops every tile of the application (paths compared without regard to
+    // case) and loads the changed list into the Dock's defaults; YES only
+    // when a tile was dropped and the import succeeded. Runs on the editor's
+    // queue "DockChanger.RemoveQueue", where the completion is called.
+    void removeFromDockApplicationWithPathCompletion(std::string path, std::function<void(bool)> completion);
+    // Some tile points at the path (compared without regard to case).
+    bool isHasInDockApplicationWithPath(std::string_view path) const;
+    // The Dock step of a removal run, on the main queue: when the list was
+    // saved since the last step, asks the Dock to quit and adds the ending
+    // of Dock processes that refuse to the delayed script. Nothing starts
+    // the Dock again. The completion is always called.
+    void relaunchDockIfNeededWithDelayedTasksWithCompletion(const std::shared_ptr<CompoundBashScript>& delayedTasks,
+                                                            std::function<void()> completion);
+    bool isNeedRelaunchDock() const { return m_bIsNeedRelaunchDock; }
+    const std::shared_ptr<platform::DispatchQueue>& removeQueue() const { return m_removeQueue; }
+
     std::string pathToDockPlist() const;
     // The "persistent-apps" array, or nothing when the file cannot be read
     // as a dictionary or the value is not an array.
     std::optional<platform::PlistArray> getDockApps() const;
     static std::optional<std::string> getDockAppBundleID(const platform::PlistValue& tile);
     static std::optional<std::string> getDockAppPath(const platform::PlistValue& tile);
+    // Writes the tiles into a copy of the property list and imports it into
+    // the Dock's defaults, waiting for the import (editor's queue only); YES
+    // once the import ran and succeeded, which marks the Dock for relaunch.
+    bool saveDockApps(const platform::PlistArray& apps);
 
 private:
-    DockChanger() = default;
+    DockChanger();
+
+    std::atomic<bool> m_bIsNeedRelaunchDock{false};
+    std::shared_ptr<platform::DispatchQueue> m_removeQueue;
 };

@@ -172,8 +172,8 @@ private:
         static const std::regex finder(
             R"re(set filesToDelete to \{\}|set posixFile to \(item [0-9]+ of argv\) as POSIX file|set fItem to item posixFile|set locked of fItem to false|set end of filesToDelete to posixFile|set result to delete filesToDelete|activate|(reveal|open) \(\(item [0-9]+ of argv\) as POSIX file\))re");
         static const std::regex events(
-            R"re(delete login item \(item [0-9]+ of argv\)|get the name of every login item|activate)re");
-        static const std::regex preferences(R"re(activate|(set current pane to|reveal) pane id \(item [0-9]+ of argv\))re");
+            R"re(delete login item \(item [0-9]+ of argv\)|get the (name|properties) of every login item|activate)re");
+        static const std::regex preferences(R"re(activate|(set current pane to|reveal) pane id \(item [0-9]+ of argv\)|reveal anchor "startupItemsPref" of pane id "com\.apple\.preferences\.users")re");
         if (application == "Finder") return std::regex_match(line, finder);
         if (application == "System Events") return std::regex_match(line, events);
         if (application == "System Preferences") return std::regex_match(line, preferences);
@@ -242,7 +242,7 @@ private:
     void eventsStatement(const std::string& line) {
         auto items = platform::sessionLoginItemsSnapshot();
         if (!items) throw ScriptError{-10000, items.error().message};
-        if (line == "get the name of every login item") {
+        if (line == "get the name of every login item" || line == "get the properties of every login item") {
             std::string names;
             for (const auto& i : *items) names += (names.empty() ? "" : ", ") + i.displayName;
             m_out += names + "\n";

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The system log: one line per call on standard error, where the desktop
+// session's journal keeps it. Tests capture the lines instead.
+namespace platform {
+
+void systemLog(std::string_view line);
+
+// Tests: lines go to `sink` until called with nullptr.
+void setSystemLogSinkForTesting(std::function<void(const std::string&)> sink);
+
+}  // namespace platform

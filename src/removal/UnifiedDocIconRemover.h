@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "removal/UnifiedRemoveItem.h"
+
+// Takes an application's tile out of the Dock; reports on the Dock editor's
+// queue, without an error object on failure.
+class UnifiedDocIconRemover {
+public:
+    static UnifiedDocIconRemover& GetInstance();
+    void removeItemWithListener(const std::shared_ptr<UnifiedRemoveDocIconItem>& item,
+                                const std::shared_ptr<UnifiedRemoveItemListener>& listener);
+
+private:
+    UnifiedDocIconRemover() = default;
+};

@@ -1,0 +1,285 @@
+#include "removal/UnifiedRemover.h"
+
+#include <algorithm>
+
+#include "foundation/DELog.h"
+#include "platform/SystemLog.h"
+#include "removal/FinderConfirmationAlert.h"
+#include "removal/HelperMessages.h"
+#include "removal/UnifiedFileRemover.h"
+#include "settings/UserDefaultsSettings.h"
+#include "tracking/FileMessage.h"
+
+namespace {
+
+constexpr double kProgressInterval = 1.0;
+
+std::string describe(const platform::Error& error) {
+    return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.message + "\"";
+}
+
+}  // namespace
+
+std::shared_ptr<UnifiedRemover> UnifiedRemover::initWithPermanentlyFlag(bool permanently) {
+    return std::make_shared<UnifiedRemover>(permanently);
+}
+
+UnifiedRemover::UnifiedRemover(bool permanently)
+    : m_pWorkingQueue(platform::DispatchQueue::createSerial("com.quorvel.remove.duplicates.work")),
+      m_pRemoveQueue1(platform::DispatchQueue::createSerial("com.quorvel.remove.duplicates.remover1")),
+      m_removePermanently(permanently) {}
+
+void UnifiedRemover::setWindowForFinderAlert(platform::WindowHandle window) {
+    std::lock_guard lock(m_mutex);
+    windowForFinderAlert = std::move(window);
+}
+
+void UnifiedRemover::removeItemsWithListenerCompletion(std::optional<Items> items,
+                                                       std::weak_ptr<UnifiedRemoverProgressListener> listener,
+                                                       std::function<void()> completion) {
+    if (!items) return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_arrItemsForRemove) return;
+        m_arrItemsForRemove = std::move(items);
+        progressListener = std::move(listener);
+        removeCompletion = std::move(completion);
+    }
+    DELog::shared().beginLogForRemoveItems(*m_arrItemsForRemove);
+    m_nCurrentRemoveItemIndex = -1;
+    m_nCountOfRemoveQueuesThatFinishWork = 0;
+    m_pLastListenerUpdateDate = platform::now();
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self] {
+        for (int32_t i = 0; i < self->m_nCountOfRemoveQueues; ++i) self->removeNextItem();
+    });
+}
+
+void UnifiedRemover::stop() { m_bRemoveCanceled = true; }
+
+std::optional<UnifiedRemoveErrorInfos> UnifiedRemover::getNotRemovedInfo() const {
+    if (!m_bRemoveFinished) return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    return notRemovedInfo;
+}
+
+std::shared_ptr<platform::DispatchQueue> UnifiedRemover::getCurrentRemoveQueue() {
+    m_nCurrentRemoveQueue = (m_nCurrentRemoveQueue + 1) % m_nCountOfRemoveQueues;
+    return m_pRemoveQueue1;
+}
+
+void UnifiedRemover::removeNextItem() {
+    ++m_nCurrentRemoveItemIndex;
+    const auto& items = *m_arrItemsForRemove;
+    if (!m_bRemoveCanceled && m_nCurrentRemoveItemIndex < static_cast<int32_t>(items.size())) {
+        auto item = items[static_cast<size_t>(m_nCurrentRemoveItemIndex)];
+        m_pendingItem = item;
+        m_hasPendingItem = true;
+        auto self = shared_from_this();
+        getCurrentRemoveQueue()->async([self, item] { self->removeUnifiedItem(item); });
+        return;
+    }
+    if (++m_nCountOfRemoveQueuesThatFinishWork < m_nCountOfRemoveQueues) return;
+    isAllItemsProcessed = true;
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self] { self->doPostRemoveTasks(); });
+}
+
+void UnifiedRemover::removeUnifiedItem(const std::shared_ptr<UnifiedRemoveItem>& item) {
+    if (!item) {
+        // Nothing to remove counts as removed, so the run goes on.
+        onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
+        return;
+    }
+    item->removeItemWithListener(shared_from_this());
+}
+
+void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr<UnifiedRemoveItem>& item,
+                                                           bool success,
+                                                           const std::optional<platform::Error>& error) {
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self, item, success, error] {
+        // Only the item handed out reports, once.
+        if (!self->m_hasPendingItem || item != self->m_pendingItem) return;
+        self->m_hasPendingItem = false;
+        self->m_pendingItem.reset();
+        if (item) {
+            item->onUnifiedRemoveItemRemoveCompleted(success, error);
+            if (success) {
+                {
+                    std::lock_guard lock(self->m_mutex);
+                    self->removedItems.push_back(item);
+                }
+                self->updateListenerForced(false);
+            } else {
+                std::lock_guard lock(self->m_mutex);
+                self->notRemovedInfo.push_back(UnifiedRemoveErrorInfo::initWithItemError(item, error));
+            }
+        }
+        self->removeNextItem();
+    });
+}
+
+bool UnifiedRemover::isNeedUpdateListener() const {
+    return platform::now() - m_pLastListenerUpdateDate > platform::Seconds(kProgressInterval);
+}
+
+void UnifiedRemover::updateListenerForced(bool forced) {
+    if (!forced && !isNeedUpdateListener()) return;
+    m_pLastListenerUpdateDate = platform::now();
+    std::vector<std::shared_ptr<UnifiedRemoveItem>> items;
+    std::weak_ptr<UnifiedRemoverProgressListener> weakListener;
+    {
+        std::lock_guard lock(m_mutex);
+        items.swap(removedItems);
+        weakListener = progressListener;
+    }
+    auto self = shared_from_this();
+    platform::mainQueue().async([self, weakListener, items = std::move(items)] {
+        if (auto listener = weakListener.lock()) listener->onUnifiedRemoverDidRemoveItems(self, items);
+    });
+}
+
+void UnifiedRemover::doPostRemoveTasks() {
+    UnifiedRemoveErrorInfos infos;
+    {
+        std::lock_guard lock(m_mutex);
+        infos = notRemovedInfo;
+    }
+    auto self = shared_from_this();
+    UnifiedFileRemover::GetInstance().checkNotRemovedItemsWithListenerWithCompletion(
+        infos, self, [self] { self->m_pWorkingQueue->async([self] { self->removedProcessFinished(); }); });
+}
+
+void UnifiedRemover::removedProcessFinished() {
+    updateListenerForced(true);
+    onRemoveAllItemsFinished();
+}
+
+std::string UnifiedRemover::systemLogLine(const std::string& path, const platform::Error& error) {
+    std::string line = "try remove \"" + path + "\" ended with error " + describe(error);
+    if (error.underlying) line += "; underlyingError " + describe(*error.underlying);
+    return line;
+}
+
+void UnifiedRemover::onRemoveAllItemsFinished() {
+    DELog::shared().endLog();
+    auto self = shared_from_this();
+    platform::mainQueue().async([self] {
+        self->m_bRemoveFinished = true;
+        if (auto infos = self->getNotRemovedInfo()) {
+            for (const auto& info : *infos) {
+                if (!info || !info->item() || !info->error()) continue;
+                if (auto file = asUnifiedRemoveFileItem(info->item()))
+                    platform::systemLog(systemLogLine(file->getUnifiedRemoveFileItemPath(), *info->error()));
+            }
+        }
+        sendHelperMessage(FileMessage::CreateMessageForHelperToCancelExcludeRemovedPaths());
+        std::function<void()> completion;
+        {
+            std::lock_guard lock(self->m_mutex);
+            completion = std::exchange(self->removeCompletion, nullptr);
+        }
+        if (completion) completion();
+    });
+}
+
+void UnifiedRemover::askAboutAbilityToRemoveWithTextAboutRemovingOnlyAppsWithCompletion(
+    bool onlyApps, std::function<void(bool)> completion) {
+    if (UserDefaultsSettings::GetInstance().fileRemoveMode() == RemoveMode::shell) {
+        if (completion) completion(true);
+        return;
+    }
+    platform::WindowHandle window;
+    {
+        std::lock_guard lock(m_mutex);
+        window = windowForFinderAlert;
+    }
+    auto self = shared_from_this();
+    platform::mainQueue().async([self, window, onlyApps, completion = std::move(completion)] {
+        showConfirmationFinderAlertUsingWindowAboutApplications(window, onlyApps, [self, completion](bool answer) {
+            self->m_pWorkingQueue->async([completion, answer] {
+                if (completion) completion(answer);
+            });
+        });
+    });
+}
+
+void UnifiedRemover::onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const UnifiedRemoveErrorInfos& infos) {
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self, infos] {
+        for (const auto& info : infos) {
+            if (!info) continue;
+            {
+                std::lock_guard lock(self->m_mutex);
+                auto& failed = self->notRemovedInfo;
+                failed.erase(std::remove(failed.begin(), failed.end(), info), failed.end());
+            }
+            if (info->item()) {
+                info->item()->onUnifiedRemoveItemRemoveCompleted(true, std::nullopt);
+                std::lock_guard lock(self->m_mutex);
+                self->removedItems.push_back(info->item());
+            }
+        }
+        self->updateListenerForced(false);
+    });
+}
+
+// --- UnifiedMultiItemRemover ---
+
+std::shared_ptr<UnifiedMultiItemRemover> UnifiedMultiItemRemover::initWithTargetListenerTargetRemoveItemAndItemsToBeRemoved(
+    std::shared_ptr<UnifiedRemoveItemListener> targetListener, std::shared_ptr<UnifiedRemoveItem> removeItem,
+    std::vector<std::shared_ptr<UnifiedRemoveItem>> itemsToBeRemoved) {
+    auto remover = std::make_shared<UnifiedMultiItemRemover>(std::move(targetListener), std::move(removeItem),
+                                                             std::move(itemsToBeRemoved));
+    remover->start();
+    return remover;
+}
+
+UnifiedMultiItemRemover::UnifiedMultiItemRemover(std::shared_ptr<UnifiedRemoveItemListener> listener,
+                                                 std::shared_ptr<UnifiedRemoveItem> item,
+                                                 std::vector<std::shared_ptr<UnifiedRemoveItem>> parts)
+    : targetListener(std::move(listener)),
+      removeItem(std::move(item)),
+      itemsToBeRemoved(std::move(parts)),
+      countOfItemsToBeRemoved(static_cast<int64_t>(itemsToBeRemoved.size())) {}
+
+void UnifiedMultiItemRemover::start() {
+    if (itemsToBeRemoved.empty()) {
+        // Nothing to remove: the target is removed, and the engine waiting
+        // for its report goes on.
+        {
+            std::lock_guard lock(m_mutex);
+            m_wasCalled = true;
+        }
+        if (targetListener) targetListener->onUnifiedItemRemoveCompletedWithError(removeItem, true, std::nullopt);
+        return;
+    }
+    auto self = shared_from_this();
+    for (const auto& part : itemsToBeRemoved) {
+        if (part) part->removeItemWithListener(self);
+        else onUnifiedItemRemoveCompletedWithError(part, true, std::nullopt);
+    }
+}
+
+bool UnifiedMultiItemRemover::isNeedRemoveToTrash() const {
+    return targetListener ? targetListener->isNeedRemoveToTrash() : true;
+}
+
+bool UnifiedMultiItemRemover::wasCalled() const {
+    std::lock_guard lock(m_mutex);
+    return m_wasCalled;
+}
+
+void UnifiedMultiItemRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr<UnifiedRemoveItem>&,
+                                                                    bool success,
+                                                                    const std::optional<platform::Error>& error) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_wasCalled) return;
+        if (success && --countOfItemsToBeRemoved > 0) return;
+        m_wasCalled = true;
+    }
+    if (targetListener)
+        targetListener->onUnifiedItemRemoveCompletedWithError(removeItem, success, success ? std::nullopt : error);
+}

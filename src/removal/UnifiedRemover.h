@@ -1,0 +1,128 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/SheetPresenter.h"
+#include "removal/UnifiedRemoveItem.h"
+
+// Removes an ordered list of items strictly one after another: the next item
+// is handed out only once the previous one has reported. Bookkeeping runs on
+// the serial work queue, the items' removal on the remove queue; progress
+// reaches the listener on the main queue at most once a second, with one
+// forced report at the end. After the last item the failed file items go to
+// the privileged retry (with the user's consent where the settings ask for
+// it); then the log of removed files is ended, the items that stayed failed
+// are written to the system log, the helper hears that the run is over, and
+// the completion runs on the main queue.
+//
+// One engine serves one pass. Queued work holds the engine, so it lives
+// until its completion has run even without an owner.
+class UnifiedRemover : public UnifiedRemoveItemListener,
+                       public UnifiedRemovedInfoCheckListener,
+                       public std::enable_shared_from_this<UnifiedRemover> {
+public:
+    using Items = std::vector<std::shared_ptr<UnifiedRemoveItem>>;
+
+    // initWithPermanentlyFlag: — YES deletes files, NO moves them to the Trash.
+    static std::shared_ptr<UnifiedRemover> initWithPermanentlyFlag(bool permanently);
+
+    // The window that hosts the consent sheet.
+    void setWindowForFinderAlert(platform::WindowHandle window);
+
+    // Starts the run; only the first call with a list counts.
+    void removeItemsWithListenerCompletion(std::optional<Items> items,
+                                           std::weak_ptr<UnifiedRemoverProgressListener> progressListener,
+                                           std::function<void()> completion);
+    // No further item is handed out; the run still finishes and completes.
+    void stop();
+
+    // Nothing until the run has finished; then the items that stayed failed.
+    std::optional<UnifiedRemoveErrorInfos> getNotRemovedInfo() const;
+
+    bool isNeedRemoveToTrash() const override { return !m_removePermanently; }
+    void onUnifiedItemRemoveCompletedWithError(const std::shared_ptr<UnifiedRemoveItem>& item, bool success,
+                                               const std::optional<platform::Error>& error) override;
+    void askAboutAbilityToRemoveWithTextAboutRemovingOnlyAppsWithCompletion(
+        bool onlyApps, std::function<void(bool)> completion) override;
+    void onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const UnifiedRemoveErrorInfos& infos) override;
+
+    // The console line of an item that stayed failed.
+    static std::string systemLogLine(const std::string& path, const platform::Error& error);
+
+    explicit UnifiedRemover(bool permanently);
+
+private:
+    void removeNextItem();
+    std::shared_ptr<platform::DispatchQueue> getCurrentRemoveQueue();
+    void removeUnifiedItem(const std::shared_ptr<UnifiedRemoveItem>& item);
+    bool isNeedUpdateListener() const;
+    void updateListenerForced(bool forced);
+    void doPostRemoveTasks();
+    void removedProcessFinished();
+    void onRemoveAllItemsFinished();
+
+    // Work queue only, past the start.
+    std::optional<Items> m_arrItemsForRemove;
+    int32_t m_nCurrentRemoveItemIndex = -1;
+    std::shared_ptr<platform::DispatchQueue> m_pWorkingQueue;
+    int32_t m_nCurrentRemoveQueue = 0;
+    int32_t m_nCountOfRemoveQueues = 1;
+    std::shared_ptr<platform::DispatchQueue> m_pRemoveQueue1;
+    int32_t m_nCountOfRemoveQueuesThatFinishWork = 0;
+    std::atomic<bool> m_bRemoveFinished{false};
+    std::atomic<bool> m_bRemoveCanceled{false};
+    const bool m_removePermanently;
+    platform::TimePoint m_pLastListenerUpdateDate{};
+    bool isAllItemsProcessed = false;
+    // The item handed out and not yet reported: a second report of an item
+    // must not hand out two items at once.
+    std::shared_ptr<UnifiedRemoveItem> m_pendingItem;
+    bool m_hasPendingItem = false;
+
+    mutable std::mutex m_mutex;  // the fields below
+    std::vector<std::shared_ptr<UnifiedRemoveErrorInfo>> notRemovedInfo;
+    std::vector<std::shared_ptr<UnifiedRemoveItem>> removedItems;
+    std::function<void()> removeCompletion;
+    std::weak_ptr<UnifiedRemoverProgressListener> progressListener;
+    platform::WindowHandle windowForFinderAlert;
+};
+
+// Stands for one item made of several parts (a browser extension and its
+// files): starts every part at once and reports for the target item once,
+// failure with the first failing part's error, or success when every part
+// succeeded. With no parts it reports success at once.
+class UnifiedMultiItemRemover : public UnifiedRemoveItemListener,
+                                public std::enable_shared_from_this<UnifiedMultiItemRemover> {
+public:
+    // initWithTargetListener:targetRemoveItem:andItemsToBeRemoved:
+    static std::shared_ptr<UnifiedMultiItemRemover> initWithTargetListenerTargetRemoveItemAndItemsToBeRemoved(
+        std::shared_ptr<UnifiedRemoveItemListener> targetListener, std::shared_ptr<UnifiedRemoveItem> removeItem,
+        std::vector<std::shared_ptr<UnifiedRemoveItem>> itemsToBeRemoved);
+
+    bool isNeedRemoveToTrash() const override;
+    void onUnifiedItemRemoveCompletedWithError(const std::shared_ptr<UnifiedRemoveItem>& item, bool success,
+                                               const std::optional<platform::Error>& error) override;
+    bool wasCalled() const;
+
+    UnifiedMultiItemRemover(std::shared_ptr<UnifiedRemoveItemListener> targetListener,
+                            std::shared_ptr<UnifiedRemoveItem> removeItem,
+                            std::vector<std::shared_ptr<UnifiedRemoveItem>> itemsToBeRemoved);
+
+private:
+    void start();
+
+    std::shared_ptr<UnifiedRemoveItemListener> targetListener;
+    std::shared_ptr<UnifiedRemoveItem> removeItem;
+    std::vector<std::shared_ptr<UnifiedRemoveItem>> itemsToBeRemoved;
+    mutable std::mutex m_mutex;
+    bool m_wasCalled = false;
+    int64_t countOfItemsToBeRemoved = 0;
+};
