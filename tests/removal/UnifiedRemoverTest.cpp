@@ -11,7 +11,9 @@
 #include "platform/SystemLog.h"
 #include "removal/HelperMessages.h"
 #include "removal/UnifiedRemover.h"
+#include "settings/UserDefaultsSettings.h"
 #include "support/IdleApplication.h"
+#include "support/ScriptedSheetPresenter.h"
 #include "support/TempRoot.h"
 #include "tracking/FileMessage.h"
 
@@ -296,4 +298,79 @@ TEST_F(UnifiedRemoverTest, AMultiItemRemoverReportsForItsTargetOnce) {
         EXPECT_TRUE(remover->wasCalled());
         EXPECT_TRUE(remover->isNeedRemoveToTrash());
     }
+}
+
+namespace {
+
+// The Finder mode's settings, restored afterwards.
+class ConsentTest : public UnifiedRemoverTest {
+protected:
+    void TearDown() override {
+        auto& settings = UserDefaultsSettings::GetInstance();
+        settings.removeMode()->setValue(1);
+        settings.setWasConfirmationFinderAlertShown(false);
+        settings.setDontShowConfirmationFinderAlert(false);
+        UnifiedRemoverTest::TearDown();
+    }
+    std::optional<bool> ask(const std::shared_ptr<UnifiedRemover>& remover, bool onlyApps) {
+        std::optional<bool> answer;
+        std::atomic<bool> answered{false};
+        remover->askAboutAbilityToRemoveWithTextAboutRemovingOnlyAppsWithCompletion(onlyApps, [&](bool ok) {
+            EXPECT_FALSE(platform::isMainThread());
+            answer = ok;
+            answered = true;
+        });
+        platform::runMainQueueUntil([&] { return answered.load(); }, 0.3);
+        return answer;
+    }
+};
+
+}  // namespace
+
+TEST_F(ConsentTest, OnlyTheFinderModeAsksAndOnlyOnAWindow) {
+    auto& settings = UserDefaultsSettings::GetInstance();
+    auto sheets = ScriptedSheetPresenter::install();
+    auto window = makeTestWindow();
+    auto remover = UnifiedRemover::initWithPermanentlyFlag(false);
+
+    // The shell mode consents at once, on the calling queue.
+    settings.removeMode()->setValue(1);
+    bool shellAnswer = false;
+    remover->askAboutAbilityToRemoveWithTextAboutRemovingOnlyAppsWithCompletion(false, [&](bool ok) { shellAnswer = ok; });
+    EXPECT_TRUE(shellAnswer);
+
+    settings.removeMode()->setValue(0);
+    EXPECT_EQ(ask(remover, true), true);  // no window
+    EXPECT_TRUE(sheets->alertsShown.empty());
+
+    remover->setWindowForFinderAlert(window);
+    std::optional<bool> answer;
+    std::atomic<bool> answered{false};
+    auto askOnWindow = [&](bool onlyApps) {
+        answered = false;
+        remover->askAboutAbilityToRemoveWithTextAboutRemovingOnlyAppsWithCompletion(onlyApps, [&](bool ok) {
+            answer = ok;
+            answered = true;
+        });
+        platform::runMainQueueUntil([&] { return !sheets->openAlerts.empty(); }, 1);
+    };
+    askOnWindow(true);
+    ASSERT_EQ(sheets->openAlerts.size(), 1u);
+    EXPECT_EQ(sheets->openAlerts[0].alert.messageText, "Uninstalling Applications");
+    EXPECT_FALSE(sheets->openAlerts[0].alert.suppressionTitle);  // not on the first showing
+    sheets->answer(platform::kAlertFirstButtonReturn + 1);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answered.load(); }));
+    EXPECT_EQ(answer, false);
+
+    askOnWindow(false);
+    ASSERT_EQ(sheets->openAlerts.size(), 1u);
+    EXPECT_EQ(sheets->openAlerts[0].alert.messageText, "Items Removal");
+    EXPECT_TRUE(sheets->openAlerts[0].alert.suppressionTitle);
+    sheets->answer(platform::kAlertFirstButtonReturn, true);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answered.load(); }));
+    EXPECT_EQ(answer, true);
+
+    // Suppressed: yes without a sheet.
+    EXPECT_EQ(ask(remover, false), true);
+    EXPECT_EQ(sheets->alertsShown.size(), 2u);
 }
