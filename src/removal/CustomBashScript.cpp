@@ -5,6 +5,7 @@
 #include "foundation/AppNotification.h"
 #include "foundation/MacOSVersion.h"
 #include "platform/Dispatch.h"
+#include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
 #include "removal/ASText.h"
 #include "removal/AppleScriptInBash.h"
@@ -91,7 +92,9 @@ std::function<void(BashTaskExecutionResult)> noticeOnRefusal(std::function<void(
     };
 }
 
-void finderTask(std::string_view statement, const std::string& path, std::function<void()> completion) {
+// Finder's answer decides: once it has accepted the request, the desktop's
+// file manager shows (or opens) the item, which Finder would do on a Mac.
+void finderTask(std::string_view statement, const std::string& path, bool reveal, std::function<void()> completion) {
     auto script = appleScript(
         [statement](AppleScriptInBash& b) {
             b.tellFinder([statement](AppleScriptInBash& t) {
@@ -100,7 +103,14 @@ void finderTask(std::string_view statement, const std::string& path, std::functi
             });
         },
         ShellPathUtil::hostPath(path));
-    startTask(script, noticeOnRefusal(std::move(completion)));
+    auto notice = noticeOnRefusal(std::move(completion));
+    startTask(script, [path, reveal, notice](BashTaskExecutionResult result) {
+        if (result.taskPerformed && !firstError(result)) {
+            auto& workspace = platform::Workspace::sharedWorkspace();
+            (void)(reveal ? workspace.activateFileViewerSelectingFile(path) : workspace.openFile(path));
+        }
+        notice(std::move(result));
+    });
 }
 
 void commandTask(std::vector<std::string> command, bool asRoot, std::function<void(bool)> completion) {
@@ -182,12 +192,12 @@ void CustomBashScript::removeUserLoginItemWithNameCompletion(
 }
 
 void CustomBashScript::revealInFinderPathWithCompletion(const std::string& path, std::function<void()> completion) {
-    finderTask(kReveal, path, std::move(completion));
+    finderTask(kReveal, path, true, std::move(completion));
 }
 
 void CustomBashScript::openInFinderFolderWithPathWithCompletion(const std::string& path,
                                                                 std::function<void()> completion) {
-    finderTask(kOpen, path, std::move(completion));
+    finderTask(kOpen, path, false, std::move(completion));
 }
 
 void CustomBashScript::openLoginItemsInSystemPreferencesWithCompletion(std::function<void()> completion) {

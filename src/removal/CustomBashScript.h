@@ -47,7 +47,8 @@ public:
     // error the script reported, or whether the task ran.
     static void removeUserLoginItemWithNameCompletion(
         const std::string& name, std::function<void(bool, std::optional<platform::Error>)> completion);
-    // Finder shows (reveal) or opens the item; the completion follows the task.
+    // Finder shows (reveal) or opens the item, through the desktop's file
+    // manager once Finder's task accepted it; the completion follows the task.
     static void revealInFinderPathWithCompletion(const std::string& path, std::function<void()> completion);
     static void openInFinderFolderWithPathWithCompletion(const std::string& path, std::function<void()> completion);
     // System Preferences shows the login items.

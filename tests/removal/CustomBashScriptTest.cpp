@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
+#include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/CustomBashScript.h"
@@ -144,7 +145,26 @@ TEST_F(CustomBashScriptTest, TheLoginItemsPreloadRunsOnlyBeforeMojave) {
     EXPECT_NE(tasks[0].script.text.find("get the properties of every login item"), std::string::npos);
 }
 
+namespace {
+
+class RecordingOpener : public platform::WorkspaceOpener {
+public:
+    platform::Result<void> openURL(const std::string& url) override { return record("url " + url); }
+    platform::Result<void> openFile(const std::string& path) override { return record("open " + path); }
+    platform::Result<void> revealFile(const std::string& path) override { return record("reveal " + path); }
+    platform::Result<void> record(std::string request) {
+        requests.push_back(std::move(request));
+        return {};
+    }
+    std::vector<std::string> requests;
+};
+
+}  // namespace
+
 TEST_F(CustomBashScriptTest, ARefusedPermissionOnRevealPostsTheGrantAccessNoticeAndCompletes) {
+    root.write("/Applications/Foo.app/Contents/Info.plist", "");
+    auto opener = std::make_shared<RecordingOpener>();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
     std::vector<std::optional<platform::Error>> notices;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(AppNotification::ShowGrantAccessToControlAppErrorNotificationName()),
@@ -157,7 +177,14 @@ TEST_F(CustomBashScriptTest, ARefusedPermissionOnRevealPostsTheGrantAccessNotice
         CustomBashScript::revealInFinderPathWithCompletion("/Applications/Foo.app", [&] { completed = true; });
         ASSERT_TRUE(platform::runMainQueueUntil([&] { return completed; }));
     }
+    bool opened = false;
+    CustomBashScript::openInFinderFolderWithPathWithCompletion("/Applications", [&] { opened = true; });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return opened; }));
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(token);
+    // Only the accepted requests reached the file manager.
+    EXPECT_EQ(opener->requests, (std::vector<std::string>{"reveal " + root.phys("/Applications/Foo.app"),
+                                                          "open " + root.phys("/Applications")}));
     ASSERT_EQ(notices.size(), 1u);
     ASSERT_TRUE(notices[0]);
     EXPECT_EQ(notices[0]->code, -1743);
