@@ -14,6 +14,15 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// Caches that the font configuration and the uninstrumented Qt libraries keep
+// for the life of the process are not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libQt6Core.so\nleak:libQt6Gui.so\nleak:libQt6Widgets.so\n"
+           "leak:libQt6WebEngineCore.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     platform::setCurrentThreadAsMain();
     ::testing::InitGoogleTest(&argc, argv);
