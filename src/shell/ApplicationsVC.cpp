@@ -338,7 +338,8 @@ void ApplicationsVC::showFolderWillNotBeRemovedAlertForGroup(const std::shared_p
 
 void ApplicationsVC::onKnowledgeBaseUpdatedNotify() {
     m_needShowAlertAboutKnowledgeBaseUpdated = false;
-    if (!m_view || !m_view->window()) return;
+    // Only a view inside a window can carry the sheet.
+    if (!m_view || m_view->window() == m_view) return;
     if (ShellServices::shared().scanDriver->isPossibleToRescan()) {
         showKnowledgeBaseUpdatedAlert();
     } else {

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "ui-kit/AlertPresenter.h"
+
 namespace {
 
 // A strip along one edge of the window; a press on it hands the resize to
@@ -52,14 +54,34 @@ void MainDraggableWindow::setMenuBar(QMenuBar* menuBar) {
     if (m_menuBar) {
         m_menuBar->setParent(this);
         m_menuBar->show();
+        m_menuBar->installEventFilter(this);
     }
+    menuBarHeightMayHaveChanged();
+}
+
+int MainDraggableWindow::menuBarHeight() const { return m_menuBarHeight; }
+
+bool MainDraggableWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Menus added later may change the bar's height: the content keeps its size.
+    if (watched == m_menuBar && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ActionAdded ||
+                                 event->type() == QEvent::ActionRemoved || event->type() == QEvent::FontChange))
+        menuBarHeightMayHaveChanged();
+    return DraggableWindow::eventFilter(watched, event);
+}
+
+void MainDraggableWindow::menuBarHeightMayHaveChanged() {
+    const int height = (!m_menuBar || m_menuBar->isNativeMenuBar()) ? 0 : m_menuBar->sizeHint().height();
+    if (height == m_menuBarHeight) return;
+    const int contentHeight = this->height() - m_menuBarHeight;
+    m_menuBarHeight = height;
     applySizeLimits();
+    resize(width(), contentHeight + height);
     layoutContent();
 }
 
-int MainDraggableWindow::menuBarHeight() const {
-    if (!m_menuBar || m_menuBar->isNativeMenuBar()) return 0;
-    return m_menuBar->sizeHint().height();
+void MainDraggableWindow::setContentSheetOffset(int offset) {
+    m_contentSheetOffset = offset;
+    layoutContent();
 }
 
 void MainDraggableWindow::setResizable(bool resizable) {
@@ -95,6 +117,7 @@ void MainDraggableWindow::raiseResizeEdges() {
 void MainDraggableWindow::layoutContent() {
     const int bar = menuBarHeight();
     if (m_menuBar && bar > 0) m_menuBar->setGeometry(0, 0, width(), bar);
+    setSheetOffset(this, bar + m_contentSheetOffset);
     m_contentView->setGeometry(0, bar, width(), height() - bar);
     const int w = kResizeEdgeWidth;
     m_edges[0]->setGeometry(0, 0, w, height());

@@ -49,6 +49,11 @@ public:
     QSize contentMinSize() const { return m_contentMin; }
     QSize contentMaxSize() const { return m_contentMax; }
 
+    // How far below the content's top the window's sheets hang.
+    void setContentSheetOffset(int offset);
+    // Places the menu bar, the content and the edges now (also while hidden).
+    void layoutContent();
+
     // The strips that resize the window, above the content.
     const std::array<QWidget*, 4>& resizeEdges() const { return m_edges; }
     void raiseResizeEdges();
@@ -67,6 +72,7 @@ signals:
     void flagsChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -74,13 +80,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void layoutContent();
     void applySizeLimits();
+    void menuBarHeightMayHaveChanged();
 
     MainWindowContentView* m_contentView = nullptr;
     QPointer<QMenuBar> m_menuBar;
     std::array<QWidget*, 4> m_edges{};
     bool m_resizable = false;
+    int m_menuBarHeight = 0;
+    int m_contentSheetOffset = 0;
     QSize m_contentMin;
     QSize m_contentMax{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     Qt::WindowStates m_lastState;

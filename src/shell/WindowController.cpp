@@ -76,7 +76,7 @@ void WindowController::windowDidLoad() {
     auto* menuBar = new QMenuBar;
     menuBar->setObjectName(QStringLiteral("mainMenuBar"));
     m_window->setMenuBar(menuBar);
-    setSheetOffset(m_window, m_window->menuBarHeight() + int(kSheetOffset));
+    m_window->setContentSheetOffset(int(kSheetOffset));
 
     auto* content = m_window->contentView();
     auto* layout = new QVBoxLayout(content);
@@ -171,6 +171,7 @@ void WindowController::increaseWindowToSize(QSizeF size, bool resizable, bool, s
     // The menu bar, where the window holds one, adds to the window below the content's top.
     content.setHeight(content.height() + m_window->menuBarHeight());
     m_window->setFrame(content);
+    m_window->layoutContent();
     if (completion) completion(true);
 }
 
