@@ -89,7 +89,7 @@ private:
     bool m_resizable = false;
     int m_menuBarHeight = 0;
     int m_contentSheetOffset = 0;
-    QSize m_contentMin;
+    QSize m_contentMin{0, 0};
     QSize m_contentMax{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     Qt::WindowStates m_lastState;
     ClockTimer m_liveResizeEnd;
