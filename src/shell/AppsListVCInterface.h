@@ -38,7 +38,8 @@ public:
     ~AppsListVCInterface() override = default;
 
     // The list's view, built on first use (this runs the list's start-up:
-    // the category switch, its observers). The caller places it.
+    // the category switch, its observers). The caller places it; the list
+    // owns it (a container deleting it first is allowed).
     virtual QWidget* view() = 0;
     // The owner and the delegate, both held weakly (they outlive the list).
     virtual void setApplicationsVC(ApplicationsVCInterface* owner) = 0;

@@ -31,6 +31,10 @@ private:
     Qt::Edges m_edges;
 };
 
+bool isModifierKey(int key) {
+    return key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta;
+}
+
 // The pause after the last size change that ends a live resize.
 constexpr double kLiveResizeQuiet = 0.3;
 
@@ -167,32 +171,18 @@ bool MainDraggableWindow::event(QEvent* event) {
 }
 
 void MainDraggableWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Alt:
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Meta:
-            emit flagsChanged();
-            return;
-        case Qt::Key_Escape:
-            event->accept();
-            emit cancelOperation();
-            return;
-        default:
-            event->accept();
-            emit keyDown(event->key());
-    }
+    event->accept();
+    if (isModifierKey(event->key()))
+        emit flagsChanged();
+    else if (event->key() == Qt::Key_Escape)
+        emit cancelOperation();
+    else
+        emit keyDown(event->key());
 }
 
 void MainDraggableWindow::keyReleaseEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Alt:
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Meta:
-            emit flagsChanged();
-            return;
-        default:
-            DraggableWindow::keyReleaseEvent(event);
-    }
+    if (isModifierKey(event->key()))
+        emit flagsChanged();
+    else
+        DraggableWindow::keyReleaseEvent(event);
 }

@@ -12,6 +12,8 @@ class SpecificRemoveInfo;
 class SelectedFilesVCInterface {
 public:
     virtual ~SelectedFilesVCInterface() = default;
+    // Built on first use and owned by the panel, which deletes it at its
+    // end; the main window only places it.
     virtual QWidget* view() = 0;
     virtual void setSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& info) = 0;
     virtual std::shared_ptr<SpecificRemoveInfo> specificRemoveInfo() const = 0;
