@@ -274,6 +274,14 @@ TEST_F(WindowControllerTest, WindowIsTheProgramsMainWindowWithItsButtonsOnTop) {
     EXPECT_EQ(window->contentMaxSize(), QSize(2880, 1800));
     EXPECT_EQ(window->contentView()->size(), QSize(1000, 697));
     EXPECT_EQ(window->size(), QSize(1000, 697 + window->menuBarHeight()));
+    // Resizable: strips along the four edges hand the resize to the window
+    // system, above the content; none in full screen.
+    controller.showWindow();
+    for (QWidget* edge : window->resizeEdges()) EXPECT_TRUE(edge->isVisible());
+    EXPECT_EQ(window->resizeEdges()[1]->geometry(), QRect(996, 0, 4, window->height()));
+    window->showFullScreen();
+    for (QWidget* edge : window->resizeEdges()) EXPECT_FALSE(edge->isVisible());
+    window->showNormal();
     // Content added later (the review panel) never covers the buttons.
     openPanel();
     const auto children = window->contentView()->children();
