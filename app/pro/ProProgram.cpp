@@ -10,7 +10,9 @@
 #include "knowledge/KnowledgeBase.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
-#include "pro/MainWindow.h"
+#include "pro/ProvisionalMenu.h"
+#include "shell/WindowController.h"
+#include "ui-kit/AlertPresenter.h"
 
 int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     SignalQuitter::catchTerminationSignal();
@@ -30,8 +32,10 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
         platform::NotificationCenter::defaultCenter().post(std::string(kApplicationWillTerminateNotificationName));
     });
 
-    MainWindow window;
-    window.show();
+    QtAlertPresenter::install();
+    WindowController windowController;
+    installProvisionalMenu(windowController);
+    windowController.showWindow();
     // Queued before the pump's first drain: it runs on the first turn.
     if (onFirstTurn) platform::mainQueue().async(std::move(onFirstTurn));
     const int status = app.exec();

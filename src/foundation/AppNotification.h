@@ -56,6 +56,12 @@ inline constexpr std::string_view kAppItemCalculatedNotificationName = "AppItemC
 inline constexpr std::string_view kAppItemCalculatedNotificationAppItemKey = "AppItem";
 inline constexpr std::string_view kHideRecommendationWithTypeNotificationName = "HideRecommendationWithType";
 inline constexpr std::string_view kHideRecommendationWithTypeNotificationTypeKey = "type";  // an int64_t
+// The main window: Escape pressed, minimised and restored.
+inline constexpr std::string_view kEscPressedNotificationName = "EscPressed";
+inline constexpr std::string_view kWindowDidMiniaturizeNotificationName = "windowDidMiniaturizeNotification";
+inline constexpr std::string_view kWindowDidDeminiaturizeNotificationName = "windowDidDeminiaturizeNotification";
+// Every onboarding overlay on screen closes itself.
+inline constexpr std::string_view kCloseOverlayNotificationName = "OVL:closeOverlayNotification";
 
 // Name, posting and reading operations. Posting is synchronous: observers run
 // on the poster's thread before the operation returns. The one exception is

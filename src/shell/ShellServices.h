@@ -10,6 +10,9 @@
 
 #include <string_view>
 
+#include "shell/DragAndDropInterfaces.h"
+
+class AppsListManagerDelegate;
 class QWidget;
 
 // The promotion downloaders' page-change notifications.
@@ -92,6 +95,26 @@ public:
     virtual void requestRescan() {}
 };
 
+// The application catalogue's scan driver, as the main window uses it.
+class ScanDriver {
+public:
+    virtual ~ScanDriver() = default;
+    // Who answers whether a scan may start (held weakly).
+    virtual void setDelegate(const std::shared_ptr<AppsListManagerDelegate>& delegate);
+    virtual bool isPossibleToRescan();
+    virtual void rescan();
+    virtual void rescanForced();
+};
+
+// Until the drop coordinator comes, requests are only kept.
+class RecordingDragAndDropCoordinator : public DragAndDropCoordinator {
+public:
+    void uninstallPaths(const std::vector<std::string>& paths) override { uninstallRequests.push_back(paths); }
+    void resetPaths(const std::vector<std::string>& paths) override { resetRequests.push_back(paths); }
+    std::vector<std::vector<std::string>> uninstallRequests;
+    std::vector<std::vector<std::string>> resetRequests;
+};
+
 // The process-wide services (stand-ins until replaced; tests replace them).
 struct ShellServices {
     std::shared_ptr<RemovalSummary> removalSummary = std::make_shared<RemovalSummary>();
@@ -102,6 +125,8 @@ struct ShellServices {
     std::shared_ptr<PromotionServices> promotions = std::make_shared<PromotionServices>();
     std::shared_ptr<RecommendationsManager> recommendations = std::make_shared<RecommendationsManager>();
     std::shared_ptr<ScanLocationSuggestions> scanLocations = std::make_shared<ScanLocationSuggestions>();
+    std::shared_ptr<ScanDriver> scanDriver = std::make_shared<ScanDriver>();
+    std::shared_ptr<DragAndDropCoordinator> dragAndDrop = std::make_shared<RecordingDragAndDropCoordinator>();
 
     static ShellServices& shared();
     // Back to the stand-ins (tests).

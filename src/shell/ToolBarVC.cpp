@@ -21,6 +21,8 @@ namespace {
 constexpr int kButtonSize = 30;
 constexpr int kButtonTop = 5;
 constexpr int kBadgeSize = 12;
+// The title starts after the main window's own red, yellow and green buttons.
+constexpr int kTitleLeft = 80;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -119,8 +121,8 @@ bool ToolBarVC::eventFilter(QObject* watched, QEvent* event) {
 void ToolBarVC::layoutSubviews() {
     const int width = m_view->width();
     m_labelTitle->adjustSize();
-    m_labelTitle->move(16, (ToolBarView::kHeight - m_labelTitle->height()) / 2);
-    const int switchLeft = 16 + m_labelTitle->width() + 24;
+    m_labelTitle->move(kTitleLeft, (ToolBarView::kHeight - m_labelTitle->height()) / 2);
+    const int switchLeft = kTitleLeft + m_labelTitle->width() + 24;
     int right = width - 12;
     for (ClassicButton* button : {helpDeskButton, supportButton}) {
         const QSize hint = button->sizeHint();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 QRectF qtRectFromMac(const QRectF& macRect, double referenceHeight) {
     return {macRect.x(), referenceHeight - macRect.y() - macRect.height(), macRect.width(), macRect.height()};
@@ -36,3 +37,10 @@ QRectF primaryScreenGeometry() {
 QRectF qtScreenRectFromMac(const QRectF& macRect) { return qtScreenRectFromMac(macRect, primaryScreenGeometry()); }
 
 QRectF macScreenRectFromQt(const QRectF& qtRect) { return macScreenRectFromQt(qtRect, primaryScreenGeometry()); }
+
+QRect pixelRectFromQt(const QRectF& qtRect) {
+    auto edge = [](double value) { return int(std::floor(value + 0.5)); };
+    const int left = edge(qtRect.left());
+    const int top = edge(qtRect.top());
+    return {left, top, edge(qtRect.left() + qtRect.width()) - left, edge(qtRect.top() + qtRect.height()) - top};
+}

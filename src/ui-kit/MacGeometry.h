@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QRectF>
 
 class QWidget;
@@ -23,3 +24,8 @@ QRectF qtScreenRectFromMac(const QRectF& macRect, const QRectF& primaryScreen);
 QRectF macScreenRectFromQt(const QRectF& qtRect, const QRectF& primaryScreen);
 QRectF qtScreenRectFromMac(const QRectF& macRect);
 QRectF macScreenRectFromQt(const QRectF& qtRect);
+
+// The one rule that puts a frame on whole pixels: each edge goes to the
+// nearest whole pixel, a half towards the larger coordinate (71.5 -> 72);
+// the size follows from the rounded edges.
+QRect pixelRectFromQt(const QRectF& qtRect);

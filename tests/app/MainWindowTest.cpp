@@ -7,39 +7,47 @@
 #include <QTimer>
 
 #include "QtTestApp.h"
-#include "pro/MainWindow.h"
+#include "platform/Dispatch.h"
+#include "pro/ProvisionalMenu.h"
+#include "shell/ShellServices.h"
+#include "shell/WindowController.h"
 
 namespace {
 
-QAction* findAction(QMenuBar* bar, const QString& menuTitle, const QString& text) {
+QAction* findAction(QMenuBar* bar, const QString& text) {
     for (QAction* top : bar->actions()) {
-        if (top->text() != menuTitle || !top->menu()) continue;
+        if (!top->menu()) continue;
         for (QAction* a : top->menu()->actions())
             if (a->text() == text) return a;
     }
     return nullptr;
 }
 
+// No scan of the machine's own folders.
+struct NoScan : ScanDriver {
+    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
+    bool isPossibleToRescan() override { return true; }
+    void rescan() override {}
+    void rescanForced() override {}
+};
+
+struct ServicesScope {
+    ServicesScope() { ShellServices::shared().scanDriver = std::make_shared<NoScan>(); }
+    ~ServicesScope() {
+        platform::drainMainQueue();
+        ShellServices::resetForTesting();
+    }
+};
+
 }  // namespace
-
-TEST(MainWindow, ShowsContentOf1000By697Points) {
-    qtTestApp();
-    MainWindow window;
-    window.show();
-    QCoreApplication::processEvents();
-
-    ASSERT_TRUE(window.isVisible());
-    EXPECT_EQ(window.objectName(), "uaid:MainWindow");
-    EXPECT_EQ(window.windowTitle(), "Brisqo Pro");
-    ASSERT_NE(window.centralWidget(), nullptr);
-    EXPECT_EQ(window.centralWidget()->size(), QSize(1000, 697));
-    EXPECT_EQ(window.width(), 1000);
-}
 
 TEST(MainWindow, QuitMenuItemEndsTheEventLoop) {
     QApplication& app = qtTestApp();
-    MainWindow window;
-    QAction* quit = findAction(window.menuBar(), "Brisqo Pro", "Quit Brisqo Pro");
+    ServicesScope services;
+    WindowController controller;
+    installProvisionalMenu(controller);
+    const QString name = controller.window()->windowTitle();
+    QAction* quit = findAction(controller.provisionalMenuBar(), "Quit " + name);
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 

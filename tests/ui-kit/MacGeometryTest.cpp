@@ -4,6 +4,7 @@
 
 #include "QtTestApp.h"
 #include "ui-kit/MacGeometry.h"
+#include "ui-kit/MacKeyCode.h"
 #include "ui-kit/ViewFillLayout.h"
 
 TEST(MacGeometry, MirrorsInsideTheReferenceHeightAndBack) {
@@ -58,4 +59,30 @@ TEST(MacGeometry, FillLayoutTakesStripsFromTheBottom) {
     // A child left out is out of sight, still owned by the container.
     EXPECT_TRUE(stale->isHidden());
     EXPECT_EQ(stale->parentWidget(), &container);
+}
+
+TEST(MacGeometry, PixelRectRoundsEachEdgeToTheNearestPixelHalvesDownwards) {
+    struct Case {
+        QRectF in;
+        QRect out;
+    };
+    for (const Case& c : {Case{{220, 71.5, 1000, 697}, {220, 72, 1000, 697}},
+                          Case{{0.4, 0.6, 10.2, 10.2}, {0, 1, 11, 10}},
+                          Case{{-0.5, -1.5, 3, 3}, {0, -1, 3, 3}}, Case{{5, 5, 0, 0}, {5, 5, 0, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.in.x() << "," << c.in.y());
+        EXPECT_EQ(pixelRectFromQt(c.in), c.out);
+    }
+}
+
+TEST(MacKeyCode, KeysCarryTheMacVirtualKeyCodes) {
+    struct Case {
+        int key;
+        std::optional<uint16_t> code;
+    };
+    for (Case c : {Case{Qt::Key_A, 0}, Case{Qt::Key_Return, 36}, Case{Qt::Key_Space, 49}, Case{Qt::Key_Escape, 53},
+                   Case{Qt::Key_Backspace, 51}, Case{Qt::Key_Delete, 117}, Case{Qt::Key_Left, 123},
+                   Case{Qt::Key_Up, 126}, Case{Qt::Key_F1, 122}, Case{Qt::Key_Shift, std::nullopt}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(macKeyCodeForQtKey(c.key), c.code);
+    }
 }

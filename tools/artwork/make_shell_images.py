@@ -3,7 +3,10 @@
 into resources/images: the tab icons "Icon_App", "Icon_Remains" and
 "Icon_Extensions" (white, 24 points), the badges "Remains_Badge_1digit" (15 by
 15) and "Remains_Badge_2digits" (22 by 15), the news button "btn_news1" (30),
-its badge "news_badge" (12) and the About window's globe "www" (16). Run again
+its badge "news_badge" (12), the About window's globe "www" (16) and the main
+window's own buttons (14): "btn_red", "btn_yellow" and "btn_green", each with
+its hovered "_select" image (a cross, a bar, a plus), and the green button's
+"btn_green_select-1" (enter full screen) and "btn_green_select-2" (leave it). Run again
 after changing a shape; the PNGs are committed."""
 import math
 import os
@@ -67,6 +70,58 @@ def globe(x, y):
     return LINK if ring or cross else NONE
 
 
+WINDOW_BUTTONS = {
+    "red": (hexrgb("ff5f57"), hexrgb("e0443e")),
+    "yellow": (hexrgb("febc2e"), hexrgb("dea123")),
+    "green": (hexrgb("28c840"), hexrgb("1aab29")),
+}
+SYMBOL = (77, 0, 0, 255)
+
+
+def window_button(colour, symbol=None):
+    fill, border = WINDOW_BUTTONS[colour]
+
+    def shape(x, y):
+        # Four by four samples per pixel smooth the circle's edge.
+        inside = edge = 0
+        for i in range(4):
+            for j in range(4):
+                d = math.hypot(x - 0.5 + (i + 0.5) / 4 - 7, y - 0.5 + (j + 0.5) / 4 - 7)
+                inside += d <= 7
+                edge += 6 < d <= 7
+        if not inside:
+            return NONE
+        if symbol and symbol(x - 7, y - 7):
+            return SYMBOL
+        colour_ = border if edge * 2 > inside else fill
+        return colour_ + (round(255 * inside / 16),)
+    return shape
+
+
+def cross(x, y):
+    return abs(x) <= 3.5 and abs(y) <= 3.5 and (abs(x - y) < 1 or abs(x + y) < 1)
+
+
+def bar(x, y):
+    return abs(x) <= 3.5 and abs(y) < 0.8
+
+
+def plus(x, y):
+    return (abs(x) <= 3.5 and abs(y) < 0.8) or (abs(y) <= 3.5 and abs(x) < 0.8)
+
+
+def outward(x, y):
+    # Two corners pointing away from the centre.
+    return (x <= -0.5 and y >= 0.5 and x >= -3.5 and y <= 3.5 and y - x <= 4.5) or \
+           (x >= 0.5 and y <= -0.5 and x <= 3.5 and y >= -3.5 and x - y <= 4.5)
+
+
+def inward(x, y):
+    # Two corners pointing at the centre.
+    return (x <= -0.5 and y >= 0.5 and x >= -3.5 and y <= 3.5 and y - x >= 2.5) or \
+           (x >= 0.5 and y <= -0.5 and x <= 3.5 and y >= -3.5 and x - y >= 2.5)
+
+
 IMAGES = [
     ("Icon_App", 24, 24, app),
     ("Icon_Remains", 24, 24, remains),
@@ -76,6 +131,14 @@ IMAGES = [
     ("btn_news1", 30, 30, news),
     ("news_badge", 12, 12, news_badge),
     ("www", 16, 16, globe),
+    ("btn_red", 14, 14, window_button("red")),
+    ("btn_red_select", 14, 14, window_button("red", cross)),
+    ("btn_yellow", 14, 14, window_button("yellow")),
+    ("btn_yellow_select", 14, 14, window_button("yellow", bar)),
+    ("btn_green", 14, 14, window_button("green")),
+    ("btn_green_select", 14, 14, window_button("green", plus)),
+    ("btn_green_select-1", 14, 14, window_button("green", outward)),
+    ("btn_green_select-2", 14, 14, window_button("green", inward)),
 ]
 
 if __name__ == "__main__":
