@@ -56,6 +56,10 @@ inline constexpr std::string_view kAppItemCalculatedNotificationName = "AppItemC
 inline constexpr std::string_view kAppItemCalculatedNotificationAppItemKey = "AppItem";
 inline constexpr std::string_view kHideRecommendationWithTypeNotificationName = "HideRecommendationWithType";
 inline constexpr std::string_view kHideRecommendationWithTypeNotificationTypeKey = "type";  // an int64_t
+// The user asked to remove the remains of applications lying in the Trash;
+// "AppItemsInTrash" holds a std::vector<std::shared_ptr<BaseAppItem>>.
+inline constexpr std::string_view kRemoveAppsInTrashNotificationName = "RemoveAppsInTrash";
+inline constexpr std::string_view kRemoveAppsInTrashNotificationItemsKey = "AppItemsInTrash";
 
 // Name, posting and reading operations. Posting is synchronous: observers run
 // on the poster's thread before the operation returns. The one exception is
