@@ -134,6 +134,7 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     if (onFirstTurn) platform::mainQueue().async(std::move(onFirstTurn));
     const int status = app.exec();
     delegate->applicationWillTerminate();
+    closePromotionWindows();
     endpoint.reset();
     // The windows, the application and the process-wide objects go after this.
     const int code = finishBackgroundWorkBeforeExit(status);

@@ -2,6 +2,8 @@
 // to the running instance over its endpoint and end with 0.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <signal.h>
 
 #include <QProcess>
@@ -36,6 +38,8 @@ void startPro(QProcess& process, const TempRoot& root, const QStringList& argume
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("BRISQO_ROOT", QString::fromStdString(root.physical()));
+    // As scripts/run does: the web views' sandbox refuses to run as root.
+    if (::getuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(BRISQO_PRO_EXECUTABLE, arguments);
