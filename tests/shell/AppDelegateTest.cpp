@@ -243,6 +243,26 @@ TEST_F(AppDelegateTest, ReactivationBringsTheMainWindowOnlyWhenNoWindowIsVisible
     EXPECT_TRUE(mainWindow->widget->isVisible());
 }
 
+// A later launch without files: the windows there come forward, and the main
+// window is made only when there is none at all.
+TEST_F(AppDelegateTest, ReopenShowsTheWindowsThereOrTheMainWindow) {
+    delegate.removeAppItem({std::shared_ptr<BaseAppItem>(SingleAppItem::initWithIdentifier(nullptr))});
+    platform::drainMainQueue();
+    ASSERT_TRUE(fastRemove);
+    fastRemove->widget->hide();
+    delegate.reopen();
+    EXPECT_TRUE(fastRemove->widget->isVisible());
+    EXPECT_EQ(count("mainWindow"), 0);
+
+    delegate.closeFastRemoveCtrl();
+    delegate.reopen();
+    ASSERT_EQ(count("mainWindow"), 1);
+    mainWindow->widget->hide();
+    delegate.reopen();
+    EXPECT_TRUE(mainWindow->widget->isVisible());
+    EXPECT_EQ(count("mainWindow"), 1);
+}
+
 TEST_F(AppDelegateTest, FinderConfirmation) {
     ScriptedAlertPresenterScope scope;
     auto& presenter = *scope.presenter;
