@@ -79,6 +79,10 @@ void bringForward(QWidget* window) {
 
 }  // namespace
 
+void MainWindowController::showWindow() {
+    if (QWidget* shown = window()) shown->show();
+}
+
 AppDelegate::LaunchSteps AppDelegate::standardLaunchSteps() {
     LaunchSteps steps;
     steps.restoreAccessToFolders = [] { DiskAccessRestoreManager::GetInstance().restoreAccessToFolders(); };
@@ -172,7 +176,7 @@ void AppDelegate::createWindowController() {
     QWidget* window = windowController ? windowController->window() : nullptr;
     if (!window) return;
     placeMainWindow(window);
-    window->show();
+    windowController->showWindow();
 }
 
 void AppDelegate::makeMainWindowActive() {

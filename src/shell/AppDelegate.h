@@ -13,11 +13,13 @@ class PathForRemove;
 class QWidget;
 class QuickLookPreviewPanel;
 
-// What the delegate needs of the main window controller: its window.
+// What the delegate needs of the main window controller: its window, and
+// showing it once the delegate has placed it.
 class MainWindowController {
 public:
     virtual ~MainWindowController() = default;
     virtual QWidget* window() const = 0;
+    virtual void showWindow();
 };
 
 // What the delegate needs of the remove-from-notification window controller.
