@@ -18,14 +18,13 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "promotions/PromoManager.h"
+#include "removal/FinderConfirmationAlert.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/StartScanningInLaunchedAppManager.h"
-#include "strings/DialogsLocalizable.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/AlertGenerator.h"
 #include "ui-kit/AlertPresenter.h"
-#include "ui-kit/ColoredAlert.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/QuickLookController.h"
 
@@ -254,29 +253,9 @@ void AppDelegate::onAppInTrashNeedRemove(const platform::Notification& notificat
 
 void AppDelegate::showConfirmationFinderAlertUsingWindowAboutApplicationsWithCompletionHandler(
     QWidget* window, bool aboutApplications, std::function<void(bool)> completion) {
-    auto& settings = UserDefaultsSettings::GetInstance();
-    if (!window || settings.dontShowConfirmationFinderAlert()) {
-        if (completion) completion(true);
-        return;
-    }
-    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonInformativeText(
-        aboutApplications ? DialogsLocalizable::finderAlertAboutApplicationsTitle()
-                          : DialogsLocalizable::finderAlertAboutItemsTitle(),
-        DialogsLocalizable::finderAlertConfirmButtonTitle(), DialogsLocalizable::finderAlertCancelButtonTitle(),
-        aboutApplications ? DialogsLocalizable::finderAlertAboutApplicationsText()
-                          : DialogsLocalizable::finderAlertAboutItemsText());
-    if (settings.wasConfirmationFinderAlertShown()) {
-        alert->showsSuppressionButton = true;
-        alert->suppressionButtonTitle = DialogsLocalizable::closeAlertForRemoveFromNotificationDoNotShowAgainCheckbox();
-    }
-    AlertPresenter::shared().beginSheetModalForWindow(
-        alert, window, [alert, completion = std::move(completion)](int64_t response) {
-            auto& settings = UserDefaultsSettings::GetInstance();
-            settings.setWasConfirmationFinderAlertShown(true);
-            if (alert->showsSuppressionButton && alert->suppressionButtonState)
-                settings.setDontShowConfirmationFinderAlert(true);
-            if (completion) completion(response == kAlertDefaultReturn);
-        });
+    // The removal engine asks through the same confirmation, so it is one.
+    showConfirmationFinderAlertUsingWindowAboutApplications(window ? sheetWindowForWidget(window) : nullptr,
+                                                           aboutApplications, std::move(completion));
 }
 
 // --- Quick Look panel ---

@@ -28,7 +28,8 @@
 #include "tracking/PathForRemove.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/QuickLookController.h"
-#include "ui-kit/ScriptedAlertPresenter.h"
+#include "support/ScriptedSheetPresenter.h"
+#include "ui-kit/AlertPresenter.h"
 
 namespace {
 
@@ -264,44 +265,49 @@ TEST_F(AppDelegateTest, ReopenShowsTheWindowsThereOrTheMainWindow) {
 }
 
 TEST_F(AppDelegateTest, FinderConfirmation) {
-    ScriptedAlertPresenterScope scope;
-    auto& presenter = *scope.presenter;
+    auto sheets = ScriptedSheetPresenter::install();
     auto& settings = UserDefaultsSettings::GetInstance();
     QWidget window;
     std::vector<bool> answers;
     auto ask = [&](QWidget* on, bool apps) {
         delegate.showConfirmationFinderAlertUsingWindowAboutApplicationsWithCompletionHandler(
             on, apps, [&](bool yes) { answers.push_back(yes); });
+        platform::drainMainQueue();
     };
+    auto answer = [&](int64_t code, bool checked) {
+        ASSERT_TRUE(sheets->answer(code, checked));
+        platform::drainMainQueue();
+    };
+    const int64_t confirm = platform::kAlertFirstButtonReturn, cancel = platform::kAlertFirstButtonReturn + 1;
 
     ask(nullptr, true);
     EXPECT_EQ(answers, std::vector<bool>{true}) << "without a window: YES, nothing shown";
-    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_TRUE(sheets->alertsShown.empty());
 
-    presenter.answers = {{kAlertDefaultReturn, std::nullopt}};
     ask(&window, true);
-    ASSERT_EQ(presenter.shown.size(), 1u);
-    const auto& first = *presenter.shown[0].alert;
-    EXPECT_EQ(presenter.shown[0].window, &window);
-    EXPECT_FALSE(first.showsSuppressionButton) << "the first one never offers the check box";
+    ASSERT_EQ(sheets->openAlerts.size(), 1u);
+    EXPECT_EQ(sheets->openAlerts[0].window, sheetWindowForWidget(&window));
+    const auto& first = sheets->openAlerts[0].alert;
+    EXPECT_FALSE(first.suppressionTitle) << "the first one never offers the check box";
     EXPECT_EQ(first.messageText, DialogsLocalizable::finderAlertAboutApplicationsTitle());
     EXPECT_EQ(first.informativeText, DialogsLocalizable::finderAlertAboutApplicationsText());
-    ASSERT_EQ(first.buttons().size(), 2u);
-    EXPECT_EQ(first.buttons()[0].title, DialogsLocalizable::finderAlertConfirmButtonTitle());
-    EXPECT_EQ(first.buttons()[1].title, DialogsLocalizable::finderAlertCancelButtonTitle());
+    EXPECT_EQ(ScriptedSheetPresenter::buttonTitles(first),
+              (std::vector<std::string>{DialogsLocalizable::finderAlertConfirmButtonTitle(),
+                                        DialogsLocalizable::finderAlertCancelButtonTitle()}));
+    answer(confirm, false);
     EXPECT_TRUE(settings.wasConfirmationFinderAlertShown());
 
-    presenter.answers = {{kAlertAlternateReturn, true}};  // ticked, then cancelled
     ask(&window, false);
-    ASSERT_EQ(presenter.shown.size(), 2u);
-    const auto& second = *presenter.shown[1].alert;
-    EXPECT_TRUE(second.showsSuppressionButton);
+    ASSERT_EQ(sheets->openAlerts.size(), 1u);
+    const auto& second = sheets->openAlerts[0].alert;
+    EXPECT_TRUE(second.suppressionTitle);
     EXPECT_EQ(second.messageText, DialogsLocalizable::finderAlertAboutItemsTitle());
     EXPECT_EQ(second.informativeText, DialogsLocalizable::finderAlertAboutItemsText());
+    answer(cancel, true);  // ticked, then cancelled
     EXPECT_TRUE(settings.dontShowConfirmationFinderAlert());
 
     ask(&window, true);
-    EXPECT_EQ(presenter.shown.size(), 2u) << "no sheet once suppressed";
+    EXPECT_EQ(sheets->alertsShown.size(), 2u) << "no sheet once suppressed";
     EXPECT_EQ(answers, (std::vector<bool>{true, true, false, true}));
 }
 
