@@ -1,18 +1,69 @@
 #include "pro/ProProgram.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <cerrno>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
 #include "common/ProgramExit.h"
+#include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
 #include "foundation/AppNotification.h"
-#include "knowledge/KnowledgeBase.h"
 #include "platform/Dispatch.h"
+#include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OpenRequestEndpoint.h"
 #include "pro/ProvisionalMenu.h"
+#include "promotions/PromoManager.h"
+#include "promotions/views/PromoWindows.h"
+#include "shell/AppDelegate.h"
 #include "shell/WindowController.h"
+#include "tracking/MessageDelivery.h"
+#include "tracking/WatcherSettings.h"
 #include "ui-kit/AlertPresenter.h"
+
+namespace {
+
+// The shell's window controller, as the application delegate holds it.
+class MainWindowAdapter final : public MainWindowController {
+public:
+    MainWindowAdapter() { installProvisionalMenu(m_controller); }
+    QWidget* window() const override { return m_controller.window(); }
+    void showWindow() override { m_controller.showWindow(); }
+
+private:
+    WindowController m_controller;
+};
+
+// The files given on the command line (after Qt's own options), as absolute
+// host paths.
+std::vector<std::string> openedHostPaths() {
+    std::vector<std::string> paths;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].isEmpty()) continue;
+        paths.push_back(QDir::cleanPath(QDir::current().absoluteFilePath(arguments[i])).toStdString());
+    }
+    return paths;
+}
+
+// Host paths as paths of the virtual Mac; one outside it is named and left out.
+std::vector<std::string> logicalPaths(const std::vector<std::string>& hostPaths) {
+    std::vector<std::string> paths;
+    for (const auto& host : hostPaths) {
+        if (auto logical = platform::logicalPathFromHostPath(host)) paths.push_back(*logical);
+        else std::cerr << "Brisqo_Pro: not opened, outside the virtual Mac: " << host << std::endl;
+    }
+    return paths;
+}
+
+}  // namespace
 
 int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     SignalQuitter::catchTerminationSignal();
@@ -20,25 +71,77 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
 
     QApplication app(argc, argv);
     adoptMainBundleIdentity();
+    const std::vector<std::string> opened = openedHostPaths();
+
+    auto delegate = std::make_shared<AppDelegate>();
+    // One instance per user and root: the running one takes the files of a
+    // later launch, which then ends.
+    const auto address = message_delivery::endpointForProgram(WatcherSettings::GetInstance().getMainAppBundleID());
+    std::unique_ptr<platform::OpenRequestEndpoint> endpoint;
+    {
+        std::weak_ptr<AppDelegate> weak = delegate;
+        auto listening = platform::OpenRequestEndpoint::listen(address, [weak](std::vector<std::string> hostPaths) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (hostPaths.empty()) return self->reopen();
+            self->applicationOpenFiles(logicalPaths(hostPaths));
+        });
+        if (listening.ok()) {
+            endpoint = std::move(*listening);
+        } else if (listening.error().code == EADDRINUSE) {
+            auto sent = platform::sendOpenRequest(address, opened);
+            if (sent.ok()) return 0;
+            std::cerr << "Brisqo_Pro: the running instance did not take the request: " << sent.error().message
+                      << std::endl;
+            return 1;
+        } else {
+            std::cerr << "Brisqo_Pro: no endpoint for open requests: " << listening.error().message << std::endl;
+        }
+    }
+
     SignalQuitter quitter;
     MainQueuePump pump;
+    // Code without Qt shows its sheets through the Qt presenter.
+    QtAlertPresenter::install();
+    platform::setDistributedNotificationCenter(SessionBusNotificationCenter::connectToSessionBus());
 
-    // Parsed once at launch; this also starts the weekly update check.
-    KnowledgeBase::sharedInstance();
-
+    AppDelegate::setShared(delegate.get());
+    auto steps = AppDelegate::standardLaunchSteps();
+    steps.createPromoManager = [] {
+        PromoManager::GetInstance();
+        installPromotionWindows();
+    };
+    delegate->setLaunchSteps(std::move(steps));
+    delegate->setMainWindowFactory([] { return std::make_shared<MainWindowAdapter>(); });
+    // Until the drop coordinator offers opened applications for removal, an
+    // opened application brings the main window forward, where it will.
+    delegate->setUninstallPaths([weak = std::weak_ptr(delegate)](const std::vector<std::string>&) {
+        if (auto self = weak.lock()) self->makeMainWindowActive();
+    });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {
+        if (auto self = weak.lock(); self && state == Qt::ApplicationActive) self->applicationDidBecomeActive();
+    });
     // Observers finish their work at the end (the root helper completes the
     // request in progress and exits).
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         platform::NotificationCenter::defaultCenter().post(std::string(kApplicationWillTerminateNotificationName));
     });
 
-    QtAlertPresenter::install();
-    WindowController windowController;
-    installProvisionalMenu(windowController);
-    windowController.showWindow();
-    // Queued before the pump's first drain: it runs on the first turn.
+    // The files opened with the program arrive between the two launch steps.
+    delegate->applicationWillFinishLaunching();
+    const std::vector<std::string> openedPaths = logicalPaths(opened);
+    if (!openedPaths.empty()) delegate->applicationOpenFiles(openedPaths);
+    delegate->applicationDidFinishLaunching();
+
+    // Queued after the launch's own work: it runs on the first turn.
     if (onFirstTurn) platform::mainQueue().async(std::move(onFirstTurn));
     const int status = app.exec();
-    // The window, the application and the process-wide objects go after this.
-    return finishBackgroundWorkBeforeExit(status);
+    delegate->applicationWillTerminate();
+    closePromotionWindows();
+    endpoint.reset();
+    // The windows, the application and the process-wide objects go after this.
+    const int code = finishBackgroundWorkBeforeExit(status);
+    AppDelegate::setShared(nullptr);
+    platform::setDistributedNotificationCenter(nullptr);
+    return code;
 }

@@ -62,6 +62,10 @@ inline constexpr std::string_view kWindowDidMiniaturizeNotificationName = "windo
 inline constexpr std::string_view kWindowDidDeminiaturizeNotificationName = "windowDidDeminiaturizeNotification";
 // Every onboarding overlay on screen closes itself.
 inline constexpr std::string_view kCloseOverlayNotificationName = "OVL:closeOverlayNotification";
+// The user asked to remove the remains of applications lying in the Trash;
+// "AppItemsInTrash" holds a std::vector<std::shared_ptr<BaseAppItem>>.
+inline constexpr std::string_view kRemoveAppsInTrashNotificationName = "RemoveAppsInTrash";
+inline constexpr std::string_view kRemoveAppsInTrashNotificationItemsKey = "AppItemsInTrash";
 
 // Name, posting and reading operations. Posting is synchronous: observers run
 // on the poster's thread before the operation returns. The one exception is

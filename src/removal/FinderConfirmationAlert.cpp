@@ -24,7 +24,8 @@ void showConfirmationFinderAlertUsingWindowAboutApplications(const platform::Win
     platform::showAlertSheet(window, alert, platform::AlertResponse{platform::kAlertFirstButtonReturn + 1, false},
                              [completion](platform::AlertResponse response) {
                                  bool confirmed = response.returnCode == platform::kAlertFirstButtonReturn;
-                                 if (confirmed && response.suppressionChecked)
+                                 // The user's "don't ask again" holds whichever button ended the alert.
+                                 if (response.suppressionChecked)
                                      UserDefaultsSettings::GetInstance().setDontShowConfirmationFinderAlert(true);
                                  if (completion) completion(confirmed);
                              });

@@ -15,6 +15,10 @@ public:
     // Back to the state of launch (tests).
     static void resetForTesting();
 
+    // At launch: gives back access to folders the user granted earlier. Every
+    // folder is accessible here, so there is nothing to restore.
+    void restoreAccessToFolders() {}
+
     bool isApplicationsFolderAccessible() const { return true; }
     bool isPathAccessible(std::string_view) const { return true; }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <signal.h>
 
 #include <QProcess>
@@ -81,6 +83,8 @@ TEST_P(ProgramBundle, QuitsCleanlyOnSigterm) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("BRISQO_ROOT", QString::fromStdString(root.physical()));
+    // As scripts/run does: the web views' sandbox refuses to run as root.
+    if (::getuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(c.executable, {});

@@ -3,6 +3,8 @@
 // time. Under AddressSanitizer and ThreadSanitizer a read of an object that
 // exit destroyed, or a race with it, turns into a non-zero exit code.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <signal.h>
@@ -31,6 +33,8 @@ std::pair<int, std::string> quitAfter(const std::string& root, int afterMs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("BRISQO_ROOT", QString::fromStdString(root));
+    // As scripts/run does: the web views' sandbox refuses to run as root.
+    if (::getuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(BRISQO_SCANNING_PRO_EXECUTABLE, {});

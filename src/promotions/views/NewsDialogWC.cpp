@@ -51,6 +51,7 @@ NewsDialogWC& NewsDialogWC::shared() {
 }
 
 void NewsDialogWC::resetSharedForTesting() { sharedSlot().reset(); }
+void NewsDialogWC::releaseShared() { sharedSlot().reset(); }
 
 void NewsDialogWC::setMainWindowProvider(std::function<QWidget*()> provider) {
     mainWindowProvider() = std::move(provider);

@@ -32,6 +32,9 @@ class NewsDialogWC : public QObject {
 public:
     static NewsDialogWC& shared();
     static void resetSharedForTesting();
+    // Drops the shared controller and its window (at the end, while the
+    // application object still exists).
+    static void releaseShared();
     // Where the news places itself when it opens by itself (the shell's main
     // window); none: the centre of the main screen.
     static void setMainWindowProvider(std::function<QWidget*()> provider);

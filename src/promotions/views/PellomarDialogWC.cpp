@@ -28,6 +28,7 @@ PellomarDialogWC& PellomarDialogWC::shared() {
 }
 
 void PellomarDialogWC::resetSharedForTesting() { sharedSlot().reset(); }
+void PellomarDialogWC::releaseShared() { sharedSlot().reset(); }
 
 PellomarDialogWC::PellomarDialogWC() {
     m_window = new QWidget(nullptr, Qt::Window);

@@ -14,6 +14,9 @@ class PellomarDialogWC : public QObject {
 public:
     static PellomarDialogWC& shared();
     static void resetSharedForTesting();
+    // Drops the shared controller and its window (at the end, while the
+    // application object still exists).
+    static void releaseShared();
 
     PellomarDialogWC();
     ~PellomarDialogWC() override;

@@ -12,3 +12,12 @@ void installPromotionWindows() {
     manager.setPellomarPresenter([] { PellomarDialogWC::pleaseShowWindow(); });
     ShellServices::shared().promotions = std::make_shared<PromoShellServices>();
 }
+
+void closePromotionWindows() {
+    // Nothing shows itself from here on (work still queued may ask).
+    auto& manager = PromoManager::GetInstance();
+    manager.setNewsAutoShowPresenter({});
+    manager.setPellomarPresenter({});
+    NewsDialogWC::releaseShared();
+    PellomarDialogWC::releaseShared();
+}
