@@ -7,11 +7,18 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "preferences/PreferencesWC.h"
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("uaid:MainWindow");
     setWindowTitle("Brisqo Pro");
 
     QMenu* appMenu = menuBar()->addMenu("Brisqo Pro");
+    QAction* preferences = appMenu->addAction(QStringLiteral("Preferences\u2026"));
+    preferences->setObjectName(QStringLiteral("M1P2_openPreferencesWindow"));
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, [] { PreferencesWC::ShowPreferences(); });
     QAction* quit = appMenu->addAction("Quit Brisqo Pro");
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
