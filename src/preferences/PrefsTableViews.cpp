@@ -116,6 +116,9 @@ QListView* makePrefsTable(QWidget* parent, const char* objectName, QAbstractItem
     table->setItemDelegate(new PrefsTableRowDelegate(table));
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A row's separator follows the selection of the row below it.
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table->viewport(),
+                     [viewport = table->viewport()] { viewport->update(); });
     return table;
 }
 

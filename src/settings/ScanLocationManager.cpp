@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/StringUtils.h"
 #include "knowledge/BundleFilePathPrefixTree.h"
@@ -62,6 +61,16 @@ bool hasHiddenOrUnreadableFolder(std::string_view path) {
         if (folder == "/Volumes") continue;
         const auto info = platform::fileInfo(folder);
         if (!info || info->hidden) return true;
+    }
+    return false;
+}
+
+// Whether an application bundle encloses the folder.
+bool isInsideApplication(std::string_view folder) {
+    std::string ancestor;
+    for (const auto& component : platform::pathComponents(folder)) {
+        ancestor = ancestor.empty() ? component : platform::appendPathComponent(ancestor, component);
+        if (ancestor != folder && platform::isApplication(ancestor)) return true;
     }
     return false;
 }
@@ -169,13 +178,13 @@ void ScanLocationManager::removeListener(const std::shared_ptr<ScanLocationManag
 std::vector<std::string> ScanLocationManager::suggestedLocations() const {
     std::set<std::string> candidates;
     for (const auto& bundle : runningApplicationBundles())
-        if (ApplicationDirectoryUtils::isApplicationAtPath(bundle)) candidates.insert(containingFolder(bundle));
+        if (platform::isApplication(bundle)) candidates.insert(containingFolder(bundle));
 
     BundleFilePathPrefixTree tree;
     for (const auto& candidate : candidates) {
         if (candidate.find(".framework/") != std::string::npos) continue;
         if (isCoveredPath(candidate)) continue;
-        if (ApplicationDirectoryUtils::parentAppPathForPath(candidate)) continue;
+        if (isInsideApplication(candidate)) continue;
         if (hasHiddenOrUnreadableFolder(candidate)) continue;
         tree.addPath(candidate);
     }
