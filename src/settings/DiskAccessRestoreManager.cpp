@@ -1,5 +1,6 @@
 #include "settings/DiskAccessRestoreManager.h"
 
+#include "foundation/PathsGenerator.h"
 #include "platform/Dispatch.h"
 
 DiskAccessRestoreManager& DiskAccessRestoreManager::GetInstance() {
@@ -14,8 +15,10 @@ void DiskAccessRestoreManager::resetForTesting() {
     manager.m_accessChangedHandler = nullptr;
 }
 
+std::string DiskAccessRestoreManager::getUserFolderPath() const { return PathsGenerator::GetInstance().getHomeDirectory(); }
+
 void DiskAccessRestoreManager::updateIsUserFolderAccessibleCachedValue() {
-    m_isUserFolderAccessibleCachedValue = true;
+    m_isUserFolderAccessibleCachedValue = isUserFolderAccessibleNotCachedValue();
     platform::mainQueue().async([this] {
         std::function<void()> handler;
         {

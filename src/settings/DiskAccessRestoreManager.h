@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 // The one place asked whether a folder may be read. The program reads the
@@ -21,8 +22,19 @@ public:
 
     bool isApplicationsFolderAccessible() const { return true; }
     bool isPathAccessible(std::string_view) const { return true; }
+    bool isUserFolderAccessibleNotCachedValue() const { return true; }
+    std::string getRootFolderPath() const { return "/"; }
+    // The user's real home folder.
+    std::string getUserFolderPath() const;
 
-    // Caches the current answer for the home folder (YES), then, on the main
+    // Nothing about folder access is kept or asked for: these only mark the
+    // places where a program that had to ask would record or drop a grant.
+    void restoreAccessToFolders() {}
+    void saveAccessToPath(std::string_view) {}
+    void saveAccessToUrl(std::string_view) {}
+    void removeAccessToPath(std::string_view) {}
+
+    // Caches the current answer for the home folder (isUserFolderAccessibleNotCachedValue), then, on the main
     // queue, tells the observer of access changes (the news window).
     void updateIsUserFolderAccessibleCachedValue();
     bool isUserFolderAccessibleCachedValue() const { return m_isUserFolderAccessibleCachedValue.load(); }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "foundation/PathsGenerator.h"
 #include "platform/Dispatch.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/ScanLocationManager.h"
@@ -13,6 +16,7 @@ struct Fresh {
     Fresh() { reset(); }
     ~Fresh() { reset(); }
     static void reset() {
+        ScanLocationManager::setRunningApplicationBundlesForTesting(nullptr);
         PathsGenerator::resetForTesting();
         platform::UserDefaults::resetStandardForTesting();
         ScanLocationManager::resetForTesting();
@@ -75,4 +79,119 @@ TEST(DiskAccessRestoreManager, CachedHomeAnswerAndAccessChangeOnTheMainQueue) {
     EXPECT_EQ(told, 0);  // queued, not told inline
     platform::drainMainQueue();
     EXPECT_EQ(told, 1);
+}
+
+namespace {
+
+struct RecordingListener : ScanLocationManagerListener {
+    void locationManagerFoundLocations(const std::vector<std::string>& locations) override {
+        ++calls;
+        found = locations;
+    }
+    int calls = 0;
+    std::vector<std::string> found;
+};
+
+// The keys of the stored user defaults file.
+std::vector<std::string> storedKeys() {
+    std::vector<std::string> keys;
+    auto stored = platform::readPropertyList(platform::UserDefaults::standard().filePath());
+    if (stored && stored->asDict())
+        for (const auto& [key, value] : *stored->asDict()) keys.push_back(key);
+    return keys;
+}
+
+platform::PlistArray storedLocations() {
+    auto stored = platform::UserDefaults::standard().arrayForKey("additionalApplicationScanFolders");
+    return stored ? *stored : platform::PlistArray{};
+}
+
+}  // namespace
+
+TEST(ScanLocationManager, AddAndRemoveStoreTheWholeListAndNothingOfFolderAccess) {
+    TempRoot root("u");
+    Fresh fresh;
+    auto& locations = ScanLocationManager::shared();
+    const std::vector<std::string> defaults{"/Applications", "/Users/u/Applications"};
+
+    // Covered folders: inside a location or equal to one.
+    for (const char* covered : {"/Applications/Sub", "/Applications", "/Users/u/Applications", "/Users/u/Applications/A"})
+        EXPECT_FALSE(locations.addUserLocation(covered)) << covered;
+    EXPECT_EQ(locations.getLocations(), defaults);
+    EXPECT_FALSE(platform::UserDefaults::standard().objectForKey("additionalApplicationScanFolders"));
+
+    EXPECT_TRUE(locations.addUserLocation("/Volumes/Apps"));
+    EXPECT_FALSE(locations.addUserLocation("/Volumes/Apps"));  // never listed twice
+    EXPECT_TRUE(locations.addUserLocation("/Volumes/Apps2"));
+    EXPECT_EQ(storedLocations(), (platform::PlistArray{"/Applications", "/Users/u/Applications", "/Volumes/Apps",
+                                                       "/Volumes/Apps2"}));
+    EXPECT_TRUE(locations.containsPath("/Volumes/Apps/X.app"));
+
+    locations.removeUserLocation("/Applications");  // a default stays
+    locations.removeUserLocation("/Volumes/Elsewhere");
+    locations.removeUserLocation("/Volumes/Apps");
+    EXPECT_EQ(locations.getLocations(), (std::vector<std::string>{"/Applications", "/Users/u/Applications", "/Volumes/Apps2"}));
+    EXPECT_EQ(storedLocations(), (platform::PlistArray{"/Applications", "/Users/u/Applications", "/Volumes/Apps2"}));
+
+    // Only the list itself is kept: no trace of folder access.
+    EXPECT_EQ(storedKeys(), std::vector<std::string>{"additionalApplicationScanFolders"});
+    // Another launch reads the stored list.
+    ScanLocationManager::resetForTesting();
+    EXPECT_EQ(locations.getLocations().back(), "/Volumes/Apps2");
+}
+
+TEST(ScanLocationManager, RequestRescanSuggestsTheOutermostUncoveredFoldersOfRunningApplications) {
+    TempRoot root("u");
+    Fresh fresh;
+    for (const char* app : {"/Users/u/Tools/Editor.app", "/Users/u/Tools/Sub/Viewer.app", "/Users/u/.hidden/Secret.app",
+                            "/Users/u/Library/Stuff/Lib.app", "/System/Apps/Sys.app", "/Library/Vendor/V.app",
+                            "/Applications/Direct.app", "/Applications/Utilities/Util.app",
+                            "/Opt/Host.app/Contents/Helpers/Inner.app", "/Opt/Kit.framework/Versions/A/Fw.app",
+                            "/Volumes/Disk/Apps/Mounted.app", "/Volumes/Disk/Apps/Mounted.app/Contents/MacOS"})
+        root.mkdir(app);
+    root.write("/Users/u/Tools/plain.txt");
+    std::vector<std::string> running{"/Users/u/Tools/Editor.app", "/Users/u/Tools/Sub/Viewer.app",
+                                     "/Users/u/.hidden/Secret.app", "/Users/u/Library/Stuff/Lib.app",
+                                     "/System/Apps/Sys.app", "/Library/Vendor/V.app", "/Applications/Direct.app",
+                                     "/Applications/Utilities/Util.app", "/Opt/Host.app/Contents/Helpers/Inner.app",
+                                     "/Opt/Kit.framework/Versions/A/Fw.app", "/Volumes/Disk/Apps/Mounted.app",
+                                     "/Users/u/Tools/plain.txt", "/Gone/Vanished.app"};
+    ScanLocationManager::setRunningApplicationBundlesForTesting([&] { return running; });
+
+    auto& locations = ScanLocationManager::shared();
+    auto listener = std::make_shared<RecordingListener>();
+    auto second = std::make_shared<RecordingListener>();
+    locations.addListener(listener);
+    locations.addListener(second);
+    locations.requestRescan();
+    EXPECT_EQ(listener->calls, 1);
+    std::vector<std::string> found = listener->found;
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"/Users/u/Tools", "/Volumes/Disk/Apps"}));
+    EXPECT_EQ(second->found, listener->found);
+
+    // Removed listeners and gone ones are not told; an empty list still is.
+    locations.removeListener(second);
+    running.clear();
+    locations.requestRescan();
+    EXPECT_EQ(listener->calls, 2);
+    EXPECT_TRUE(listener->found.empty());
+    EXPECT_EQ(second->calls, 1);
+    listener.reset();
+    locations.requestRescan();  // nobody left, nothing breaks
+}
+
+TEST(DiskAccessRestoreManager, EveryQuestionIsAnsweredYesAndNothingIsKept) {
+    TempRoot root("u");
+    Fresh fresh;
+    auto& access = DiskAccessRestoreManager::GetInstance();
+    access.restoreAccessToFolders();
+    access.saveAccessToPath("/Volumes/Apps");
+    access.saveAccessToUrl("/Volumes/Apps");
+    access.removeAccessToPath("/Volumes/Apps");
+    EXPECT_TRUE(access.isUserFolderAccessibleNotCachedValue());
+    EXPECT_FALSE(access.isUserFolderAccessibleCachedValue());  // until the first rescan
+    EXPECT_EQ(access.getRootFolderPath(), "/");
+    EXPECT_EQ(access.getUserFolderPath(), "/Users/u");
+    EXPECT_TRUE(storedKeys().empty());
 }
