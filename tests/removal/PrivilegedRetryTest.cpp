@@ -4,49 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/Bundle.h"
+#include "foundation/PathsGenerator.h"
 #include "platform/Dispatch.h"
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
-#include "platform/Process.h"
-#include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/UserDefaults.h"
-#include "foundation/PathsGenerator.h"
-#include "removal/BashSudoLauncher.h"
-#include "removal/BashTasksManager.h"
 #include "removal/RootFileRemoveItem.h"
 #include "removal/RootFileRemover.h"
 #include "settings/UserDefaultsSettings.h"
+#include "ShellTaskRoutes.h"
 #include "support/TempRoot.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr const char* kBundle = "/Applications/Brisqo Pro.app";
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct FileItem : UnifiedRemoveFileItem {
-    explicit FileItem(std::string p) : path(std::move(p)) {}
-    std::string path;
-    void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>&) override {}
-    void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error>&) override {}
-    std::string getUnifiedRemoveFileItemPath() const override { return path; }
-};
 
 struct Journal : UnifiedRemovedInfoCheckListener {
     std::vector<std::string> resolved;
@@ -58,7 +32,7 @@ struct Journal : UnifiedRemovedInfoCheckListener {
     }
     void onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const UnifiedRemoveErrorInfos& infos) override {
         for (const auto& info : infos)
-            resolved.push_back(std::dynamic_pointer_cast<FileItem>(info->item())->getUnifiedRemoveFileItemPath());
+            resolved.push_back(std::dynamic_pointer_cast<PathOnlyFileItem>(info->item())->getUnifiedRemoveFileItemPath());
     }
 };
 
@@ -66,38 +40,21 @@ class PrivilegedRetry : public ::testing::Test {
 protected:
     void SetUp() override {
         root = std::make_unique<TempRoot>("tester");
-        platform::setCommandShimsFolder(BRISQO_TEST_SHIMS_DIR);
-        root->write(std::string(kBundle) + "/Contents/Info.plist",
-                    platform::toXmlPropertyList(platform::PlistDict{{"CFBundleIdentifier", "com.quorvel.brisqo.tests"},
-                                                                     {"CFBundleName", "Brisqo Pro"}}));
-        root->write(std::string(kBundle) + "/Contents/Resources/astask3.db", readAll(BRISQO_TEST_TASK_STARTER));
-        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kBundle));
-        std::string tmpl = (fs::temp_directory_path() / "brisqo-retry-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(tmpl.data()));
-        work = tmpl;
-        BashSudoLauncher::setHelperProgram(BRISQO_TEST_ROOT_HELPER);
-        BashSudoLauncher::setLauncherCommand(
-            {"/bin/bash", BRISQO_TEST_STAND_IN_LAUNCHER, work + "/prompts", work + "/refuse"});
-        BashTasksManager::resetSharedForTesting();
+        routes = std::make_unique<ShellTaskRoutes>(*root, "com.quorvel.brisqo.tests");
         PathsGenerator::resetForTesting();
         platform::UserDefaults::resetStandardForTesting();
         UserDefaultsSettings::resetForTesting();
     }
     void TearDown() override {
-        BashTasksManager::resetSharedForTesting();
-        BashSudoLauncher::setLauncherCommand({});
-        BashSudoLauncher::setHelperProgram("");
-        platform::Bundle::setMainBundleForTesting(nullptr);
-        platform::setCommandShimsFolder("");
         UserDefaultsSettings::resetForTesting();
         platform::UserDefaults::resetStandardForTesting();
         PathsGenerator::resetForTesting();
+        routes.reset();
         root.reset();
-        fs::remove_all(work);
     }
 
     std::shared_ptr<RootFileRemoveItem> failed(const std::string& path) {
-        auto item = std::make_shared<FileItem>(path);
+        auto item = std::make_shared<PathOnlyFileItem>(path);
         return std::make_shared<RootFileRemoveItem>(
             item, UnifiedRemoveErrorInfo::initWithItemError(item, platform::Error{"first", 1, "locked", nullptr}));
     }
@@ -107,15 +64,10 @@ protected:
         ASSERT_TRUE(platform::runMainQueueUntil([this] { return journal->finished; }, 20));
         EXPECT_EQ(remover->runningRequestCount(), 0u);
     }
-    size_t prompts() const {
-        std::ifstream in(work + "/prompts");
-        size_t n = 0;
-        for (std::string line; std::getline(in, line);) ++n;
-        return n;
-    }
+    size_t prompts() const { return routes->promptCount(); }
 
     std::unique_ptr<TempRoot> root;
-    std::string work;
+    std::unique_ptr<ShellTaskRoutes> routes;
     std::shared_ptr<RootFileRemover> remover = RootFileRemover::make();
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
 };
@@ -132,7 +84,7 @@ TEST_F(PrivilegedRetry, TheFinderScriptUnlocksTheFolderAndMovesTheFileToTheUsers
     retry({item}, false);
     EXPECT_EQ(journal->resolved, std::vector<std::string>{file});
     EXPECT_FALSE(platform::fileInfo(file));
-    EXPECT_EQ(readAll(root->phys(root->home() + "/.Trash/report.txt")), "report");
+    EXPECT_EQ(readWholeFile(root->phys(root->home() + "/.Trash/report.txt")), "report");
     EXPECT_EQ(platform::fileFlags(folder), 0u) << "Finder clears the folder's lock";
     EXPECT_EQ(prompts(), 0u) << "the Finder script runs with the user's rights";
 }
@@ -143,13 +95,13 @@ TEST_F(PrivilegedRetry, TheShellScriptMovesAsRootIntoTheUsersOwnTrashWithoutOver
     root->write(file, "report");
     retry({failed(file)}, false);
     EXPECT_EQ(journal->resolved, std::vector<std::string>{file});
-    EXPECT_EQ(readAll(root->phys(root->home() + "/.Trash/report.txt")), "older");
-    EXPECT_EQ(readAll(root->phys(root->home() + "/.Trash/report 1.txt")), "report");
+    EXPECT_EQ(readWholeFile(root->phys(root->home() + "/.Trash/report.txt")), "older");
+    EXPECT_EQ(readWholeFile(root->phys(root->home() + "/.Trash/report 1.txt")), "report");
     EXPECT_EQ(prompts(), 1u);
 }
 
 TEST_F(PrivilegedRetry, ARefusedPromptLeavesEveryItemFailed) {
-    std::ofstream(work + "/refuse") << "";
+    routes->refusePrompts(true);
     const std::string file = root->home() + "/Docs/report.txt";
     root->write(file, "report");
     for (bool permanently : {false, true}) {

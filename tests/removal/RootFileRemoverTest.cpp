@@ -21,17 +21,10 @@
 #include "removal/RootFileRemoveItem.h"
 #include "removal/RootFileRemover.h"
 #include "settings/UserDefaultsSettings.h"
+#include "ShellTaskRoutes.h"
 #include "support/TempRoot.h"
 
 namespace {
-
-struct FileItem : UnifiedRemoveFileItem {
-    explicit FileItem(std::string p) : path(std::move(p)) {}
-    std::string path;
-    void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>&) override {}
-    void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error>&) override {}
-    std::string getUnifiedRemoveFileItemPath() const override { return path; }
-};
 
 // Writes down what it hears, in one list with the completion and the
 // grant-access notification.
@@ -46,7 +39,7 @@ struct Journal : UnifiedRemovedInfoCheckListener {
         std::string line = "resolved";
         for (const auto& info : infos)
             line += " " + platform::lastPathComponent(
-                              std::dynamic_pointer_cast<FileItem>(info->item())->getUnifiedRemoveFileItemPath());
+                              std::dynamic_pointer_cast<PathOnlyFileItem>(info->item())->getUnifiedRemoveFileItemPath());
         events.push_back(line);
     }
 };
@@ -75,7 +68,7 @@ protected:
     std::shared_ptr<RootFileRemoveItem> failed(const std::string& name, bool create = true) {
         const std::string path = name.empty() ? "" : root->home() + "/Docs/" + name;
         if (create && !path.empty()) root->write(path, name);
-        auto item = std::make_shared<FileItem>(path);
+        auto item = std::make_shared<PathOnlyFileItem>(path);
         auto info = UnifiedRemoveErrorInfo::initWithItemError(item, platform::Error{"first", 13, "denied", nullptr});
         return std::make_shared<RootFileRemoveItem>(item, info);
     }
