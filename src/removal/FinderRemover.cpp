@@ -1,6 +1,7 @@
 #include "removal/FinderRemover.h"
 
 #include "foundation/FileManagerUtils.h"
+#include "platform/Dispatch.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/FinderRemoveDataInfo.h"
 #include "removal/FinderRemoverItem.h"
@@ -59,6 +60,11 @@ void FinderRemover::startTask(const BashTaskFactory& factory) {
         starter(factory);
     else
         factory.start();
+}
+
+void FinderRemover::finishWithoutScript() {
+    auto self = shared_from_this();
+    platform::mainQueue().async([self] { self->finish(); });
 }
 
 void FinderRemover::finish() {

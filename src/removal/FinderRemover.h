@@ -65,6 +65,10 @@ protected:
     // order; the others become errors.
     void collectRemoveDataInfos();
     void startTask(const BashTaskFactory& factory);
+    // With no path left to hand over no script is run (a privileged one
+    // would ask for the password for nothing): the remover finishes on the
+    // main queue as if its script had run.
+    void finishWithoutScript();
     // Sorts the records into removed and still present, then tells the listener.
     void finish();
 

@@ -16,6 +16,10 @@ bool FinderRemoverPermanent::start() {
     // The script names a path given twice once.
     std::vector<std::string> paths;
     for (const auto& info : m_removeDataInfos) paths.push_back(info->path());
+    if (paths.empty()) {
+        finishWithoutScript();
+        return true;
+    }
 
     BashTaskFactory factory(std::make_shared<RemovePermanentlyBashScript>(std::move(paths), ::getuid()));
     factory.delegate = appleScriptsManagerDelegate();

@@ -29,6 +29,11 @@ bool FinderRemoverToTrash::start() {
         if (seen.insert(path).second) paths.push_back(std::move(path));
     }
 
+    if (paths.empty()) {
+        finishWithoutScript();
+        return true;
+    }
+
     m_shouldActivateSecurityAgent = true;
     scheduleSecurityAgentLook();
 

@@ -204,13 +204,33 @@ TEST_F(FinderRemovers, PartlyRemovedItemsComeBackInListOrder) {
 
 TEST_F(FinderRemovers, AUsedRemoverTakesNoItemsAndDoesNotStartAgain) {
     auto remover = std::make_shared<FinderRemoverToTrash>(listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+    ASSERT_TRUE(remover->add(file("a.txt")));
     ASSERT_TRUE(remover->start());
     EXPECT_FALSE(remover->add(file("late.txt")));
     EXPECT_FALSE(remover->start());
-    EXPECT_TRUE(remover->sourceItems().empty());
-    ASSERT_EQ(started.size(), 1u) << "the script starts even with no path";
+    EXPECT_EQ(remover->sourceItems().size(), 1u);
+    ASSERT_EQ(started.size(), 1u);
     deliver(0, performed());
     EXPECT_EQ(listener->calls, (std::vector<std::string>{"removed", "finished"}));
+}
+
+// A privileged script with nothing to do would only ask for the password.
+TEST_F(FinderRemovers, WithNoPathLeftNoScriptRunsAndTheRemoverStillFinishes) {
+    for (bool permanently : {false, true}) {
+        listener->calls.clear();
+        std::shared_ptr<FinderRemover> remover;
+        if (permanently)
+            remover = std::make_shared<FinderRemoverPermanent>(listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+        else
+            remover = std::make_shared<FinderRemoverToTrash>(listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+        remover->add(std::make_shared<FinderRemoverItem>(root->home() + "/Docs/missing.txt"));
+        remover->add(std::make_shared<FinderRemoverItem>(std::nullopt));
+        ASSERT_TRUE(remover->start());
+        EXPECT_TRUE(listener->calls.empty()) << "the end is reported on the main queue, later";
+        platform::drainMainQueue();
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(listener->calls, (std::vector<std::string>{"removed", "finished"}));
+    }
 }
 
 TEST_F(FinderRemovers, WithoutItsListenerARemoverStillFinishesQuietly) {
@@ -276,6 +296,7 @@ TEST_F(PasswordPrompt, TheLookRepeatsEveryThreeTenthsUntilThePromptShowsAndBring
     server->windowFromLook = 3;
     setRemoveMode(0);
     auto remover = std::make_shared<FinderRemoverToTrash>(listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+    remover->add(file("a.txt"));
     ASSERT_TRUE(remover->start());
     EXPECT_TRUE(remover->shouldActivateSecurityAgent());
     wait(0.29);
@@ -293,6 +314,7 @@ TEST_F(PasswordPrompt, TheLookRepeatsEveryThreeTenthsUntilThePromptShowsAndBring
 
 TEST_F(PasswordPrompt, WithoutAPromptTheLookEndsWithTheScriptsResult) {
     auto remover = std::make_shared<FinderRemoverToTrash>(listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+    remover->add(file("a.txt"));
     ASSERT_TRUE(remover->start());
     for (int i = 0; i < 4; ++i) wait(0.3);
     EXPECT_EQ(server->looks, 4);
@@ -303,6 +325,7 @@ TEST_F(PasswordPrompt, WithoutAPromptTheLookEndsWithTheScriptsResult) {
     EXPECT_TRUE(server->activated.empty());
 
     auto deleting = std::make_shared<FinderRemoverPermanent>(listener, std::weak_ptr<AppleScriptsManager2Delegate>());
+    deleting->add(file("b.txt"));
     ASSERT_TRUE(deleting->start());
     wait(3);
     EXPECT_EQ(server->looks, 4) << "deleting never looks for the prompt";

@@ -139,11 +139,10 @@ TEST_F(RootRetry, ItemsThatCannotBeReferencedStayFailed) {
     EXPECT_EQ(FinderRemoveDataInfo::buildUsing(noPath), nullptr);
     EXPECT_EQ(FinderRemoveDataInfo::buildUsing(vanished), nullptr) << "its folder exists, the file does not";
     request({noPath, vanished}, false);
-    auto script = std::dynamic_pointer_cast<MoveToTrashUsingShellBashScript>(started.at(0).bashScript);
-    ASSERT_TRUE(script);
-    EXPECT_TRUE(script->paths().empty());
-    deliver(0, true);
+    platform::drainMainQueue();
+    EXPECT_TRUE(started.empty()) << "nothing is left to hand to a script";
     EXPECT_EQ(journal->events, (std::vector<std::string>{"resolved", "completion"}));
+    EXPECT_EQ(remover->runningRequestCount(), 0u);
 }
 
 TEST_F(RootRetry, ARecordFollowsItsItemWhenTheScriptMovesIt) {
