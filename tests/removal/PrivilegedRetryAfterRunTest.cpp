@@ -43,6 +43,13 @@ struct FailingDockItem : UnifiedRemoveDocIconItem {
     std::string getUnifiedRemoveDocIconItemAppPath() const override { return "/Applications/Acme.app"; }
 };
 
+struct FailingLoginItem : UnifiedRemoveLoginItem {
+    void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>&) override {}
+    void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error>&) override {}
+    std::optional<SessionLoginItemRecord> getSessionLoginItemRecord() const override { return std::nullopt; }
+    std::string getUnifiedRemoveLoginItemName() const override { return "Acme.app"; }
+};
+
 // Consent and the resolved items, as the engine would get them.
 struct CheckListener : UnifiedRemovedInfoCheckListener {
     explicit CheckListener(bool toTrash, bool consent = true) : toTrash(toTrash), consent(consent) {}
@@ -70,6 +77,9 @@ protected:
         setHelperMessageSinkForTesting([](const std::shared_ptr<FileMessage>&) {});
     }
     void TearDown() override {
+        // Caught scripts end as not performed, so that no request stays open.
+        for (const auto& script : scripts) script.completion(BashTaskExecutionResult{});
+        platform::drainMainQueue();
         FinderRemover::setTaskStarterForTesting({});
         setHelperMessageSinkForTesting(nullptr);
         platform::drainMainQueue();
@@ -93,11 +103,12 @@ protected:
         EXPECT_TRUE(platform::setFileFlags(root->home() + "/" + folder, platform::kUserImmutableFlag));
         return path;
     }
+    // Whether the check completed at once.
     bool check(const UnifiedRemoveErrorInfos& infos, const std::shared_ptr<CheckListener>& listener) {
-        bool completed = false;
-        UnifiedFileRemover::GetInstance().checkNotRemovedItemsWithListenerWithCompletion(infos, listener,
-                                                                                        [&] { completed = true; });
-        return completed;
+        auto completed = std::make_shared<bool>(false);
+        UnifiedFileRemover::GetInstance().checkNotRemovedItemsWithListenerWithCompletion(
+            infos, listener, [completed] { *completed = true; });
+        return *completed;
     }
     // One engine run over the items, to its completion.
     std::shared_ptr<UnifiedRemover> run(const std::vector<std::shared_ptr<UnifiedRemoveItem>>& items) {
@@ -120,10 +131,11 @@ TEST_F(RetryAfterTheRun, OnlyFailedFilesThatTheRetryMayTakeGoToItAfterConsent) {
     auto lockedFile = std::make_shared<RemovableFile>(locked);
     auto plainFile = std::make_shared<RemovableFile>(root->home() + "/Plain/b.txt");
     auto dock = std::make_shared<FailingDockItem>();
+    auto login = std::make_shared<FailingLoginItem>();
 
     // Dock tiles and login items never go; nothing qualifies: no question.
     auto listener = std::make_shared<CheckListener>(true);
-    EXPECT_TRUE(check({failure(dock)}, listener));
+    EXPECT_TRUE(check({failure(dock), failure(login)}, listener));
     EXPECT_TRUE(check({failure(plainFile)}, listener)) << "a file with no known reason is not retried to the Trash";
     EXPECT_TRUE(listener->asked.empty());
     EXPECT_TRUE(scripts.empty());
@@ -137,7 +149,7 @@ TEST_F(RetryAfterTheRun, OnlyFailedFilesThatTheRetryMayTakeGoToItAfterConsent) {
     // Deleting takes the file of unknown reason too; the question says the
     // candidates are not all applications.
     auto deleting = std::make_shared<CheckListener>(false);
-    EXPECT_FALSE(check({failure(dock), failure(lockedFile), failure(plainFile)}, deleting));
+    EXPECT_FALSE(check({failure(dock), failure(lockedFile), failure(login), failure(plainFile)}, deleting));
     EXPECT_EQ(deleting->asked, std::vector<bool>{false});
     ASSERT_EQ(scripts.size(), 1u);
     auto script = std::dynamic_pointer_cast<RemovePermanentlyBashScript>(scripts[0].bashScript);
