@@ -1,5 +1,8 @@
 #include "removal/MoveToTrashUsingShellBashScript.h"
 
+#include <unistd.h>
+
+#include "foundation/PathsGenerator.h"
 #include "removal/RootPathFunctions.h"
 #include "removal/ShellPathUtil.h"
 
@@ -58,6 +61,11 @@ MoveToTrashUsingShellBashScript::MoveToTrashUsingShellBashScript(std::vector<std
                  "brisqo_trash=${brisqo_args[3]}\n"
                  "brisqo_paths=(\"${brisqo_args[@]:4}\")\n" +
                  std::string(kMoveToTrash);
+}
+
+MoveToTrashUsingShellBashScript::User MoveToTrashUsingShellBashScript::currentUser() {
+    const auto& paths = PathsGenerator::GetInstance();
+    return {paths.userName(), ::getuid(), ::getgid(), paths.buildTrashDirectory()};
 }
 
 BashScriptText MoveToTrashUsingShellBashScript::buildScript() {

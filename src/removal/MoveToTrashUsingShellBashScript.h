@@ -23,6 +23,9 @@ public:
 
     MoveToTrashUsingShellBashScript(std::vector<std::string> paths, User user);
 
+    // The user this process runs for (real uid and gid) with their Trash.
+    static User currentUser();
+
     // The function text, made at creation.
     const std::string& contents() const { return m_contents; }
     const std::vector<std::string>& paths() const { return m_paths; }

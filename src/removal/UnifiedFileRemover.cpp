@@ -5,7 +5,11 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "removal/HelperMessages.h"
+#include "removal/RootFileRemoveItem.h"
+#include "removal/RootFileRemover.h"
 #include "tracking/FileMessage.h"
+
+UnifiedFileRemover::UnifiedFileRemover() : rootRemover(RootFileRemover::make()) {}
 
 UnifiedFileRemover& UnifiedFileRemover::GetInstance() {
     static auto* instance = new UnifiedFileRemover;  // lives for the process: removal queues use it
@@ -50,7 +54,42 @@ void UnifiedFileRemover::deleteItemWithListener(const std::shared_ptr<UnifiedRem
 }
 
 void UnifiedFileRemover::checkNotRemovedItemsWithListenerWithCompletion(
-    const UnifiedRemoveErrorInfos&, const std::shared_ptr<UnifiedRemovedInfoCheckListener>&,
+    const UnifiedRemoveErrorInfos& infos, const std::shared_ptr<UnifiedRemovedInfoCheckListener>& listener,
     std::function<void()> completion) {
-    if (completion) completion();
+    std::vector<std::shared_ptr<RootFileRemoveItem>> candidates;
+    const bool permanently = listener && !listener->isNeedRemoveToTrash();
+    if (listener) {
+        for (const auto& info : infos)
+            if (auto candidate = generateFinderRemoverItemFromErrorInfoForPermanentRemove(info, permanently))
+                candidates.push_back(std::move(candidate));
+    }
+    if (candidates.empty()) {
+        if (completion) completion();
+        return;
+    }
+    auto remover = rootRemover;
+    listener->askAboutAbilityToRemoveWithTextAboutRemovingOnlyAppsWithCompletion(
+        isOnlyAppsIn(candidates), [remover, candidates, permanently, listener, completion](bool allowed) {
+            if (allowed)
+                remover->removePermanentlyListenerCompletion(candidates, permanently, listener, completion);
+            else if (completion)
+                completion();
+        });
+}
+
+std::shared_ptr<RootFileRemoveItem> UnifiedFileRemover::generateFinderRemoverItemFromErrorInfoForPermanentRemove(
+    const std::shared_ptr<UnifiedRemoveErrorInfo>& info, bool permanently) {
+    if (!info) return nullptr;
+    auto fileItem = asUnifiedRemoveFileItem(info->item());
+    if (!fileItem) return nullptr;
+    auto candidate = std::make_shared<RootFileRemoveItem>(fileItem, info);
+    return candidate->isCanBeRemovedPermanently(permanently) ? candidate : nullptr;
+}
+
+bool UnifiedFileRemover::isOnlyAppsIn(const std::vector<std::shared_ptr<RootFileRemoveItem>>& candidates) {
+    for (const auto& candidate : candidates) {
+        const auto& path = candidate->path();
+        if (path && !platform::isApplication(*path)) return false;
+    }
+    return true;
 }

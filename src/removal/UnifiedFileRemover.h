@@ -2,8 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "removal/UnifiedRemoveItem.h"
+
+class RootFileRemoveItem;
+class RootFileRemover;
 
 // Removes file items: to the Trash when the listener says so (telling the
 // helper first to ignore the path when it arrives there), otherwise for good.
@@ -18,7 +22,6 @@ public:
 
     // The engine's check after its pass: the failed file items that a
     // privileged attempt may remove go to it once the listener consents.
-    // Until that attempt exists the completion runs at once.
     void checkNotRemovedItemsWithListenerWithCompletion(const UnifiedRemoveErrorInfos& infos,
                                                         const std::shared_ptr<UnifiedRemovedInfoCheckListener>& listener,
                                                         std::function<void()> completion);
@@ -26,9 +29,17 @@ public:
     static bool isItemExist(const std::shared_ptr<UnifiedRemoveFileItem>& item);
 
 private:
-    UnifiedFileRemover() = default;
+    UnifiedFileRemover();
+    // A candidate for the privileged retry: only file items (never Dock
+    // tiles or login items) whose reason the retry can deal with in this run.
+    static std::shared_ptr<RootFileRemoveItem> generateFinderRemoverItemFromErrorInfoForPermanentRemove(
+        const std::shared_ptr<UnifiedRemoveErrorInfo>& info, bool permanently);
+    static bool isOnlyAppsIn(const std::vector<std::shared_ptr<RootFileRemoveItem>>& candidates);
     void recycleItemWithListener(const std::shared_ptr<UnifiedRemoveFileItem>& item,
                                  const std::shared_ptr<UnifiedRemoveItemListener>& listener);
     void deleteItemWithListener(const std::shared_ptr<UnifiedRemoveFileItem>& item,
                                 const std::shared_ptr<UnifiedRemoveItemListener>& listener);
+
+    // The privileged second attempt, for the process.
+    std::shared_ptr<RootFileRemover> rootRemover;
 };

@@ -35,6 +35,7 @@
 #include "removal/BashTasksManager.h"
 #include "removal/CompoundBashScript.h"
 #include "removal/RootHelperProtocol.h"
+#include "ShellTaskRoutes.h"
 #include "support/TempRoot.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,6 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kBundle = "/Applications/Brisqo Pro.app";
 constexpr const char* kBundleId = "com.quorvel.brisqo.tests";
 
 class TextScript : public BashScript {
@@ -73,13 +73,6 @@ struct Outcomes {
     }
 };
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool processGone(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     if (!stat) return true;
@@ -93,29 +86,14 @@ class ShellTasks : public ::testing::Test {
 protected:
     void SetUp() override {
         root = std::make_unique<TempRoot>("tester");
-        platform::setCommandShimsFolder(BRISQO_TEST_SHIMS_DIR);
-        root->write(std::string(kBundle) + "/Contents/Info.plist",
-                    platform::toXmlPropertyList(platform::PlistDict{{"CFBundleIdentifier", kBundleId},
-                                                                     {"CFBundleName", "Brisqo Pro"}}));
-        root->write(std::string(kBundle) + "/Contents/Resources/astask3.db", readAll(BRISQO_TEST_TASK_STARTER));
-        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kBundle));
-        std::string tmpl = (fs::temp_directory_path() / "brisqo-tasks-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(tmpl.data()));
-        work = tmpl;
-        prompts = work + "/prompts";
-        refuse = work + "/refuse";
-        BashSudoLauncher::setHelperProgram(BRISQO_TEST_ROOT_HELPER);
-        BashSudoLauncher::setLauncherCommand({"/bin/bash", BRISQO_TEST_STAND_IN_LAUNCHER, prompts, refuse});
-        BashTasksManager::resetSharedForTesting();
+        routes = std::make_unique<ShellTaskRoutes>(*root, kBundleId);
+        work = routes->work;
+        prompts = routes->prompts;
+        refuse = routes->refuse;
     }
     void TearDown() override {
-        BashTasksManager::resetSharedForTesting();
-        BashSudoLauncher::setLauncherCommand({});
-        BashSudoLauncher::setHelperProgram("");
-        platform::Bundle::setMainBundleForTesting(nullptr);
-        platform::setCommandShimsFolder("");
+        routes.reset();
         root.reset();
-        fs::remove_all(work);
     }
 
     std::shared_ptr<BashTask> startTask(std::string text, Outcomes* outcomes, std::vector<std::string> args = {},
@@ -138,14 +116,10 @@ protected:
     std::string installedStarter() const {
         return root->phys(root->home() + "/Library/Application Scripts/" + kBundleId + "/startSeparateTask3.scpt");
     }
-    size_t promptCount() const {
-        std::ifstream in(prompts);
-        size_t n = 0;
-        for (std::string line; std::getline(in, line);) ++n;
-        return n;
-    }
+    size_t promptCount() const { return routes->promptCount(); }
 
     std::unique_ptr<TempRoot> root;
+    std::unique_ptr<ShellTaskRoutes> routes;
     std::string work, prompts, refuse;
 };
 
@@ -167,7 +141,7 @@ TEST_F(ShellTasks, ATaskStartedTwiceRunsOnceAndTellsItsListenerOnce) {
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->finished == 1; }, 10));
     platform::drainMainQueue();
     EXPECT_EQ(listener->started, 1);
-    EXPECT_EQ(readAll(work + "/runs"), "run\n");
+    EXPECT_EQ(readWholeFile(work + "/runs"), "run\n");
     ASSERT_EQ(outcomes.results.size(), 1u);
     EXPECT_TRUE(outcomes.results[0].taskPerformed);
 }
@@ -231,7 +205,7 @@ TEST_F(ShellTasks, AStarterLeftFromBeforeIsUsedAndRemoved) {
     // An installed starter that leaves a mark and then starts as ours does.
     fs::create_directories(fs::path(installedStarter()).parent_path());
     std::ofstream(installedStarter()) << "touch -- '" << work << "/old-starter'\n"
-                                      << readAll(BRISQO_TEST_STARTER_SOURCE);
+                                      << readWholeFile(BRISQO_TEST_STARTER_SOURCE);
     Outcomes outcomes;
     startTask("exit 0", &outcomes);
     ASSERT_TRUE(allOver());
@@ -308,9 +282,9 @@ TEST_F(ShellTasks, TwoRootTasksGiveOnePromptAndReportInOrder) {
     start(2);
     ASSERT_TRUE(allOver());
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
-    EXPECT_EQ(readAll(work + "/order"), "1\n2\n");
+    EXPECT_EQ(readWholeFile(work + "/order"), "1\n2\n");
     for (const auto& r : outcomes.results) EXPECT_TRUE(r.taskPerformed);
-    EXPECT_EQ(readAll(prompts), "Brisqo Pro wants to make changes.\n");
+    EXPECT_EQ(readWholeFile(prompts), "Brisqo Pro wants to make changes.\n");
 }
 
 TEST_F(ShellTasks, ARefusedPromptReportsEveryWaitingTaskAndTheNextTaskPromptsAgain) {
@@ -356,9 +330,9 @@ TEST_F(ShellTasks, HostileArgumentsAndArgumentFilesReachARootScriptAsData) {
     EXPECT_EQ(outcomes.results[0].exitStatus, 0);
     std::string expected;
     for (const auto& h : hostile) expected += h + std::string(1, '\0');
-    EXPECT_EQ(readAll(root->physical() + "/hostile.out"), expected);
-    EXPECT_EQ(readAll(root->physical() + "/list.out"), readAll(list));
-    const std::string copy = readAll(root->physical() + "/list.path");
+    EXPECT_EQ(readWholeFile(root->physical() + "/hostile.out"), expected);
+    EXPECT_EQ(readWholeFile(root->physical() + "/list.out"), readWholeFile(list));
+    const std::string copy = readWholeFile(root->physical() + "/list.path");
     EXPECT_NE(copy, list) << "the script reads the helper's own copy of the list";
     EXPECT_TRUE(copy.starts_with("/tmp/brisqo-root-helper-")) << copy;
     fs::remove(list);

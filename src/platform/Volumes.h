@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Error.h"
+
+// Volumes as a Mac describes them, from statfs(2) of the item. The start-up
+// volume is the one that holds the root folder ("/"); any other volume is
+// named by its top folder, the highest folder above the item on the same
+// device.
+namespace platform {
+
+struct VolumeInfo {
+    std::string path;  // logical top folder; "/" for the start-up volume
+    std::optional<bool> readOnly;
+    std::optional<bool> local;  // false for a network file system
+    // "ntfs" for the NTFS file systems, else the file system's short name
+    // where it is known ("ext4", "nfs", ...), else empty.
+    std::string formatDescription;
+
+    bool isStartupVolume() const { return path == "/"; }
+};
+
+// The volume of the item itself (a final link is not followed); nothing when
+// the item does not exist or cannot be examined.
+std::optional<VolumeInfo> volumeOfItem(std::string_view path);
+
+// The current user's Trash folder on a volume other than the start-up one,
+// `<top>/.Trashes/<uid>`, created (mode 0700) when missing. An error when it
+// cannot be made or something other than a folder stands there.
+Result<std::string> trashFolderOnVolume(std::string_view volumeTop);
+
+// Whether the current user may delete the item: its folder is writable and
+// searchable for the user, and when that folder is sticky the user owns the
+// item or the folder. False when the item does not exist.
+bool mayDeleteItem(std::string_view path);
+
+}  // namespace platform
