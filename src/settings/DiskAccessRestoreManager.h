@@ -29,7 +29,6 @@ public:
 
     // Nothing about folder access is kept or asked for: these only mark the
     // places where a program that had to ask would record or drop a grant.
-    void restoreAccessToFolders() {}
     void saveAccessToPath(std::string_view) {}
     void saveAccessToUrl(std::string_view) {}
     void removeAccessToPath(std::string_view) {}
