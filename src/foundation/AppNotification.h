@@ -40,6 +40,12 @@ inline constexpr std::string_view kKeyPressedNotificationName = "KeyPressedNotif
 inline constexpr std::string_view kExtKeyPressedNotificationName = "ExtKeyPressedNotification";
 inline constexpr std::string_view kKeyPressedNotificationCodeKey = "Code";  // both key-press notifications
 inline constexpr std::string_view kLargeAndOldFilterChangedNotificationName = "LargeAndOldFilterChangedNotification";
+// The applications list: switch to the remains and tick every shown entry;
+// the outline was reloaded; the selected row's cell changed (object: the cell).
+inline constexpr std::string_view kShowAndSelectLeftoversNotificationName = "ShowAndSelectLeftovers";
+inline constexpr std::string_view kAppListReloadDataNotificationName = "AppListReloadData";
+inline constexpr std::string_view kAppItemSelectionDidChangedNotificationName =
+    "AppItemSelectionDidChangedNotificationName";
 inline constexpr std::string_view kScanFinishedNotificationName = "ScanFinishedNotification";
 inline constexpr std::string_view kKnowledgeBaseUpdatedNotificationName = "KnowledgeBaseUpdatedNotification";
 inline constexpr std::string_view kNewsWasMarkedAsReadNotificationName = "newsWasMarkedAsReadNotificationName";

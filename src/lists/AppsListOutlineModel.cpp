@@ -1,0 +1,117 @@
+#include "lists/AppsListOutlineModel.h"
+
+#include "lists/AppsListSection.h"
+#include "leftovers/DependenciesContainerProtocol.h"
+
+AppsListOutlineModel::AppsListOutlineModel(QObject* parent) : QAbstractItemModel(parent) {}
+AppsListOutlineModel::~AppsListOutlineModel() = default;
+
+bool AppsListOutlineModel::isSection(const AppsListItem* item) {
+    return dynamic_cast<const AppsListSection*>(item) != nullptr;
+}
+
+void AppsListOutlineModel::addChildren(Node& node) {
+    const int64_t count = node.item->numberOfChildren();
+    node.children.reserve(size_t(std::max<int64_t>(count, 0)));
+    for (int64_t i = 0; i < count; ++i) {
+        std::shared_ptr<AppsListItem> child = node.item->childAtIndex(i);
+        if (!child) continue;
+        auto childNode = std::make_unique<Node>();
+        childNode->item = std::move(child);
+        childNode->parent = &node;
+        childNode->row = int(node.children.size());
+        m_nodesByItem.emplace(childNode->item.get(), childNode.get());
+        addChildren(*childNode);
+        node.children.push_back(std::move(childNode));
+    }
+}
+
+void AppsListOutlineModel::setRootItem(std::shared_ptr<RootAppsListItem> root) {
+    beginResetModel();
+    m_root = std::move(root);
+    m_top.children.clear();
+    m_nodesByItem.clear();
+    if (m_root) {
+        m_top.children.reserve(m_root->items().size());
+        m_nodesByItem.reserve(m_root->items().size() * 2);
+        for (const auto& item : m_root->items()) {
+            if (!item) continue;
+            auto node = std::make_unique<Node>();
+            node->item = item;
+            node->isSection = isSection(item.get());
+            node->row = int(m_top.children.size());
+            m_nodesByItem.emplace(item.get(), node.get());
+            addChildren(*node);
+            m_top.children.push_back(std::move(node));
+        }
+    }
+    endResetModel();
+}
+
+const AppsListOutlineModel::Node* AppsListOutlineModel::nodeOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<const Node*>(index.internalPointer()) : &m_top;
+}
+
+std::shared_ptr<AppsListItem> AppsListOutlineModel::itemForIndex(const QModelIndex& index) const {
+    return index.isValid() ? nodeOf(index)->item : nullptr;
+}
+
+QModelIndex AppsListOutlineModel::indexForItem(const AppsListItem* item) const {
+    auto it = m_nodesByItem.find(item);
+    if (it == m_nodesByItem.end()) return {};
+    return createIndex(it->second->row, 0, it->second);
+}
+
+QModelIndex AppsListOutlineModel::index(int row, int column, const QModelIndex& parent) const {
+    const Node* node = nodeOf(parent);
+    if (column != 0 || row < 0 || row >= int(node->children.size())) return {};
+    return createIndex(row, 0, node->children[size_t(row)].get());
+}
+
+QModelIndex AppsListOutlineModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) return {};
+    const Node* parent = nodeOf(child)->parent;
+    if (!parent || parent == &m_top) return {};
+    return createIndex(parent->row, 0, const_cast<Node*>(parent));
+}
+
+int AppsListOutlineModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    return int(nodeOf(parent)->children.size());
+}
+
+int AppsListOutlineModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool AppsListOutlineModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant AppsListOutlineModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const Node* node = nodeOf(index);
+    if (node->isSection) {
+        const auto* section = static_cast<const AppsListSection*>(node->item.get());
+        switch (role) {
+            case Qt::DisplayRole: return QString::fromStdString(section->name());
+            case NodeKindRole: return int(SectionNode);
+            default: return {};
+        }
+    }
+    const auto* entry = dynamic_cast<const AppsContainer*>(node->item.get());
+    if (!entry) return {};
+    switch (role) {
+        case Qt::DisplayRole: return QString::fromStdString(entry->displayName());
+        case NodeKindRole: return int(EntryNode);
+        case SizeTextRole: {
+            auto container = entry->dependenciesContainer();
+            if (!container || !container->isSizeCalculated()) return QString();
+            return QString::fromStdString(entry->getDisplaySize());
+        }
+        case IconRole: return QVariant::fromValue(entry->getIcon());
+        default: return {};
+    }
+}
+
+Qt::ItemFlags AppsListOutlineModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    if (nodeOf(index)->isSection) return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

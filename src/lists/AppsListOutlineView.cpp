@@ -1,0 +1,117 @@
+#include "lists/AppsListOutlineView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+AppsListOutlineView::AppsListOutlineView(QWidget* parent) : QTreeView(parent) {
+    // The indentation and the triangles are drawn here, not by QTreeView.
+    setIndentation(0);
+    setRootIsDecorated(false);
+    setHeaderHidden(true);
+    setUniformRowHeights(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAnimated(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+}
+
+int AppsListOutlineView::levelForRow(const QModelIndex& row) const {
+    int level = 0;
+    for (QModelIndex parent = row.parent(); parent.isValid(); parent = parent.parent()) ++level;
+    return level;
+}
+
+QRect AppsListOutlineView::plainFrameOfOutlineCell(int level) const {
+    return {level * m_indentationPerLevel, 0, m_indentationPerLevel, 0};
+}
+
+QRect AppsListOutlineView::plainFrameOfCell(int column, int level) const {
+    const int x = column == 0 ? (level + 1) * m_indentationPerLevel : columnViewportPosition(column);
+    const int right = columnViewportPosition(column) + columnWidth(column);
+    return {x, 0, std::max(0, right - x), 0};
+}
+
+QRect AppsListOutlineView::frameOfOutlineCellAtRow(const QModelIndex& row) const {
+    const int level = levelForRow(row);
+    QRect frame = plainFrameOfOutlineCell(level);
+    frame.setHeight(visualRect(row).height());
+    if (m_startIndentationLevel >= 1 && level >= m_startIndentationLevel)
+        frame.translate(-m_indentationPerLevel * m_startIndentationLevel, 0);
+    return frame;
+}
+
+QRect AppsListOutlineView::frameOfCellAtColumnRow(int column, const QModelIndex& row) const {
+    const int level = levelForRow(row);
+    QRect frame = plainFrameOfCell(column, level);
+    frame.setHeight(visualRect(row).height());
+    if (column == 0 && m_startIndentationLevel >= 1 && level >= m_startIndentationLevel) {
+        const int shift = m_indentationPerLevel * m_startIndentationLevel;
+        frame.setLeft(frame.left() - shift);
+    }
+    return frame;
+}
+
+void AppsListOutlineView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    if (!model() || !model()->hasChildren(index)) return;
+    const QRect cell = frameOfOutlineCellAtRow(index).translated(0, rect.top());
+    const QPointF centre(cell.center().x() + 0.5, rect.top() + rect.height() / 2.0);
+    QPainterPath triangle;
+    if (isExpanded(index)) {
+        triangle.moveTo(centre + QPointF(-4, -2));
+        triangle.lineTo(centre + QPointF(4, -2));
+        triangle.lineTo(centre + QPointF(0, 3));
+    } else {
+        triangle.moveTo(centre + QPointF(-2, -4));
+        triangle.lineTo(centre + QPointF(3, 0));
+        triangle.lineTo(centre + QPointF(-2, 4));
+    }
+    triangle.closeSubpath();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(triangle, QColor(128, 128, 128));
+    painter->restore();
+}
+
+void AppsListOutlineView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && model() && model()->hasChildren(index) && event->button() == Qt::LeftButton) {
+        const QRect row = visualRect(index);
+        if (frameOfOutlineCellAtRow(index).translated(0, row.top()).contains(event->position().toPoint())) {
+            setExpanded(index, !isExpanded(index));
+            event->accept();
+            return;
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+bool AppsListOutlineView::isSelectable(const QModelIndex& index) const {
+    return index.isValid() && (index.flags() & Qt::ItemIsSelectable);
+}
+
+QModelIndex AppsListOutlineView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // Keys step over section rows, as clicks do.
+    const QModelIndex start = currentIndex();
+    QModelIndex next = QTreeView::moveCursor(cursorAction, modifiers);
+    while (next.isValid() && !isSelectable(next)) {
+        const QModelIndex previous = next;
+        if (cursorAction == MoveUp || cursorAction == MovePageUp || cursorAction == MoveEnd)
+            next = indexAbove(next);
+        else if (cursorAction == MoveDown || cursorAction == MovePageDown || cursorAction == MoveHome)
+            next = indexBelow(next);
+        else
+            return start;
+        if (!next.isValid() || next == previous) return start;
+    }
+    return next.isValid() ? next : start;
+}
+
+QItemSelectionModel::SelectionFlags AppsListOutlineView::selectionCommand(const QModelIndex& index,
+                                                                         const QEvent* event) const {
+    if (index.isValid() && !isSelectable(index)) return QItemSelectionModel::NoUpdate;
+    return QTreeView::selectionCommand(index, event);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+#include <QTreeView>
+
+// The outline of the applications list. It draws its own indentation and
+// disclosure triangles, so that with sections shown (start level 1) the
+// entries inside a section line up where top-level rows would be and the
+// members of a group are indented by one level only. Section rows can be
+// neither clicked nor moved onto into the selection.
+class AppsListOutlineView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit AppsListOutlineView(QWidget* parent = nullptr);
+
+    int startIndentationLevel() const { return m_startIndentationLevel; }
+    void setStartIndentationLevel(int level) { m_startIndentationLevel = level; }
+    int indentationPerLevel() const { return m_indentationPerLevel; }
+
+    // The outline level of a row: 0 for the root's children.
+    int levelForRow(const QModelIndex& row) const;
+    // In the row's own coordinates (x across the viewport, y within the
+    // row): the disclosure triangle, and the cell of a column.
+    QRect frameOfOutlineCellAtRow(const QModelIndex& row) const;
+    QRect frameOfCellAtColumnRow(int column, const QModelIndex& row) const;
+
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
+private:
+    // The frames as a plain outline draws them, before the start-level shift.
+    QRect plainFrameOfOutlineCell(int level) const;
+    QRect plainFrameOfCell(int column, int level) const;
+    bool isSelectable(const QModelIndex& index) const;
+
+    int m_startIndentationLevel = 0;
+    int m_indentationPerLevel = 16;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "catalogue/AppsContainer.h"
+
+class AppsListVC;
+class QWidget;
+
+// The delegate of the applications list: told which entry (or none) is
+// selected, with the screen's filter and whether the remains are shown.
+class AppsListVCProtocol {
+public:
+    virtual ~AppsListVCProtocol() = default;
+    virtual void appsListVCSelectedAppItemFilterStateIsLeftover(AppsListVC* appsListVC,
+                                                                const AppsContainerPtr& appItem,
+                                                                int filterState, bool isLeftover) = 0;
+};
+
+// Everything the applications list asks of the main content controller that
+// owns it (and, through it, of the bottom bar, the right-hand panel and the
+// recommendations). Nothing else of the owner is reached, so tests replace
+// the owner with a fake.
+class AppsListOwner {
+public:
+    virtual ~AppsListOwner() = default;
+
+    // The screen shown: 0 applications, 1 remains, 2 extensions. The owner
+    // announces a change only when the value differs.
+    virtual int64_t screenState() const = 0;
+    virtual void setScreenState(int64_t screenState) = 0;
+    virtual void onScanStarted() = 0;
+    virtual void onScanFinished() = 0;
+    virtual void onScreenStateUpdateFinished() = 0;
+
+    // The extensions screen: the right-hand panel switches to the extensions
+    // panel and back. The left-hand list of extensions is the owner's view,
+    // made on first request and kept by the owner; none while the program
+    // has no extensions list.
+    virtual void showAppDepExtensionsVC() = 0;
+    virtual void removeAppDepExtensionsVC() = 0;
+    virtual QWidget* createAppListExtensionsView() { return nullptr; }
+    virtual void makeAppListExtensionsTableFirstResponder() {}
+
+    // The bottom bar.
+    virtual void updateRemoveStatus() = 0;
+    virtual void tryToShowRecommendationsAfterSomeDelay() = 0;
+    // The recommendations: whether the remains screen is shown.
+    virtual void setLeftoversTabActive(bool active) = 0;
+};

@@ -1,0 +1,552 @@
+#include "lists/AppsListVC.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "catalogue/AddAppsOperation.h"
+#include "catalogue/AppsList.h"
+#include "catalogue/AppsListManager.h"
+#include "foundation/AppNotification.h"
+#include "leftovers/DependenciesContainerProtocol.h"
+#include "lists/AppsListOutlineModel.h"
+#include "lists/AppsListOutlineView.h"
+#include "lists/AppsListView.h"
+#include "settings/DiskAccessRestoreManager.h"
+#include "lists/SelectionSummaryAccess.h"
+#include "strings/AppDependenciesLocalizable.h"
+#include "strings/AppsListLocalizable.h"
+#include "ui-kit/ColorExtra.h"
+#include "ui-kit/ColoredView.h"
+#include "ui-kit/UIAccessibilityID.h"
+
+namespace {
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+// The lists hold their listener weakly; this one forwards to the controller
+// while it exists.
+class AppsListVC::ListListener : public AppsListListener {
+public:
+    explicit ListListener(AppsListVC* controller) : m_controller(controller) {}
+    void onAppsListChanged(const std::shared_ptr<AppsList>&) override {
+        if (m_controller) m_controller->updateAppsTableView();
+    }
+    void onAddedItemToList(const AppsContainerPtr&, const std::shared_ptr<AppsList>&) override {}
+    void onRemovedItemFromList(const AppsContainerPtr&, const std::shared_ptr<AppsList>&) override {}
+    void onRemoveListChangedForList(const std::shared_ptr<AppsList>&) override {
+        if (m_controller) m_controller->reloadAppsTable();
+    }
+
+private:
+    QPointer<AppsListVC> m_controller;
+};
+
+AppsListVC::AppsListVC() : m_scanStarter([] { AppsListManager::GetInstance().rescan(); }) {}
+
+AppsListVC::~AppsListVC() {
+    if (m_pendingRefresh) m_pendingRefresh->cancel();
+    m_observers.clear();
+    if (m_switchVC && m_switchVC->delegate() == this) m_switchVC->setDelegate(nullptr);
+    if (m_view) delete m_view.data();
+}
+
+std::string_view AppsListVC::appItemSelectionDidChangedNotificationName() {
+    return kAppItemSelectionDidChangedNotificationName;
+}
+
+QWidget* AppsListVC::view() {
+    if (m_view) return m_view;
+    m_view = new AppsListView;
+    m_view->setObjectName(QStringLiteral("AppsListVC"));
+    m_switchViewContainer = new QWidget(m_view);
+    m_switchViewContainer->setObjectName(QStringLiteral("m_switchViewContainer"));
+    filterButton = new QPushButton(m_view);
+    filterButton->setObjectName(QStringLiteral("filterButton"));
+    filterButton->setFlat(true);
+    sortButton = new QPushButton(m_view);
+    sortButton->setObjectName(QStringLiteral("sortButton"));
+    sortButton->setFlat(true);
+    m_sortByImageView = new QLabel(m_view);
+    m_sortByImageView->setObjectName(QStringLiteral("m_sortByImageView"));
+    m_progressIndicator = new QProgressBar(m_view);
+    m_progressIndicator->setRange(0, 0);
+    m_progressIndicator->setTextVisible(false);
+    m_progressIndicator->hide();
+    searchTextField = new QLineEdit(m_view);
+    m_clearSearchTextButton = new QPushButton(QStringLiteral("×"), m_view);
+    m_clearSearchTextButton->setFlat(true);
+    m_clearSearchTextButton->setCursor(Qt::ArrowCursor);
+    searchSeparator = new ColoredView(m_view);
+    searchSeparator->setObjectName(QStringLiteral("searchSeparator"));
+    appContainersOutlineView = new AppsListOutlineView(m_view);
+    auto highlight = [this](const char* name) {
+        auto* view = new QWidget(m_view);
+        view->setObjectName(QString::fromLatin1(name));
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return view;
+    };
+    searchHighlightViewForOverlay = highlight("searchHighlightViewForOverlay");
+    applicationsHighlightViewForOverlay = highlight("applicationsHighlightViewForOverlay");
+    sizeHighlightViewForOverlay = highlight("sizeHighlightViewForOverlay");
+
+    connect(searchTextField, &QLineEdit::textEdited, this, [this] { onSearchControlDidChanged(); });
+    connect(m_clearSearchTextButton, &QPushButton::clicked, this, [this] { clearSearchTextPressed(); });
+    m_view->installEventFilter(this);
+    awakeFromNib();
+    layoutSubviews();
+    return m_view;
+}
+
+void AppsListVC::awakeFromNib() {
+    if (!_awakeFromNibInitially) return;
+    setSafeAccessibilityIdentifier(m_progressIndicator, UIAccessibilityID::indicatorSizeCalculion);
+    setSafeAccessibilityIdentifier(searchTextField, UIAccessibilityID::textFieldSearch);
+    setSafeAccessibilityIdentifier(m_clearSearchTextButton, UIAccessibilityID::buttonClearSearch);
+    setSafeAccessibilityIdentifier(appContainersOutlineView, UIAccessibilityID::tableViewAppsList);
+    _awakeFromNibInitially = false;
+    needToSelectFirstItemIfNothingSelected = false;
+    m_view->setShouldRenderDashInTop(true);
+
+    // The search field: grey text, a grey placeholder in the 13-point system font.
+    const QColor searchColor = properColorWithRedGreenBlueAlpha(156 / 255.0f, 158 / 255.0f, 164 / 255.0f, 1).toQColor();
+    QPalette palette = searchTextField->palette();
+    palette.setColor(QPalette::Text, searchColor);
+    palette.setColor(QPalette::PlaceholderText, searchColor);
+    searchTextField->setPalette(palette);
+    QFont searchFont = searchTextField->font();
+    searchFont.setPointSizeF(13);
+    searchTextField->setFont(searchFont);
+    searchTextField->setPlaceholderText(qs(AppsListLocalizable::searchFieldPlaceholder()));
+
+    auto categorySwitch = std::make_shared<CategorySwitch>();
+    m_switchVC = categorySwitch;
+    m_switchVC->setDelegate(this);
+    QWidget* switchView = m_switchVC->view();
+    switchView->setParent(m_switchViewContainer);
+    switchView->setGeometry(m_switchViewContainer->rect());
+    switchView->show();
+    m_switchVC->showTypeAnimatedCompletion(CategorySwitchElementType::applications, false, nullptr);
+
+    if (auto* owner = applicationsVC()) {
+        owner->setScreenState(0);
+        owner->setLeftoversTabActive(false);
+        owner->updateRemoveStatus();
+    }
+    m_lastTableUpdate = platform::now();
+
+    auto& manager = AppsListManager::GetInstance();
+    m_listListener = std::make_shared<ListListener>(this);
+    manager.getList()->setListener(m_listListener);
+    manager.getLeftovers()->setListener(m_listListener);
+
+    searchTextField->setFrame(false);
+    searchTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_clearSearchTextButton->hide();
+    QPalette outlinePalette = appContainersOutlineView->palette();
+    outlinePalette.setColor(QPalette::Base, commonTableviewBackgroundColor().toQColor());
+    appContainersOutlineView->setPalette(outlinePalette);
+
+    registerObservers();
+    _appsFilterState = 0;
+    _leftoverFilterState = 0;
+    m_dataDisplayController = new AppsListDataDisplayController(this, appContainersOutlineView);
+    m_dataDisplayController->setParent(this);
+    updateSortButtonTitle();
+    updateFilterButtonTitle();
+
+    if (m_scanStarter) m_scanStarter();
+
+    searchSeparator->setBackgoundColor(bottomBarSeparatorColor());
+    searchBarHeight = kSearchBarHeight;
+}
+
+void AppsListVC::registerObservers() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    QPointer<AppsListVC> self = this;
+    auto observe = [&](std::string_view name, std::function<void(AppsListVC&, const platform::Notification&)> handler) {
+        m_observers.push_back(center.addObserver(std::string(name), [self, handler](const platform::Notification& n) {
+            if (self) handler(*self, n);
+        }));
+    };
+    observe(kContainerDataChangedNotificationName,
+            [](AppsListVC& c, const platform::Notification&) { c.updateSortingWithCurrentFilters(); });
+    observe(kLargeAndOldFilterChangedNotificationName, [](AppsListVC& c, const platform::Notification&) {
+        if (c.filterState() == 1) c.updateSortingWithCurrentFilters();
+    });
+    observe(kFindInActiveViewNotificationName, [](AppsListVC& c, const platform::Notification&) {
+        if (c.searchTextField) c.searchTextField->setFocus(Qt::ShortcutFocusReason);
+    });
+    observe(kPrepareForRescanNotificationName, [](AppsListVC& c, const platform::Notification&) {
+        if (auto* owner = c.applicationsVC()) owner->onScanStarted();
+        c.deselectAllItems();
+    });
+    observe(kScanFinishedNotificationName, [](AppsListVC& c, const platform::Notification&) {
+        if (auto* owner = c.applicationsVC()) owner->onScanFinished();
+        c.updateTableViewAndSendNotification();
+    });
+    observe(kTurnOnSelectedFilterAndSelectRowForFileNotificationName,
+            [](AppsListVC& c, const platform::Notification& n) { c.onTurnOnSelectedFilterAndSelectRowForFile(n); });
+    observe(kShowAndSelectLeftoversNotificationName,
+            [](AppsListVC& c, const platform::Notification&) { c.showAndSelectLeftovers(); });
+    observe(kItemSelectionChangedNotificationName, [](AppsListVC& c, const platform::Notification&) {
+        auto list = c.currentAppList();
+        if (list && list->displaySortType() == 6) c.updateSortingWithCurrentFilters();
+    });
+}
+
+bool AppsListVC::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Resize) layoutSubviews();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppsListVC::layoutSubviews() {
+    if (!m_view) return;
+    const int width = m_view->width();
+    const int height = m_view->height();
+    m_switchViewContainer->setGeometry(0, 0, width, kSwitchContainerHeight);
+    if (m_switchVC && m_switchVC->view()) m_switchVC->view()->setGeometry(m_switchViewContainer->rect());
+    // The filter and sort row ends at the pane's line, 88 points below the top.
+    const int rowTop = kSwitchContainerHeight;
+    const int rowHeight = AppsListView::kDashOffsetFromTop - 1 - rowTop;
+    filterButton->setGeometry(8, rowTop, width / 2 - 8, rowHeight);
+    sortButton->setGeometry(width / 2, rowTop, width / 2 - 30, rowHeight);
+    m_sortByImageView->setGeometry(width - 28, rowTop + (rowHeight - 16) / 2, 16, 16);
+    m_progressIndicator->setGeometry(width / 2 - 24, rowTop + (rowHeight - 12) / 2, 16, 12);
+    applicationsHighlightViewForOverlay->setGeometry(filterButton->geometry());
+    sizeHighlightViewForOverlay->setGeometry(sortButton->geometry().united(m_sortByImageView->geometry()));
+    const int searchTop = AppsListView::kDashOffsetFromTop;
+    searchTextField->setGeometry(12, searchTop + 3, width - 44, searchBarHeight - 6);
+    m_clearSearchTextButton->setGeometry(width - 30, searchTop + (searchBarHeight - 20) / 2, 20, 20);
+    searchHighlightViewForOverlay->setGeometry(0, searchTop, width, searchBarHeight);
+    searchSeparator->setGeometry(0, searchTop + searchBarHeight, width, 1);
+    const int outlineTop = searchTop + searchBarHeight + 1;
+    appContainersOutlineView->setGeometry(0, outlineTop, width, std::max(0, height - outlineTop));
+    if (_appListExtVC)
+        _appListExtVC->setGeometry(0, kSwitchContainerHeight, width, std::max(0, height - kSwitchContainerHeight));
+}
+
+// --- Screens
+
+int64_t AppsListVC::screenState() const {
+    auto* owner = applicationsVC();
+    return owner ? owner->screenState() : 0;
+}
+
+CategorySwitchElementType AppsListVC::convertToSwitcherElementTypeFromScreenState(int64_t screenState) {
+    switch (screenState) {
+        case 1: return CategorySwitchElementType::remains;
+        case 2: return CategorySwitchElementType::extensions;
+        default: return CategorySwitchElementType::applications;
+    }
+}
+
+int64_t AppsListVC::convertToScreenStateFromSwitcherElementType(CategorySwitchElementType type) {
+    switch (type) {
+        case CategorySwitchElementType::remains: return 1;
+        case CategorySwitchElementType::extensions: return 2;
+        default: return 0;
+    }
+}
+
+void AppsListVC::showScreenState(int64_t screenState, std::function<void(bool)> completion) {
+    showScreenStateAnimated(screenState, true, std::move(completion));
+}
+
+void AppsListVC::showScreenStateAnimated(int64_t screenState, bool animated, std::function<void(bool)> completion) {
+    if (screenState == this->screenState()) {
+        if (completion) completion(true);
+        return;
+    }
+    if (!m_switchVC) {
+        if (completion) completion(false);
+        return;
+    }
+    m_switchVC->showTypeAnimatedCompletion(convertToSwitcherElementTypeFromScreenState(screenState), animated,
+                                           std::move(completion));
+}
+
+void AppsListVC::onCategorySwitchSelectedType(CategorySwitchInterface*, CategorySwitchElementType type) {
+    if (!m_view) return;
+    const int64_t screen = convertToScreenStateFromSwitcherElementType(type);
+    saveScrollPosition();
+    auto* owner = applicationsVC();
+    if (owner) owner->setScreenState(screen);
+    if (screen == 2) {
+        searchTextField->hide();
+        m_clearSearchTextButton->hide();
+        const bool created = !_appListExtVC && owner;
+        if (created) _appListExtVC = owner->createAppListExtensionsView();
+        if (_appListExtVC) {
+            _appListExtVC->setParent(m_view);
+            layoutSubviews();
+            _appListExtVC->show();
+            _appListExtVC->raise();
+            if (created) owner->makeAppListExtensionsTableFirstResponder();
+        }
+        if (owner) owner->showAppDepExtensionsVC();
+    } else {
+        searchTextField->clear();
+        m_clearSearchTextButton->hide();
+        needToSelectFirstItemIfNothingSelected = screen == 1;
+        if (_appListExtVC) {
+            _appListExtVC->hide();
+            _appListExtVC->setParent(nullptr);
+        }
+        searchTextField->show();
+        if (owner) {
+            owner->removeAppDepExtensionsVC();
+            owner->setLeftoversTabActive(screen == 1);
+        }
+        if (screen == 1) AppNotification::CreateHideRecommendationWithTypeNotification(2);
+        updateSortingWithCurrentFilters();
+        updateFilterButtonTitle();
+        if (auto selected = getSelectedAppItem()) m_dataDisplayController->showItem(selected.get());
+    }
+    if (owner) {
+        owner->updateRemoveStatus();
+        owner->onScreenStateUpdateFinished();
+    }
+    restoreScrollPositionIfNoSelected();
+}
+
+void AppsListVC::saveScrollPosition() {
+    const double offset = appContainersOutlineView->verticalScrollBar()->value();
+    (isApplicationsOnScreen() ? contentOffsetAppItemNormal : contentOffsetAppItemLeftover) = offset;
+}
+
+void AppsListVC::restoreScrollPositionIfNoSelected() {
+    if (getSelectedAppItem()) return;
+    const double offset = isApplicationsOnScreen() ? contentOffsetAppItemNormal : contentOffsetAppItemLeftover;
+    // The rows must be laid out before the scroll range allows the offset.
+    appContainersOutlineView->doItemsLayout();
+    appContainersOutlineView->verticalScrollBar()->setValue(int(offset));
+}
+
+void AppsListVC::onScanResultInfoViewSelectedForShowScreenState(int64_t screenState) {
+    QPointer<AppsListVC> self = this;
+    showScreenStateAnimated(screenState, true, [self, screenState](bool finished) {
+        if (!self || !finished || screenState != 0) return;
+        self->updateContentWithSelectItem(self->m_contentPresenter.firstFilteredAppItem());
+    });
+}
+
+void AppsListVC::showAndSelectLeftovers() {
+    QPointer<AppsListVC> self = this;
+    showScreenStateAnimated(1, true, [self](bool) {
+        if (self) self->selectAllLeftovers();
+    });
+}
+
+void AppsListVC::selectAllLeftovers() {
+    if (isLeftoversOnScreen()) selectAllApplications();
+}
+
+// --- The list shown, filter, search
+
+std::shared_ptr<AppsList> AppsListVC::currentAppList() const {
+    auto& manager = AppsListManager::GetInstance();
+    return isApplicationsOnScreen() ? manager.getList() : manager.getLeftovers();
+}
+
+int64_t AppsListVC::filterState() const { return isLeftoversOnScreen() ? _leftoverFilterState : _appsFilterState; }
+
+void AppsListVC::setFilterStateOfCurrentScreen(int64_t filterState) {
+    (isLeftoversOnScreen() ? _leftoverFilterState : _appsFilterState) = filterState;
+}
+
+void AppsListVC::setFilterState(int64_t filterState) {
+    setFilterStateOfCurrentScreen(filterState);
+    updateFilterButtonTitle();
+    updateSortingWithCurrentFilters();
+}
+
+std::string AppsListVC::searchQuery() const { return searchTextField ? searchTextField->text().toStdString() : std::string(); }
+
+bool AppsListVC::hasntResultsForNonEmptySearchQuery() const {
+    return m_dataDisplayController && m_dataDisplayController->isApplicationsListEmpty() &&
+           !m_contentPresenter.appsListIsEmpty() && !searchQuery().empty();
+}
+
+std::string AppsListVC::buildRightPanelDescriptionLabel() const {
+    const bool shownEmpty = !m_dataDisplayController || m_dataDisplayController->isApplicationsListEmpty();
+    const bool listEmpty = m_contentPresenter.appsListIsEmpty();
+    const int64_t filter = filterState();
+    if (isLeftoversOnScreen()) {
+        if (shownEmpty && listEmpty) return AppDependenciesLocalizable::noRemainsFound();
+        if (shownEmpty && filter == 2) return AppDependenciesLocalizable::noSelectedRemains();
+        if (shownEmpty && filter == 1) return AppDependenciesLocalizable::noLargeAndOldRemains();
+        return AppDependenciesLocalizable::selectRemainsFromList();
+    }
+    if (shownEmpty && listEmpty) return AppDependenciesLocalizable::noApplicationsFound();
+    if (shownEmpty && filter == 2) return AppDependenciesLocalizable::noSelectedApplications();
+    if (shownEmpty && filter == 1) return AppDependenciesLocalizable::noLargeAndOldApplications();
+    return AppDependenciesLocalizable::selectApplicationsFromList();
+}
+
+void AppsListVC::onSearchControlDidChanged() {
+    m_clearSearchTextButton->setVisible(!searchTextField->text().isEmpty());
+    needToSelectFirstItemIfNothingSelected = true;
+    updateSortingWithCurrentFilters();
+}
+
+void AppsListVC::clearSearchTextPressed() {
+    searchTextField->clear();
+    onSearchControlDidChanged();
+}
+
+void AppsListVC::updateSortingWithCurrentFilters() {
+    if (!m_dataDisplayController) return;
+    m_contentPresenter.representListFilterStateSearch(currentAppList(), int(filterState()), searchQuery());
+    if (m_contentPresenter.filteredAppsListIsEmpty()) setSelectedAppItem(nullptr);
+    if (auto selected = getSelectedAppItem(); selected && !m_contentPresenter.visibleAppsListTreeContains(selected.get()))
+        setSelectedAppItem(nullptr);
+    if (needToSelectFirstItemIfNothingSelected) {
+        needToSelectFirstItemIfNothingSelected = false;
+        if (!getSelectedAppItem()) setSelectedAppItem(m_contentPresenter.firstFilteredAppItem());
+    }
+    reloadAppsTable();
+    updateSortButtonTitle();
+}
+
+void AppsListVC::reloadAppsTable() {
+    if (!m_dataDisplayController) return;
+    m_dataDisplayController->showDataOfPresenter(m_contentPresenter);
+    AppNotification::CreateNotificationWithName(kAppListReloadDataNotificationName);
+    auto selected = getSelectedAppItem();
+    if (selected && m_dataDisplayController->applicationsListContainsItem(selected.get())) {
+        QWidget* window = m_view ? m_view->window() : nullptr;
+        QWidget* focused = window ? window->focusWidget() : nullptr;
+        const bool searchHadFocus = focused == searchTextField && searchTextField->hasFocus();
+        m_dataDisplayController->selectItem(selected.get());
+        if (searchHadFocus) {
+            searchTextField->setFocus(Qt::OtherFocusReason);
+            searchTextField->setCursorPosition(int(searchTextField->text().size()));
+        } else if (focused && focused->window() == window && m_view->isAncestorOf(focused)) {
+            focused->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (auto* delegate = this->delegate())
+        delegate->appsListVCSelectedAppItemFilterStateIsLeftover(this, nullptr, int(filterState()),
+                                                                 isLeftoversOnScreen());
+}
+
+void AppsListVC::tryToSelectAllApplicationsAfterCleaning() {
+    _appsFilterState = 0;
+    _leftoverFilterState = 0;
+    updateSortingWithCurrentFilters();
+    updateFilterButtonTitle();
+}
+
+void AppsListVC::updateSortButtonTitle() {
+    auto list = currentAppList();
+    if (sortButton && list) sortButton->setText(qs(AppsListLocalizable::sortLabelForValue(list->displaySortType())));
+}
+
+void AppsListVC::updateFilterButtonTitle() {
+    if (filterButton) filterButton->setText(qs(AppsListLocalizable::filterNameForValue(filterState(), isLeftoversOnScreen())));
+}
+
+void AppsListVC::onTurnOnSelectedFilterAndSelectRowForFile(const platform::Notification& notification) {
+    if (countOfSelectedItemsForRemoval() < 1)
+        updateSortingWithCurrentFilters();
+    else
+        setFilterState(2);
+    const auto* item = notification.get<AppsContainerPtr>(kTurnOnSelectedFilterAndSelectRowForFileItemKey);
+    if (item && *item && m_dataDisplayController) m_dataDisplayController->selectAndShowItem(item->get());
+}
+
+// --- Refresh
+
+void AppsListVC::updateAppsTableView() {
+    const double elapsed = std::chrono::duration<double>(platform::now() - m_lastTableUpdate).count();
+    if (elapsed > kRefreshInterval) {
+        updateTableViewAndSendNotification();
+        return;
+    }
+    if (m_pendingRefresh) m_pendingRefresh->cancel();
+    QPointer<AppsListVC> self = this;
+    m_pendingRefresh = platform::mainQueue().after(kRefreshInterval, [self] {
+        if (self) self->updateTableViewAndSendNotification();
+    });
+}
+
+void AppsListVC::updateTableViewAndSendNotification() {
+    checkListGlobalStatus();
+    AppNotification::CreateContainerDataChangedNotification();
+    m_lastTableUpdate = platform::now();
+}
+
+void AppsListVC::checkListGlobalStatus() {
+    auto list = currentAppList();
+    if (list && list->isHasAppsThatSearchDependencies()) {
+        if (DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue())
+            setProgressIndicatorAnimating(true);
+        return;
+    }
+    setProgressIndicatorAnimating(false);
+    if (AppsListManager::GetInstance().getList()->countOfApps() > 0)
+        if (auto* owner = applicationsVC()) owner->tryToShowRecommendationsAfterSomeDelay();
+}
+
+void AppsListVC::setProgressIndicatorAnimating(bool animating) {
+    m_progressIndicatorAnimating = animating;
+    if (m_progressIndicator) m_progressIndicator->setVisible(animating);
+}
+
+// --- Selected entry
+
+AppsContainerPtr AppsListVC::getSelectedAppItem() const {
+    return isApplicationsOnScreen() ? selectedAppItemNormal : selectedAppItemLeftover;
+}
+
+void AppsListVC::setSelectedAppItem(const AppsContainerPtr& appItem) {
+    (isApplicationsOnScreen() ? selectedAppItemNormal : selectedAppItemLeftover) = appItem;
+    if (auto* owner = applicationsVC()) owner->updateRemoveStatus();
+}
+
+void AppsListVC::updateContentWithSelectItem(const AppsContainerPtr& appItem) {
+    setSelectedAppItem(appItem);
+    reloadAppsTable();
+    updateSortButtonTitle();
+}
+
+void AppsListVC::onOutlineViewSelectionDidChange(AppsListDataDisplayController* controller) {
+    auto item = controller->appItemAtRowIndex(controller->selectedRowIndex());
+    setSelectedAppItem(item);
+    if (auto* delegate = this->delegate())
+        delegate->appsListVCSelectedAppItemFilterStateIsLeftover(this, item, int(filterState()), isLeftoversOnScreen());
+    if (appContainersOutlineView && !searchTextField->hasFocus()) appContainersOutlineView->setFocus(Qt::OtherFocusReason);
+    controller->reloadUnselectedRowViews();
+    if (auto* owner = applicationsVC()) owner->updateRemoveStatus();
+}
+
+void AppsListVC::selectAllApplications() {
+    if (!m_dataDisplayController) return;
+    m_dataDisplayController->iterateAllAppsContainersWithBlock([](const AppsContainerPtr& entry) {
+        if (auto container = entry->dependenciesContainer()) container->setSelection(true);
+    });
+}
+
+void AppsListVC::deselectAllApplications() {
+    if (!m_dataDisplayController) return;
+    m_dataDisplayController->iterateAllAppsContainersWithBlock([](const AppsContainerPtr& entry) {
+        if (auto container = entry->dependenciesContainer()) container->setSelection(false);
+    });
+}
+
+bool AppsListVC::isAllSelected() const { return !m_dataDisplayController || m_dataDisplayController->isAllSelected(); }
+bool AppsListVC::isAllDeselected() const {
+    return !m_dataDisplayController || m_dataDisplayController->isAllDeselected();
+}
+bool AppsListVC::isAppsExists() const {
+    return isApplicationsOnScreen() && m_dataDisplayController && !m_dataDisplayController->isApplicationsListEmpty();
+}
+
+QWidget* AppsListVC::getAppsTableForOverlay() const { return appContainersOutlineView; }

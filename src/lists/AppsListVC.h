@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/AppsContainer.h"
+#include "lists/AppsListContentPresenter.h"
+#include "lists/AppsListDataDisplayController.h"
+#include "lists/AppsListOwner.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "shell/CategorySwitch.h"
+#include "shell/WeakDelegate.h"
+
+class AppsList;
+class AppsListOutlineView;
+class AppsListView;
+class ColoredView;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+// The controller of the main window's left pane: the category switch, the
+// search field, the sort and filter buttons, a spinner while sizes are being
+// calculated, and the outline of the applications or the remains. It keeps
+// one filter, one selected entry and one scroll position per list, turns
+// list changes into refreshes at most once a second (plus one trailing
+// refresh), follows every keystroke of the search, and reports scans, screen
+// changes and the selected entry to its owner. Loading its view starts the
+// first scan. Main thread only.
+class AppsListVC : public QObject, public CategorySwitchDelegate, public AppsListDataDisplayControllerDelegate {
+    Q_OBJECT
+public:
+    static constexpr double kRefreshInterval = 1.0;
+    static constexpr int kSwitchContainerHeight = 44;
+    static constexpr int kSearchBarHeight = 29;
+
+    AppsListVC();
+    ~AppsListVC() override;
+
+    // The view, built on first use; building it runs the start-up.
+    QWidget* view();
+    AppsListView* appsListView() const { return m_view; }
+    // How the first scan is started (tests replace it before the view is built).
+    void setScanStarter(std::function<void()> starter) { m_scanStarter = std::move(starter); }
+
+    // The owner and the delegate, both held weakly.
+    AppsListOwner* applicationsVC() const { return m_applicationsVC.get(); }
+    void setApplicationsVC(AppsListOwner* owner) { m_applicationsVC.set(owner); }
+    AppsListVCProtocol* delegate() const { return m_delegate.get(); }
+    void setDelegate(AppsListVCProtocol* delegate) { m_delegate.set(delegate); }
+
+    // --- Screens (0 applications, 1 remains, 2 extensions)
+    int64_t screenState() const;
+    bool isApplicationsOnScreen() const { return screenState() == 0; }
+    bool isLeftoversOnScreen() const { return screenState() == 1; }
+    void showScreenState(int64_t screenState, std::function<void(bool)> completion);
+    void showScreenStateAnimated(int64_t screenState, bool animated, std::function<void(bool)> completion);
+    CategorySwitchInterface* activeSwitch() const { return m_switchVC.get(); }
+    static CategorySwitchElementType convertToSwitcherElementTypeFromScreenState(int64_t screenState);
+    static int64_t convertToScreenStateFromSwitcherElementType(CategorySwitchElementType type);
+    void onCategorySwitchSelectedType(CategorySwitchInterface* categorySwitch, CategorySwitchElementType type) override;
+    void onScanResultInfoViewSelectedForShowScreenState(int64_t screenState);
+    void showAndSelectLeftovers();
+    void selectAllLeftovers();
+
+    // --- The list shown, filter, search
+    std::shared_ptr<AppsList> currentAppList() const;
+    int64_t filterState() const;
+    void setFilterState(int64_t filterState);
+    std::string searchQuery() const;
+    bool hasntResultsForNonEmptySearchQuery() const;
+    std::string buildRightPanelDescriptionLabel() const;
+    void updateSortingWithCurrentFilters();
+    void reloadAppsTable();
+    void tryToSelectAllApplicationsAfterCleaning();
+    const AppsListContentPresenter& contentPresenter() const { return m_contentPresenter; }
+    AppsListDataDisplayController* dataDisplayController() const { return m_dataDisplayController; }
+
+    // --- Refresh
+    void updateAppsTableView();
+    void updateTableViewAndSendNotification();
+    void checkListGlobalStatus();
+    platform::TimePoint lastTableUpdate() const { return m_lastTableUpdate; }
+
+    // --- Selected entry of the screen shown
+    AppsContainerPtr getSelectedAppItem() const;
+    void setSelectedAppItem(const AppsContainerPtr& appItem);
+    void updateContentWithSelectItem(const AppsContainerPtr& appItem);
+    void deselectAllItems() { updateContentWithSelectItem(nullptr); }
+    bool hasSelectedApp() const { return getSelectedAppItem() != nullptr; }
+    // Every entry the outline shows (group members included).
+    void selectAllApplications();
+    void deselectAllApplications();
+    bool isAllSelected() const;
+    bool isAllDeselected() const;
+    bool isAppsExists() const;
+
+    // --- Views
+    AppsListOutlineView* viewWithAppsList() const { return appContainersOutlineView; }
+    QWidget* getAppsTableForOverlay() const;
+    QWidget* sortButtonForOverlay() const { return sizeHighlightViewForOverlay; }
+    QWidget* filterButtonForOverlay() const { return applicationsHighlightViewForOverlay; }
+    QWidget* searchBarForOverlay() const { return searchHighlightViewForOverlay; }
+    static std::string_view appItemSelectionDidChangedNotificationName();
+
+    // AppsListDataDisplayControllerDelegate
+    AppsListVC* applicationsListViewController() override { return this; }
+    void onOutlineViewSelectionDidChange(AppsListDataDisplayController* controller) override;
+
+    // Outlets.
+    QLineEdit* searchTextField = nullptr;
+    QPushButton* m_clearSearchTextButton = nullptr;
+    QProgressBar* m_progressIndicator = nullptr;
+    QWidget* m_switchViewContainer = nullptr;
+    QPushButton* sortButton = nullptr;
+    QLabel* m_sortByImageView = nullptr;
+    QPushButton* filterButton = nullptr;
+    AppsListOutlineView* appContainersOutlineView = nullptr;
+    ColoredView* searchSeparator = nullptr;
+    int searchBarHeight = 0;
+    QWidget* searchHighlightViewForOverlay = nullptr;
+    QWidget* applicationsHighlightViewForOverlay = nullptr;
+    QWidget* sizeHighlightViewForOverlay = nullptr;
+
+    // Per-list state, read by tests and by the window.
+    double contentOffsetAppItemNormal = 0;
+    double contentOffsetAppItemLeftover = 0;
+    int64_t appsFilterState() const { return _appsFilterState; }
+    int64_t leftoverFilterState() const { return _leftoverFilterState; }
+    bool isProgressIndicatorAnimating() const { return m_progressIndicatorAnimating; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class ListListener;
+
+    void awakeFromNib();
+    void layoutSubviews();
+    void registerObservers();
+    void onSearchControlDidChanged();
+    void clearSearchTextPressed();
+    void saveScrollPosition();
+    void restoreScrollPositionIfNoSelected();
+    void updateSortButtonTitle();
+    void updateFilterButtonTitle();
+    void setProgressIndicatorAnimating(bool animating);
+    void onTurnOnSelectedFilterAndSelectRowForFile(const platform::Notification& notification);
+    void setFilterStateOfCurrentScreen(int64_t filterState);
+
+    bool _awakeFromNibInitially = true;
+    QPointer<AppsListView> m_view;
+    std::function<void()> m_scanStarter;
+    WeakDelegate<AppsListOwner> m_applicationsVC;
+    WeakDelegate<AppsListVCProtocol> m_delegate;
+    std::shared_ptr<CategorySwitchInterface> m_switchVC;
+    QPointer<QWidget> _appListExtVC;
+    AppsListContentPresenter m_contentPresenter;
+    AppsListDataDisplayController* m_dataDisplayController = nullptr;
+    std::shared_ptr<ListListener> m_listListener;
+    std::vector<platform::ObserverToken> m_observers;
+
+    platform::TimePoint m_lastTableUpdate{};
+    platform::CancelToken m_pendingRefresh;
+    AppsContainerPtr selectedAppItemNormal;
+    AppsContainerPtr selectedAppItemLeftover;
+    int64_t _appsFilterState = 0;
+    int64_t _leftoverFilterState = 0;
+    bool needToSelectFirstItemIfNothingSelected = false;
+    bool m_progressIndicatorAnimating = false;
+};
