@@ -12,6 +12,7 @@
 #include "lists/AppsListContentPresenter.h"
 #include "lists/AppsListDataDisplayController.h"
 #include "lists/AppsListOwner.h"
+#include "lists/AppsListView.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -20,7 +21,6 @@
 
 class AppsList;
 class AppsListOutlineView;
-class AppsListView;
 class ColoredView;
 class QLabel;
 class QLineEdit;
