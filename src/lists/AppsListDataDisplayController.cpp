@@ -130,15 +130,22 @@ bool AppsListDataDisplayController::applicationsListContainsItem(const AppsListI
     return found;
 }
 
-void AppsListDataDisplayController::showItem(const AppsListItem* item) {
-    if (!item || !m_outlineView) return;
+QModelIndex AppsListDataDisplayController::rowOfItem(const AppsListItem* item) const {
+    if (!item || !m_outlineView) return {};
     const QModelIndex index = m_model->indexForItem(item);
+    // A node inside a collapsed section or group has no row.
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        if (!m_outlineView->isExpanded(parent)) return {};
+    return index;
+}
+
+void AppsListDataDisplayController::showItem(const AppsListItem* item) {
+    const QModelIndex index = rowOfItem(item);
     if (index.isValid()) m_outlineView->scrollTo(index);
 }
 
 void AppsListDataDisplayController::selectItem(const AppsListItem* item) {
-    if (!item || !m_outlineView) return;
-    const QModelIndex index = m_model->indexForItem(item);
+    const QModelIndex index = rowOfItem(item);
     if (!index.isValid() || !(index.flags() & Qt::ItemIsSelectable)) return;
     m_outlineView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                 QItemSelectionModel::Rows);

@@ -67,6 +67,8 @@ public:
     // for a section row or no row).
     QModelIndex selectedRowIndex() const;
     AppsContainerPtr appItemAtRowIndex(const QModelIndex& row) const;
+    // The row of a node, invalid when it has none (inside a collapsed parent).
+    QModelIndex rowOfItem(const AppsListItem* item) const;
 
 private:
     void iterateChildrenOfAppsListItemWithBlock(const AppsListItem& item, const ItemBlock& block, bool& stop) const;

@@ -35,9 +35,9 @@ public:
     virtual void onScreenStateUpdateFinished() = 0;
 
     // The extensions screen: the right-hand panel switches to the extensions
-    // panel and back. The left-hand list of extensions is the owner's view,
-    // made on first request and kept by the owner; none while the program
-    // has no extensions list.
+    // panel and back. The left-hand list of extensions is a view the owner
+    // makes on the list's first request and hands over to the list, which
+    // keeps it; none while the program has no extensions list.
     virtual void showAppDepExtensionsVC() = 0;
     virtual void removeAppDepExtensionsVC() = 0;
     virtual QWidget* createAppListExtensionsView() { return nullptr; }

@@ -53,6 +53,8 @@ AppsListVC::~AppsListVC() {
     if (m_pendingRefresh) m_pendingRefresh->cancel();
     m_observers.clear();
     if (m_switchVC && m_switchVC->delegate() == this) m_switchVC->setDelegate(nullptr);
+    // The extensions list is ours even while it is not shown.
+    if (_appListExtVC && !_appListExtVC->parent()) delete _appListExtVC.data();
     if (m_view) delete m_view.data();
 }
 

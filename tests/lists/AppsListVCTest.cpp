@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ListsTestSupport.h"
+#include "catalogue/AddAppsOperation.h"
 #include "foundation/AppNotification.h"
 #include "lists/AppsListDataDisplayController.h"
 #include "lists/AppsListOutlineModel.h"
@@ -167,9 +168,65 @@ TEST_F(AppsListVCTest, EnteringTheRemainsHidesTheirRecommendationEveryTime) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(posted.size(), 2u);
 
+    // The extensions screen covers the list with the owner's extensions list,
+    // made once, below the category switch.
+    owner.hasExtensionsList = true;
     show(2);
-    EXPECT_EQ(owner.extensionsShown, 1);
+    show(0);
+    show(2);
+    EXPECT_EQ(owner.extensionsShown, 2);
+    EXPECT_EQ(owner.extensionsRemoved, 5);  // every entry into screens 0 and 1
+    EXPECT_EQ(owner.extensionsListsMade, 1);
+    EXPECT_EQ(owner.extensionsListFocused, 1);
     EXPECT_FALSE(vc->searchTextField->isVisibleTo(vc->view()));
+    auto* extensions = vc->view()->findChild<QWidget*>(QStringLiteral("extensionsList"));
+    ASSERT_TRUE(extensions);
+    EXPECT_EQ(extensions->geometry(), QRect(0, AppsListVC::kSwitchContainerHeight, 380,
+                                            597 - AppsListVC::kSwitchContainerHeight));
+    show(1);
+    EXPECT_FALSE(vc->view()->findChild<QWidget*>(QStringLiteral("extensionsList")));
+    EXPECT_TRUE(vc->searchTextField->isVisibleTo(vc->view()));
+}
+
+TEST_F(AppsListVCTest, NotificationsThatReachTheList) {
+    // The first scan's preparation already finds the list listening.
+    vc = std::make_unique<AppsListVC>();
+    vc->setApplicationsVC(&owner);
+    vc->setDelegate(&owner);
+    vc->setScanStarter([] { AppNotification::CreatePrepareForRescanNotification(); });
+    vc->view();
+    EXPECT_EQ(owner.scansStarted, 1);
+    platform::drainMainQueue();
+
+    auto one = add(remains(), "One", 1);
+    auto two = add(remains(), "Two", 1);
+    AppNotification::CreateNotificationWithName(kShowAndSelectLeftoversNotificationName);
+    advance(0.4);
+    EXPECT_EQ(owner.screen, 1);
+    for (const auto& entry : {one, two}) EXPECT_NE(entry->dependenciesContainer()->getRemoveState(), 0);
+
+    // Sorted by selection, the order follows the check boxes.
+    remains()->setDisplaySortType(6);
+    vc->updateSortingWithCurrentFilters();
+    two->dependenciesContainer()->setSelection(false);
+    EXPECT_EQ(vc->contentPresenter().sectionWithType(AppsListContentPresenter::kSelected)->numberOfChildren(), 2);
+    platform::NotificationCenter::defaultCenter().post(std::string(kItemSelectionChangedNotificationName));
+    EXPECT_EQ(vc->contentPresenter().sectionWithType(AppsListContentPresenter::kSelected)->numberOfChildren(), 1);
+
+    // An application added on request: with nothing counted as ticked the
+    // list is shown again and the entry selected; inside a collapsed section
+    // it has no row, so nothing is selected.
+    auto added = add(remains(), "Three", 1);
+    platform::NotificationCenter::defaultCenter().post(std::string(kTurnOnSelectedFilterAndSelectRowForFileNotificationName),
+                                                       nullptr, {{std::string(kTurnOnSelectedFilterAndSelectRowForFileItemKey), added}});
+    EXPECT_EQ(vc->filterState(), 0);
+    EXPECT_EQ(vc->getSelectedAppItem(), added);
+    auto* display = vc->dataDisplayController();
+    vc->viewWithAppsList()->collapse(display->model()->indexForItem(
+        vc->contentPresenter().sectionWithType(AppsListContentPresenter::kSelected).get()));
+    EXPECT_FALSE(display->rowOfItem(one.get()).isValid());
+    display->selectItem(one.get());
+    EXPECT_EQ(vc->getSelectedAppItem(), added);
 }
 
 TEST_F(AppsListVCTest, TheEmptyRightPanelText) {

@@ -8,6 +8,7 @@
 
 #include "FoundFileModelTestSupport.h"
 #include "QtTestApp.h"
+#include <QWidget>
 #include "catalogue/AppsGroupInfo.h"
 #include "catalogue/AppsGroupItem.h"
 #include "catalogue/BaseAppItem.h"
@@ -25,6 +26,8 @@ struct FakeListOwner : AppsListOwner, AppsListVCProtocol {
     int extensionsShown = 0, extensionsRemoved = 0, removeStatusUpdates = 0, recommendationRequests = 0;
     std::vector<bool> leftoversTabActive;
     std::vector<AppsContainerPtr> selections;  // what the delegate was told, in order
+    bool hasExtensionsList = false;
+    int extensionsListsMade = 0, extensionsListFocused = 0;
 
     int64_t screenState() const override { return screen; }
     void setScreenState(int64_t value) override {
@@ -36,6 +39,14 @@ struct FakeListOwner : AppsListOwner, AppsListVCProtocol {
     void onScreenStateUpdateFinished() override { ++screenUpdatesFinished; }
     void showAppDepExtensionsVC() override { ++extensionsShown; }
     void removeAppDepExtensionsVC() override { ++extensionsRemoved; }
+    QWidget* createAppListExtensionsView() override {
+        if (!hasExtensionsList) return nullptr;
+        ++extensionsListsMade;
+        auto* view = new QWidget;
+        view->setObjectName(QStringLiteral("extensionsList"));
+        return view;
+    }
+    void makeAppListExtensionsTableFirstResponder() override { ++extensionsListFocused; }
     void updateRemoveStatus() override { ++removeStatusUpdates; }
     void tryToShowRecommendationsAfterSomeDelay() override { ++recommendationRequests; }
     void setLeftoversTabActive(bool active) override { leftoversTabActive.push_back(active); }
