@@ -7,13 +7,13 @@
 #include <string>
 
 #include "catalogue/AppsContainer.h"
+#include "lists/AppsListOutlineView.h"
 #include "lists/RootAppsListItem.h"
 
 class AppsListContentPresenter;
 class AppsListDataDisplayController;
 class AppsListItemDelegate;
 class AppsListOutlineModel;
-class AppsListOutlineView;
 class AppsListVC;
 class QModelIndex;
 

@@ -14,21 +14,8 @@
 
 namespace {
 
-class OutlineTest : public ListsFixture {
+class OutlineTest : public ListControllerFixture {
 protected:
-    void TearDown() override {
-        vc.reset();
-        ListsFixture::TearDown();
-    }
-    void load() {
-        vc = std::make_unique<AppsListVC>();
-        vc->setApplicationsVC(&owner);
-        vc->setDelegate(&owner);
-        vc->setScanStarter([] {});
-        vc->view()->resize(380, 597);
-        vc->view()->show();
-        platform::drainMainQueue();
-    }
     AppsListOutlineView& outline() { return *vc->viewWithAppsList(); }
     AppsListOutlineModel& model() { return *vc->dataDisplayController()->model(); }
     QModelIndex indexOf(const std::shared_ptr<AppsListItem>& item) { return model().indexForItem(item.get()); }
@@ -37,9 +24,6 @@ protected:
         outline().scrollTo(index);
         QTest::mouseClick(outline().viewport(), Qt::LeftButton, {}, outline().visualRect(index).center());
     }
-
-    FakeListOwner owner;
-    std::unique_ptr<AppsListVC> vc;
 };
 
 TEST_F(OutlineTest, SectionRowsAreNeverSelected) {
@@ -150,7 +134,7 @@ TEST_F(OutlineTest, TheListPaneDrawsAtItsSizeSectionedAndFlat) {
         vc->updateSortingWithCurrentFilters();
         QApplication::processEvents();
         const QImage image = vc->view()->grab().toImage();
-        ASSERT_EQ(image.size() / image.devicePixelRatio(), QSize(380, 597));
+        ASSERT_EQ(image.size() / image.devicePixelRatio(), kPaneSize);
         image.save(QString::fromLatin1(BRISQO_GRAB_DIR) + (sort == 0 ? "/AppsListSectioned.png" : "/AppsListFlat.png"));
         // The pane's line 88 points below the top, in the separator colour.
         const double ratio = image.devicePixelRatio();

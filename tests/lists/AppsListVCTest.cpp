@@ -16,23 +16,8 @@
 
 namespace {
 
-class AppsListVCTest : public ListsFixture {
+class AppsListVCTest : public ListControllerFixture {
 protected:
-    void TearDown() override {
-        vc.reset();
-        ListsFixture::TearDown();
-    }
-    // Builds the list in the left pane's size; the category switch reports
-    // the applications screen on the next turn of the main queue.
-    void load() {
-        vc = std::make_unique<AppsListVC>();
-        vc->setApplicationsVC(&owner);
-        vc->setDelegate(&owner);
-        vc->setScanStarter([this] { ++scansStarted; });
-        vc->view()->resize(380, 597);
-        vc->view()->show();
-        platform::drainMainQueue();
-    }
     // Switches through the category switch and lets its animation end.
     void show(int64_t screen) {
         bool done = false;
@@ -52,8 +37,6 @@ protected:
         }));
     }
 
-    FakeListOwner owner;
-    std::unique_ptr<AppsListVC> vc;
     int scansStarted = 0;
     std::vector<platform::Notification> posted;
     std::vector<platform::ObserverToken> m_tokens;
@@ -61,7 +44,7 @@ protected:
 
 TEST_F(AppsListVCTest, StartUpShowsTheApplicationsAndStartsTheFirstScan) {
     add(apps(), "Safari", 1);
-    load();
+    load([this] { ++scansStarted; });
     EXPECT_EQ(scansStarted, 1);
     EXPECT_EQ(owner.screen, 0);
     EXPECT_EQ(owner.leftoversTabActive.front(), false);
@@ -190,13 +173,8 @@ TEST_F(AppsListVCTest, EnteringTheRemainsHidesTheirRecommendationEveryTime) {
 
 TEST_F(AppsListVCTest, NotificationsThatReachTheList) {
     // The first scan's preparation already finds the list listening.
-    vc = std::make_unique<AppsListVC>();
-    vc->setApplicationsVC(&owner);
-    vc->setDelegate(&owner);
-    vc->setScanStarter([] { AppNotification::CreatePrepareForRescanNotification(); });
-    vc->view();
+    load([] { AppNotification::CreatePrepareForRescanNotification(); });
     EXPECT_EQ(owner.scansStarted, 1);
-    platform::drainMainQueue();
 
     auto one = add(remains(), "One", 1);
     auto two = add(remains(), "Two", 1);

@@ -15,6 +15,7 @@
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/SeparatedBundleItem.h"
 #include "lists/AppsListOwner.h"
+#include "lists/AppsListVC.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
 
@@ -142,4 +143,30 @@ protected:
 
 private:
     int m_count = 0;
+};
+
+// The list controller in the left pane's size, with the fake owner; no scan.
+class ListControllerFixture : public ListsFixture {
+protected:
+    void TearDown() override {
+        vc.reset();
+        ListsFixture::TearDown();
+    }
+    // Builds the view; the category switch reports the applications screen
+    // on the next turn of the main queue.
+    void load(std::function<void()> scanStarter = [] {}) {
+        vc = std::make_unique<AppsListVC>();
+        vc->setApplicationsVC(&owner);
+        vc->setDelegate(&owner);
+        vc->setScanStarter(std::move(scanStarter));
+        vc->view()->resize(kPaneSize);
+        vc->view()->show();
+        platform::drainMainQueue();
+    }
+
+    // The left pane of the 1000 by 697 main window, under the toolbar and
+    // above the bottom bar.
+    static constexpr QSize kPaneSize{380, 597};
+    FakeListOwner owner;
+    std::unique_ptr<AppsListVC> vc;
 };
