@@ -19,6 +19,7 @@
 #include "lists/AppsListView.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "lists/SelectionSummaryAccess.h"
+#include "platform/Workspace.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "strings/AppsListLocalizable.h"
 #include "ui-kit/ColorExtra.h"
@@ -541,6 +542,23 @@ void AppsListVC::deselectAllApplications() {
     m_dataDisplayController->iterateAllAppsContainersWithBlock([](const AppsContainerPtr& entry) {
         if (auto container = entry->dependenciesContainer()) container->setSelection(false);
     });
+}
+
+void AppsListVC::resetAllApplications() {
+    if (!m_dataDisplayController) return;
+    m_dataDisplayController->iterateAllAppsContainersWithBlock([](const AppsContainerPtr& entry) {
+        if (auto container = entry->dependenciesContainer()) container->performResetSelectionWithResetPreviousState(true);
+    });
+}
+
+bool AppsListVC::hasSelectedAppAndFirstResponder() const {
+    return m_view && m_view->window()->isActiveWindow() && appContainersOutlineView->hasFocus() && hasSelectedApp();
+}
+
+void AppsListVC::showInFinderApp(const AppsContainerPtr& appItem) {
+    if (!appItem) return;
+    if (auto url = appItem->getInteractiveURL())
+        (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*url);
 }
 
 bool AppsListVC::isAllSelected() const { return !m_dataDisplayController || m_dataDisplayController->isAllSelected(); }

@@ -100,6 +100,13 @@ public:
     // Every entry the outline shows (group members included).
     void selectAllApplications();
     void deselectAllApplications();
+    // Ticks the service files and unticks what the applications need to run.
+    void resetAllApplications();
+    // An entry is selected and the outline has the focus of the active window.
+    bool hasSelectedAppAndFirstResponder() const;
+    // Reveals the entry's file or folder (a group's common folder).
+    void showInFinderSelectedApp() { showInFinderApp(getSelectedAppItem()); }
+    void showInFinderApp(const AppsContainerPtr& appItem);
     bool isAllSelected() const;
     bool isAllDeselected() const;
     bool isAppsExists() const;
