@@ -15,6 +15,7 @@
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
 #include "foundation/AppNotification.h"
+#include "lists/AppsListVC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
@@ -23,6 +24,7 @@
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWindows.h"
 #include "shell/AppDelegate.h"
+#include "shell/MainContentParts.h"
 #include "shell/WindowController.h"
 #include "tracking/MessageDelivery.h"
 #include "tracking/WatcherSettings.h"
@@ -113,6 +115,8 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     };
     delegate->setLaunchSteps(std::move(steps));
     delegate->setMainWindowFactory([] { return std::make_shared<MainWindowAdapter>(); });
+    // The left pane of the main window: the applications list.
+    MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
     // Until the drop coordinator offers opened applications for removal, an
     // opened application brings the main window forward, where it will.
     delegate->setUninstallPaths([weak = std::weak_ptr(delegate)](const std::vector<std::string>&) {

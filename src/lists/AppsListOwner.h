@@ -5,18 +5,7 @@
 
 #include "catalogue/AppsContainer.h"
 
-class AppsListVC;
 class QWidget;
-
-// The delegate of the applications list: told which entry (or none) is
-// selected, with the screen's filter and whether the remains are shown.
-class AppsListVCProtocol {
-public:
-    virtual ~AppsListVCProtocol() = default;
-    virtual void appsListVCSelectedAppItemFilterStateIsLeftover(AppsListVC* appsListVC,
-                                                                const AppsContainerPtr& appItem,
-                                                                int filterState, bool isLeftover) = 0;
-};
 
 // Everything the applications list asks of the main content controller that
 // owns it (and, through it, of the bottom bar, the right-hand panel and the

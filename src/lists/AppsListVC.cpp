@@ -17,8 +17,9 @@
 #include "lists/AppsListOutlineModel.h"
 #include "lists/AppsListOutlineView.h"
 #include "lists/AppsListView.h"
+#include "lists/ApplicationsVCListOwner.h"
 #include "settings/DiskAccessRestoreManager.h"
-#include "lists/SelectionSummaryAccess.h"
+#include "lists/ShellServicesAccess.h"
 #include "platform/Workspace.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "strings/AppsListLocalizable.h"
@@ -48,7 +49,7 @@ private:
     QPointer<AppsListVC> m_controller;
 };
 
-AppsListVC::AppsListVC() : m_scanStarter([] { AppsListManager::GetInstance().rescan(); }) {}
+AppsListVC::AppsListVC() : m_scanStarter(rescanThroughScanDriver) {}
 
 AppsListVC::~AppsListVC() {
     if (m_pendingRefresh) m_pendingRefresh->cancel();
@@ -57,6 +58,11 @@ AppsListVC::~AppsListVC() {
     // The extensions list is ours even while it is not shown.
     if (_appListExtVC && !_appListExtVC->parent()) delete _appListExtVC.data();
     if (m_view) delete m_view.data();
+}
+
+void AppsListVC::setApplicationsVC(ApplicationsVCInterface* owner) {
+    m_ownerAdapter = owner ? std::make_unique<ApplicationsVCListOwner>(owner) : nullptr;
+    m_applicationsVC.set(m_ownerAdapter.get());
 }
 
 std::string_view AppsListVC::appItemSelectionDidChangedNotificationName() {
@@ -436,7 +442,7 @@ void AppsListVC::reloadAppsTable() {
         return;
     }
     if (auto* delegate = this->delegate())
-        delegate->appsListVCSelectedAppItemFilterStateIsLeftover(this, nullptr, int(filterState()),
+        delegate->appsListVCSelectedAppItemFilterStateIsLeftover(this, nullptr, filterState(),
                                                                  isLeftoversOnScreen());
 }
 
@@ -524,7 +530,7 @@ void AppsListVC::onOutlineViewSelectionDidChange(AppsListDataDisplayController* 
     auto item = controller->appItemAtRowIndex(controller->selectedRowIndex());
     setSelectedAppItem(item);
     if (auto* delegate = this->delegate())
-        delegate->appsListVCSelectedAppItemFilterStateIsLeftover(this, item, int(filterState()), isLeftoversOnScreen());
+        delegate->appsListVCSelectedAppItemFilterStateIsLeftover(this, item, filterState(), isLeftoversOnScreen());
     if (appContainersOutlineView && !searchTextField->hasFocus()) appContainersOutlineView->setFocus(Qt::OtherFocusReason);
     controller->reloadUnselectedRowViews();
     if (auto* owner = applicationsVC()) owner->updateRemoveStatus();

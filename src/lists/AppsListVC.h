@@ -16,10 +16,12 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "shell/AppsListVCInterface.h"
 #include "shell/CategorySwitch.h"
 #include "shell/WeakDelegate.h"
 
 class AppsList;
+class ApplicationsVCInterface;
 class AppsListOutlineView;
 class ColoredView;
 class QLabel;
@@ -36,7 +38,7 @@ class QWidget;
 // refresh), follows every keystroke of the search, and reports scans, screen
 // changes and the selected entry to its owner. Loading its view starts the
 // first scan. Main thread only.
-class AppsListVC : public QObject, public CategorySwitchDelegate, public AppsListDataDisplayControllerDelegate {
+class AppsListVC : public QObject, public AppsListVCInterface, public AppsListDataDisplayControllerDelegate {
     Q_OBJECT
 public:
     static constexpr double kRefreshInterval = 1.0;
@@ -47,41 +49,44 @@ public:
     ~AppsListVC() override;
 
     // The view, built on first use; building it runs the start-up.
-    QWidget* view();
+    QWidget* view() override;
     AppsListView* appsListView() const { return m_view; }
     // How the first scan is started (tests replace it before the view is built).
     void setScanStarter(std::function<void()> starter) { m_scanStarter = std::move(starter); }
 
-    // The owner and the delegate, both held weakly.
+    // The owner and the delegate, both held weakly. The main content
+    // controller is reached through the few operations of AppsListOwner;
+    // tests hand over an owner of their own.
     AppsListOwner* applicationsVC() const { return m_applicationsVC.get(); }
-    void setApplicationsVC(AppsListOwner* owner) { m_applicationsVC.set(owner); }
-    AppsListVCProtocol* delegate() const { return m_delegate.get(); }
-    void setDelegate(AppsListVCProtocol* delegate) { m_delegate.set(delegate); }
+    void setApplicationsVC(ApplicationsVCInterface* owner) override;
+    void setOwner(AppsListOwner* owner) { m_applicationsVC.set(owner); }
+    AppsListVCDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(AppsListVCDelegate* delegate) override { m_delegate.set(delegate); }
 
     // --- Screens (0 applications, 1 remains, 2 extensions)
     int64_t screenState() const;
     bool isApplicationsOnScreen() const { return screenState() == 0; }
     bool isLeftoversOnScreen() const { return screenState() == 1; }
-    void showScreenState(int64_t screenState, std::function<void(bool)> completion);
-    void showScreenStateAnimated(int64_t screenState, bool animated, std::function<void(bool)> completion);
-    CategorySwitchInterface* activeSwitch() const { return m_switchVC.get(); }
+    void showScreenState(int64_t screenState, std::function<void(bool)> completion) override;
+    void showScreenStateAnimated(int64_t screenState, bool animated, std::function<void(bool)> completion) override;
+    CategorySwitchInterface* activeSwitch() override { return m_switchVC.get(); }
     static CategorySwitchElementType convertToSwitcherElementTypeFromScreenState(int64_t screenState);
     static int64_t convertToScreenStateFromSwitcherElementType(CategorySwitchElementType type);
     void onCategorySwitchSelectedType(CategorySwitchInterface* categorySwitch, CategorySwitchElementType type) override;
-    void onScanResultInfoViewSelectedForShowScreenState(int64_t screenState);
+    void onScanResultInfoViewSelectedForShowScreenState(int64_t screenState) override;
     void showAndSelectLeftovers();
     void selectAllLeftovers();
 
     // --- The list shown, filter, search
     std::shared_ptr<AppsList> currentAppList() const;
-    int64_t filterState() const;
-    void setFilterState(int64_t filterState);
+    int64_t filterState() const override;
+    void setFilterState(int64_t filterState) override;
     std::string searchQuery() const;
     bool hasntResultsForNonEmptySearchQuery() const;
     std::string buildRightPanelDescriptionLabel() const;
     void updateSortingWithCurrentFilters();
     void reloadAppsTable();
-    void tryToSelectAllApplicationsAfterCleaning();
+    void tryToSelectAllApplicationsAfterCleaning() override;
     const AppsListContentPresenter& contentPresenter() const { return m_contentPresenter; }
     AppsListDataDisplayController* dataDisplayController() const { return m_dataDisplayController; }
 
@@ -95,21 +100,21 @@ public:
     AppsContainerPtr getSelectedAppItem() const;
     void setSelectedAppItem(const AppsContainerPtr& appItem);
     void updateContentWithSelectItem(const AppsContainerPtr& appItem);
-    void deselectAllItems() { updateContentWithSelectItem(nullptr); }
-    bool hasSelectedApp() const { return getSelectedAppItem() != nullptr; }
+    void deselectAllItems() override { updateContentWithSelectItem(nullptr); }
+    bool hasSelectedApp() const override { return getSelectedAppItem() != nullptr; }
     // Every entry the outline shows (group members included).
-    void selectAllApplications();
-    void deselectAllApplications();
+    void selectAllApplications() override;
+    void deselectAllApplications() override;
     // Ticks the service files and unticks what the applications need to run.
-    void resetAllApplications();
+    void resetAllApplications() override;
     // An entry is selected and the outline has the focus of the active window.
-    bool hasSelectedAppAndFirstResponder() const;
+    bool hasSelectedAppAndFirstResponder() const override;
     // Reveals the entry's file or folder (a group's common folder).
-    void showInFinderSelectedApp() { showInFinderApp(getSelectedAppItem()); }
-    void showInFinderApp(const AppsContainerPtr& appItem);
-    bool isAllSelected() const;
-    bool isAllDeselected() const;
-    bool isAppsExists() const;
+    void showInFinderSelectedApp() override { showInFinderApp(getSelectedAppItem()); }
+    void showInFinderApp(const AppsContainerPtr& appItem) override;
+    bool isAllSelected() const override;
+    bool isAllDeselected() const override;
+    bool isAppsExists() const override;
 
     // --- Views
     AppsListOutlineView* viewWithAppsList() const { return appContainersOutlineView; }
@@ -167,8 +172,9 @@ private:
     bool _awakeFromNibInitially = true;
     QPointer<AppsListView> m_view;
     std::function<void()> m_scanStarter;
+    std::unique_ptr<AppsListOwner> m_ownerAdapter;
     WeakDelegate<AppsListOwner> m_applicationsVC;
-    WeakDelegate<AppsListVCProtocol> m_delegate;
+    WeakDelegate<AppsListVCDelegate> m_delegate;
     std::shared_ptr<CategorySwitchInterface> m_switchVC;
     QPointer<QWidget> _appListExtVC;
     AppsListContentPresenter m_contentPresenter;

@@ -20,7 +20,7 @@
 #include "settings/UserDefaultsSettings.h"
 
 // The list's owner and delegate, recording what the list asks of it.
-struct FakeListOwner : AppsListOwner, AppsListVCProtocol {
+struct FakeListOwner : AppsListOwner, AppsListVCDelegate {
     int64_t screen = 0;
     std::vector<int64_t> screensSet;
     int scansStarted = 0, scansFinished = 0, screenUpdatesFinished = 0;
@@ -51,7 +51,7 @@ struct FakeListOwner : AppsListOwner, AppsListVCProtocol {
     void updateRemoveStatus() override { ++removeStatusUpdates; }
     void tryToShowRecommendationsAfterSomeDelay() override { ++recommendationRequests; }
     void setLeftoversTabActive(bool active) override { leftoversTabActive.push_back(active); }
-    void appsListVCSelectedAppItemFilterStateIsLeftover(AppsListVC*, const AppsContainerPtr& item, int,
+    void appsListVCSelectedAppItemFilterStateIsLeftover(AppsListVCInterface*, const AppsContainerPtr& item, int64_t,
                                                         bool) override {
         selections.push_back(item);
     }
@@ -156,7 +156,7 @@ protected:
     // on the next turn of the main queue.
     void load(std::function<void()> scanStarter = [] {}) {
         vc = std::make_unique<AppsListVC>();
-        vc->setApplicationsVC(&owner);
+        vc->setOwner(&owner);
         vc->setDelegate(&owner);
         vc->setScanStarter(std::move(scanStarter));
         vc->view()->resize(kPaneSize);

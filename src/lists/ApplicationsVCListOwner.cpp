@@ -1,0 +1,47 @@
+#include "lists/ApplicationsVCListOwner.h"
+
+#include "shell/ApplicationsVCInterface.h"
+#include "shell/BottomBarVC.h"
+
+ApplicationsVCListOwner::ApplicationsVCListOwner(ApplicationsVCInterface* controller) {
+    m_controller.set(controller);
+}
+
+int64_t ApplicationsVCListOwner::screenState() const {
+    auto* controller = m_controller.get();
+    return controller ? controller->screenState() : 0;
+}
+
+void ApplicationsVCListOwner::setScreenState(int64_t screenState) {
+    if (auto* controller = m_controller.get()) controller->setScreenState(screenState);
+}
+
+void ApplicationsVCListOwner::onScanStarted() {
+    if (auto* controller = m_controller.get()) controller->onScanStarted();
+}
+
+void ApplicationsVCListOwner::onScanFinished() {
+    if (auto* controller = m_controller.get()) controller->onScanFinished();
+}
+
+void ApplicationsVCListOwner::onScreenStateUpdateFinished() {
+    if (auto* controller = m_controller.get()) controller->onScreenStateUpdateFinished();
+}
+
+void ApplicationsVCListOwner::showAppDepExtensionsVC() {
+    if (auto* controller = m_controller.get()) controller->showAppDepExtensionsVC();
+}
+
+void ApplicationsVCListOwner::removeAppDepExtensionsVC() {
+    if (auto* controller = m_controller.get()) controller->removeAppDepExtensionsVC();
+}
+
+void ApplicationsVCListOwner::updateRemoveStatus() {
+    auto* controller = m_controller.get();
+    if (auto* bottomBar = controller ? controller->bottomBarVC() : nullptr) bottomBar->updateRemoveStatus();
+}
+
+void ApplicationsVCListOwner::tryToShowRecommendationsAfterSomeDelay() {
+    auto* controller = m_controller.get();
+    if (auto* bottomBar = controller ? controller->bottomBarVC() : nullptr) bottomBar->tryToShowRecommendationsAfterSomeDelay();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "lists/AppsListOwner.h"
+#include "shell/WeakDelegate.h"
+
+class ApplicationsVCInterface;
+
+// The main content controller as the applications list's owner: the few
+// operations the list needs, passed on to the controller and, through it, to
+// its bottom bar. The controller is held weakly.
+class ApplicationsVCListOwner final : public AppsListOwner {
+public:
+    explicit ApplicationsVCListOwner(ApplicationsVCInterface* controller);
+
+    int64_t screenState() const override;
+    void setScreenState(int64_t screenState) override;
+    void onScanStarted() override;
+    void onScanFinished() override;
+    void onScreenStateUpdateFinished() override;
+    void showAppDepExtensionsVC() override;
+    void removeAppDepExtensionsVC() override;
+    void updateRemoveStatus() override;
+    void tryToShowRecommendationsAfterSomeDelay() override;
+    // The recommendations do not yet tell the remains screen apart.
+    void setLeftoversTabActive(bool) override {}
+
+private:
+    WeakDelegate<ApplicationsVCInterface> m_controller;
+};
