@@ -32,16 +32,22 @@ std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
     return result;
 }
 
+// Stops at the first file still to be measured: asked after every pass of
+// the main queue while the sizes come in.
 bool allSized(const std::shared_ptr<AppsList>& list) {
     bool sized = true;
-    for (const auto& entry : entriesOf(list)) {
+    list->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool& stop) {
+        if (!entry || !entry->domainIdentifier()) return;
         auto dependencies = entry->getDependencies();
-        if (!dependencies) continue;
-        dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
-            if (item && item->isNeedCalculateSize()) sized = false;
+        if (!dependencies) return;
+        dependencies->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
+            if (!sized) return;
+            group->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+                if (item && item->isNeedCalculateSize()) sized = false;
+            });
         });
-        if (!sized) break;
-    }
+        if (!sized) stop = true;
+    });
     return sized;
 }
 
@@ -89,8 +95,17 @@ ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
     result.finished = platform::runMainQueueUntil([&] { return finished.load() > 0; }, timeoutSeconds);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result.finished && waitForSizes) {
+        // Walking the lists after every size that arrives would cost more
+        // than the sizes: they are looked at every two milliseconds at most.
+        auto lastLook = std::chrono::steady_clock::time_point{};
         result.sizesCalculated = platform::runMainQueueUntil(
-            [&] { return allSized(manager.getList()) && allSized(manager.getLeftovers()); }, timeoutSeconds);
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastLook < std::chrono::milliseconds(2)) return false;
+                lastLook = now;
+                return allSized(manager.getList()) && allSized(manager.getLeftovers());
+            },
+            timeoutSeconds);
     }
     // Whatever the end of the scan queued (a rescan it asked for included).
     platform::drainMainQueue();
