@@ -64,7 +64,7 @@ void FileItem::loadStandartInfoForPathWithDeep(std::string_view path, int32_t de
 
 void FileItem::takeMoreCatalogInfoWithPath(std::string_view path) {
     // The item itself: a link to a folder ends as a link, not a folder.
-    auto info = platform::fileInfo(path, false);
+    auto info = platform::fileInfoWithoutFlags(path, false);
     if (!info) return;
     m_bIsDir = info->isDirectory();
     m_bIsSymLink = info->isSymlink();

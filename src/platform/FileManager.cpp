@@ -277,41 +277,56 @@ Result<UniqueFd> openItem(std::string_view path, int flags, bool followFinal) {
 
 Result<ParentFolder> openParentFolder(std::string_view path) { return parentOf(path); }
 
-std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks) {
+namespace {
+
+std::optional<FileInfo> infoOfNormalized(const std::string& norm, bool followLinks) {
     struct statx st {};
-    auto norm = normalizedLogical(path);
-    if (!norm) return std::nullopt;
-    if (followLinks || *norm == "/") {
-        Fd fd = openNormalized(*norm, O_PATH, followLinks);
+    if (followLinks || norm == "/") {
+        Fd fd = openNormalized(norm, O_PATH, followLinks);
         if (!fd.valid() || ::statx(fd.get(), "", AT_EMPTY_PATH, kStatxMask, &st) != 0) return std::nullopt;
     } else {
-        auto parent = parentOf(*norm);
+        auto parent = parentOf(norm);
         if (!parent) return std::nullopt;
         if (::statx(parent->folder.get(), parent->name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0)
             return std::nullopt;
     }
-    FileInfo info = infoFromStatx(st, lastPathComponent(*norm), *norm);
+    return infoFromStatx(st, lastPathComponent(norm), norm);
+}
+
+}  // namespace
+
+std::optional<FileInfo> fileInfoWithoutFlags(std::string_view path, bool followLinks) {
+    auto norm = normalizedLogical(path);
+    if (!norm) return std::nullopt;
+    return infoOfNormalized(*norm, followLinks);
+}
+
+std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks) {
+    auto norm = normalizedLogical(path);
+    if (!norm) return std::nullopt;
+    auto info = infoOfNormalized(*norm, followLinks);
+    if (!info) return std::nullopt;
     // The simulated flags, never the kernel's immutable attribute.
     auto flags = fileFlags(*norm, followLinks);
-    info.immutable = flags && (*flags & kUserImmutableFlag);
+    info->immutable = flags && (*flags & kUserImmutableFlag);
     return info;
 }
 
-bool fileExists(std::string_view path) { return fileInfo(path, true).has_value(); }
+bool fileExists(std::string_view path) { return fileInfoWithoutFlags(path, true).has_value(); }
 
 bool fileExists(std::string_view path, bool* isDir) {
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     if (isDir) *isDir = info && info->isDirectory();
     return info.has_value();
 }
 
 bool isSymbolicLink(std::string_view path) {
-    auto info = fileInfo(path, false);
+    auto info = fileInfoWithoutFlags(path, false);
     return info && info->isSymlink();
 }
 
 bool isDirectory(std::string_view path) {
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();
 }
 
@@ -378,7 +393,7 @@ bool isPackageExtension(std::string_view extension) {
 
 bool isPackage(std::string_view path) {
     if (!isPackageExtension(pathExtension(path))) return false;
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();
 }
 
@@ -387,7 +402,7 @@ bool isApplication(std::string_view path) {
     if (ext.size() != 3 || std::tolower((unsigned char)ext[0]) != 'a' || std::tolower((unsigned char)ext[1]) != 'p' ||
         std::tolower((unsigned char)ext[2]) != 'p')
         return false;
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();
 }
 

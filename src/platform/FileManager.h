@@ -93,6 +93,10 @@ std::string descriptorPath(int fd, std::string_view name = {});
 
 // Facts of the item; followLinks resolves links inside the root.
 std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks = false);
+// The same facts without the simulated immutable flag (left false), which
+// costs a second resolution of the path and an attribute read: for the many
+// callers that only ask whether, what and how big an item is.
+std::optional<FileInfo> fileInfoWithoutFlags(std::string_view path, bool followLinks = false);
 
 bool fileExists(std::string_view path);                  // following links
 bool fileExists(std::string_view path, bool* isDirectory);  // following links
