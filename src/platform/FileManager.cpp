@@ -874,36 +874,48 @@ void setOpenat2DisabledForTesting(bool disabled) { g_openat2DisabledForTesting =
 // ---- enumeration ---------------------------------------------------------------
 
 struct DirectoryEnumerator::Impl {
+    struct Entry {
+        std::string name;
+        unsigned char type = DT_UNKNOWN;  // as the folder listing tells it
+    };
     struct Level {
         Fd fd;
         std::string logical;
-        std::vector<std::string> names;
+        std::vector<Entry> entries;
         size_t index = 0;
     };
     Options options;
     std::vector<Level> stack;
-    // The folder last handed out, which next() descends into unless skipped.
-    std::optional<EnumeratedItem> pendingFolder;
+    // The folder last handed out (an entry of the top level), which next()
+    // descends into unless skipped.
+    bool pending = false;
+    size_t pendingIndex = 0;
+    std::string pendingPath;
 
+    // Reads the folder's entries straight from the kernel in large batches
+    // (no second descriptor, no stream), sorted by name.
     bool push(Fd fd, std::string logical) {
         if (!fd.valid()) return false;
-        int dup = ::dup(fd.get());
-        if (dup < 0) return false;
-        DIR* dir = ::fdopendir(dup);
-        if (!dir) {
-            ::close(dup);
-            return false;
-        }
         Level level;
+        alignas(8) static thread_local char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::getdents64(fd.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // the end, or an error: what was read stands
+            for (ssize_t offset = 0; offset < n;) {
+                const auto* e = reinterpret_cast<const struct dirent64*>(buffer + offset);
+                offset += e->d_reclen;
+                const char* name = e->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+                if (options.skipHiddenFiles && name[0] == '.') continue;
+                if (options.foldersOnly && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+                level.entries.push_back(Entry{name, e->d_type});
+            }
+        }
+        std::sort(level.entries.begin(), level.entries.end(),
+                  [](const Entry& x, const Entry& y) { return x.name < y.name; });
         level.fd = std::move(fd);
         level.logical = std::move(logical);
-        while (dirent* e = ::readdir(dir)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            if (options.skipHiddenFiles && e->d_name[0] == '.') continue;
-            level.names.emplace_back(e->d_name);
-        }
-        ::closedir(dir);
-        std::sort(level.names.begin(), level.names.end());
         stack.push_back(std::move(level));
         return true;
     }
@@ -918,22 +930,24 @@ DirectoryEnumerator::DirectoryEnumerator(std::string_view folder, Options option
 DirectoryEnumerator::~DirectoryEnumerator() = default;
 
 std::optional<EnumeratedItem> DirectoryEnumerator::next() {
-    if (m->pendingFolder) {
-        EnumeratedItem folder = std::move(*m->pendingFolder);
-        m->pendingFolder.reset();
+    if (m->pending) {
+        m->pending = false;
         auto& parent = m->stack.back();
-        Fd fd(::openat(parent.fd.get(), folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        m->push(std::move(fd), folder.path);  // unreadable: skipped, enumeration goes on
+        const std::string& name = parent.entries[m->pendingIndex].name;
+        Fd fd(::openat(parent.fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        m->push(std::move(fd), std::move(m->pendingPath));  // unreadable: skipped, enumeration goes on
     }
     while (!m->stack.empty()) {
         auto& top = m->stack.back();
-        if (top.index >= top.names.size()) {
+        if (top.index >= top.entries.size()) {
             m->stack.pop_back();
             continue;
         }
-        const std::string& name = top.names[top.index++];
+        const size_t index = top.index++;
+        const std::string& name = top.entries[index].name;
         struct statx st {};
         if (::statx(top.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) continue;  // vanished
+        if (m->options.foldersOnly && !S_ISDIR(st.stx_mode)) continue;
         EnumeratedItem item;
         item.path = appendPathComponent(top.logical, name);
         item.name = name;
@@ -942,13 +956,17 @@ std::optional<EnumeratedItem> DirectoryEnumerator::next() {
         bool descend = item.info.isDirectory();
         if (descend && m->options.maxLevel > 0 && item.level >= m->options.maxLevel) descend = false;
         if (descend && m->options.skipPackageDescendants && isPackageExtension(pathExtension(name))) descend = false;
-        if (descend) m->pendingFolder = item;
+        if (descend) {
+            m->pending = true;
+            m->pendingIndex = index;
+            m->pendingPath = item.path;
+        }
         return item;
     }
     return std::nullopt;
 }
 
-void DirectoryEnumerator::skipDescendants() { m->pendingFolder.reset(); }
+void DirectoryEnumerator::skipDescendants() { m->pending = false; }
 
 // ---- temporary folder and Trash ---------------------------------------------------
 

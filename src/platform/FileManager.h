@@ -176,6 +176,9 @@ public:
         bool skipHiddenFiles = false;
         bool skipPackageDescendants = false;
         int maxLevel = 0;  // 0: no limit
+        // Only folders are handed out; the other entries are passed over
+        // unexamined where the folder listing already tells their kind.
+        bool foldersOnly = false;
     };
     DirectoryEnumerator(std::string_view folder, Options options);
     explicit DirectoryEnumerator(std::string_view folder) : DirectoryEnumerator(folder, Options{}) {}

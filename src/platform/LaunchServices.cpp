@@ -25,10 +25,14 @@ std::shared_ptr<const Database>& g_database = *new std::shared_ptr<const Databas
 std::shared_ptr<const Database> buildDatabase() {
     auto db = std::make_shared<Database>();
     db->root = rootFolder();
-    indexApplicationBundles({}, [&](MetadataItem item) {
-        if (item.bundleIdentifier && !item.bundleIdentifier->empty())
-            db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(std::move(item.path));
-    });
+    // Only identifiers and places are kept: the bundles are not measured.
+    indexApplicationBundles(
+        {},
+        [&](MetadataItem item) {
+            if (item.bundleIdentifier && !item.bundleIdentifier->empty())
+                db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(std::move(item.path));
+        },
+        nullptr, false);
     return db;
 }
 

@@ -66,10 +66,10 @@ uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bo
     return total;
 }
 
-MetadataItem makeItem(const std::string& path, const std::atomic<bool>* cancel) {
+MetadataItem makeItem(const std::string& path, const std::atomic<bool>* cancel, bool measureSize) {
     MetadataItem item;
     item.path = path;
-    item.fsSize = allocatedSizeOfContents(path, cancel);
+    if (measureSize) item.fsSize = allocatedSizeOfContents(path, cancel);
     if (auto bundle = Bundle::bundleWithPath(path)) item.bundleIdentifier = bundle->bundleIdentifier();
     return item;
 }
@@ -367,10 +367,12 @@ PlistValue MetadataItem::valueForAttribute(std::string_view attribute) const {
 }
 
 bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
-                             const std::atomic<bool>* cancel) {
+                             const std::atomic<bool>* cancel, bool measureSizes) {
+    DirectoryEnumerator::Options foldersOnly;
+    foldersOnly.foldersOnly = true;  // bundles are folders; files are passed over unexamined
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
-        DirectoryEnumerator walk(top);
+        DirectoryEnumerator walk(top, foldersOnly);
         while (auto item = walk.next()) {
             if (cancelled(cancel)) return false;
             if (!item->info.isDirectory()) continue;
@@ -380,7 +382,7 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
             }
             if (hasApplicationName(item->name)) {
                 walk.skipDescendants();
-                MetadataItem app = makeItem(item->path, cancel);
+                MetadataItem app = makeItem(item->path, cancel, measureSizes);
                 if (cancelled(cancel)) return false;
                 found(std::move(app));
             } else if (isPackageExtension(pathExtension(item->name))) {

@@ -32,21 +32,17 @@ std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
     return result;
 }
 
-// Stops at the first file still to be measured: asked after every pass of
-// the main queue while the sizes come in.
+// Stops at the first entry with a file still to be measured; an entry's
+// own answer is kept once all its files are measured.
 bool allSized(const std::shared_ptr<AppsList>& list) {
     bool sized = true;
     list->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool& stop) {
         if (!entry || !entry->domainIdentifier()) return;
         auto dependencies = entry->getDependencies();
-        if (!dependencies) return;
-        dependencies->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
-            if (!sized) return;
-            group->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
-                if (item && item->isNeedCalculateSize()) sized = false;
-            });
-        });
-        if (!sized) stop = true;
+        if (dependencies && !dependencies->isAllDependenciesCalculated()) {
+            sized = false;
+            stop = true;
+        }
     });
     return sized;
 }
