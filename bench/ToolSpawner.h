@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-// Runs command-line tools for the benchmarks from a small process forked at
-// the start of the benchmark program. A child forked from the benchmark itself
-// would count the benchmark's memory in its own peak (a forked process starts
-// with its parent's pages, and the peak survives exec); children of the
-// spawner start from almost nothing, so their peak is their own.
+// Runs command-line tools for the benchmarks from a small program of its own
+// (brisqo-bench-spawner). A child forked from the benchmark itself would count
+// the benchmark's memory in its own peak (a forked process starts with its
+// parent's pages, and the peak survives exec); children of the spawner start
+// from almost nothing, so their peak is their own.
 
 // Starts the spawner (a program of its own); call once, before runTool.
 void startToolSpawner();
