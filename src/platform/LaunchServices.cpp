@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/MetadataQuery.h"
 #include "platform/Root.h"
@@ -59,6 +60,11 @@ std::vector<std::string> applicationURLsForBundleIdentifier(std::string_view bun
         if (id && equalsIgnoringCase(*id, bundleIdentifier)) out.push_back(path);
     }
     return out;
+}
+
+void prepareLaunchServicesDatabase() {
+    static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::createSerial("com.brisqo.launchservices"));
+    (*queue)->async([] { currentDatabase(); });
 }
 
 void invalidateLaunchServicesDatabase() {
