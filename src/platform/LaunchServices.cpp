@@ -27,13 +27,12 @@ std::shared_ptr<const Database> buildDatabase() {
     auto db = std::make_shared<Database>();
     db->root = rootFolder();
     // Only identifiers and places are kept: the bundles are not measured.
-    indexApplicationBundles(
-        {},
+    indexAllApplicationBundlesSideBySide(
         [&](MetadataItem item) {
             if (item.bundleIdentifier && !item.bundleIdentifier->empty())
                 db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(std::move(item.path));
         },
-        nullptr, false);
+        4);
     return db;
 }
 

@@ -56,6 +56,12 @@ struct MetadataItem {
 bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
                              const std::atomic<bool>* cancel = nullptr, bool measureSizes = true);
 
+// The whole root without sizes, as indexApplicationBundles({}, found, nullptr,
+// false) gives it (the same bundles in the same order), with the folders a
+// few levels below the root walked side by side on `threads` threads. `found`
+// is called on the calling thread once every walk has ended.
+void indexAllApplicationBundlesSideBySide(const std::function<void(MetadataItem)>& found, int threads);
+
 // One query. The predicate is given as a format text such as
 // "kMDItemFSName ENDSWITH '.app'": comparisons of an attribute with a quoted
 // text (==, !=, BEGINSWITH, ENDSWITH, CONTAINS, LIKE with * and ?, each with
