@@ -411,10 +411,13 @@ bool runMainQueueUntil(const std::function<bool()>& pred, double timeoutSeconds)
         drainMainQueue();
         if (pred()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        // Woken by the next block at once; the condition is asked again at
-        // least every millisecond.
-        mainQueueHolder()->waitForBlocks(std::chrono::milliseconds(1));
+        if (mainQueueHolder()->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void waitForMainQueueBlocks(double timeoutSeconds) {
+    mainQueueHolder()->waitForBlocks(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(timeoutSeconds)));
 }
 
 void setMainQueueWaker(std::function<void()> waker) { mainQueueHolder()->setWaker(std::move(waker)); }

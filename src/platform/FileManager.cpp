@@ -421,6 +421,46 @@ Result<std::vector<std::string>> contentsOfDirectory(std::string_view path) {
     return names;
 }
 
+namespace {
+
+// Calls `f(name, type)` for every entry of the open folder but "." and "..",
+// reading the entries straight from the kernel in large batches; `type` is
+// the kind the listing tells (DT_UNKNOWN where the file system does not).
+template <class F>
+void forEachFolderEntry(int folder, F&& f) {
+    alignas(8) static thread_local char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::getdents64(folder, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the end, or an error: what was read stands
+        for (ssize_t offset = 0; offset < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            offset += e->d_reclen;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            f(name, e->d_type);
+        }
+    }
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> contentsOfDirectoryWithInfo(std::string_view path) {
+    auto norm = normalizedLogical(path);
+    if (!norm) return norm.error();
+    Fd fd = openNormalized(*norm, O_RDONLY | O_DIRECTORY, true);
+    if (!fd.valid()) return Error::posix(errno, std::string(path));
+    std::vector<FolderEntry> entries;
+    forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) { entries.push_back(FolderEntry{name, std::nullopt}); });
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& x, const FolderEntry& y) { return x.name < y.name; });
+    for (auto& entry : entries) {
+        struct statx st {};
+        if (::statx(fd.get(), entry.name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) == 0)
+            entry.info = infoFromStatx(st, entry.name, appendPathComponent(*norm, entry.name));
+    }
+    return entries;
+}
+
 // ---- reading and writing ----------------------------------------------------
 
 Result<std::string> readFile(std::string_view path, uint64_t maxBytes) {
@@ -892,26 +932,15 @@ struct DirectoryEnumerator::Impl {
     size_t pendingIndex = 0;
     std::string pendingPath;
 
-    // Reads the folder's entries straight from the kernel in large batches
-    // (no second descriptor, no stream), sorted by name.
+    // The folder's entries, sorted by name.
     bool push(Fd fd, std::string logical) {
         if (!fd.valid()) return false;
         Level level;
-        alignas(8) static thread_local char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::getdents64(fd.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;  // the end, or an error: what was read stands
-            for (ssize_t offset = 0; offset < n;) {
-                const auto* e = reinterpret_cast<const struct dirent64*>(buffer + offset);
-                offset += e->d_reclen;
-                const char* name = e->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-                if (options.skipHiddenFiles && name[0] == '.') continue;
-                if (options.foldersOnly && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
-                level.entries.push_back(Entry{name, e->d_type});
-            }
-        }
+        forEachFolderEntry(fd.get(), [&](const char* name, unsigned char type) {
+            if (options.skipHiddenFiles && name[0] == '.') return;
+            if (options.foldersOnly && type != DT_DIR && type != DT_UNKNOWN) return;
+            level.entries.push_back(Entry{name, type});
+        });
         std::sort(level.entries.begin(), level.entries.end(),
                   [](const Entry& x, const Entry& y) { return x.name < y.name; });
         level.fd = std::move(fd);

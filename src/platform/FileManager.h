@@ -126,6 +126,14 @@ bool isApplication(std::string_view path);
 
 // Names in a folder, sorted bytewise, without "." and "..".
 Result<std::vector<std::string>> contentsOfDirectory(std::string_view path);
+// The same names, each with the facts of the entry itself (links not
+// followed, no immutable flag), asked of the open folder: nothing for an entry
+// that vanished meanwhile.
+struct FolderEntry {
+    std::string name;
+    std::optional<FileInfo> info;
+};
+Result<std::vector<FolderEntry>> contentsOfDirectoryWithInfo(std::string_view path);
 
 // Regular files only (following links): a pipe, socket or device is an error,
 // so that reading one never blocks or runs without end.

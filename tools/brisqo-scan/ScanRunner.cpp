@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -77,6 +78,19 @@ nlohmann::ordered_json describe(const AppsContainerPtr& entry, const char* listN
     return line;
 }
 
+// Drains the main queue until the condition holds, woken at once by each
+// block queued (a sleep between passes would hold every size that arrives).
+bool runMainQueueUntilDone(const std::function<bool()>& done, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        platform::drainMainQueue();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        platform::waitForMainQueueBlocks(0.001);
+    }
+}
+
 }  // namespace
 
 ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
@@ -88,13 +102,13 @@ ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
     auto& manager = AppsListManager::GetInstance();
     const auto start = std::chrono::steady_clock::now();
     manager.rescan();
-    result.finished = platform::runMainQueueUntil([&] { return finished.load() > 0; }, timeoutSeconds);
+    result.finished = runMainQueueUntilDone([&] { return finished.load() > 0; }, timeoutSeconds);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result.finished && waitForSizes) {
         // Walking the lists after every size that arrives would cost more
         // than the sizes: they are looked at every two milliseconds at most.
         auto lastLook = std::chrono::steady_clock::time_point{};
-        result.sizesCalculated = platform::runMainQueueUntil(
+        result.sizesCalculated = runMainQueueUntilDone(
             [&] {
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastLook < std::chrono::milliseconds(2)) return false;
