@@ -8,30 +8,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "ToolSpawnerPipe.h"
+
 namespace {
 
 int g_requests = -1;  // to the spawner
 int g_replies = -1;   // from the spawner
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool readLine(int fd, std::string& line) {
-    line.clear();
-    char c;
-    while (::read(fd, &c, 1) == 1) {
-        if (c == '\n') return true;
-        line += c;
-    }
-    return false;
-}
+using toolspawner::readLine;
+using toolspawner::writeAll;
 
 }  // namespace
 

@@ -12,29 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "ToolSpawnerPipe.h"
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool readLine(int fd, std::string& line) {
-    line.clear();
-    char c;
-    while (::read(fd, &c, 1) == 1) {
-        if (c == '\n') return true;
-        line += c;
-    }
-    return false;
-}
-
-}  // namespace
+using toolspawner::readLine;
+using toolspawner::writeAll;
 
 // A request is one line of fields separated by \x1f: the output file, the
 // root, the program, then its arguments. The reply: "status seconds maxrssKiB".
