@@ -16,6 +16,9 @@ AppsSearcherBase::AppsSearcherBase(Private)
 
 void AppsSearcherBase::findAppsWithDelegate(const std::shared_ptr<AppsSearcherDelegate>& delegate) {
     m_pDelegate = delegate;
+    // The bundle identifiers found later are looked up there: the walk of
+    // the whole root runs meanwhile, beside the search of the scan locations.
+    if (isCanSearchInHomeFolder()) platform::prepareLaunchServicesDatabase();
     m_pSpotlightAppsSearcher.findAppsWithDelegate(shared_from_this());
 }
 

@@ -59,7 +59,7 @@ void FileManageAppsSearcher::processURLWithEnumerator(const std::string& path,
         if (!enumerator) return;
         auto target = platform::resolveAlias(path);
         // The item at the target itself: an alias there is not looked through.
-        auto targetInfo = target ? platform::fileInfo(*target) : std::nullopt;
+        auto targetInfo = target ? platform::fileInfoWithoutFlags(*target) : std::nullopt;
         if (targetInfo) {
             if (!targetInfo->isSymlink() && ApplicationDirectoryUtils::isApplicationAtPath(*target))
                 reportAliasPath(path, APP_DEP_GROUP_ALIASES);

@@ -39,7 +39,7 @@ std::optional<platform::TimePoint> filesLastAccessDate(std::string_view url) {
     auto path = filePathOfURL(url);
     if (!path) return std::nullopt;
     if (auto used = platform::lastUsedDate(*path)) return used;
-    auto info = platform::fileInfo(*path, true);
+    auto info = platform::fileInfoWithoutFlags(*path, true);
     if (!info) return std::nullopt;
     return info->attributeModificationDate;
 }
@@ -47,7 +47,7 @@ std::optional<platform::TimePoint> filesLastAccessDate(std::string_view url) {
 std::optional<platform::TimePoint> filesCreationDate(std::string_view url) {
     auto path = filePathOfURL(url);
     if (!path) return std::nullopt;
-    auto info = platform::fileInfo(*path, true);
+    auto info = platform::fileInfoWithoutFlags(*path, true);
     if (!info) return std::nullopt;
     return info->creationDate;
 }

@@ -36,35 +36,53 @@ void FileItem::loadInfoUsingPathWithDeep(std::string_view path, int32_t deep) {
 
 void FileItem::loadInfoUsingPathWithDeepWithParentWithName(std::string_view path, int32_t deep,
                                                            const std::shared_ptr<FileItem>& parent,
-                                                           std::string_view name) {
+                                                           std::string_view name,
+                                                           const std::optional<platform::FileInfo>* listed) {
     m_nDeep = deep;
     m_pListener = parent;
     m_sNameWithExt = std::string(name);
-    loadStandartInfoForPathWithDeep(path, deep, parent);
+    loadStandartInfoForPathWithDeep(path, deep, parent, listed);
 }
 
 void FileItem::loadStandartInfoForPathWithDeep(std::string_view path, int32_t deep,
-                                               const std::shared_ptr<FileItem>& parent) {
+                                               const std::shared_ptr<FileItem>& parent,
+                                               const std::optional<platform::FileInfo>* listed) {
     m_bIsDir = false;
     if (path.empty() || SystemSkipList::shared().contains(path)) {
         m_bIsExist = false;
         return;
     }
-    bool isDirectory = false;
-    m_bIsExist = fileExistsWithoutTraversingSymbolicLinkAtPath(path, &isDirectory);
-    m_bIsDir = isDirectory;
+    // What the folder's listing told of an entry that is not a link is what
+    // the questions by path below would answer; a link is asked by path, as
+    // its target decides whether it counts as a folder.
+    const bool fromListing = listed && !(*listed && (*listed)->isSymlink());
+    if (fromListing) {
+        m_bIsExist = listed->has_value();
+        m_bIsDir = m_bIsExist && (*listed)->isDirectory();
+    } else {
+        bool isDirectory = false;
+        m_bIsExist = fileExistsWithoutTraversingSymbolicLinkAtPath(path, &isDirectory);
+        m_bIsDir = isDirectory;
+    }
     if (!m_bIsExist) return;
     // Before its own children load, so that every parent is reported before them.
     if (parent) parent->addChild(shared_from_this());
     if (m_bIsDir) {
-        takeMoreCatalogInfoWithPath(path);
+        if (fromListing) {
+            // A folder itself, not a link: a package by its extension alone.
+            m_bIsSymLink = false;
+            if ((*listed)->linkCount >= 2) m_bIsDir = false;
+            if (m_bIsDir) m_bIsPackage = platform::isPackageExtension(platform::pathExtension(path));
+        } else {
+            takeMoreCatalogInfoWithPath(path);
+        }
         if (m_bIsDir) loadChildrenUsingPathWithDeep(path, deep);
     }
 }
 
 void FileItem::takeMoreCatalogInfoWithPath(std::string_view path) {
     // The item itself: a link to a folder ends as a link, not a folder.
-    auto info = platform::fileInfo(path, false);
+    auto info = platform::fileInfoWithoutFlags(path, false);
     if (!info) return;
     m_bIsDir = info->isDirectory();
     m_bIsSymLink = info->isSymlink();
@@ -76,13 +94,15 @@ void FileItem::takeMoreCatalogInfoWithPath(std::string_view path) {
 void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep) {
     if (m_bIsPackage || deep == 0) return;
     m_arrChildren.emplace();
-    auto names = platform::contentsOfDirectory(path);
-    if (!names) return;
+    auto entries = platform::contentsOfDirectoryWithInfo(path);
+    if (!entries) return;
     const int32_t childDeep = deep > 0 ? deep - 1 : deep;
     auto self = shared_from_this();
-    for (const auto& name : *names) {
+    for (const auto& entry : *entries) {
         if (platform::isQuitting()) return;  // the walk is of no use any more
-        createTreeForPathWithDeepWithParentWithName(platform::appendPathComponent(path, name), childDeep, self, name);
+        auto node = std::make_shared<FileItem>(Private{});
+        node->loadInfoUsingPathWithDeepWithParentWithName(platform::appendPathComponent(path, entry.name), childDeep,
+                                                          self, entry.name, &entry.info);
     }
 }
 

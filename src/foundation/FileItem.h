@@ -10,6 +10,9 @@
 
 class FileItem;
 class FileItemData;
+namespace platform {
+struct FileInfo;
+}
 
 // Receives the entries that appear in and vanish from a folder tree.
 class FileItemListener {
@@ -91,8 +94,12 @@ public:
 private:
     void loadInfoUsingPathWithDeep(std::string_view path, int32_t deep);
     void loadInfoUsingPathWithDeepWithParentWithName(std::string_view path, int32_t deep,
-                                                     const std::shared_ptr<FileItem>& parent, std::string_view name);
-    void loadStandartInfoForPathWithDeep(std::string_view path, int32_t deep, const std::shared_ptr<FileItem>& parent);
+                                                     const std::shared_ptr<FileItem>& parent, std::string_view name,
+                                                     const std::optional<platform::FileInfo>* listed = nullptr);
+    // `listed`: the entry's own facts as its folder's listing gave them (a
+    // null inner pointer: the entry vanished), or null to ask by path.
+    void loadStandartInfoForPathWithDeep(std::string_view path, int32_t deep, const std::shared_ptr<FileItem>& parent,
+                                         const std::optional<platform::FileInfo>* listed = nullptr);
     void takeMoreCatalogInfoWithPath(std::string_view path);
     void loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep);
     std::shared_ptr<FileItemListener> listener() const { return m_pListener.lock(); }

@@ -37,7 +37,7 @@ void SimpleSizeCalculation::performWorkForObject(const std::any& object) {
 }
 
 uint64_t SimpleSizeCalculation::sizeOfFile(std::string_view path) {
-    auto info = platform::fileInfo(path, false);
+    auto info = platform::fileInfoWithoutFlags(path, false);
     return info ? info->allocatedSize : 0;
 }
 

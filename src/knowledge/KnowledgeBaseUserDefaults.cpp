@@ -31,7 +31,7 @@ std::optional<double> storedNumber(std::string_view key) {
 // way is removed first: the file is written in place of a link, never into
 // whatever the link points at.
 bool writeReplacing(const std::string& path, std::string_view data) {
-    if (auto info = platform::fileInfo(path, false); info && (info->isDirectory() || info->isSymlink()))
+    if (auto info = platform::fileInfoWithoutFlags(path, false); info && (info->isDirectory() || info->isSymlink()))
         (void)platform::removeItem(path);
     return platform::writeFileAtomically(path, data).ok();
 }

@@ -85,6 +85,6 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
 }
 
 uint64_t SizeCalculationTask::sizeOfFileIsSymbolicLink(std::string_view path, bool) {
-    auto info = platform::fileInfo(path, false);
+    auto info = platform::fileInfoWithoutFlags(path, false);
     return info ? info->allocatedSize : 0;
 }

@@ -182,6 +182,7 @@ public:
             m_blocks.push_back(std::move(block));
             waker = m_waker;
         }
+        m_queued.notify_all();
         if (waker) waker();
     }
 
@@ -225,6 +226,12 @@ public:
         return m_blocks.empty();
     }
 
+    // Waits until a block is queued or the time is up, whichever comes first.
+    void waitForBlocks(std::chrono::steady_clock::duration timeout) {
+        std::unique_lock lock(m_mutex);
+        m_queued.wait_for(lock, timeout, [&] { return !m_blocks.empty(); });
+    }
+
     void setWaker(std::function<void()> w) {
         std::lock_guard lock(m_mutex);
         m_waker = std::move(w);
@@ -234,6 +241,7 @@ private:
     std::string m_label = "com.apple.main-thread";
     std::mutex m_mutex;
     std::deque<Block> m_blocks;
+    std::condition_variable m_queued;
     std::function<void()> m_waker;
 };
 
@@ -405,6 +413,11 @@ bool runMainQueueUntil(const std::function<bool()>& pred, double timeoutSeconds)
         if (std::chrono::steady_clock::now() >= deadline) return false;
         if (mainQueueHolder()->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void waitForMainQueueBlocks(double timeoutSeconds) {
+    mainQueueHolder()->waitForBlocks(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(timeoutSeconds)));
 }
 
 void setMainQueueWaker(std::function<void()> waker) { mainQueueHolder()->setWaker(std::move(waker)); }

@@ -59,6 +59,9 @@ size_t drainMainQueue();
 // Drains the main queue until pred() holds or `timeoutSeconds` of real time pass;
 // answers pred(). For tests.
 bool runMainQueueUntil(const std::function<bool()>& pred, double timeoutSeconds = 5.0);
+// Waits until a block is queued on the main queue or the time is up, for a
+// program's own loop that drains the main queue as soon as there is work.
+void waitForMainQueueBlocks(double timeoutSeconds);
 // The programs install a waker that schedules drainMainQueue() on their event loop.
 void setMainQueueWaker(std::function<void()> waker);
 

@@ -277,41 +277,56 @@ Result<UniqueFd> openItem(std::string_view path, int flags, bool followFinal) {
 
 Result<ParentFolder> openParentFolder(std::string_view path) { return parentOf(path); }
 
-std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks) {
+namespace {
+
+std::optional<FileInfo> infoOfNormalized(const std::string& norm, bool followLinks) {
     struct statx st {};
-    auto norm = normalizedLogical(path);
-    if (!norm) return std::nullopt;
-    if (followLinks || *norm == "/") {
-        Fd fd = openNormalized(*norm, O_PATH, followLinks);
+    if (followLinks || norm == "/") {
+        Fd fd = openNormalized(norm, O_PATH, followLinks);
         if (!fd.valid() || ::statx(fd.get(), "", AT_EMPTY_PATH, kStatxMask, &st) != 0) return std::nullopt;
     } else {
-        auto parent = parentOf(*norm);
+        auto parent = parentOf(norm);
         if (!parent) return std::nullopt;
         if (::statx(parent->folder.get(), parent->name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0)
             return std::nullopt;
     }
-    FileInfo info = infoFromStatx(st, lastPathComponent(*norm), *norm);
+    return infoFromStatx(st, lastPathComponent(norm), norm);
+}
+
+}  // namespace
+
+std::optional<FileInfo> fileInfoWithoutFlags(std::string_view path, bool followLinks) {
+    auto norm = normalizedLogical(path);
+    if (!norm) return std::nullopt;
+    return infoOfNormalized(*norm, followLinks);
+}
+
+std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks) {
+    auto norm = normalizedLogical(path);
+    if (!norm) return std::nullopt;
+    auto info = infoOfNormalized(*norm, followLinks);
+    if (!info) return std::nullopt;
     // The simulated flags, never the kernel's immutable attribute.
     auto flags = fileFlags(*norm, followLinks);
-    info.immutable = flags && (*flags & kUserImmutableFlag);
+    info->immutable = flags && (*flags & kUserImmutableFlag);
     return info;
 }
 
-bool fileExists(std::string_view path) { return fileInfo(path, true).has_value(); }
+bool fileExists(std::string_view path) { return fileInfoWithoutFlags(path, true).has_value(); }
 
 bool fileExists(std::string_view path, bool* isDir) {
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     if (isDir) *isDir = info && info->isDirectory();
     return info.has_value();
 }
 
 bool isSymbolicLink(std::string_view path) {
-    auto info = fileInfo(path, false);
+    auto info = fileInfoWithoutFlags(path, false);
     return info && info->isSymlink();
 }
 
 bool isDirectory(std::string_view path) {
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();
 }
 
@@ -378,7 +393,7 @@ bool isPackageExtension(std::string_view extension) {
 
 bool isPackage(std::string_view path) {
     if (!isPackageExtension(pathExtension(path))) return false;
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();
 }
 
@@ -387,7 +402,7 @@ bool isApplication(std::string_view path) {
     if (ext.size() != 3 || std::tolower((unsigned char)ext[0]) != 'a' || std::tolower((unsigned char)ext[1]) != 'p' ||
         std::tolower((unsigned char)ext[2]) != 'p')
         return false;
-    auto info = fileInfo(path, true);
+    auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();
 }
 
@@ -404,6 +419,46 @@ Result<std::vector<std::string>> contentsOfDirectory(std::string_view path) {
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+// Calls `f(name, type)` for every entry of the open folder but "." and "..",
+// reading the entries straight from the kernel in large batches; `type` is
+// the kind the listing tells (DT_UNKNOWN where the file system does not).
+template <class F>
+void forEachFolderEntry(int folder, F&& f) {
+    alignas(8) static thread_local char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::getdents64(folder, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the end, or an error: what was read stands
+        for (ssize_t offset = 0; offset < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            offset += e->d_reclen;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            f(name, e->d_type);
+        }
+    }
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> contentsOfDirectoryWithInfo(std::string_view path) {
+    auto norm = normalizedLogical(path);
+    if (!norm) return norm.error();
+    Fd fd = openNormalized(*norm, O_RDONLY | O_DIRECTORY, true);
+    if (!fd.valid()) return Error::posix(errno, std::string(path));
+    std::vector<FolderEntry> entries;
+    forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) { entries.push_back(FolderEntry{name, std::nullopt}); });
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& x, const FolderEntry& y) { return x.name < y.name; });
+    for (auto& entry : entries) {
+        struct statx st {};
+        if (::statx(fd.get(), entry.name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) == 0)
+            entry.info = infoFromStatx(st, entry.name, appendPathComponent(*norm, entry.name));
+    }
+    return entries;
 }
 
 // ---- reading and writing ----------------------------------------------------
@@ -859,36 +914,37 @@ void setOpenat2DisabledForTesting(bool disabled) { g_openat2DisabledForTesting =
 // ---- enumeration ---------------------------------------------------------------
 
 struct DirectoryEnumerator::Impl {
+    struct Entry {
+        std::string name;
+        unsigned char type = DT_UNKNOWN;  // as the folder listing tells it
+    };
     struct Level {
         Fd fd;
         std::string logical;
-        std::vector<std::string> names;
+        std::vector<Entry> entries;
         size_t index = 0;
     };
     Options options;
     std::vector<Level> stack;
-    // The folder last handed out, which next() descends into unless skipped.
-    std::optional<EnumeratedItem> pendingFolder;
+    // The folder last handed out (an entry of the top level), which next()
+    // descends into unless skipped.
+    bool pending = false;
+    size_t pendingIndex = 0;
+    std::string pendingPath;
 
+    // The folder's entries, sorted by name.
     bool push(Fd fd, std::string logical) {
         if (!fd.valid()) return false;
-        int dup = ::dup(fd.get());
-        if (dup < 0) return false;
-        DIR* dir = ::fdopendir(dup);
-        if (!dir) {
-            ::close(dup);
-            return false;
-        }
         Level level;
+        forEachFolderEntry(fd.get(), [&](const char* name, unsigned char type) {
+            if (options.skipHiddenFiles && name[0] == '.') return;
+            if (options.foldersOnly && type != DT_DIR && type != DT_UNKNOWN) return;
+            level.entries.push_back(Entry{name, type});
+        });
+        std::sort(level.entries.begin(), level.entries.end(),
+                  [](const Entry& x, const Entry& y) { return x.name < y.name; });
         level.fd = std::move(fd);
         level.logical = std::move(logical);
-        while (dirent* e = ::readdir(dir)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            if (options.skipHiddenFiles && e->d_name[0] == '.') continue;
-            level.names.emplace_back(e->d_name);
-        }
-        ::closedir(dir);
-        std::sort(level.names.begin(), level.names.end());
         stack.push_back(std::move(level));
         return true;
     }
@@ -903,22 +959,24 @@ DirectoryEnumerator::DirectoryEnumerator(std::string_view folder, Options option
 DirectoryEnumerator::~DirectoryEnumerator() = default;
 
 std::optional<EnumeratedItem> DirectoryEnumerator::next() {
-    if (m->pendingFolder) {
-        EnumeratedItem folder = std::move(*m->pendingFolder);
-        m->pendingFolder.reset();
+    if (m->pending) {
+        m->pending = false;
         auto& parent = m->stack.back();
-        Fd fd(::openat(parent.fd.get(), folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        m->push(std::move(fd), folder.path);  // unreadable: skipped, enumeration goes on
+        const std::string& name = parent.entries[m->pendingIndex].name;
+        Fd fd(::openat(parent.fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        m->push(std::move(fd), std::move(m->pendingPath));  // unreadable: skipped, enumeration goes on
     }
     while (!m->stack.empty()) {
         auto& top = m->stack.back();
-        if (top.index >= top.names.size()) {
+        if (top.index >= top.entries.size()) {
             m->stack.pop_back();
             continue;
         }
-        const std::string& name = top.names[top.index++];
+        const size_t index = top.index++;
+        const std::string& name = top.entries[index].name;
         struct statx st {};
         if (::statx(top.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) continue;  // vanished
+        if (m->options.foldersOnly && !S_ISDIR(st.stx_mode)) continue;
         EnumeratedItem item;
         item.path = appendPathComponent(top.logical, name);
         item.name = name;
@@ -927,13 +985,17 @@ std::optional<EnumeratedItem> DirectoryEnumerator::next() {
         bool descend = item.info.isDirectory();
         if (descend && m->options.maxLevel > 0 && item.level >= m->options.maxLevel) descend = false;
         if (descend && m->options.skipPackageDescendants && isPackageExtension(pathExtension(name))) descend = false;
-        if (descend) m->pendingFolder = item;
+        if (descend) {
+            m->pending = true;
+            m->pendingIndex = index;
+            m->pendingPath = item.path;
+        }
         return item;
     }
     return std::nullopt;
 }
 
-void DirectoryEnumerator::skipDescendants() { m->pendingFolder.reset(); }
+void DirectoryEnumerator::skipDescendants() { m->pending = false; }
 
 // ---- temporary folder and Trash ---------------------------------------------------
 

@@ -93,6 +93,10 @@ std::string descriptorPath(int fd, std::string_view name = {});
 
 // Facts of the item; followLinks resolves links inside the root.
 std::optional<FileInfo> fileInfo(std::string_view path, bool followLinks = false);
+// The same facts without the simulated immutable flag (left false), which
+// costs a second resolution of the path and an attribute read: for the many
+// callers that only ask whether, what and how big an item is.
+std::optional<FileInfo> fileInfoWithoutFlags(std::string_view path, bool followLinks = false);
 
 bool fileExists(std::string_view path);                  // following links
 bool fileExists(std::string_view path, bool* isDirectory);  // following links
@@ -122,6 +126,14 @@ bool isApplication(std::string_view path);
 
 // Names in a folder, sorted bytewise, without "." and "..".
 Result<std::vector<std::string>> contentsOfDirectory(std::string_view path);
+// The same names, each with the facts of the entry itself (links not
+// followed, no immutable flag), asked of the open folder: nothing for an entry
+// that vanished meanwhile.
+struct FolderEntry {
+    std::string name;
+    std::optional<FileInfo> info;
+};
+Result<std::vector<FolderEntry>> contentsOfDirectoryWithInfo(std::string_view path);
 
 // Regular files only (following links): a pipe, socket or device is an error,
 // so that reading one never blocks or runs without end.
@@ -172,6 +184,9 @@ public:
         bool skipHiddenFiles = false;
         bool skipPackageDescendants = false;
         int maxLevel = 0;  // 0: no limit
+        // Only folders are handed out; the other entries are passed over
+        // unexamined where the folder listing already tells their kind.
+        bool foldersOnly = false;
     };
     DirectoryEnumerator(std::string_view folder, Options options);
     explicit DirectoryEnumerator(std::string_view folder) : DirectoryEnumerator(folder, Options{}) {}

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/MetadataQuery.h"
 #include "platform/Root.h"
@@ -25,10 +26,13 @@ std::shared_ptr<const Database>& g_database = *new std::shared_ptr<const Databas
 std::shared_ptr<const Database> buildDatabase() {
     auto db = std::make_shared<Database>();
     db->root = rootFolder();
-    indexApplicationBundles({}, [&](MetadataItem item) {
-        if (item.bundleIdentifier && !item.bundleIdentifier->empty())
-            db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(std::move(item.path));
-    });
+    // Only identifiers and places are kept: the bundles are not measured.
+    indexAllApplicationBundlesSideBySide(
+        [&](MetadataItem item) {
+            if (item.bundleIdentifier && !item.bundleIdentifier->empty())
+                db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(std::move(item.path));
+        },
+        4);
     return db;
 }
 
@@ -55,6 +59,11 @@ std::vector<std::string> applicationURLsForBundleIdentifier(std::string_view bun
         if (id && equalsIgnoringCase(*id, bundleIdentifier)) out.push_back(path);
     }
     return out;
+}
+
+void prepareLaunchServicesDatabase() {
+    static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::createSerial("com.brisqo.launchservices"));
+    (*queue)->async([] { currentDatabase(); });
 }
 
 void invalidateLaunchServicesDatabase() {

@@ -15,6 +15,11 @@ namespace platform {
 // Empty for an unknown or empty identifier.
 std::vector<std::string> applicationURLsForBundleIdentifier(std::string_view bundleIdentifier);
 
+// Starts learning the current root's applications in the background unless
+// they are known already; a question asked meanwhile waits for that walk
+// instead of starting its own.
+void prepareLaunchServicesDatabase();
+
 // Forgets what is known of the current root: the next question walks again
 // (applications installed since then become known).
 void invalidateLaunchServicesDatabase();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -66,10 +67,10 @@ uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bo
     return total;
 }
 
-MetadataItem makeItem(const std::string& path, const std::atomic<bool>* cancel) {
+MetadataItem makeItem(const std::string& path, const std::atomic<bool>* cancel, bool measureSize) {
     MetadataItem item;
     item.path = path;
-    item.fsSize = allocatedSizeOfContents(path, cancel);
+    if (measureSize) item.fsSize = allocatedSizeOfContents(path, cancel);
     if (auto bundle = Bundle::bundleWithPath(path)) item.bundleIdentifier = bundle->bundleIdentifier();
     return item;
 }
@@ -367,10 +368,12 @@ PlistValue MetadataItem::valueForAttribute(std::string_view attribute) const {
 }
 
 bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
-                             const std::atomic<bool>* cancel) {
+                             const std::atomic<bool>* cancel, bool measureSizes) {
+    DirectoryEnumerator::Options foldersOnly;
+    foldersOnly.foldersOnly = true;  // bundles are folders; files are passed over unexamined
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
-        DirectoryEnumerator walk(top);
+        DirectoryEnumerator walk(top, foldersOnly);
         while (auto item = walk.next()) {
             if (cancelled(cancel)) return false;
             if (!item->info.isDirectory()) continue;
@@ -380,7 +383,7 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
             }
             if (hasApplicationName(item->name)) {
                 walk.skipDescendants();
-                MetadataItem app = makeItem(item->path, cancel);
+                MetadataItem app = makeItem(item->path, cancel, measureSizes);
                 if (cancelled(cancel)) return false;
                 found(std::move(app));
             } else if (isPackageExtension(pathExtension(item->name))) {
@@ -389,6 +392,62 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
         }
     }
     return !cancelled(cancel);
+}
+
+namespace {
+
+// A bundle met on the way down, or a folder to walk whole, in walk order.
+struct WalkSlot {
+    std::optional<MetadataItem> bundle;
+    std::string folder;
+    std::vector<MetadataItem> found;  // in the folder
+};
+
+// Does for the folders in `folder` what one walk would do, down to `levels`
+// more levels; the folders deeper down are left to walk whole.
+void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slots) {
+    DirectoryEnumerator::Options options;
+    options.foldersOnly = true;
+    options.maxLevel = 1;
+    DirectoryEnumerator walk(folder, options);
+    while (auto item = walk.next()) {
+        if (isQuitting()) return;
+        if (!item->info.isDirectory() || item->info.linkCount >= 2 || isLeftOut(item->path)) continue;
+        if (hasApplicationName(item->name)) {
+            slots.push_back(WalkSlot{makeItem(item->path, nullptr, false), {}, {}});
+        } else if (isPackageExtension(pathExtension(item->name))) {
+            continue;
+        } else if (levels > 0) {
+            planWalk(item->path, levels - 1, slots);
+        } else {
+            slots.push_back(WalkSlot{std::nullopt, item->path, {}});
+        }
+    }
+}
+
+}  // namespace
+
+void indexAllApplicationBundlesSideBySide(const std::function<void(MetadataItem)>& found, int threads) {
+    std::vector<WalkSlot> slots;
+    planWalk("/", 3, slots);
+    std::atomic<size_t> next{0};
+    // Each slot is filled by one thread; they are read once all have ended.
+    auto work = [&slots, &next] {
+        for (size_t i; (i = next.fetch_add(1)) < slots.size();) {
+            if (slots[i].folder.empty()) continue;
+            auto& into = slots[i].found;
+            indexApplicationBundles(
+                {slots[i].folder}, [&into](MetadataItem item) { into.push_back(std::move(item)); }, nullptr, false);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (auto& helper : helpers) helper.join();
+    for (auto& slot : slots) {
+        if (slot.bundle) found(std::move(*slot.bundle));
+        for (auto& item : slot.found) found(std::move(item));
+    }
 }
 
 struct MetadataQuery::State {

@@ -51,8 +51,16 @@ struct MetadataItem {
 // bytewise, folders before their contents). Scopes that overlap give each
 // bundle once; a scope inside a package or inside a left-out folder gives
 // nothing. Answers false when `cancel` became true before the walk ended.
+// Without `measureSizes` the items' fsSize stays 0 and the bundles' contents
+// are not walked.
 bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
-                             const std::atomic<bool>* cancel = nullptr);
+                             const std::atomic<bool>* cancel = nullptr, bool measureSizes = true);
+
+// The whole root without sizes, as indexApplicationBundles({}, found, nullptr,
+// false) gives it (the same bundles in the same order), with the folders a
+// few levels below the root walked side by side on `threads` threads. `found`
+// is called on the calling thread once every walk has ended.
+void indexAllApplicationBundlesSideBySide(const std::function<void(MetadataItem)>& found, int threads);
 
 // One query. The predicate is given as a format text such as
 // "kMDItemFSName ENDSWITH '.app'": comparisons of an attribute with a quoted

@@ -190,6 +190,45 @@ TEST_F(MetadataQueryTest, AStoppedQueryKeepsItsResultsAndPostsNothing) {
     EXPECT_EQ(query->resultCount(), 2u);
 }
 
+TEST_F(MetadataQueryTest, TheWalkSideBySideFindsWhatOneWalkFindsInTheSameOrder) {
+    // Bundles at every depth, on both sides of where the walk is divided.
+    app("/Top.app", "com.test.top", 10);
+    app("/Users/Shared/Omega.app", "com.test.omega", 10);
+    app(root.home() + "/Library/Zeta.app", "com.test.zeta", 10);
+    app(root.home() + "/Library/Application Support/Vendor/Deep/Eta.app", "com.test.eta", 10);
+    app(root.home() + "/Library/Application Support/Vendor/Deep/Eta.app/Contents/Inner.app", "com.test.inner2", 10);
+    app(root.home() + "/Library/Application Support/Aardvark/Theta.app", "com.test.theta", 10);
+    app(root.home() + "/Library/Caches/Linked/Iota.app", "com.test.iota", 10);
+    setFolderLinkCountForTesting(root.home() + "/Library/Caches/Linked", 2);
+    app(root.home() + "/Library/Thing.plugin/Kappa.app", "com.test.kappa", 10);
+    app("/Library/Linked/Lambda.app", "com.test.lambda", 10);
+    setFolderLinkCountForTesting("/Library/Linked", 2);
+    root.write(root.home() + "/Library/Preferences/File.app", "a file");
+    auto walk = [](auto index) {
+        std::vector<std::pair<std::string, std::string>> found;
+        index([&](MetadataItem item) {
+            EXPECT_EQ(item.fsSize, 0u);
+            found.emplace_back(item.path, item.bundleIdentifier.value_or("-"));
+        });
+        return found;
+    };
+    const auto one = walk([](auto found) { indexApplicationBundles({}, found, nullptr, false); });
+    const auto sideBySide = walk([](auto found) { indexAllApplicationBundlesSideBySide(found, 3); });
+    setFolderLinkCountForTesting(root.home() + "/Library/Caches/Linked", 1);
+    setFolderLinkCountForTesting("/Library/Linked", 1);
+    EXPECT_EQ(sideBySide, one);
+    std::set<std::string> paths;
+    for (const auto& [path, id] : one) paths.insert(path);
+    for (const char* expected : {"/Top.app", "/Users/Shared/Omega.app", "/Library/Tools/Delta.app"})
+        EXPECT_TRUE(paths.count(expected)) << expected;
+    for (const std::string expected : {"/Library/Zeta.app", "/Library/Application Support/Vendor/Deep/Eta.app",
+                                       "/Library/Application Support/Aardvark/Theta.app"})
+        EXPECT_TRUE(paths.count(root.home() + expected)) << expected;
+    EXPECT_FALSE(paths.count(root.home() + "/Library/Caches/Linked/Iota.app"));
+    EXPECT_FALSE(paths.count(root.home() + "/Library/Thing.plugin/Kappa.app"));
+    EXPECT_FALSE(paths.count("/Library/Linked/Lambda.app"));
+}
+
 TEST_F(MetadataQueryTest, TheWalkBehindTheIndexStopsWhenCancelled) {
     std::atomic<bool> cancel{true};
     int found = 0;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sample-tree/SampleTree.h"
+#include "support/SourceTree.h"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +177,50 @@ TEST_F(BrisqoScanToolTest, WritesTheSeparationReport) {
     EXPECT_NE(report.find("\n === Tree Separation ===\n"), std::string::npos);
     EXPECT_NE(report.find("\n === Status ===\nStart scan all items...\n"), std::string::npos);
     EXPECT_NE(report.find("\nScan is finished.\n\n"), std::string::npos);
+}
+
+// What the scan finds on the sample Mac, compared with what it found before
+// the walks were made faster: the same entries, files, groups and sizes, and
+// the same separation report. Identifiers made up for applications without
+// one are new each run, and the entries are ordered by identifier, so those
+// identifiers are masked and the lines compared in sorted order; the report's
+// first line (the program's version) is left out. Sizes are what the file
+// system allocates: they are compared where it allocates 4 KiB blocks, as the
+// one the expectation was taken on did.
+std::vector<std::string> normalizedLines(const std::string& text, bool withSizes) {
+    static const std::regex customIdentifier("c:[0-9a-f]{32}");
+    static const std::regex size("\"size\":[0-9]+");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line = std::regex_replace(line, customIdentifier, "c:<made up>");
+        if (!withSizes) line = std::regex_replace(line, size, "\"size\":<known>");
+        lines.push_back(std::move(line));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(BrisqoScanToolTest, FindsWhatItFoundBeforeOnTheSampleMac) {
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(output->empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(folder->c_str(), &st), 0);
+    const bool sizes = st.st_blksize == 4096;
+    const auto expected = brisqoSourceDir() / "tests/tools/expected";
+    std::string printed;
+    for (size_t i = 0; i + 1 < output->size(); ++i) printed += (*output)[i] + '\n';  // the time last
+    EXPECT_EQ(normalizedLines(printed, sizes), normalizedLines(readText(expected / "sample-scan.jsonl"), sizes));
+    auto withoutVersion = [](const std::string& report) { return report.substr(report.find('\n') + 1); };
+    EXPECT_EQ(normalizedLines(withoutVersion(readText(*folder + "/report.txt")), sizes),
+              normalizedLines(withoutVersion(readText(expected / "sample-report.txt")), sizes));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -32,16 +33,18 @@ std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
     return result;
 }
 
+// Stops at the first entry with a file still to be measured; an entry's
+// own answer is kept once all its files are measured.
 bool allSized(const std::shared_ptr<AppsList>& list) {
     bool sized = true;
-    for (const auto& entry : entriesOf(list)) {
+    list->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool& stop) {
+        if (!entry || !entry->domainIdentifier()) return;
         auto dependencies = entry->getDependencies();
-        if (!dependencies) continue;
-        dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
-            if (item && item->isNeedCalculateSize()) sized = false;
-        });
-        if (!sized) break;
-    }
+        if (dependencies && !dependencies->isAllDependenciesCalculated()) {
+            sized = false;
+            stop = true;
+        }
+    });
     return sized;
 }
 
@@ -75,6 +78,19 @@ nlohmann::ordered_json describe(const AppsContainerPtr& entry, const char* listN
     return line;
 }
 
+// Drains the main queue until the condition holds, woken at once by each
+// block queued (a sleep between passes would hold every size that arrives).
+bool runMainQueueUntilDone(const std::function<bool()>& done, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        platform::drainMainQueue();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        platform::waitForMainQueueBlocks(0.001);
+    }
+}
+
 }  // namespace
 
 ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
@@ -86,11 +102,20 @@ ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
     auto& manager = AppsListManager::GetInstance();
     const auto start = std::chrono::steady_clock::now();
     manager.rescan();
-    result.finished = platform::runMainQueueUntil([&] { return finished.load() > 0; }, timeoutSeconds);
+    result.finished = runMainQueueUntilDone([&] { return finished.load() > 0; }, timeoutSeconds);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result.finished && waitForSizes) {
-        result.sizesCalculated = platform::runMainQueueUntil(
-            [&] { return allSized(manager.getList()) && allSized(manager.getLeftovers()); }, timeoutSeconds);
+        // Walking the lists after every size that arrives would cost more
+        // than the sizes: they are looked at every two milliseconds at most.
+        auto lastLook = std::chrono::steady_clock::time_point{};
+        result.sizesCalculated = runMainQueueUntilDone(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastLook < std::chrono::milliseconds(2)) return false;
+                lastLook = now;
+                return allSized(manager.getList()) && allSized(manager.getLeftovers());
+            },
+            timeoutSeconds);
     }
     // Whatever the end of the scan queued (a rescan it asked for included).
     platform::drainMainQueue();

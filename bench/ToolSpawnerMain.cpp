@@ -1,0 +1,64 @@
+// The benchmarks' tool spawner: a process of its own, started by the
+// benchmark program (see ToolSpawner.h), that runs the requested tools so
+// that each tool's peak memory is its own. Requests come on standard input,
+// replies go to standard output.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ToolSpawnerPipe.h"
+
+using toolspawner::readLine;
+using toolspawner::writeAll;
+
+// A request is one line of fields separated by \x1f: the output file, the
+// root, the program, then its arguments. The reply: "status seconds maxrssKiB".
+int main() {
+    const int requests = STDIN_FILENO, replies = STDOUT_FILENO;
+    std::string line;
+    while (readLine(requests, line)) {
+        std::vector<std::string> fields;
+        std::string field;
+        for (char c : line) {
+            if (c == '\x1f') {
+                fields.push_back(field);
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+        fields.push_back(field);
+        std::string reply = "-1 0 0\n";
+        if (fields.size() >= 3) {
+            const auto start = std::chrono::steady_clock::now();
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                FILE* out = std::fopen(fields[0].c_str(), "w");
+                if (!out) ::_exit(126);
+                ::dup2(::fileno(out), STDOUT_FILENO);
+                ::setenv("BRISQO_ROOT", fields[1].c_str(), 1);
+                std::vector<char*> argv;
+                for (size_t i = 2; i < fields.size(); ++i) argv.push_back(fields[i].data());
+                argv.push_back(nullptr);
+                ::execv(argv[0], argv.data());
+                ::_exit(127);
+            }
+            int status = 0;
+            struct rusage usage {};
+            if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                reply = std::to_string(code) + " " + std::to_string(seconds) + " " + std::to_string(usage.ru_maxrss) + "\n";
+            }
+        }
+        if (!writeAll(replies, reply)) break;
+    }
+    return 0;
+}
+
