@@ -10,6 +10,7 @@
 #include "platform/Dispatch.h"
 #include "review/ConcurrentSelectionAlertManager.h"
 #include "review/SpecificRemoveInfo.h"
+#include "shell/DropAppToUninstallTarget.h"
 #include "shell/LeastAppsListVC.h"
 #include "shell/MainContentParts.h"
 #include "shell/ShellServices.h"
@@ -83,6 +84,8 @@ QWidget* ApplicationsVC::view() {
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setSizes({kListPaneWidth, 1000 - kListPaneWidth});
+    // Applications dropped over the list or the right-hand panel.
+    new DropAppToUninstallTarget(m_splitView);
     m_view->installEventFilter(this);
     awakeFromNib();
     layoutSubviews();
