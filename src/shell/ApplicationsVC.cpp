@@ -10,6 +10,7 @@
 #include "platform/Dispatch.h"
 #include "review/ConcurrentSelectionAlertManager.h"
 #include "review/SpecificRemoveInfo.h"
+#include "shell/DragAndDropHintViewController.h"
 #include "shell/DropAppToUninstallTarget.h"
 #include "shell/LeastAppsListVC.h"
 #include "shell/MainContentParts.h"
@@ -59,6 +60,7 @@ ApplicationsVC::~ApplicationsVC() {
     m_removeDialogVCPresenter.reset();
     m_removeDialogVC.reset();
     m_dependenciesContainerController.reset();
+    m_dragAndDropHint.reset();
     m_appDepExtensionsVC.reset();
     m_appDependenciesVC.reset();
     m_appsListVC.reset();
@@ -149,7 +151,13 @@ void ApplicationsVC::addApplicationsViews() {
         if (m_dependenciesContainerController)
             m_dependenciesContainerController->setAppDependenciesVC(m_appDependenciesVC.get());
     }
-    if (m_dependenciesContainerController) m_dependenciesContainerController->updateAsync();
+    if (m_dependenciesContainerController) {
+        m_dependenciesContainerController->updateAsync();
+    } else {
+        // Without the right-hand panel its pane holds the drop hint alone.
+        m_dragAndDropHint = std::make_unique<DragAndDropHintViewController>();
+        fillContainer(m_appsDependenciesContainer, m_dragAndDropHint->view());
+    }
 
     m_toolBarVC->setController(this);
     m_toolBarVC->view()->setParent(m_view);
@@ -423,12 +431,14 @@ void ApplicationsVC::onScanStarted() {
         m_dependenciesContainerController->setShouldShowScanningState(true);
         m_dependenciesContainerController->setShouldShowScanResults(true);
     }
+    if (m_dragAndDropHint) m_dragAndDropHint->setScanningState(DragAndDropHintViewController::ScanningState::InProgress);
     m_scanStartTime = platform::now();
     showHowToUseAppOverlayIfItHasNeverBeenShownWithDelayAndTimeCheck(true, true);
 }
 
 void ApplicationsVC::onScanFinished() {
     if (m_dependenciesContainerController) m_dependenciesContainerController->setShouldShowScanningState(false);
+    if (m_dragAndDropHint) m_dragAndDropHint->setScanningState(DragAndDropHintViewController::ScanningState::Completed);
     showHowToUseAppOverlayIfItHasNeverBeenShownWithDelayAndTimeCheck(false, false);
 }
 

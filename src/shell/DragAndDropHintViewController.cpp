@@ -199,10 +199,8 @@ DragAndDropHintViewController::DragAndDropHintViewController() = default;
 
 DragAndDropHintViewController::~DragAndDropHintViewController() {
     m_observer = {};
-    // The state views are the hint view's children: they go with it.
+    // The state views shown are the hint view's children: they go with it.
     if (m_view) m_view->removeEventFilter(this);
-    if (m_proposeStateVC && m_proposeStateVC->view()) m_proposeStateVC->view()->setParent(nullptr);
-    if (m_processingStateVC && m_processingStateVC->view()) m_processingStateVC->view()->setParent(nullptr);
     delete m_view.data();
 }
 
