@@ -24,6 +24,7 @@
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWindows.h"
 #include "shell/AppDelegate.h"
+#include "shell/ApplicationsVCDropHost.h"
 #include "shell/MainContentParts.h"
 #include "shell/WindowController.h"
 #include "tracking/MessageDelivery.h"
@@ -38,6 +39,7 @@ public:
     MainWindowAdapter() { installProvisionalMenu(m_controller); }
     QWidget* window() const override { return m_controller.window(); }
     void showWindow() override { m_controller.showWindow(); }
+    ApplicationsVC* getApplicationsVC() const override { return m_controller.getApplicationsVC(); }
 
 private:
     WindowController m_controller;
@@ -117,11 +119,8 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     delegate->setMainWindowFactory([] { return std::make_shared<MainWindowAdapter>(); });
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
-    // Until the drop coordinator offers opened applications for removal, an
-    // opened application brings the main window forward, where it will.
-    delegate->setUninstallPaths([weak = std::weak_ptr(delegate)](const std::vector<std::string>&) {
-        if (auto self = weak.lock()) self->makeMainWindowActive();
-    });
+    // Dropped, opened and chosen applications are offered for removal.
+    installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {
         if (auto self = weak.lock(); self && state == Qt::ApplicationActive) self->applicationDidBecomeActive();
     });

@@ -8,6 +8,7 @@
 
 #include "platform/NotificationCenter.h"
 
+class ApplicationsVC;
 class BaseAppItem;
 class PathForRemove;
 class QWidget;
@@ -20,6 +21,8 @@ public:
     virtual ~MainWindowController() = default;
     virtual QWidget* window() const = 0;
     virtual void showWindow();
+    // The content controller of the window, when it has one.
+    virtual ApplicationsVC* getApplicationsVC() const { return nullptr; }
 };
 
 // What the delegate needs of the remove-from-notification window controller.

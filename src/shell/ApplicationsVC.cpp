@@ -10,6 +10,8 @@
 #include "platform/Dispatch.h"
 #include "review/ConcurrentSelectionAlertManager.h"
 #include "review/SpecificRemoveInfo.h"
+#include "shell/DragAndDropHintViewController.h"
+#include "shell/DropAppToUninstallTarget.h"
 #include "shell/LeastAppsListVC.h"
 #include "shell/MainContentParts.h"
 #include "shell/ShellServices.h"
@@ -58,6 +60,7 @@ ApplicationsVC::~ApplicationsVC() {
     m_removeDialogVCPresenter.reset();
     m_removeDialogVC.reset();
     m_dependenciesContainerController.reset();
+    m_dragAndDropHint.reset();
     m_appDepExtensionsVC.reset();
     m_appDependenciesVC.reset();
     m_appsListVC.reset();
@@ -83,6 +86,8 @@ QWidget* ApplicationsVC::view() {
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setSizes({kListPaneWidth, 1000 - kListPaneWidth});
+    // Applications dropped over the list or the right-hand panel.
+    new DropAppToUninstallTarget(m_splitView);
     m_view->installEventFilter(this);
     awakeFromNib();
     layoutSubviews();
@@ -146,7 +151,13 @@ void ApplicationsVC::addApplicationsViews() {
         if (m_dependenciesContainerController)
             m_dependenciesContainerController->setAppDependenciesVC(m_appDependenciesVC.get());
     }
-    if (m_dependenciesContainerController) m_dependenciesContainerController->updateAsync();
+    if (m_dependenciesContainerController) {
+        m_dependenciesContainerController->updateAsync();
+    } else {
+        // Without the right-hand panel its pane holds the drop hint alone.
+        m_dragAndDropHint = std::make_unique<DragAndDropHintViewController>();
+        fillContainer(m_appsDependenciesContainer, m_dragAndDropHint->view());
+    }
 
     m_toolBarVC->setController(this);
     m_toolBarVC->view()->setParent(m_view);
@@ -420,12 +431,14 @@ void ApplicationsVC::onScanStarted() {
         m_dependenciesContainerController->setShouldShowScanningState(true);
         m_dependenciesContainerController->setShouldShowScanResults(true);
     }
+    if (m_dragAndDropHint) m_dragAndDropHint->setScanningState(DragAndDropHintViewController::ScanningState::InProgress);
     m_scanStartTime = platform::now();
     showHowToUseAppOverlayIfItHasNeverBeenShownWithDelayAndTimeCheck(true, true);
 }
 
 void ApplicationsVC::onScanFinished() {
     if (m_dependenciesContainerController) m_dependenciesContainerController->setShouldShowScanningState(false);
+    if (m_dragAndDropHint) m_dragAndDropHint->setScanningState(DragAndDropHintViewController::ScanningState::Completed);
     showHowToUseAppOverlayIfItHasNeverBeenShownWithDelayAndTimeCheck(false, false);
 }
 

@@ -18,6 +18,7 @@
 #include "shell/RightPanelInterfaces.h"
 
 class ConcurrentSelectionAlertManager;
+class DragAndDropHintViewController;
 class GenericExtGroup;
 class QSplitter;
 class QWidget;
@@ -58,6 +59,7 @@ public:
     AppsListVCInterface* appsListVC() const { return m_appsListVC.get(); }
     AppDependenciesVCInterface* appDependenciesVC() const { return m_appDependenciesVC.get(); }
     AppDepExtensionsVCInterface* appDepExtensionsVC() const { return m_appDepExtensionsVC.get(); }
+    DragAndDropHintViewController* dragAndDropHint() const { return m_dragAndDropHint.get(); }
     AppDependenciesContainerControllerInterface* dependenciesContainerController() const {
         return m_dependenciesContainerController.get();
     }
@@ -144,6 +146,8 @@ private:
     std::unique_ptr<BottomBarVC> m_bottomBarVC;
     std::unique_ptr<AppDepExtensionsVCInterface> m_appDepExtensionsVC;
     std::unique_ptr<AppDependenciesContainerControllerInterface> m_dependenciesContainerController;
+    // The right pane's drop hint while there is no right-hand panel.
+    std::unique_ptr<DragAndDropHintViewController> m_dragAndDropHint;
     std::unique_ptr<ConcurrentSelectionAlertManager> m_concurrentSelectionAlertManager;
     QPointer<QWidget> m_wrapper;
     int64_t m_screenState = kScreenApplications;

@@ -1,0 +1,56 @@
+#include "shell/DragAndDropRemoveDialogInfo.h"
+
+#include <algorithm>
+
+#include "review/SpecificRemoveInfo.h"
+#include "review/SpecificRemoveInfoCustomSelectionDefinition.h"
+#include "shell/DragAndDropLists.h"
+
+DragAndDropRemoveDialogInfo::DragAndDropRemoveDialogInfo(DragAndDropLists* lists)
+    : m_lists(lists ? lists : &DragAndDropLists::shared()) {}
+
+void DragAndDropRemoveDialogInfo::clearNewApps() {
+    m_hasNewApp = false;
+    m_newApps.clear();
+}
+
+void DragAndDropRemoveDialogInfo::addRequestWithURLType(const std::string& url, AppRemoveRequestType type) {
+    if (std::any_of(m_requests.begin(), m_requests.end(), [&](const AppRemoveRequest& r) { return r.url == url; }))
+        return;
+    m_requests.push_back({url, type});
+    auto entry = m_lists->findAppItemByAppPath(url);
+    // A system application is never offered, even when the lists show it.
+    if (m_lists->isSystemApplicationAtPath(url)) {
+        m_systemPaths.push_back(url);
+        return;
+    }
+    if (entry) {
+        m_hasNewApp = true;
+        m_apps.emplace_back(entry, type);
+        m_newApps.emplace_back(entry, type);
+        m_requestsWithAppItem.push_back({url, type});
+    } else {
+        m_hasPathWithoutAppItem = true;
+    }
+}
+
+std::vector<std::shared_ptr<SpecificRemoveInfoCustomSelectionDefinition>>
+DragAndDropRemoveDialogInfo::customSelectionDefinitions(bool onlyNewApps) const {
+    const auto& pairs = onlyNewApps ? m_newApps : m_apps;
+    std::vector<std::shared_ptr<SpecificRemoveInfoCustomSelectionDefinition>> definitions;
+    for (const auto& [entry, type] : pairs) {
+        auto definition = SpecificRemoveInfoCustomSelectionDefinition::initWithItem(entry);
+        if (type == AppRemoveRequestType::reset) definition->setSelectForReset(true);
+        definitions.push_back(std::move(definition));
+    }
+    return definitions;
+}
+
+std::shared_ptr<SpecificRemoveInfo> DragAndDropRemoveDialogInfo::buildSpecificRemoveInfoWithOnlyNewApps(bool onlyNewApps) {
+    const auto definitions = customSelectionDefinitions(onlyNewApps);
+    auto info = std::make_shared<SpecificRemoveInfo>();
+    info->addCustomSelectionsThatRepresentDefinitions(definitions);
+    info->setDragAndDrop(true);
+    info->setIgnoringSelection(true);
+    return info;
+}
