@@ -15,17 +15,19 @@
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
 #include "foundation/AppNotification.h"
+#include "leftovers/SeparationReport.h"
 #include "lists/AppsListVC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenRequestEndpoint.h"
-#include "pro/ProvisionalMenu.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWindows.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVCDropHost.h"
 #include "shell/MainContentParts.h"
+#include "shell/MainMenuDelegate.h"
+#include "shell/QtReportSavePanel.h"
 #include "shell/WindowController.h"
 #include "tracking/MessageDelivery.h"
 #include "tracking/WatcherSettings.h"
@@ -36,10 +38,11 @@ namespace {
 // The shell's window controller, as the application delegate holds it.
 class MainWindowAdapter final : public MainWindowController {
 public:
-    MainWindowAdapter() { installProvisionalMenu(m_controller); }
+    explicit MainWindowAdapter(MainMenuDelegate& menu) { menu.installInMenuBar(m_controller.mainMenuBar()); }
     QWidget* window() const override { return m_controller.window(); }
     void showWindow() override { m_controller.showWindow(); }
     ApplicationsVC* getApplicationsVC() const override { return m_controller.getApplicationsVC(); }
+    WindowController* windowController() override { return &m_controller; }
 
 private:
     WindowController m_controller;
@@ -116,7 +119,9 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
         installPromotionWindows();
     };
     delegate->setLaunchSteps(std::move(steps));
-    delegate->setMainWindowFactory([] { return std::make_shared<MainWindowAdapter>(); });
+    ReportSavePanel::setShared(std::make_shared<QtReportSavePanel>());
+    MainMenuDelegate mainMenu;
+    delegate->setMainWindowFactory([&mainMenu] { return std::make_shared<MainWindowAdapter>(mainMenu); });
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
     // Dropped, opened and chosen applications are offered for removal.

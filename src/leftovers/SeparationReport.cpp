@@ -232,8 +232,10 @@ void SeparationReport::saveReportAtPath(const std::string& path) { saveReportToF
 void SeparationReport::saveReport() {
     auto panel = ReportSavePanel::shared();
     if (!panel) return;
-    auto path = panel->chooseReportPath(ConstStrings::reportFileName(), "txt");
-    if (!path) return;
-    saveReportToFile(createReport(), *path);
-    panel->openWithDefaultApplication(*path);
+    std::weak_ptr<ReportSavePanel> weakPanel = panel;
+    panel->chooseReportPath(ConstStrings::reportFileName(), "txt", [weakPanel](std::optional<std::string> path) {
+        if (!path || path->empty()) return;
+        saveReportToFile(createReport(), *path);
+        if (auto panel = weakPanel.lock()) panel->openWithDefaultApplication(*path);
+    });
 }

@@ -52,8 +52,10 @@ public:
 class ReportSavePanel {
 public:
     virtual ~ReportSavePanel() = default;
-    // The chosen path, or nothing when the user cancelled.
-    virtual std::optional<std::string> chooseReportPath(std::string_view suggestedName, std::string_view fileType) = 0;
+    // Opens the panel; the completion gets the chosen path (logical), or
+    // nothing when the user cancelled, once the panel closes.
+    virtual void chooseReportPath(std::string_view suggestedName, std::string_view fileType,
+                                  std::function<void(std::optional<std::string>)> completion) = 0;
     virtual void openWithDefaultApplication(const std::string& path) = 0;
 
     static std::shared_ptr<ReportSavePanel> shared();
@@ -76,6 +78,7 @@ public:
     // Builds the report of the current engine and writes it to the path.
     static void saveReportAtPath(const std::string& path);
     // Asks the save panel for a file ("report", type "txt"); only when the
-    // user confirms is the report built, written and opened.
+    // user confirms is the report built, written and opened (when the panel
+    // closes, on the main thread).
     static void saveReport();
 };

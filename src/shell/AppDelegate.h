@@ -13,6 +13,7 @@ class BaseAppItem;
 class PathForRemove;
 class QWidget;
 class QuickLookPreviewPanel;
+class WindowController;
 
 // What the delegate needs of the main window controller: its window, and
 // showing it once the delegate has placed it.
@@ -23,6 +24,9 @@ public:
     virtual void showWindow();
     // The content controller of the window, when it has one.
     virtual ApplicationsVC* getApplicationsVC() const { return nullptr; }
+    // The shell's controller behind it, whose commands the main menu runs
+    // (none for a window that has no such commands).
+    virtual WindowController* windowController() { return nullptr; }
 };
 
 // What the delegate needs of the remove-from-notification window controller.
@@ -33,6 +37,16 @@ public:
     virtual void addPathsForRemove(const std::vector<std::shared_ptr<PathForRemove>>& paths) = 0;
     virtual void addAppItemsForRemove(const std::vector<std::shared_ptr<BaseAppItem>>& items) = 0;
     virtual QWidget* window() const = 0;
+    // The window's commands from the main menu. Closing hides the review
+    // panel and, once it closed, the window; `whenClosed` (may be empty)
+    // runs after that.
+    virtual void closeWithOkBlock(std::function<void()> whenClosed) {
+        if (whenClosed) whenClosed();
+    }
+    virtual void minimizerButtonHandler() {}
+    virtual void fullScreenButtonHandler() {}
+    // Whether its list has the keyboard focus and a selected entry.
+    virtual bool isFirstResponderAndHasSelectedItem() const { return false; }
 };
 
 // The program's application delegate: the launch in its fixed order, the one

@@ -30,6 +30,11 @@ public:
     virtual std::shared_ptr<GenericExtGroup> currentGroup() const = 0;
     virtual void doSelectAll() = 0;
     virtual bool hasSelectedExtensions() const = 0;
+    // The current group's selected and selectable items (none without a
+    // group), and clearing its selection.
+    virtual int64_t countOfSelectedItemsInCurrentGroup() const { return 0; }
+    virtual int64_t countOfSelectableItemsInCurrentGroup() const { return 0; }
+    virtual void deselectAllInCurrentGroup() {}
 };
 
 // Decides which view fills the right-hand pane (files panel, extensions

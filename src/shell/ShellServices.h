@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "settings/ScanLocationManagerListener.h"
 #include "shell/DragAndDropInterfaces.h"
 
 class AppsListManagerDelegate;
@@ -79,20 +80,21 @@ public:
     virtual void tryToShowRecommendationWithListener(RecommendationListener& /*listener*/) {}
 };
 
-// The scan-location manager's listener side: the folders of running
-// applications found outside the scan locations.
-class ScanLocationManagerListener {
-public:
-    virtual ~ScanLocationManagerListener() = default;
-    virtual void locationManagerFoundLocations(const std::vector<std::string>& locations) = 0;
-};
-
+// The scan-location manager's suggestions: the folders of running
+// applications found outside the scan locations, told to listeners that the
+// caller keeps alive until it removes them. By default the shared
+// ScanLocationManager.
 class ScanLocationSuggestions {
 public:
     virtual ~ScanLocationSuggestions() = default;
-    virtual void addListener(ScanLocationManagerListener* /*listener*/) {}
-    virtual void removeListener(ScanLocationManagerListener* /*listener*/) {}
-    virtual void requestRescan() {}
+    virtual void addListener(ScanLocationManagerListener* listener);
+    virtual void removeListener(ScanLocationManagerListener* listener);
+    virtual void requestRescan();
+
+private:
+    // The manager holds its listeners weakly: one forwarder per listener,
+    // kept here while it is added.
+    std::map<ScanLocationManagerListener*, std::shared_ptr<ScanLocationManagerListener>> m_forwarders;
 };
 
 // The application catalogue's scan driver, as the main window uses it.

@@ -129,7 +129,7 @@ void WindowController::windowDidLoad() {
     makeControllButtonsForemost();
 }
 
-QMenuBar* WindowController::provisionalMenuBar() const { return m_window ? m_window->menuBar() : nullptr; }
+QMenuBar* WindowController::mainMenuBar() const { return m_window ? m_window->menuBar() : nullptr; }
 
 void WindowController::showWindow() {
     if (!m_window) return;

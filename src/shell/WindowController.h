@@ -107,9 +107,8 @@ public:
     std::function<void()> terminate;
     // Whether Option (Alt here) is held now (tests replace it).
     std::function<bool()> isOptionKeyDown;
-    // Where the menu "Quit" goes; the application menu stays with the window
-    // until the main menu replaces it.
-    QMenuBar* provisionalMenuBar() const;
+    // The window's menu bar, where the main menu is placed.
+    QMenuBar* mainMenuBar() const;
 
 private:
     void windowDidLoad();

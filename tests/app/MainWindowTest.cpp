@@ -8,17 +8,17 @@
 
 #include "QtTestApp.h"
 #include "platform/Dispatch.h"
-#include "pro/ProvisionalMenu.h"
+#include "shell/MainMenuDelegate.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowController.h"
 
 namespace {
 
-QAction* findAction(QMenuBar* bar, const QString& text) {
+QAction* findAction(QMenuBar* bar, const QString& name) {
     for (QAction* top : bar->actions()) {
         if (!top->menu()) continue;
         for (QAction* a : top->menu()->actions())
-            if (a->text() == text) return a;
+            if (a->objectName() == name) return a;
     }
     return nullptr;
 }
@@ -45,9 +45,10 @@ TEST(MainWindow, QuitMenuItemEndsTheEventLoop) {
     QApplication& app = qtTestApp();
     ServicesScope services;
     WindowController controller;
-    installProvisionalMenu(controller);
-    const QString name = controller.window()->windowTitle();
-    QAction* quit = findAction(controller.provisionalMenuBar(), "Quit " + name);
+    MainMenuDelegate menu;
+    menu.getMainWindowCtrl = [&controller] { return &controller; };
+    menu.installInMenuBar(controller.mainMenuBar());
+    QAction* quit = findAction(controller.mainMenuBar(), "M1P6_tryToQuitApplicationFromMenuMenuItem");
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 

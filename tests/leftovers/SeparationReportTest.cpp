@@ -111,9 +111,10 @@ TEST_F(SeparationReportTest, GroupsWithAndWithoutFolderAndExtraDependencies) {
 
 class RecordingPanel : public ReportSavePanel {
 public:
-    std::optional<std::string> chooseReportPath(std::string_view suggestedName, std::string_view fileType) override {
+    void chooseReportPath(std::string_view suggestedName, std::string_view fileType,
+                          std::function<void(std::optional<std::string>)> completion) override {
         asked = std::string(suggestedName) + "." + std::string(fileType);
-        return answer;
+        completion(answer);
     }
     void openWithDefaultApplication(const std::string& path) override { opened = path; }
     std::optional<std::string> answer;

@@ -35,8 +35,10 @@ public:
     void runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) override {
         answer(alert, nullptr, std::move(completion));
     }
-    bool windowShowsSheet(const QWidget*) const override { return false; }
+    bool windowShowsSheet(const QWidget*) const override { return sheetShown; }
 
+    // What windowShowsSheet answers for every window.
+    bool sheetShown = false;
     std::deque<Answer> answers;
     std::vector<Shown> shown;
 

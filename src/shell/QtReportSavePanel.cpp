@@ -1,0 +1,36 @@
+#include "shell/QtReportSavePanel.h"
+
+#include <QFileDialog>
+
+#include "platform/OpenRequestEndpoint.h"
+#include "platform/Root.h"
+#include "platform/UserDatabase.h"
+#include "platform/Workspace.h"
+
+void QtReportSavePanel::chooseReportPath(std::string_view suggestedName, std::string_view fileType,
+                                         std::function<void(std::optional<std::string>)> completion) {
+    auto* dialog = new QFileDialog;
+    dialog->setObjectName(QStringLiteral("reportSavePanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const QString type = QString::fromUtf8(fileType.data(), qsizetype(fileType.size()));
+    dialog->setDefaultSuffix(type);
+    dialog->setNameFilter(QStringLiteral("*.") + type);
+    dialog->setDirectory(QString::fromStdString(platform::toPhysical(platform::homeDirectory())));
+    dialog->selectFile(QString::fromUtf8(suggestedName.data(), qsizetype(suggestedName.size())) + "." + type);
+    auto answer = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(completion));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+        if (!*answer) return;
+        auto reply = std::move(*answer);
+        *answer = nullptr;
+        const QStringList files = dialog->selectedFiles();
+        if (result != QDialog::Accepted || files.isEmpty()) return reply(std::nullopt);
+        reply(platform::logicalPathFromHostPath(files.first().toStdString()));
+    });
+    dialog->open();
+}
+
+void QtReportSavePanel::openWithDefaultApplication(const std::string& path) {
+    (void)platform::Workspace::sharedWorkspace().openFile(path);
+}

@@ -1,0 +1,324 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "MainContentFakes.h"
+#include "knowledge/KnowledgeBaseUpdater.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainMenuDelegate.h"
+#include "shell/WindowController.h"
+#include "strings/KnowledgeBaseUpdateDialogLocalizable.h"
+#include "strings/MainMenuLocalizable.h"
+
+namespace {
+
+struct FakeExtensions : AppDepExtensionsVCInterface {
+    int64_t selected = 0, selectable = 3;
+    int selectAll = 0, deselectAll = 0;
+    QWidget* view() override { return nullptr; }
+    void setController(ApplicationsVCInterface*) override {}
+    void updateWithGroup(const std::shared_ptr<GenericExtGroup>&) override {}
+    std::shared_ptr<GenericExtGroup> currentGroup() const override { return nullptr; }
+    void doSelectAll() override { ++selectAll; }
+    bool hasSelectedExtensions() const override { return selected > 0; }
+    int64_t countOfSelectedItemsInCurrentGroup() const override { return selected; }
+    int64_t countOfSelectableItemsInCurrentGroup() const override { return selectable; }
+    void deselectAllInCurrentGroup() override { ++deselectAll; }
+};
+
+struct FakeFastRemove : RemoveFromNotificationController {
+    int closes = 0;
+    std::function<void()> pendingBlock;
+    void addPathsForRemove(const std::vector<std::shared_ptr<PathForRemove>>&) override {}
+    void addAppItemsForRemove(const std::vector<std::shared_ptr<BaseAppItem>>&) override {}
+    QWidget* window() const override { return nullptr; }
+    void closeWithOkBlock(std::function<void()> whenClosed) override {
+        ++closes;
+        pendingBlock = std::move(whenClosed);
+    }
+};
+
+QString title(const std::string& text) { return QString::fromStdString(text); }
+
+class MainMenuDelegateTest : public MainContentTest {
+protected:
+    MainMenuDelegateTest() {
+        MainContentParts::shared().makeAppDepExtensionsVC = [this] {
+            auto made = std::make_unique<FakeExtensions>();
+            extensions = made.get();
+            return made;
+        };
+        controller.terminate = [this] { ++terminated; };
+        menu.getMainWindowCtrl = [this] { return withMainWindow ? &controller : nullptr; };
+        menu.getFastRemoveCtrl = [this] { return withFastRemove ? &fastRemove : nullptr; };
+        menu.keyWindow = [this] { return key; };
+        menu.terminate = [this] { ++menuTerminated; };
+        menu.forceKnowledgeBaseUpdate = [this](std::function<void(int64_t)> completion) {
+            completion(updateResult);
+        };
+        key = controller.window();
+    }
+    ApplicationsVC& content() { return *controller.getApplicationsVC(); }
+    void showScreen(int64_t screen) {
+        content().setScreenState(screen);
+        if (screen == kScreenExtensions) content().showAppDepExtensionsVC();
+    }
+    void openPanel() {
+        auto info = std::make_shared<SpecificRemoveInfo>();
+        content().showSelectedFilesVCWithSpecificRemoveInfo(info, nullptr);
+    }
+
+    WindowController controller;
+    MainMenuDelegate menu;
+    FakeExtensions* extensions = nullptr;
+    FakeFastRemove fastRemove;
+    bool withMainWindow = true, withFastRemove = false;
+    QWidget* key = nullptr;
+    int terminated = 0, menuTerminated = 0;
+    int64_t updateResult = KnowledgeBaseUpdater::kResultUpdated;
+};
+
+}  // namespace
+
+TEST_F(MainMenuDelegateTest, MenusAndTitlesInTheMenuBar) {
+    QMenuBar bar;
+    menu.installInMenuBar(&bar);
+    QStringList titles;
+    for (QAction* top : bar.actions()) titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"Brisqo Pro", title(MainMenuLocalizable::file()), title(MainMenuLocalizable::edit()),
+                                   title(MainMenuLocalizable::view()), title(MainMenuLocalizable::select()),
+                                   title(MainMenuLocalizable::window()), title(MainMenuLocalizable::help())}));
+    EXPECT_EQ(menu.M1P1_showAboutMenuItem->text(), title(MainMenuLocalizable::aboutApp("Brisqo Pro")));
+    EXPECT_EQ(menu.M1P1_showAboutMenuItem->objectName(), "uaid:MenuBar-AboutAppMenuItem");
+    EXPECT_EQ(menu.M1_appMenuItem->objectName(), "uaid:MenuBar-AppMenuItem");
+    // "&" stands for itself.
+    EXPECT_EQ(menu.M4P4_largeAndOldMenuItem->text(),
+              title(MainMenuLocalizable::largeAndOld()).replace("&", "&&"));
+    // No Twitter or Facebook here; services without a provider stay, disabled.
+    EXPECT_FALSE(menu.twitterMenuItem->isVisible());
+    EXPECT_FALSE(menu.facebookMenuItem->isVisible());
+    EXPECT_TRUE(menu.emailMenuItem->isVisible());
+    for (QAction* item : {menu.servicesMenuItem, menu.hideOthersMenuItem, menu.showAllMenuItem})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_FALSE(menu.M7P4_createReportMenuItem->isVisible());
+    EXPECT_FALSE(menu.M7P7_updateApplicationsDataMenuItem->isVisible());
+}
+
+TEST_F(MainMenuDelegateTest, ValidationByScreenPanelAndSheet) {
+    struct Case {
+        int64_t screen;
+        bool panel;
+        bool sheet;
+    };
+    std::vector<Case> cases;
+    for (int64_t screen : {0, 1, 2})
+        for (bool panel : {false, true})
+            for (bool sheet : {false, true}) cases.push_back({screen, panel, sheet});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen << " panel " << c.panel << " sheet " << c.sheet);
+        showScreen(c.screen);
+        if (c.panel && !content().isRemoveSelectedFilesViewVisible()) openPanel();
+        if (!c.panel && content().isRemoveSelectedFilesViewVisible()) content().hideAndRemoveSelectedViewForced(true);
+        alerts.presenter->sheetShown = c.sheet;
+        menu.validateAll();
+
+        if (c.sheet) {
+            for (QAction* item : {menu.M1P6_tryToQuitApplicationFromMenuMenuItem, menu.M1P1_showAboutMenuItem,
+                                  menu.M7P6_contactUsMenuItem, menu.M6P1_closeButtonMenuItem,
+                                  menu.M2P1_refreshMenuItem, menu.M5P3_deselectAllMenuItem})
+                EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+            continue;
+        }
+        const bool free = !c.panel;
+        EXPECT_TRUE(menu.M1P6_tryToQuitApplicationFromMenuMenuItem->isEnabled());
+        EXPECT_TRUE(menu.M7P6_contactUsMenuItem->isEnabled());
+        EXPECT_EQ(menu.M2P1_refreshMenuItem->isEnabled(), free);
+        EXPECT_EQ(menu.M4P2_showLeftoversMenuItem->isEnabled(), free);
+        EXPECT_EQ(menu.M4P1_showApplicationsMenuItem->isChecked(), c.screen == 0);
+        EXPECT_EQ(menu.M4P2_showLeftoversMenuItem->isChecked(), c.screen == 1);
+        EXPECT_EQ(menu.M4P7_showExtensionsMenuItem->isChecked(), c.screen == 2);
+        EXPECT_TRUE(menu.M4P3_allApplicationsMenuItem->isChecked());
+        for (QAction* item : {menu.M4P3_allApplicationsMenuItem, menu.M4P4_largeAndOldMenuItem,
+                              menu.M4P5_selectedApplicationsMenuItem, menu.editFindFindMenuItem})
+            EXPECT_EQ(item->isEnabled(), free && c.screen != 2) << item->objectName().toStdString();
+        EXPECT_EQ(menu.M4P3_allApplicationsMenuItem->text(),
+                  title(c.screen == 1 ? MainMenuLocalizable::allRemains() : MainMenuLocalizable::allApplications()));
+        EXPECT_EQ(menu.M4P5_selectedApplicationsMenuItem->text(),
+                  title(c.screen == 1 ? MainMenuLocalizable::selectedRemains()
+                                      : MainMenuLocalizable::selectedApplications()));
+        EXPECT_EQ(menu.M5P1_selectAllMenuItem->text(),
+                  title(c.screen == 2   ? MainMenuLocalizable::selectAllExtensions()
+                        : c.screen == 1 ? MainMenuLocalizable::selectAllRemains()
+                                        : MainMenuLocalizable::selectAllApplications()));
+        EXPECT_EQ(menu.M5P2_resetApplicationsMenuItem->isVisible(), c.screen == 0);
+        EXPECT_EQ(menu.howToUseThisFeatureMenuItem->isEnabled(), c.screen == 0 && free);
+    }
+}
+
+TEST_F(MainMenuDelegateTest, DeselectAllOnTheExtensionsScreenFollowsTheGroupSelection) {
+    showScreen(kScreenExtensions);
+    ASSERT_NE(extensions, nullptr);
+    menu.validateAll();
+    EXPECT_FALSE(menu.M5P3_deselectAllMenuItem->isEnabled());
+    EXPECT_FALSE(menu.M2P4_revealInFinderMenuItem->isEnabled());
+    extensions->selected = 1;
+    menu.validateAll();
+    EXPECT_TRUE(menu.M5P3_deselectAllMenuItem->isEnabled());
+    EXPECT_TRUE(menu.M2P4_revealInFinderMenuItem->isEnabled());
+    menu.M5P3_deselectAllMenuItem->trigger();
+    menu.M5P1_selectAllMenuItem->trigger();
+    EXPECT_EQ(extensions->deselectAll, 1);
+    EXPECT_EQ(extensions->selectAll, 1);
+    EXPECT_EQ(list->deselectAll + list->selectAll, 0);
+}
+
+TEST_F(MainMenuDelegateTest, WindowItemsFollowTheKeyWindow) {
+    QWidget other;
+    struct Case {
+        const char* name;
+        QWidget* key;
+        bool fullScreen;
+        bool enabled;
+    } cases[] = {
+        {"main window", controller.window(), false, true},
+        {"main window in full screen", controller.window(), true, true},
+        {"another window in full screen", &other, true, false},
+        {"no key window", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key = c.key;
+        if (c.key) c.key->setWindowState(c.fullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
+        menu.validateAll();
+        EXPECT_EQ(menu.M6P3_fullScreenActionMenuItem->text(),
+                  title(c.fullScreen ? MainMenuLocalizable::exitFullScreen() : MainMenuLocalizable::enterFullScreen()));
+        EXPECT_EQ(menu.M6P2_minimizerButtonMenuItem->isEnabled(), c.enabled);
+        EXPECT_EQ(menu.M6P3_fullScreenActionMenuItem->isEnabled(), c.enabled);
+    }
+    controller.window()->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(menu.M6P1_closeButtonMenuItem->isEnabled());
+    AppNotification::CreateNotificationWithName(kWindowDidMiniaturizeNotificationName);
+    menu.validateAll();
+    EXPECT_FALSE(menu.M6P1_closeButtonMenuItem->isEnabled());
+    AppNotification::CreateNotificationWithName(kWindowDidDeminiaturizeNotificationName);
+    menu.validateAll();
+    EXPECT_TRUE(menu.M6P1_closeButtonMenuItem->isEnabled());
+}
+
+TEST_F(MainMenuDelegateTest, QuitGoesToTheMainWindowElseAsksTheRemoveFromNotificationWindow) {
+    menu.M1P6_tryToQuitApplicationFromMenuMenuItem->trigger();
+    EXPECT_EQ(terminated, 1);
+
+    withMainWindow = false;
+    withFastRemove = true;
+    menu.M1P6_tryToQuitApplicationFromMenuMenuItem->trigger();
+    EXPECT_EQ(fastRemove.closes, 1);
+    EXPECT_EQ(menuTerminated, 0);  // not before the window closed
+    ASSERT_TRUE(fastRemove.pendingBlock);
+    fastRemove.pendingBlock();
+    EXPECT_EQ(menuTerminated, 1);
+
+    withFastRemove = false;
+    menu.M1P6_tryToQuitApplicationFromMenuMenuItem->trigger();
+    EXPECT_EQ(menuTerminated, 2);
+}
+
+TEST_F(MainMenuDelegateTest, ItemsForwardToTheMainWindowAfterClosingOverlays) {
+    NotificationCounter overlaysClosed(kCloseOverlayNotificationName);
+    menu.M4P2_showLeftoversMenuItem->trigger();
+    menu.M4P4_largeAndOldMenuItem->trigger();
+    menu.M2P1_refreshMenuItem->trigger();
+    EXPECT_EQ(list->screensAsked.back(), kScreenRemains);
+    EXPECT_EQ(list->filters.back(), kFilterLargeAndOld);
+    EXPECT_EQ(scanDriver->rescans, 1);
+    EXPECT_EQ(overlaysClosed.count, 3);
+    menu.M4P6_showPellomarMenuItem->trigger();
+    menu.M7P6_contactUsMenuItem->trigger();
+    EXPECT_EQ(promotions->catalogueShown, 1);
+    EXPECT_EQ(promotions->supportShown, 1);
+}
+
+TEST_F(MainMenuDelegateTest, UpdateDialogByResult) {
+    using L = KnowledgeBaseUpdateDialogLocalizable;
+    struct Case {
+        const char* name;
+        int64_t result;
+        bool panel;
+        int64_t answer;
+        std::string message, informative;
+        std::vector<std::string> buttons;
+        int rescans;
+    } cases[] = {
+        {"updated, rescan", 2, false, kAlertFirstButtonReturn, L::updatedTitle(), L::updatedMessage(),
+         {L::rescanButtonTitle(), L::cancelButtonTitle()}, 1},
+        {"updated, cancel", 2, false, kAlertFirstButtonReturn + 1, L::updatedTitle(), L::updatedMessage(),
+         {L::rescanButtonTitle(), L::cancelButtonTitle()}, 0},
+        {"updated, rescan with the review panel", 2, true, kAlertFirstButtonReturn, L::updatedTitle(),
+         L::updatedMessage(), {L::rescanButtonTitle(), L::cancelButtonTitle()}, 0},
+        {"up to date", 1, false, kAlertFirstButtonReturn, L::upToDateTitle(), L::upToDateMessage(),
+         {L::okButtonTitle()}, 0},
+        {"failed", 0, false, kAlertFirstButtonReturn, L::cantUpdateTitle(), L::cantUpdateMessage(),
+         {L::okButtonTitle()}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.panel) openPanel();
+        scanDriver->rescans = 0;
+        alerts.presenter->shown.clear();
+        alerts.presenter->answers.push_back({c.answer, std::nullopt});
+        updateResult = c.result;
+        menu.M7P7_updateApplicationsDataPressed();
+        ASSERT_EQ(alerts.presenter->shown.size(), 1u);
+        const auto& shown = alerts.presenter->shown.front();
+        EXPECT_EQ(shown.window, nullptr);  // modal, not a sheet
+        EXPECT_EQ(shown.alert->messageText, c.message);
+        EXPECT_EQ(shown.alert->informativeText, c.informative);
+        std::vector<std::string> buttons;
+        for (const auto& button : shown.alert->buttons()) buttons.push_back(button.title);
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(shown.alert->buttons().front().returnCode, kAlertFirstButtonReturn);
+        EXPECT_EQ(scanDriver->rescans, c.rescans);
+        if (c.panel) content().hideAndRemoveSelectedViewForced(true);
+    }
+}
+
+TEST_F(MainMenuDelegateTest, AltHeldInTheOpenHelpMenuShowsTheOptionOnlyItems) {
+    QMenu* help = menu.helpSubMenu;
+    help->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_FALSE(menu.M7P4_createReportMenuItem->isVisible());
+    QTest::keyPress(help, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(menu.M7P4_createReportMenuItem->isVisible());
+    EXPECT_TRUE(menu.M7P7_updateApplicationsDataMenuItem->isVisible());
+    QTest::keyRelease(help, Qt::Key_Alt);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(menu.M7P4_createReportMenuItem->isVisible());
+    EXPECT_FALSE(menu.M7P7_updateApplicationsDataMenuItem->isVisible());
+    help->hide();
+}
+
+TEST_F(MainMenuDelegateTest, ShortcutsAreValidatedBeforeTheyAct) {
+    QMenuBar* bar = controller.mainMenuBar();
+    menu.installInMenuBar(bar);
+    controller.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    controller.window()->activateWindow();
+    // Every item is off while the window shows a sheet: the shortcut does nothing.
+    alerts.presenter->sheetShown = true;
+    QTest::keySequence(controller.window(), menu.M2P1_refreshMenuItem->shortcut());
+    EXPECT_EQ(scanDriver->rescans, 0);
+    alerts.presenter->sheetShown = false;
+    QTest::keySequence(controller.window(), menu.M2P1_refreshMenuItem->shortcut());
+    EXPECT_EQ(scanDriver->rescans, 1);
+}
+
+TEST(MainMenuMail, AddressEscapesEveryInsertedValue) {
+    EXPECT_EQ(MainMenuDelegate::mailtoAddress("", "Tom & Jerry?", "café & more?\nline"),
+              "mailto:?SUBJECT=Tom%20%26%20Jerry%3F&BODY=caf%C3%A9%20%26%20more%3F%0Aline");
+    EXPECT_EQ(MainMenuDelegate::mailtoAddress("a?b@x.org", "s", "b"), "mailto:a%3Fb@x.org?SUBJECT=s&BODY=b");
+    EXPECT_EQ(MainMenuDelegate::encodedString("!*'();:@&=+$,/?%#[]"),
+              "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D");
+    EXPECT_EQ(MainMenuDelegate::encodedString("Az09-_.~"), "Az09-_.~");
+}
