@@ -354,3 +354,21 @@ TEST_F(RemovalRunTest, ApplicationScriptsFolderRequestNeedsALivingWindow) {
     EXPECT_EQ(answer, false);
     EXPECT_TRUE(presenter->openPanels.empty());
 }
+
+TEST_F(RemovalRunTest, ApplicationScriptsFolderRequestShowsTheGrantPanelOnTheRunsWindow) {
+    data->unifiedRemoverItems = std::vector<std::shared_ptr<UnifiedRemoveItem>>{};
+    auto run = MultyStepRemover::init();
+    runToEnd(run);
+    for (bool granted : {true, false}) {
+        std::optional<bool> answer;
+        run->appleScriptsManagerNeedAccessToScriptsFolderWithFolder("/Users/tester/Library/Application Scripts/x",
+                                                                   [&](bool ok) { answer = ok; });
+        ASSERT_EQ(presenter->openPanels.size(), 1u);
+        EXPECT_EQ(presenter->openPanels.front().window, window);
+        EXPECT_FALSE(answer);
+        ASSERT_TRUE(presenter->answerPanel(granted ? std::optional<std::string>("/Users/tester/Library/Application Scripts/x")
+                                                   : std::nullopt));
+        drainMainQueue();
+        EXPECT_EQ(answer, granted);
+    }
+}
