@@ -13,6 +13,7 @@
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "leftovers/RemoveAccumulator.h"
 #include "platform/Dispatch.h"
 #include "promotions/ServerCommunication.h"
 #include "removal/UnifiedFileRemover.h"
@@ -290,4 +291,11 @@ std::optional<DELogSourceItem::Info> AppDependencyItem::removedFilesLogInfo() co
         return Info{appItem->domainIdentifier()->uniqueIdentifier(), m_sPath};
     }
     return std::nullopt;
+}
+
+void AppDependencyItem::onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) {
+    if (!accumulator) return;
+    if (auto bundle = m_pDepItem ? BundleDepFileItem::ConvertFromDepFileItem(m_pDepItem) : nullptr)
+        accumulator->preremoveAlertManager()->addApplicationToRemove(bundle);
+    accumulator->lockedFilesManager()->addAppDependencyItem(shared_from_this());
 }

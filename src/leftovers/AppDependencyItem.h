@@ -143,6 +143,9 @@ public:
     // The usage record of the item: its bundle's, when the record is one.
     std::optional<RemovedItemDataCollected> generateCachedRemoveData() const;
     void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) override;
+    // Registers the item's bundle (when its record is one) with the run's
+    // close check and the item itself with the run's locked-file collector.
+    void onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) override;
     void onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>& error) override;
     // The domain of one entry that lists the item, and the path.
     std::optional<Info> removedFilesLogInfo() const override;

@@ -115,12 +115,14 @@ std::optional<std::string> enclosingProgramBundleFolder() {
     return program;
 }
 
-std::vector<RunningApplication> runningApplications() {
+std::vector<RunningApplication> runningApplications() { return readRunningApplications().value_or(std::vector<RunningApplication>{}); }
+
+std::optional<std::vector<RunningApplication>> readRunningApplications() {
     const std::string folder = procFolder();
     std::vector<pid_t> pids;
     {
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-        if (!dir) return {};
+        if (!dir) return std::nullopt;
         while (const dirent* entry = ::readdir(dir.get())) {
             std::string_view name(entry->d_name);
             pid_t pid = 0;

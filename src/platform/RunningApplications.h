@@ -36,6 +36,9 @@ std::optional<std::string> enclosingProgramBundleFolder();
 // Processes that cannot be read (another user's, one that ends meanwhile, a
 // zombie) are passed over; the rest of the list is still given.
 std::vector<RunningApplication> runningApplications();
+// The same, or nothing when the process table cannot be read at all: an
+// unreadable table does not mean that nothing runs.
+std::optional<std::vector<RunningApplication>> readRunningApplications();
 
 // Asks the application to quit (SIGTERM), only while that very process runs.
 // Answers whether the signal was delivered.

@@ -30,6 +30,13 @@ struct AlertButton {
     int64_t returnCode = kAlertFirstButtonReturn;
 };
 
+// What an alert shows below its texts, described without the toolkit: the
+// presenter knows which views its kinds stand for and leaves out the rest.
+class AlertAccessory {
+public:
+    virtual ~AlertAccessory() = default;
+};
+
 struct Alert {
     std::string messageText;
     std::string informativeText;
@@ -38,7 +45,7 @@ struct Alert {
     // A check box "Do not show this message again" when a title is given.
     std::optional<std::string> suppressionTitle;
     // An extra view below the text, which only the presenter understands.
-    std::shared_ptr<void> accessory;
+    std::shared_ptr<const AlertAccessory> accessory;
 };
 
 struct AlertResponse {

@@ -21,3 +21,17 @@ ServerCommunication& ServerCommunication::shared() {
     static auto* instance = new ServerCommunication;  // lives for the process: removal queues reach it
     return *instance;
 }
+
+void ServerCommunication::sendCollectedRemovedData() {
+    std::function<void()> observer;
+    {
+        std::lock_guard lock(m_observerMutex);
+        observer = m_sendObserver;
+    }
+    if (observer) observer();
+}
+
+void ServerCommunication::setSendObserverForTesting(std::function<void()> observer) {
+    std::lock_guard lock(m_observerMutex);
+    m_sendObserver = std::move(observer);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,8 +27,15 @@ class ServerCommunication {
 public:
     static ServerCommunication& shared();
     RemoveDataCollector& removeDataCollector() { return m_removeDataCollector; }
+    // The report of the bundles removed in a run, at the run's end. The
+    // report itself is not built yet: the records stay collected.
+    void sendCollectedRemovedData();
+    // Tests: hears every call of sendCollectedRemovedData (none: nothing).
+    void setSendObserverForTesting(std::function<void()> observer);
 
 private:
     ServerCommunication() = default;
     RemoveDataCollector m_removeDataCollector;
+    std::mutex m_observerMutex;
+    std::function<void()> m_sendObserver;
 };

@@ -12,7 +12,9 @@
 #include <map>
 #include <mutex>
 
+#include "leftovers/PreremovalCloseAlertAccessory.h"
 #include "platform/Root.h"
+#include "ui-kit/PreremovalCloseAlertAccessoryViewController.h"
 #include "ui-kit/PlainText.h"
 
 namespace {
@@ -189,6 +191,15 @@ void QtAlertPresenter::runModal(const std::shared_ptr<ColoredAlert>& alert, Comp
     dialog->show();
 }
 
+QWidget* makeAlertAccessoryView(const platform::AlertAccessory* accessory) {
+    if (const auto* close = dynamic_cast<const PreremovalCloseAlertAccessory*>(accessory)) {
+        auto* view = new PreremovalCloseAlertAccessoryViewController;
+        view->configureWithApplicationsSuggestTermination(close->apps, close->suggestTermination);
+        return view;
+    }
+    return nullptr;
+}
+
 void setSheetOffset(QWidget* window, int offset) {
     if (window) window->window()->setProperty(kSheetOffsetProperty, offset);
 }
@@ -209,6 +220,7 @@ bool QtAlertPresenter::beginAlertSheet(const std::shared_ptr<platform::Window>& 
         colored->showsSuppressionButton = true;
         colored->suppressionButtonTitle = *alert.suppressionTitle;
     }
+    colored->accessoryView = makeAlertAccessoryView(alert.accessory.get());
     colored->applyDarkColorCustomizationIfNeeded();
     beginSheetModalForWindow(colored, widget, [colored, completion = std::move(completion)](int64_t code) {
         if (completion) completion(platform::AlertResponse{code, colored->suppressionButtonState});

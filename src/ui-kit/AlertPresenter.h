@@ -62,6 +62,10 @@ std::shared_ptr<platform::Window> sheetWindowForWidget(QWidget* widget);
 void setSheetOffset(QWidget* window, int offset);
 int sheetOffset(const QWidget* window);
 
+// The view that stands for an alert's accessory (made without a parent; the
+// alert's window takes it over), or nothing for a kind it does not know.
+QWidget* makeAlertAccessoryView(const platform::AlertAccessory* accessory);
+
 // The window of an alert, made (not shown) for the presenter and for
 // pictures in tests: the caution icon, the message in bold, the informative
 // text, the caller's view, the check box and the buttons, default rightmost.

@@ -1,0 +1,187 @@
+#include "leftovers/MultyStepRemover.h"
+
+#include <mutex>
+
+#include "extensions/FirefoxPluginsCleaner.h"
+#include "extensions/V8Cleaner.h"
+#include "foundation/ChainMethod.h"
+#include "leftovers/RemoveAccumulator.h"
+#include "leftovers/UnifiedEmptyFolderRemover.h"
+#include "platform/Dispatch.h"
+#include "promotions/ServerCommunication.h"
+#include "removal/BashTaskFactory.h"
+#include "removal/DockChanger.h"
+#include "removal/UnifiedRemover.h"
+
+namespace {
+
+std::mutex& starterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::function<void(const BashTaskFactory&)>& testStarter() {
+    static std::function<void(const BashTaskFactory&)> starter;
+    return starter;
+}
+
+}  // namespace
+
+void MultyStepRemover::setTaskStarterForTesting(std::function<void(const BashTaskFactory&)> starter) {
+    std::lock_guard lock(starterMutex());
+    testStarter() = std::move(starter);
+}
+
+MultyStepRemover::MultyStepRemover(Private)
+    : m_accumulator(std::make_shared<RemoveAccumulator>()),
+      m_compoundBashScriptBeforeRemove(std::make_shared<CompoundBashScript>()),
+      m_compoundBashScriptAfterRemove(std::make_shared<CompoundBashScript>()) {}
+
+std::shared_ptr<MultyStepRemover> MultyStepRemover::init() { return std::make_shared<MultyStepRemover>(Private{}); }
+
+void MultyStepRemover::startUsingCompletion(std::shared_ptr<MultyStepRemoverData> data,
+                                            std::function<void()> completion) {
+    if (m_used) return;
+    m_used = true;
+    m_data = std::move(data);
+    m_completion = std::move(completion);
+    // Later steps append to the very scripts the model filled.
+    if (m_data && m_data->compoundBashScriptBeforeRemove)
+        m_compoundBashScriptBeforeRemove = m_data->compoundBashScriptBeforeRemove;
+    if (m_data && m_data->compoundBashScriptAfterRemove)
+        m_compoundBashScriptAfterRemove = m_data->compoundBashScriptAfterRemove;
+
+    auto self = shared_from_this();
+    auto chain = ChainMethod::create();
+    chain->add([self](ChainMethod::Completion next) {
+             self->prepare();
+             next();
+         })
+        .add([self](ChainMethod::Completion next) { self->closeRunningApplications(false, std::move(next)); })
+        .add([self](ChainMethod::Completion next) {
+            // Deleting needs no unlocking.
+            if (self->m_data && self->m_data->unifiedRemoverUsePermanentRemoveForFiles) return next();
+            self->m_accumulator->lockedFilesManager()->addUnlockScriptToCompletion(
+                self->m_compoundBashScriptBeforeRemove, next);
+        })
+        .add([self](ChainMethod::Completion) {
+            if (self->m_compoundBashScriptBeforeRemove->isEmpty()) return self->startItemPass();
+            self->runScript(self->m_compoundBashScriptBeforeRemove, [self](BashTaskExecutionResult result) {
+                self->m_beforeRemoveResult = result;
+                // Not performed: nothing was unlocked or closed, so nothing
+                // is touched. A script that ran but failed does not stop it.
+                if (result.taskPerformed)
+                    self->startItemPass();
+                else
+                    self->finish();
+            });
+        });
+    chain->start();
+}
+
+void MultyStepRemover::prepare() {
+    if (!m_data || !m_data->unifiedRemoverItems) return;
+    for (const auto& item : *m_data->unifiedRemoverItems)
+        if (item) item->onUnifiedRemoverPrepareForRemove(m_accumulator);
+}
+
+void MultyStepRemover::closeRunningApplications(bool suggestTermination, std::function<void()> next) {
+    if (!m_data) return next();
+    auto self = shared_from_this();
+    m_accumulator->preremoveAlertManager()->showAlertWithSheetWindowSuggestTerminationCompletion(
+        m_data->windowForFinderAlert, suggestTermination,
+        [self, next = std::move(next)](PreremovalCloseAlertResponse response) mutable {
+            switch (response) {
+            case PreremovalCloseAlertResponse::terminate:
+                self->m_compoundBashScriptBeforeRemove->append(
+                    self->m_accumulator->preremoveAlertManager()->buildKillScript());
+                return next();
+            case PreremovalCloseAlertResponse::cancel:
+                return self->finish();
+            case PreremovalCloseAlertResponse::continueRemoval:
+                return self->closeRunningApplications(true, std::move(next));
+            default:
+                return next();
+            }
+        });
+}
+
+void MultyStepRemover::runScript(const std::shared_ptr<CompoundBashScript>& script,
+                                 std::function<void(BashTaskExecutionResult)> completion) {
+    BashTaskFactory factory(script);
+    factory.delegate = std::static_pointer_cast<AppleScriptsManager2Delegate>(shared_from_this());
+    factory.completion = std::move(completion);
+    std::function<void(const BashTaskFactory&)> starter;
+    {
+        std::lock_guard lock(starterMutex());
+        starter = testStarter();
+    }
+    if (starter)
+        starter(factory);
+    else
+        factory.start();
+}
+
+void MultyStepRemover::startItemPass() {
+    if (!m_data) return runSecondChain();
+    m_unifiedRemover = UnifiedRemover::initWithPermanentlyFlag(m_data->unifiedRemoverUsePermanentRemoveForFiles);
+    m_unifiedRemover->setWindowForFinderAlert(m_data->windowForFinderAlert);
+    auto self = shared_from_this();
+    m_unifiedRemover->removeItemsWithListenerCompletion(m_data->unifiedRemoverItems,
+                                                        m_data->unifiedRemoverProgressListener,
+                                                        [self] { self->runSecondChain(); });
+}
+
+void MultyStepRemover::runSecondChain() {
+    auto self = shared_from_this();
+    auto chain = ChainMethod::create();
+    chain->add([self](ChainMethod::Completion next) {
+             if (!self->m_data) return next();
+             UnifiedEmptyFolderRemover::initWithFolders(self->m_data->emptyFoldersForRemove)
+                 .removePermanentlyWithCompletion(self->m_data->unifiedRemoverUsePermanentRemoveForFiles,
+                                                  std::move(next));
+         })
+        .add([self](ChainMethod::Completion next) {
+            DockChanger::GetInstance().relaunchDockIfNeededWithDelayedTasksWithCompletion(
+                self->m_compoundBashScriptAfterRemove, std::move(next));
+        })
+        .add([self](ChainMethod::Completion next) {
+            if (self->m_compoundBashScriptAfterRemove->isEmpty()) return next();
+            self->runScript(self->m_compoundBashScriptAfterRemove, [self, next](BashTaskExecutionResult result) {
+                self->m_afterRemoveResult = result;
+                next();
+            });
+        })
+        .add([self](ChainMethod::Completion next) {
+            self->finish();
+            next();
+        });
+    chain->start();
+}
+
+void MultyStepRemover::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    ServerCommunication::shared().sendCollectedRemovedData();
+    FirefoxPluginsCleaner::releaseShared();
+    V8Cleaner::shared().resetIfNeeded();
+    if (auto completion = std::move(m_completion)) {
+        m_completion = nullptr;
+        completion();
+    }
+}
+
+void MultyStepRemover::stop() {
+    if (m_unifiedRemover) m_unifiedRemover->stop();
+}
+
+void MultyStepRemover::appleScriptsManagerNeedAccessToScriptsFolderWithFolder(
+    const std::string& folder, std::function<void(bool)> continueHandler) {
+    if (!m_data || !m_data->windowForFinderAlert.lock()) {
+        if (continueHandler) continueHandler(false);
+        return;
+    }
+    AppleScriptsManager2::shared().showGrantAccessPanel(
+        folder, m_data->windowForFinderAlert, [continueHandler = std::move(continueHandler)](int response) {
+            if (continueHandler) continueHandler(response == kModalResponseOK);
+        });
+}
