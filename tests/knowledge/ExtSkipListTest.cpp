@@ -31,15 +31,16 @@ public:
     std::shared_ptr<ExtSkipOriginalItem> skipItemOriginalItem() override { return shared_from_this(); }
     std::shared_ptr<ExtSkipItem> generateSkipItem() override { return ExtSkipItem::initWithGenerator(shared_from_this()); }
     std::optional<std::string> skipItemUniqueIdentifier() override {
-        return *ExtSkipList::convertGroupIdentifierFromGroupType(m_group->type()) + ":" + m_path;
+        return *ExtSkipList::convertGroupIdentifierFromGroupType(extGroup()->type()) + ":" + m_path;
     }
     std::any skipItemIcon() override { return {}; }
     std::optional<std::string> skipItemDisplayName() override { return "Agent"; }
     std::optional<std::string> skipItemPath() override { return m_path; }
-    std::shared_ptr<ExtSkipItemGroup> extGroup() const override { return m_group; }
+    std::shared_ptr<ExtSkipItemGroup> extGroup() const override { return m_group.lock(); }
 
 private:
-    std::shared_ptr<FakeGroup> m_group;
+    // The group keeps the items it was told about; an item only points back.
+    std::weak_ptr<FakeGroup> m_group;
     std::string m_path;
 };
 
