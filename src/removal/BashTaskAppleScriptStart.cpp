@@ -70,7 +70,11 @@ void BashTaskAppleScriptStart::poll() {
             result.errors = errorsFromBashTaskOutput(self->m_outputPath);
             if (result.taskPerformed) result.exitStatus = self->readExitStatus();
             self->finish(std::move(result));
-            if (self->m_executionCompletion) self->m_executionCompletion();
+            // The completion holds its task, which holds this start: drop it
+            // once called so neither keeps the other alive.
+            auto completion = std::move(self->m_executionCompletion);
+            self->m_executionCompletion = nullptr;
+            if (completion) completion();
         });
         return;
     }
