@@ -170,7 +170,7 @@ void ApplicationsVC::addApplicationsViews() {
 }
 
 bool ApplicationsVC::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::Resize) layoutSubviews();
+    if (event->type() == QEvent::Resize && watched == m_view) layoutSubviews();
     return QObject::eventFilter(watched, event);
 }
 

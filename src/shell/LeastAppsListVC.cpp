@@ -58,7 +58,7 @@ void LeastAppsListVC::awakeFromNib() {
 
 bool LeastAppsListVC::eventFilter(QObject* watched, QEvent* event) {
     // The first scan starts once the list is on screen.
-    if (watched == m_view && event->type() == QEvent::Show && !m_firstScanStarted) {
+    if (event->type() == QEvent::Show && watched == m_view && !m_firstScanStarted) {
         m_firstScanStarted = true;
         platform::mainQueue().async([] { ShellServices::shared().scanDriver->rescan(); });
     }
