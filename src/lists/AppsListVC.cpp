@@ -210,7 +210,9 @@ void AppsListVC::registerObservers() {
 }
 
 bool AppsListVC::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::Resize) layoutSubviews();
+    // The type first: while the view is being destroyed it is no longer a
+    // view of ours, and the guarded pointer's cast must not be made then.
+    if (event->type() == QEvent::Resize && watched == m_view) layoutSubviews();
     return QObject::eventFilter(watched, event);
 }
 
