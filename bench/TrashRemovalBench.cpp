@@ -10,16 +10,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/FileItem.h"
+#include "foundation/PathsGenerator.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/DepFileItem.h"
 #include "platform/Dispatch.h"
+#include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "removal/UnifiedRemover.h"
 #include "support/TempRoot.h"
@@ -29,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 10000;
+const int kFiles = std::getenv("BRISQO_BENCH_REMOVE_FILES") ? std::atoi(std::getenv("BRISQO_BENCH_REMOVE_FILES")) : 10000;
 constexpr int kFolders = 100;
 
 // Logical paths of the files: kFolders folders of kFiles / kFolders files,
@@ -89,6 +92,16 @@ double removeThroughEngine(const std::vector<std::string>& paths) {
     return failed && failed->empty() ? seconds : -1;
 }
 
+// The platform's move to the Trash alone, item after item on this thread:
+// what the engine's queues and bookkeeping add comes on top of it.
+double trashDirectly(const std::vector<std::string>& paths) {
+    const std::string trash = PathsGenerator::GetInstance().buildTrashDirectory();
+    const auto start = Clock::now();
+    for (const auto& path : paths)
+        if (!platform::trashItem(path, trash)) return -1;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // rename(2) of each file into the folder; seconds, or negative on a failure.
 double renameInto(const TempRoot& root, const std::vector<std::string>& paths, const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> moves;
@@ -103,7 +116,7 @@ double renameInto(const TempRoot& root, const std::vector<std::string>& paths, c
 
 void BM_RemoveToTrashAgainstRename(benchmark::State& state) {
     const std::string previousRoot = platform::rootFolder();
-    double removalTotal = 0, renameTotal = 0;
+    double removalTotal = 0, renameTotal = 0, directTotal = 0;
     int64_t runs = 0;
     {
         TempRoot root("bench");
@@ -117,13 +130,17 @@ void BM_RemoveToTrashAgainstRename(benchmark::State& state) {
             double removal = removeThroughEngine(paths);
             writeFiles(root, paths);
             double rename = renameInto(root, paths, beside);
-            if (removal < 0 || rename < 0) {
+            emptyFolder(root.phys(trash));
+            writeFiles(root, paths);
+            double direct = trashDirectly(paths);
+            if (removal < 0 || rename < 0 || direct < 0) {
                 state.SkipWithError(removal < 0 ? "an item was not removed" : "a rename failed");
                 break;
             }
             state.SetIterationTime(removal);
             removalTotal += removal;
             renameTotal += rename;
+            directTotal += direct;
             ++runs;
         }
     }
@@ -133,9 +150,12 @@ void BM_RemoveToTrashAgainstRename(benchmark::State& state) {
     state.counters["files"] = kFiles;
     state.counters["removal_s"] = removalTotal / double(runs);
     state.counters["rename_s"] = renameTotal / double(runs);
+    state.counters["trash_move_only_s"] = directTotal / double(runs);
     state.counters["rename/removal"] = ratio;
-    std::fprintf(stderr, "removal to the Trash: %.3f s per %d files, rename: %.3f s, ratio rename/removal %.2f\n",
-                 removalTotal / double(runs), kFiles, renameTotal / double(runs), ratio);
+    std::fprintf(stderr,
+                 "removal to the Trash: %.3f s per %d files (the platform's moves alone: %.3f s), rename: %.3f s, "
+                 "ratio rename/removal %.2f\n",
+                 removalTotal / double(runs), kFiles, directTotal / double(runs), renameTotal / double(runs), ratio);
 }
 
 BENCHMARK(BM_RemoveToTrashAgainstRename)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
