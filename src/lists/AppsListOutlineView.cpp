@@ -1,5 +1,8 @@
 #include "lists/AppsListOutlineView.h"
 
+#include "foundation/AppNotification.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,4 +117,25 @@ QItemSelectionModel::SelectionFlags AppsListOutlineView::selectionCommand(const 
                                                                          const QEvent* event) const {
     if (index.isValid() && !isSelectable(index)) return QItemSelectionModel::NoUpdate;
     return QTreeView::selectionCommand(index, event);
+}
+
+void AppsListOutlineView::keyPressEvent(QKeyEvent* event) {
+    uint16_t code = 0;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            code = kReturnKeyCode;
+            break;
+        case Qt::Key_Right:
+            code = kRightArrowKeyCode;
+            break;
+        case Qt::Key_Space:
+            code = kSpaceKeyCode;
+            break;
+        default:
+            QTreeView::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    AppNotification::CreateKeyPressedNotificationWithCode(code);
 }
