@@ -54,3 +54,7 @@ ConcurrentSelectionAlertManager* ApplicationsVCListOwner::concurrentSelectionAle
 void ApplicationsVCListOwner::showFolderWillNotBeRemovedAlertForGroup(const std::shared_ptr<AppsGroupItem>& group) {
     if (auto* controller = m_controller.get()) controller->showFolderWillNotBeRemovedAlertForGroup(group);
 }
+
+void ApplicationsVCListOwner::showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& info) {
+    if (auto* controller = m_controller.get()) controller->showSelectedFilesVCWithSpecificRemoveInfo(info, nullptr);
+}

@@ -25,6 +25,7 @@ public:
     void setLeftoversTabActive(bool) override {}
     ConcurrentSelectionAlertManager* concurrentSelectionAlertManager() override;
     void showFolderWillNotBeRemovedAlertForGroup(const std::shared_ptr<AppsGroupItem>& group) override;
+    void showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& info) override;
 
 private:
     WeakDelegate<ApplicationsVCInterface> m_controller;

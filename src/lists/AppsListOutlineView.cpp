@@ -79,8 +79,21 @@ void AppsListOutlineView::drawBranches(QPainter* painter, const QRect& rect, con
     painter->restore();
 }
 
+QRect AppsListOutlineView::checkboxFrameAtRow(const QModelIndex& row) const {
+    const QRect rect = visualRect(row);
+    const QRect cell = frameOfCellAtColumnRow(0, row);
+    constexpr int kSide = 16;
+    return QRect(cell.right() - kSide - 8, rect.top() + (rect.height() - kSide) / 2, kSide, kSide);
+}
+
 void AppsListOutlineView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton && index.data(Qt::CheckStateRole).isValid() &&
+        checkboxFrameAtRow(index).contains(event->position().toPoint())) {
+        event->accept();
+        emit checkboxClicked(index);
+        return;
+    }
     if (index.isValid() && model() && model()->hasChildren(index) && event->button() == Qt::LeftButton) {
         const QRect row = visualRect(index);
         if (frameOfOutlineCellAtRow(index).translated(0, row.top()).contains(event->position().toPoint())) {

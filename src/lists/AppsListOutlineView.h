@@ -29,6 +29,12 @@ public:
     // row): the disclosure triangle, and the cell of a column.
     QRect frameOfOutlineCellAtRow(const QModelIndex& row) const;
     QRect frameOfCellAtColumnRow(int column, const QModelIndex& row) const;
+    // The check box of an entry row, in viewport coordinates.
+    QRect checkboxFrameAtRow(const QModelIndex& row) const;
+
+signals:
+    // A left click on the check box of an entry row.
+    void checkboxClicked(const QModelIndex& row);
 
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;

@@ -6,6 +6,7 @@
 #include "catalogue/AppsContainer.h"
 
 class AppsGroupItem;
+class SpecificRemoveInfo;
 class ConcurrentSelectionAlertManager;
 class QWidget;
 
@@ -45,4 +46,6 @@ public:
     virtual ConcurrentSelectionAlertManager* concurrentSelectionAlertManager() { return nullptr; }
     // Tells that a ticked group's folder itself stays (it holds other files).
     virtual void showFolderWillNotBeRemovedAlertForGroup(const std::shared_ptr<AppsGroupItem>&) {}
+    // Opens the removal review for what the request names.
+    virtual void showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>&) {}
 };

@@ -24,6 +24,8 @@
 #include "leftovers/DepFileItem.h"
 #include "leftovers/SharedFilesGate.h"
 #include "review/ConcurrentSelectionAlertManager.h"
+#include "review/SpecificRemoveInfo.h"
+#include "review/SpecificRemoveInfoCustomSelectionDefinition.h"
 #include "ui-kit/QuickLookController.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "lists/AppsListContextMenuController.h"
@@ -671,7 +673,9 @@ void AppsListVC::selectRowAtIndex(const QModelIndex& row) {
     }
     if (!item) return;  // a section row
     setSelectedAppItem(item);
-    m_oneClickUninstallAppItem = item;
+    m_oneClickUninstallAppItem = isApplicationsOnScreen() ? item : nullptr;
+    // Once the user has looked at a new entry it is no longer new.
+    item->setIsNewest(false);
     if (appContainersOutlineView) appContainersOutlineView->viewport()->update();
     platform::NotificationCenter::defaultCenter().post(std::string(kAppItemSelectionDidChangedNotificationName),
                                                        item.get());
@@ -811,4 +815,43 @@ void AppsListVC::moveItemForContextMenuToSkipList() {
         entries.emplace_back(path, false);
     }
     if (!entries.empty()) (void)settings.skipListManager().addSkipListItems(entries);
+}
+
+// --- The one-click removal
+
+AppsContainerPtr AppsListVC::oneClickUninstallAppItem() const {
+    if (!isApplicationsOnScreen() || AppsListManager::GetInstance().isScanning() ||
+        !DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue())
+        return nullptr;
+    return m_oneClickUninstallAppItem;
+}
+
+void AppsListVC::performCleanUpForItem(const AppsContainerPtr& appItem) {
+    auto* owner = applicationsVC();
+    auto* alerts = owner ? owner->concurrentSelectionAlertManager() : nullptr;
+    if (!appItem || !alerts) return;
+    std::weak_ptr<AppsContainer> weakItem = appItem;
+    QPointer<AppsListVC> self = this;
+    alerts->askTypeOfUninstallForAppsContainer(
+        appItem,
+        [weakItem, self](SharedFilesConfirmation confirmation) {
+            if (self) self->performAppUninstall(weakItem.lock(), false, confirmation);
+        },
+        [weakItem, self] {
+            if (self) self->performAppUninstall(weakItem.lock(), true, SharedFilesConfirmation::NotGiven);
+        },
+        [] {});
+}
+
+void AppsListVC::performAppUninstall(const AppsContainerPtr& appItem, bool withoutCommonFiles,
+                                     SharedFilesConfirmation confirmation) {
+    auto* owner = applicationsVC();
+    if (!appItem || !owner) return;
+    auto definition = SpecificRemoveInfoCustomSelectionDefinition::initWithItem(appItem);
+    definition->setWithoutCommonFiles(withoutCommonFiles);
+    definition->setSharedFilesConfirmation(confirmation);
+    auto info = std::make_shared<SpecificRemoveInfo>();
+    info->addCustomSelectionsThatRepresentDefinitions({definition});
+    info->setIgnoringSelection(true);
+    owner->showSelectedFilesVCWithSpecificRemoveInfo(info);
 }

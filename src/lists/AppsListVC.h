@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/AppsContainer.h"
+#include "leftovers/SharedFilesGate.h"
 #include "lists/AppsListContentPresenter.h"
 #include "lists/AppsListDataDisplayController.h"
 #include "lists/AppsListOwner.h"
@@ -126,8 +127,16 @@ public:
     // Makes the row's entry the selected one and tells the rows and the
     // files panel; an invalid row (or a section) clears the one-click entry.
     void selectRowAtIndex(const QModelIndex& row);
-    // The entry whose "Uninstall" button the rows show, if any.
-    AppsContainerPtr oneClickUninstallAppItem() const { return m_oneClickUninstallAppItem; }
+    // The entry whose row shows the "Uninstall" button: the selected entry of
+    // the applications screen; none on the other screens, during a scan or
+    // while the home folder is not readable.
+    AppsContainerPtr oneClickUninstallAppItem() const;
+    // "Uninstall" on the entry's row: when shared files are involved the
+    // user chooses everything or everything but the common files, then the
+    // review opens for this entry alone.
+    void performCleanUpForItem(const AppsContainerPtr& appItem);
+    void performAppUninstall(const AppsContainerPtr& appItem, bool withoutCommonFiles,
+                             SharedFilesConfirmation confirmation);
     // Whether any entry of the list shown has something ticked.
     bool isSomeItemsSelectedForRemove() const;
     // The file that stands for the selected entry: its main bundle, else the

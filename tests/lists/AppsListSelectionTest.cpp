@@ -11,6 +11,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "review/ConcurrentSelectionAlertManager.h"
+#include "review/SpecificRemoveInfo.h"
+#include "settings/DiskAccessRestoreManager.h"
 #include "support/ScriptedSheetPresenter.h"
 #include "ui-kit/QuickLookController.h"
 
@@ -23,7 +25,11 @@ using platform::kAlertOtherReturn;
 // The owner with the real shared-files questions, answered by the test.
 struct AlertingOwner : FakeListOwner {
     ConcurrentSelectionAlertManager* concurrentSelectionAlertManager() override { return alerts.get(); }
+    void showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& info) override {
+        reviews.push_back(info);
+    }
     std::unique_ptr<ConcurrentSelectionAlertManager> alerts;
+    std::vector<std::shared_ptr<SpecificRemoveInfo>> reviews;
 };
 
 struct RecordingOpener : platform::WorkspaceOpener {
@@ -228,6 +234,70 @@ TEST_F(AppsListSelectionTest, SelectAllTicksOnlyTheShownEntriesThroughTheGate) {
     EXPECT_TRUE(shared->isSelectedForRemove());
     EXPECT_EQ(state(alpha), 1);
     EXPECT_EQ(state(beta), 1);
+}
+
+TEST_F(AppsListSelectionTest, AMouseClickOnARowsCheckBoxTicksTheEntryAndTheRowShowsIt) {
+    auto solo = add(apps(), "Solo", 1);
+    add(apps(), "Other", 1);
+    load();
+    auto* outline = vc->viewWithAppsList();
+    auto row = vc->dataDisplayController()->rowOfItem(solo.get());
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->checkboxFrameAtRow(row).center());
+    platform::drainMainQueue();
+    EXPECT_EQ(state(solo), 1);
+    EXPECT_EQ(vc->getSelectedAppItem(), solo);
+    advance(2);  // the throttled refresh redraws the row
+    row = vc->dataDisplayController()->rowOfItem(solo.get());
+    EXPECT_EQ(row.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_FALSE(outline->grab().isNull());
+}
+
+TEST_F(AppsListSelectionTest, TheUninstallButtonsEntryAndTheNewestBadge) {
+    DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
+    auto solo = add(apps(), "Solo", 1);
+    solo->setIsNewest(true);
+    auto gone = add(remains(), "Gone", 1);
+    load();
+    vc->dataDisplayController()->selectItem(solo.get());
+    EXPECT_EQ(vc->oneClickUninstallAppItem(), solo);
+    EXPECT_FALSE(solo->isNewest());  // selecting the row clears its badge
+
+    manager().setIsScanning(true);
+    EXPECT_FALSE(vc->oneClickUninstallAppItem());
+    manager().setIsScanning(false);
+
+    // Without shared files the review opens at once, for this entry alone.
+    vc->performCleanUpForItem(solo);
+    platform::drainMainQueue();
+    EXPECT_TRUE(presenter->openAlerts.empty());
+    ASSERT_EQ(owner.reviews.size(), 1u);
+    EXPECT_TRUE(owner.reviews[0]->ignoringSelection());
+
+    bool done = false;
+    vc->showScreenState(1, [&](bool finished) { done = finished; });
+    clock->advance(platform::Seconds(0.4));
+    platform::drainMainQueue();
+    ASSERT_TRUE(done);
+    vc->dataDisplayController()->selectItem(gone.get());
+    EXPECT_EQ(vc->getSelectedAppItem(), gone);
+    EXPECT_FALSE(vc->oneClickUninstallAppItem());  // never on the remains screen
+    DiskAccessRestoreManager::resetForTesting();
+}
+
+TEST_F(AppsListSelectionTest, UninstallWithSharedFilesAsksFirst) {
+    addSharing();
+    load();
+    vc->performCleanUpForItem(alpha);
+    platform::drainMainQueue();
+    ASSERT_EQ(presenter->openAlerts.size(), 1u);
+    ASSERT_TRUE(presenter->answer(kAlertDefaultReturn));  // keep the common files
+    platform::drainMainQueue();
+    ASSERT_EQ(owner.reviews.size(), 1u);
+    vc->performCleanUpForItem(alpha);
+    platform::drainMainQueue();
+    ASSERT_TRUE(presenter->answer(kAlertAlternateReturn));  // cancel
+    platform::drainMainQueue();
+    EXPECT_EQ(owner.reviews.size(), 1u);
 }
 
 }  // namespace
