@@ -4,6 +4,7 @@
 #include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
 #include "knowledge/BundleExcludeList.h"
+#include "platform/Workspace.h"
 #include "platform/CodeSignature.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
@@ -144,4 +145,8 @@ int32_t BundleDepFileItem::removeDataKind() const {
     if (extension == "prefPane") return kRemoveDataPreferencePane;
     if (extension == "saver") return kRemoveDataScreenSaver;
     return isSandboxed() ? kRemoveDataSandboxedApp : kRemoveDataNotSandboxedApp;
+}
+
+void BundleDepFileItem::performLaunchAction() const {
+    (void)platform::Workspace::sharedWorkspace().openFile(getPath());
 }

@@ -51,6 +51,9 @@ public:
                                                                              APP_DEPENDENCY_GROUP_TYPE group);
 
     bool isBundleDepItem() const override { return true; }
+    // Launches the bundle with the desktop's default handler; its path goes
+    // over as data, never through a shell.
+    void performLaunchAction() const;
 
     // "CFBundleIdentifier" when it is a text.
     const std::optional<std::string>& getBundleID() const { return m_sBundleID; }

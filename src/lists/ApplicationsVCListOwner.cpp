@@ -45,3 +45,16 @@ void ApplicationsVCListOwner::tryToShowRecommendationsAfterSomeDelay() {
     auto* controller = m_controller.get();
     if (auto* bottomBar = controller ? controller->bottomBarVC() : nullptr) bottomBar->tryToShowRecommendationsAfterSomeDelay();
 }
+
+ConcurrentSelectionAlertManager* ApplicationsVCListOwner::concurrentSelectionAlertManager() {
+    auto* controller = m_controller.get();
+    return controller ? controller->concurrentSelectionAlertManager() : nullptr;
+}
+
+void ApplicationsVCListOwner::showFolderWillNotBeRemovedAlertForGroup(const std::shared_ptr<AppsGroupItem>& group) {
+    if (auto* controller = m_controller.get()) controller->showFolderWillNotBeRemovedAlertForGroup(group);
+}
+
+void ApplicationsVCListOwner::showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& info) {
+    if (auto* controller = m_controller.get()) controller->showSelectedFilesVCWithSpecificRemoveInfo(info, nullptr);
+}

@@ -23,6 +23,9 @@ public:
     void tryToShowRecommendationsAfterSomeDelay() override;
     // The recommendations do not yet tell the remains screen apart.
     void setLeftoversTabActive(bool) override {}
+    ConcurrentSelectionAlertManager* concurrentSelectionAlertManager() override;
+    void showFolderWillNotBeRemovedAlertForGroup(const std::shared_ptr<AppsGroupItem>& group) override;
+    void showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& info) override;
 
 private:
     WeakDelegate<ApplicationsVCInterface> m_controller;

@@ -1,5 +1,7 @@
 #include "lists/AppsListDataDisplayController.h"
 
+#include "lists/AppsListVC.h"
+
 #include "catalogue/AppsContainer.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
@@ -22,6 +24,10 @@ AppsListDataDisplayController::AppsListDataDisplayController(AppsListDataDisplay
             [this](const QModelIndex& index) { onItemExpansionChanged(index, true); });
     connect(outlineView, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { onItemExpansionChanged(index, false); });
+    connect(outlineView, &AppsListOutlineView::checkboxClicked, this, [this](const QModelIndex& row) {
+        if (!m_delegate) return;
+        if (auto* list = m_delegate->applicationsListViewController()) list->checkboxPressedAtRow(row);
+    });
     connect(outlineView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_delegate) return;
         m_delegate->onOutlineViewSelectionIsChanging(this);

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QStyleOptionButton>
 
 #include "lists/AppsListOutlineModel.h"
 #include "lists/AppsListOutlineView.h"
@@ -99,7 +100,18 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
         painter->drawPixmap(QPoint(x, option.rect.top() + (option.rect.height() - drawn.height()) / 2), icon);
     }
     x += kIconSize + 10;
-    const int right = cell.right() - 10;
+    // The three-state check box at the right end; a partly ticked entry
+    // shows the mixed mark.
+    const QRect box = m_outlineView->checkboxFrameAtRow(index);
+    QStyleOptionButton check;
+    check.rect = box;
+    const int checkState = index.data(Qt::CheckStateRole).toInt();
+    check.state = QStyle::State_Enabled |
+                  (checkState == Qt::Checked ? QStyle::State_On
+                   : checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                         : QStyle::State_Off);
+    m_outlineView->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, m_outlineView);
+    const int right = box.left() - 10;
     painter->setPen(commonTextColor().toQColor());
     QFont nameFont = option.font;
     nameFont.setPointSizeF(13);

@@ -1,6 +1,7 @@
 #include "lists/AppsListOutlineModel.h"
 
 #include "lists/AppsListSection.h"
+#include "leftovers/AppDependenciesList.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 
 AppsListOutlineModel::AppsListOutlineModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -106,6 +107,13 @@ QVariant AppsListOutlineModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(entry->getDisplaySize());
         }
         case IconRole: return QVariant::fromValue(entry->getIcon());
+        case Qt::CheckStateRole: {
+            auto list = entry->getDependencies();
+            const auto state = list ? list->getRemoveState() : REMOVE_STATE_NOTHING_SELECTED;
+            return int(state == REMOVE_STATE_ALL_SELECTED ? Qt::Checked
+                       : state == REMOVE_STATE_NOTHING_SELECTED ? Qt::Unchecked
+                                                                : Qt::PartiallyChecked);
+        }
         default: return {};
     }
 }

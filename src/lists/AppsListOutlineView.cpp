@@ -1,5 +1,8 @@
 #include "lists/AppsListOutlineView.h"
 
+#include "foundation/AppNotification.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,8 +79,21 @@ void AppsListOutlineView::drawBranches(QPainter* painter, const QRect& rect, con
     painter->restore();
 }
 
+QRect AppsListOutlineView::checkboxFrameAtRow(const QModelIndex& row) const {
+    const QRect rect = visualRect(row);
+    const QRect cell = frameOfCellAtColumnRow(0, row);
+    constexpr int kSide = 16;
+    return QRect(cell.right() - kSide - 8, rect.top() + (rect.height() - kSide) / 2, kSide, kSide);
+}
+
 void AppsListOutlineView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton && index.data(Qt::CheckStateRole).isValid() &&
+        checkboxFrameAtRow(index).contains(event->position().toPoint())) {
+        event->accept();
+        emit checkboxClicked(index);
+        return;
+    }
     if (index.isValid() && model() && model()->hasChildren(index) && event->button() == Qt::LeftButton) {
         const QRect row = visualRect(index);
         if (frameOfOutlineCellAtRow(index).translated(0, row.top()).contains(event->position().toPoint())) {
@@ -114,4 +130,25 @@ QItemSelectionModel::SelectionFlags AppsListOutlineView::selectionCommand(const 
                                                                          const QEvent* event) const {
     if (index.isValid() && !isSelectable(index)) return QItemSelectionModel::NoUpdate;
     return QTreeView::selectionCommand(index, event);
+}
+
+void AppsListOutlineView::keyPressEvent(QKeyEvent* event) {
+    uint16_t code = 0;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            code = kReturnKeyCode;
+            break;
+        case Qt::Key_Right:
+            code = kRightArrowKeyCode;
+            break;
+        case Qt::Key_Space:
+            code = kSpaceKeyCode;
+            break;
+        default:
+            QTreeView::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    AppNotification::CreateKeyPressedNotificationWithCode(code);
 }

@@ -2,12 +2,18 @@
 
 #include <QRect>
 #include <QTreeView>
+#include <cstdint>
 
 // The outline of the applications list. It draws its own indentation and
 // disclosure triangles, so that with sections shown (start level 1) the
 // entries inside a section line up where top-level rows would be and the
 // members of a group are indented by one level only. Section rows can be
 // neither clicked nor moved onto into the selection.
+// Key codes of the keys the list answers.
+inline constexpr uint16_t kReturnKeyCode = 36;
+inline constexpr uint16_t kSpaceKeyCode = 49;
+inline constexpr uint16_t kRightArrowKeyCode = 124;
+
 class AppsListOutlineView : public QTreeView {
     Q_OBJECT
 public:
@@ -23,10 +29,19 @@ public:
     // row): the disclosure triangle, and the cell of a column.
     QRect frameOfOutlineCellAtRow(const QModelIndex& row) const;
     QRect frameOfCellAtColumnRow(int column, const QModelIndex& row) const;
+    // The check box of an entry row, in viewport coordinates.
+    QRect checkboxFrameAtRow(const QModelIndex& row) const;
+
+signals:
+    // A left click on the check box of an entry row.
+    void checkboxClicked(const QModelIndex& row);
 
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Return, Right arrow and Space go to the list's controller as
+    // "KeyPressedNotification"; the others move through the rows.
+    void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;

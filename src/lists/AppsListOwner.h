@@ -5,6 +5,9 @@
 
 #include "catalogue/AppsContainer.h"
 
+class AppsGroupItem;
+class SpecificRemoveInfo;
+class ConcurrentSelectionAlertManager;
 class QWidget;
 
 // Everything the applications list asks of the main content controller that
@@ -37,4 +40,12 @@ public:
     virtual void tryToShowRecommendationsAfterSomeDelay() = 0;
     // The recommendations: whether the remains screen is shown.
     virtual void setLeftoversTabActive(bool active) = 0;
+
+    // The questions a tick asks when it touches files other applications
+    // share; without one a tick changes nothing.
+    virtual ConcurrentSelectionAlertManager* concurrentSelectionAlertManager() { return nullptr; }
+    // Tells that a ticked group's folder itself stays (it holds other files).
+    virtual void showFolderWillNotBeRemovedAlertForGroup(const std::shared_ptr<AppsGroupItem>&) {}
+    // Opens the removal review for what the request names.
+    virtual void showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>&) {}
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPersistentModelIndex>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProgressBar>
@@ -12,13 +13,30 @@
 #include "catalogue/AddAppsOperation.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
+#include "catalogue/AppsGroupItem.h"
 #include "foundation/AppNotification.h"
+#include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppDependencyGroup.h"
+#include "leftovers/AppDependencyItem.h"
+#include "knowledge/SkipLeftoversManager.h"
+#include "knowledge/SkipListManager.h"
+#include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/DepFileItem.h"
+#include "leftovers/SharedFilesGate.h"
+#include "review/ConcurrentSelectionAlertManager.h"
+#include "review/SpecificRemoveInfo.h"
+#include "review/SpecificRemoveInfoCustomSelectionDefinition.h"
+#include "ui-kit/QuickLookController.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "lists/AppsListContextMenuController.h"
+#include "lists/AppsListFilterController.h"
 #include "lists/AppsListOutlineModel.h"
+#include "lists/AppsListSortController.h"
 #include "lists/AppsListOutlineView.h"
 #include "lists/AppsListView.h"
 #include "lists/ApplicationsVCListOwner.h"
 #include "settings/DiskAccessRestoreManager.h"
+#include "settings/UserDefaultsSettings.h"
 #include "lists/ShellServicesAccess.h"
 #include "platform/Workspace.h"
 #include "strings/AppDependenciesLocalizable.h"
@@ -166,6 +184,14 @@ void AppsListVC::awakeFromNib() {
     _leftoverFilterState = 0;
     m_dataDisplayController = new AppsListDataDisplayController(this, appContainersOutlineView);
     m_dataDisplayController->setParent(this);
+    m_filterController = new AppsListFilterController(this, filterButton);
+    m_filterController->setParent(this);
+    m_sortController = new AppsListSortController(this, sortButton);
+    m_sortController->setParent(this);
+    m_contextMenuController = new AppsListContextMenuController(this);
+    m_contextMenuController->setParent(this);
+    connect(filterButton, &QPushButton::clicked, this, &AppsListVC::filterButtonPressed);
+    connect(sortButton, &QPushButton::clicked, this, &AppsListVC::sortByPressed);
     updateSortButtonTitle();
     updateFilterButtonTitle();
 
@@ -183,6 +209,11 @@ void AppsListVC::registerObservers() {
             if (self) handler(*self, n);
         }));
     };
+    observe(kKeyPressedNotificationName, [](AppsListVC& c, const platform::Notification& n) {
+        c.keyPressed(AppNotification::GetKeyCodeFromNotification(n));
+    });
+    observe(kRevealInFinderNotificationName, [](AppsListVC& c, const platform::Notification&) { c.revealInFinder(); });
+    observe(kGetInfoNotificationName, [](AppsListVC& c, const platform::Notification&) { c.getInfo(); });
     observe(kContainerDataChangedNotificationName,
             [](AppsListVC& c, const platform::Notification&) { c.updateSortingWithCurrentFilters(); });
     observe(kLargeAndOldFilterChangedNotificationName, [](AppsListVC& c, const platform::Notification&) {
@@ -456,12 +487,34 @@ void AppsListVC::tryToSelectAllApplicationsAfterCleaning() {
 }
 
 void AppsListVC::updateSortButtonTitle() {
-    auto list = currentAppList();
-    if (sortButton && list) sortButton->setText(qs(AppsListLocalizable::sortLabelForValue(list->displaySortType())));
+    if (m_sortController) m_sortController->updateSortButtonTitle();
 }
 
 void AppsListVC::updateFilterButtonTitle() {
-    if (filterButton) filterButton->setText(qs(AppsListLocalizable::filterNameForValue(filterState(), isLeftoversOnScreen())));
+    if (m_filterController) m_filterController->updateFilterButtonTitle();
+}
+
+void AppsListVC::filterButtonPressed() {
+    if (m_filterController) m_filterController->showContextMenu();
+}
+
+void AppsListVC::sortByPressed() {
+    if (m_sortController) m_sortController->showSortMenuRelativeToButton(sortButton);
+}
+
+int64_t AppsListVC::currentSortTypeForSortMenu() const {
+    auto list = currentAppList();
+    return list ? list->displaySortType() : 2;
+}
+
+bool AppsListVC::canSortByNewest() const {
+    auto list = currentAppList();
+    return isLeftoversOnScreen() && list && list->countOfNewestItems() > 0;
+}
+
+void AppsListVC::onSortMenuControllerChangedSortType(int64_t sortType) {
+    if (auto list = currentAppList()) list->setDisplaySortType(SORT_TYPE(sortType));
+    updateSortingWithCurrentFilters();
 }
 
 void AppsListVC::onTurnOnSelectedFilterAndSelectRowForFile(const platform::Notification& notification) {
@@ -534,15 +587,23 @@ void AppsListVC::onOutlineViewSelectionDidChange(AppsListDataDisplayController* 
     if (auto* delegate = this->delegate())
         delegate->appsListVCSelectedAppItemFilterStateIsLeftover(this, item, filterState(), isLeftoversOnScreen());
     if (appContainersOutlineView && !searchTextField->hasFocus()) appContainersOutlineView->setFocus(Qt::OtherFocusReason);
+    selectRowAtIndex(controller->selectedRowIndex());
     controller->reloadUnselectedRowViews();
     if (auto* owner = applicationsVC()) owner->updateRemoveStatus();
 }
 
+std::vector<AppsContainerPtr> AppsListVC::shownEntries() const {
+    std::vector<AppsContainerPtr> entries;
+    if (m_dataDisplayController)
+        m_dataDisplayController->iterateAllAppsContainersWithBlock(
+            [&](const AppsContainerPtr& entry) { entries.push_back(entry); });
+    return entries;
+}
+
+// The shown entries are one run: a file shared with an application that is
+// hidden by the search or the filter stays unticked.
 void AppsListVC::selectAllApplications() {
-    if (!m_dataDisplayController) return;
-    m_dataDisplayController->iterateAllAppsContainersWithBlock([](const AppsContainerPtr& entry) {
-        if (auto container = entry->dependenciesContainer()) container->setSelection(true);
-    });
+    SharedFilesGate::selectEntries(shownEntries(), SharedFilesConfirmation::NotGiven);
 }
 
 void AppsListVC::deselectAllApplications() {
@@ -553,14 +614,136 @@ void AppsListVC::deselectAllApplications() {
 }
 
 void AppsListVC::resetAllApplications() {
-    if (!m_dataDisplayController) return;
-    m_dataDisplayController->iterateAllAppsContainersWithBlock([](const AppsContainerPtr& entry) {
-        if (auto container = entry->dependenciesContainer()) container->performResetSelectionWithResetPreviousState(true);
-    });
+    const auto entries = shownEntries();
+    const SelectionRun run(entries);
+    for (const auto& entry : entries)
+        if (auto container = entry->dependenciesContainer())
+            container->performResetSelectionInRun(true, run, SharedFilesConfirmation::NotGiven);
 }
 
-bool AppsListVC::hasSelectedAppAndFirstResponder() const {
-    return m_view && m_view->window()->isActiveWindow() && appContainersOutlineView->hasFocus() && hasSelectedApp();
+bool AppsListVC::outlineHasKeyFocus() const {
+    return m_view && appContainersOutlineView && m_view->window()->isActiveWindow() &&
+           appContainersOutlineView->hasFocus();
+}
+
+bool AppsListVC::hasSelectedAppAndFirstResponder() const { return outlineHasKeyFocus() && hasSelectedApp(); }
+
+void AppsListVC::checkboxPressedAtRow(const QModelIndex& row) {
+    if (m_dataDisplayController) checkboxPressedForItem(m_dataDisplayController->appItemAtRowIndex(row));
+}
+
+void AppsListVC::checkboxPressedForItem(const AppsContainerPtr& appItem) {
+    if (!appItem) return;
+    setSelectedAppItem(appItem);
+    auto* owner = applicationsVC();
+    auto* alerts = owner ? owner->concurrentSelectionAlertManager() : nullptr;
+    if (alerts) {
+        std::weak_ptr<AppsContainer> weakItem = appItem;
+        QPointer<AppsListVC> self = this;
+        alerts->processCheckboxSelectionForAppsContainer(
+            appItem,
+            [weakItem, self](bool select, SharedFilesConfirmation confirmation) {
+                auto item = weakItem.lock();
+                auto container = item ? item->dependenciesContainer() : nullptr;
+                if (!container) return;
+                container->setSelectionInRun(select, SelectionRun({item}), confirmation);
+                auto group = std::dynamic_pointer_cast<AppsGroupItem>(item);
+                if (select && group && !group->canRemoveCombinedPath() && self)
+                    if (auto* owner = self->applicationsVC()) owner->showFolderWillNotBeRemovedAlertForGroup(group);
+            },
+            [weakItem] {
+                auto item = weakItem.lock();
+                if (auto container = item ? item->dependenciesContainer() : nullptr)
+                    container->selectWithKeepCommonServiceFilesInRun(SelectionRun({item}));
+            },
+            [weakItem] {
+                auto item = weakItem.lock();
+                if (auto list = item ? item->getDependencies() : nullptr)
+                    list->notifyViewModelListenersThatSelectionChanged();
+            });
+    }
+    if (m_dataDisplayController) m_dataDisplayController->selectAndShowItem(appItem.get());
+}
+
+void AppsListVC::selectRowAtIndex(const QModelIndex& row) {
+    auto item = m_dataDisplayController && row.isValid() ? m_dataDisplayController->appItemAtRowIndex(row) : nullptr;
+    if (!row.isValid()) {
+        m_oneClickUninstallAppItem = nullptr;
+        if (appContainersOutlineView) appContainersOutlineView->viewport()->update();
+        platform::NotificationCenter::defaultCenter().post(std::string(kAppItemSelectionDidChangedNotificationName));
+        return;
+    }
+    if (!item) return;  // a section row
+    setSelectedAppItem(item);
+    m_oneClickUninstallAppItem = isApplicationsOnScreen() ? item : nullptr;
+    // Once the user has looked at a new entry it is no longer new.
+    item->setIsNewest(false);
+    if (appContainersOutlineView) appContainersOutlineView->viewport()->update();
+    platform::NotificationCenter::defaultCenter().post(std::string(kAppItemSelectionDidChangedNotificationName),
+                                                       item.get());
+}
+
+bool AppsListVC::isSomeItemsSelectedForRemove() const {
+    auto list = currentAppList();
+    if (!list) return false;
+    for (const auto& entry : list->getAppsWithSort(-1)) {
+        auto container = entry ? entry->dependenciesContainer() : nullptr;
+        if (container && container->getRemoveState() != REMOVE_STATE_NOTHING_SELECTED) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<AppDependencyItem> AppsListVC::getMainBundleItemForSelectedApp() const {
+    auto item = getSelectedAppItem();
+    return item ? item->getMainBundleDependencyItem() : nullptr;
+}
+
+std::shared_ptr<AppDependencyItem> AppsListVC::getAvailableItemForSelectedApp() const {
+    if (auto main = getMainBundleItemForSelectedApp()) return main;
+    auto item = getSelectedAppItem();
+    auto list = item ? item->getDependencies() : nullptr;
+    if (!list) return nullptr;
+    for (const auto& name : list->buildOrderedNamesOfGroups()) {
+        auto group = list->getGroupWithName(name);
+        if (!group) continue;
+        return group->getItemWithIndex(0);
+    }
+    return nullptr;
+}
+
+void AppsListVC::keyPressed(uint16_t code) {
+    if (!outlineHasKeyFocus()) return;
+    auto item = getSelectedAppItem();
+    if (!item) return;
+    switch (code) {
+        case kReturnKeyCode: {
+            // Exactly like a click on the row's check box, questions included.
+            auto container = item->dependenciesContainer();
+            if (container && container->isCanChangeSelection()) checkboxPressedForItem(item);
+            break;
+        }
+        case kRightArrowKeyCode:
+            AppNotification::CreateMakeDependenciesViewActiveNotification();
+            break;
+        case kSpaceKeyCode:
+            if (auto main = item->getMainBundleDependencyItem()) {
+                QuickLookController::sharedQuickLookController().setFileItemsByPaths({main->getPath()});
+                QuickLookController::showPreviewPanel();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void AppsListVC::revealInFinder() {
+    if (outlineHasKeyFocus()) showInFinderSelectedApp();
+}
+
+void AppsListVC::getInfo() {
+    if (!outlineHasKeyFocus()) return;
+    if (auto item = getAvailableItemForSelectedApp())
+        (void)platform::Workspace::sharedWorkspace().showInfoForFile(item->getPath());
 }
 
 void AppsListVC::showInFinderApp(const AppsContainerPtr& appItem) {
@@ -578,3 +761,99 @@ bool AppsListVC::isAppsExists() const {
 }
 
 QWidget* AppsListVC::getAppsTableForOverlay() const { return appContainersOutlineView; }
+
+// --- The context menu's side
+
+void AppsListVC::setClickedRowIndex(const QModelIndex& row) { m_clickedRow = std::make_unique<QPersistentModelIndex>(row); }
+
+bool AppsListVC::canUseContextMenuForSelectedItem() {
+    if (!m_dataDisplayController || !m_clickedRow || !m_clickedRow->isValid()) return false;
+    auto item = m_dataDisplayController->appItemAtRowIndex(QModelIndex(*m_clickedRow));
+    if (!item) return false;
+    setSelectedAppItem(item);
+    return true;
+}
+
+AppsContainerPtr AppsListVC::getItemForContextMenu() const {
+    auto item = getSelectedAppItem();
+    if (item && item->isLeftover() && isApplicationsOnScreen()) return nullptr;
+    return item;
+}
+
+void AppsListVC::moveItemForContextMenuToSkipList() {
+    auto item = getSelectedAppItem();
+    if (!item) return;
+    auto& settings = UserDefaultsSettings::GetInstance();
+    auto& manager = AppsListManager::GetInstance();
+    if (item->isLeftover()) {
+        auto& skip = settings.skipLeftoversManager();
+        if (!skip.addDomainIdentifierWithName(item->domainIdentifier(), item->displayName())) return;
+        skip.synchronize();
+        manager.removeFromModelAppItem(item);
+        return;
+    }
+    if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(item)) {
+        const auto& folder = group->commonPath();
+        if (!folder) return;
+        if (!settings.skipListManager().addSkipListItem(SkipListItem(*folder, true))) return;
+        for (const auto& found : AppDependencyItemGenerator::GetInstance().cachedItemsWithPathPrefix(*folder))
+            found->removeFromModel();
+        return;
+    }
+    // An application: each of its bundles leaves the catalogue, then all go
+    // onto the skip list in one save.
+    std::vector<std::string> paths;
+    if (auto list = item->getDependencies()) {
+        for (const auto& name : list->getFastNamesOfGroups()) {
+            auto group = list->getGroupWithName(name);
+            if (!group || !group->isContainsAppInfos() || group->getCountOfItems() == 0) continue;
+            for (const auto& found : group->buildCopyOfItemsArray())
+                if (found->getDepFileItem() && found->getDepFileItem()->isBundleDepItem()) paths.push_back(found->getPath());
+        }
+    }
+    std::vector<SkipListItem> entries;
+    for (const auto& path : paths) {
+        manager.removeFromModelBundleWithPathAfterAddToSkipList(path);
+        entries.emplace_back(path, false);
+    }
+    if (!entries.empty()) (void)settings.skipListManager().addSkipListItems(entries);
+}
+
+// --- The one-click removal
+
+AppsContainerPtr AppsListVC::oneClickUninstallAppItem() const {
+    if (!isApplicationsOnScreen() || AppsListManager::GetInstance().isScanning() ||
+        !DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue())
+        return nullptr;
+    return m_oneClickUninstallAppItem;
+}
+
+void AppsListVC::performCleanUpForItem(const AppsContainerPtr& appItem) {
+    auto* owner = applicationsVC();
+    auto* alerts = owner ? owner->concurrentSelectionAlertManager() : nullptr;
+    if (!appItem || !alerts) return;
+    std::weak_ptr<AppsContainer> weakItem = appItem;
+    QPointer<AppsListVC> self = this;
+    alerts->askTypeOfUninstallForAppsContainer(
+        appItem,
+        [weakItem, self](SharedFilesConfirmation confirmation) {
+            if (self) self->performAppUninstall(weakItem.lock(), false, confirmation);
+        },
+        [weakItem, self] {
+            if (self) self->performAppUninstall(weakItem.lock(), true, SharedFilesConfirmation::NotGiven);
+        },
+        [] {});
+}
+
+void AppsListVC::performAppUninstall(const AppsContainerPtr& appItem, bool withoutCommonFiles,
+                                     SharedFilesConfirmation confirmation) {
+    auto* owner = applicationsVC();
+    if (!appItem || !owner) return;
+    auto definition = SpecificRemoveInfoCustomSelectionDefinition::initWithItem(appItem);
+    definition->setWithoutCommonFiles(withoutCommonFiles);
+    definition->setSharedFilesConfirmation(confirmation);
+    auto info = std::make_shared<SpecificRemoveInfo>();
+    info->addCustomSelectionsThatRepresentDefinitions({definition});
+    info->setIgnoringSelection(true);
+    owner->showSelectedFilesVCWithSpecificRemoveInfo(info);
+}

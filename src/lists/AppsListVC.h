@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/AppsContainer.h"
+#include "leftovers/SharedFilesGate.h"
 #include "lists/AppsListContentPresenter.h"
 #include "lists/AppsListDataDisplayController.h"
 #include "lists/AppsListOwner.h"
@@ -20,7 +21,13 @@
 #include "shell/CategorySwitch.h"
 #include "shell/WeakDelegate.h"
 
+class AppDependencyItem;
+class AppsListContextMenuController;
+class AppsListFilterController;
+class AppsListSortController;
 class AppsList;
+class QModelIndex;
+class QPersistentModelIndex;
 class ApplicationsVCInterface;
 class AppsListOutlineView;
 class ColoredView;
@@ -112,7 +119,60 @@ public:
     // Reveals the entry's file or folder (a group's common folder).
     void showInFinderSelectedApp() override { showInFinderApp(getSelectedAppItem()); }
     void showInFinderApp(const AppsContainerPtr& appItem) override;
+    // The check box of an entry's row was clicked: the entry becomes the
+    // selected one, its tick goes through the shared-files questions, and its
+    // row is selected and scrolled into view. Nothing for no entry.
+    void checkboxPressedForItem(const AppsContainerPtr& appItem);
+    void checkboxPressedAtRow(const QModelIndex& row);
+    // Makes the row's entry the selected one and tells the rows and the
+    // files panel; an invalid row (or a section) clears the one-click entry.
+    void selectRowAtIndex(const QModelIndex& row);
+    // The entry whose row shows the "Uninstall" button: the selected entry of
+    // the applications screen; none on the other screens, during a scan or
+    // while the home folder is not readable.
+    AppsContainerPtr oneClickUninstallAppItem() const;
+    // "Uninstall" on the entry's row: when shared files are involved the
+    // user chooses everything or everything but the common files, then the
+    // review opens for this entry alone.
+    void performCleanUpForItem(const AppsContainerPtr& appItem);
+    void performAppUninstall(const AppsContainerPtr& appItem, bool withoutCommonFiles,
+                             SharedFilesConfirmation confirmation);
+    // Whether any entry of the list shown has something ticked.
+    bool isSomeItemsSelectedForRemove() const;
+    // The file that stands for the selected entry: its main bundle, else the
+    // first file of its first group in group order.
+    std::shared_ptr<AppDependencyItem> getMainBundleItemForSelectedApp() const;
+    std::shared_ptr<AppDependencyItem> getAvailableItemForSelectedApp() const;
+    // The list's keys (Return, Right arrow, Space), menu commands Reveal and
+    // Get Info: only while the outline has the focus of the active window.
+    void keyPressed(uint16_t code);
+    void revealInFinder();
+    void getInfo();
     bool isAllSelected() const override;
+
+    // --- The context menu's side: the row a secondary click hit (invalid
+    // below the last row), the entry it acts on, the skip lists.
+    AppsListContextMenuController* contextMenuController() const { return m_contextMenuController; }
+    void setClickedRowIndex(const QModelIndex& row);
+    // The clicked row's entry becomes the selected one; NO without one.
+    bool canUseContextMenuForSelectedItem();
+    // The selected entry, but none for a remains entry on the applications screen.
+    AppsContainerPtr getItemForContextMenu() const;
+    // A remains entry goes to the remains skip list, a group's common folder
+    // to the skip list (its found files leave the model), an application's
+    // bundles to the skip list in one save.
+    void moveItemForContextMenuToSkipList();
+
+    // --- The filter and sort menus
+    AppsListFilterController* filterController() const { return m_filterController; }
+    AppsListSortController* sortController() const { return m_sortController; }
+    void filterButtonPressed();
+    void sortByPressed();
+    // The order of the list shown; "Newest" only on the remains screen while
+    // it has newest entries. A chosen order is kept by the list model.
+    int64_t currentSortTypeForSortMenu() const;
+    bool canSortByNewest() const;
+    void onSortMenuControllerChangedSortType(int64_t sortType);
     bool isAllDeselected() const override;
     bool isAppsExists() const override;
 
@@ -169,6 +229,14 @@ private:
     void onTurnOnSelectedFilterAndSelectRowForFile(const platform::Notification& notification);
     void setFilterStateOfCurrentScreen(int64_t filterState);
 
+    bool outlineHasKeyFocus() const;
+    std::vector<AppsContainerPtr> shownEntries() const;
+
+    AppsContainerPtr m_oneClickUninstallAppItem;
+    AppsListFilterController* m_filterController = nullptr;
+    AppsListContextMenuController* m_contextMenuController = nullptr;
+    std::unique_ptr<QPersistentModelIndex> m_clickedRow;
+    AppsListSortController* m_sortController = nullptr;
     bool _awakeFromNibInitially = true;
     QPointer<AppsListView> m_view;
     std::function<void()> m_scanStarter;

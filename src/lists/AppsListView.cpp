@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 
 #include "foundation/AppNotification.h"
+#include "lists/AppsListOutlineView.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/MacGeometry.h"
 
@@ -26,7 +27,6 @@ void AppsListView::paintEvent(QPaintEvent* event) {
 }
 
 void AppsListView::keyPressEvent(QKeyEvent* event) {
-    constexpr uint16_t kSpaceKeyCode = 49;
     if (event->key() == Qt::Key_Space) AppNotification::CreateKeyPressedNotificationWithCode(kSpaceKeyCode);
     event->accept();
 }

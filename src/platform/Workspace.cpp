@@ -115,6 +115,12 @@ Result<void> Workspace::activateFileViewerSelectingFile(std::string_view logical
     return opener()->revealFile(*physical);
 }
 
+Result<void> Workspace::showInfoForFile(std::string_view logicalPath) {
+    auto physical = existingPhysical(logicalPath);
+    if (!physical) return physical.error();
+    return opener()->showInfo(*physical);
+}
+
 WorkspaceIcon Workspace::iconForFile(std::string_view logicalPath) const {
     WorkspaceIcon icon;
     const auto logical = logicalPathFromOutside(logicalPath);

@@ -24,6 +24,9 @@ public:
     virtual Result<void> openURL(const std::string& url) = 0;
     virtual Result<void> openFile(const std::string& physicalPath) = 0;
     virtual Result<void> revealFile(const std::string& physicalPath) = 0;
+    // The file manager's information window of the item; desktops without
+    // one show the item selected instead.
+    virtual Result<void> showInfo(const std::string& physicalPath) { return revealFile(physicalPath); }
 };
 
 // How a path looks: the bundle's own icon file when it has one, else the
@@ -49,6 +52,8 @@ public:
     Result<void> openFile(std::string_view logicalPath);
     // Shows the item selected in the file manager.
     Result<void> activateFileViewerSelectingFile(std::string_view logicalPath);
+    // Opens the file manager's information window ("Show Info") of the item.
+    Result<void> showInfoForFile(std::string_view logicalPath);
     WorkspaceIcon iconForFile(std::string_view logicalPath) const;
     // The name the file manager shows: the last component, without the
     // ".app" of an application or the ".localized" of a folder.

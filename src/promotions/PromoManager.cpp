@@ -197,3 +197,25 @@ void PromoManager::openURL(const std::string& url) const {
     else
         platform::Workspace::sharedWorkspace().openURL(url);
 }
+
+std::string PromoManager::googleSearchURLForRequest(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "https://www.google.com/search?q=";
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            url += char(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0x0F];
+        }
+    }
+    return url;
+}
+
+void PromoManager::openGoogleWithSearchRequest(std::string_view text) {
+    if (text.empty()) return;
+    (void)platform::Workspace::sharedWorkspace().openURL(googleSearchURLForRequest(text));
+}

@@ -30,6 +30,12 @@ public:
     // "<short version> (<build number>)" of the main bundle.
     static std::string getAppReleaseVersionWithBuildNumber();
 
+    // A web search for the text in the default browser. The whole text is
+    // one percent-encoded query value, so "#", "+", "&" or "%" in a name
+    // stay part of the search. Needs no instance.
+    static void openGoogleWithSearchRequest(std::string_view text);
+    static std::string googleSearchURLForRequest(std::string_view text);
+
     // The instance; the first call creates it, which starts the downloaders'
     // first checks. Main thread.
     static PromoManager& GetInstance();
