@@ -275,7 +275,9 @@ TEST_F(RemovalRunTest, BeforeScriptOutcomeDecidesWhetherAnythingIsTouched) {
         EXPECT_EQ(run->beforeRemoveResult()->exitStatus, c.before.exitStatus);
         EXPECT_EQ(!fileInfo(kCaches + "/com.example.tool"), c.removes);
         EXPECT_EQ(!fileInfo(kCaches + "/Empty"), c.removes);
-        EXPECT_EQ(!isRunning(dock), c.removes);
+        // A killed process takes a moment to leave the process table.
+        if (c.removes) EXPECT_TRUE(waitUntil([&] { return !isRunning(dock); }));
+        else EXPECT_TRUE(isRunning(dock));
         EXPECT_EQ(tasks.size(), c.removes ? 2u : 1u);
         EXPECT_EQ(run->afterRemoveResult().has_value(), c.removes);
         EXPECT_EQ(DockChanger::GetInstance().isNeedRelaunchDock(), !c.removes);
