@@ -14,6 +14,8 @@
 #include "common/ProgramExit.h"
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
 #include "lists/AppsListVC.h"
@@ -28,6 +30,7 @@
 #include "shell/MainContentParts.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/QtReportSavePanel.h"
+#include "shell/ShellServices.h"
 #include "shell/WindowController.h"
 #include "tracking/MessageDelivery.h"
 #include "tracking/WatcherSettings.h"
@@ -69,6 +72,15 @@ std::vector<std::string> logicalPaths(const std::vector<std::string>& hostPaths)
     }
     return paths;
 }
+
+// The extensions tab's badge: the extension groups' count of newest items.
+class ExtGroupsNewestCounter final : public NewestItemsCounter {
+public:
+    int64_t countOfNewestItems() const override {
+        return ExtManager::sharedManager().extGroups()->countOfNewestItems();
+    }
+    void resetCountOfNewestItems() override { ExtManager::sharedManager().extGroups()->resetCountOfNewestItems(); }
+};
 
 }  // namespace
 
@@ -122,6 +134,10 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     ReportSavePanel::setShared(std::make_shared<QtReportSavePanel>());
     MainMenuDelegate mainMenu;
     delegate->setMainWindowFactory([&mainMenu] { return std::make_shared<MainWindowAdapter>(mainMenu); });
+    // The extension groups take their place in the scan, the removal and the
+    // bundle identifier search before the first scan.
+    ExtManager::sharedManager();
+    ShellServices::shared().extGroupsCounter = std::make_shared<ExtGroupsNewestCounter>();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
     // Dropped, opened and chosen applications are offered for removal.
