@@ -36,8 +36,8 @@ std::shared_ptr<const Database> buildDatabase() {
             const std::string loginItems = item.path + "/Contents/Library/LoginItems";
             if (auto names = contentsOfDirectory(loginItems))
                 for (const auto& name : *names) {
-                    if (!isApplication(name)) continue;
                     const std::string path = loginItems + "/" + name;
+                    if (!isApplication(path)) continue;
                     auto bundle = Bundle::bundleWithPath(path);
                     auto identifier = bundle ? bundle->bundleIdentifier() : std::nullopt;
                     if (identifier && !identifier->empty())

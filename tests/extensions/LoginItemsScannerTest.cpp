@@ -105,6 +105,7 @@ TEST_F(LoginItemsScannerTest, TheUsersListAndTheApplicationsLoginItemsAreListed)
 
 TEST_F(LoginItemsScannerTest, RecordsAreEqualByTargetAndNameAndTheFirstEqualEntryIsRemoved) {
     root.write("/Applications/Editor.app/Contents/Info.plist", "");
+    root.mkdir(home + "/Library/Preferences");
     PlistDict entry1{{"Name", "Editor"}, {"Path", "/Applications/Editor.app"}, {"ID", 1}};
     PlistDict entry2{{"Name", "Editor"}, {"Path", "/Applications/Editor.app"}, {"ID", 2}, {"Hide", true}};
     ASSERT_TRUE(platform::writePropertyList(
