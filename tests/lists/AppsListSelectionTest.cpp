@@ -87,6 +87,14 @@ protected:
         vc->viewWithAppsList()->setFocus();
         ASSERT_TRUE(vc->viewWithAppsList()->hasFocus());
     }
+    // The remains screen, once the switch has moved.
+    void showRemains() {
+        bool done = false;
+        vc->showScreenState(1, [&](bool finished) { done = finished; });
+        clock->advance(platform::Seconds(0.4));
+        platform::drainMainQueue();
+        ASSERT_TRUE(done);
+    }
     // Alpha and Beta share a preferences file.
     void addSharing() {
         alpha = add(apps(), "Alpha", 1);
@@ -212,11 +220,7 @@ TEST_F(AppsListSelectionTest, OtherKeysAndTheMenuCommandsActOnlyWithTheOutlineFo
 TEST_F(AppsListSelectionTest, SpaceOnARemainsEntryWithoutABundleShowsNothingAndGetInfoTakesItsFirstFile) {
     auto gone = add(remains(), "Gone", 1);
     load();
-    bool done = false;
-    vc->showScreenState(1, [&](bool finished) { done = finished; });
-    clock->advance(platform::Seconds(0.4));
-    platform::drainMainQueue();
-    ASSERT_TRUE(done);
+    showRemains();
     vc->dataDisplayController()->selectItem(gone.get());
     focusOutline();
     auto& quickLook = QuickLookController::sharedQuickLookController();
@@ -283,11 +287,7 @@ TEST_F(AppsListSelectionTest, TheUninstallButtonsEntryAndTheNewestBadge) {
     ASSERT_EQ(owner.reviews.size(), 1u);
     EXPECT_TRUE(owner.reviews[0]->ignoringSelection());
 
-    bool done = false;
-    vc->showScreenState(1, [&](bool finished) { done = finished; });
-    clock->advance(platform::Seconds(0.4));
-    platform::drainMainQueue();
-    ASSERT_TRUE(done);
+    showRemains();
     vc->dataDisplayController()->selectItem(gone.get());
     EXPECT_EQ(vc->getSelectedAppItem(), gone);
     EXPECT_FALSE(vc->oneClickUninstallAppItem());  // never on the remains screen
@@ -329,13 +329,6 @@ protected:
     AppsListItemDelegate::EntryLayout layoutOf(const AppsListItem* item) const {
         return rows()->entryLayout(rowOf(item));
     }
-    void showRemains() {
-        bool done = false;
-        vc->showScreenState(1, [&](bool finished) { done = finished; });
-        clock->advance(platform::Seconds(0.4));
-        platform::drainMainQueue();
-        ASSERT_TRUE(done);
-    }
     static QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
 };
 
@@ -346,7 +339,7 @@ TEST_F(AppsListRowsTest, EachKindOfRowAtRowHeight) {
     auto big = add(apps(), "Big", 200'000'000, ago(3 * 86400));
     auto beta = add(apps(), "Beta", 2, ago(86400));
     auto alpha = add(apps(), "Alpha", 1);
-    alpha->setIsNewest(true);
+    beta->setIsNewest(true);
     auto suite = addGroup("Suite", {"Writer", "Sheets"});
     load();
     outline()->expand(rowOf(suite.get()));
