@@ -166,8 +166,14 @@ AppsListItemDelegate::CheckboxLook AppsListItemDelegate::checkboxLookAtRow(const
     return checkboxLook(state, partly && context().nextCheckboxClickDeselects(entry));
 }
 
+// Measured on the surface the rows are painted on, whose resolution may
+// differ from the screen's.
+QFontMetrics AppsListItemDelegate::metrics(const QFont& font) const {
+    return QFontMetrics(font, m_outlineView->viewport());
+}
+
 int AppsListItemDelegate::sizeTextWidth(const QString& text) const {
-    return QFontMetrics(sizeFont(m_outlineView->font())).horizontalAdvance(text);
+    return metrics(sizeFont(m_outlineView->font())).horizontalAdvance(text);
 }
 
 AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModelIndex& index) const {
@@ -219,7 +225,9 @@ AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModel
 
     if (layout.showsUninstallButton) {
         const QString title = QString::fromStdString(AppsListLocalizable::uninstallButtonTitle());
-        const int width = QFontMetrics(buttonFont(base)).horizontalAdvance(title) + 24;
+        // The one-click button's natural width: its title, the 10-point
+        // indents on both sides, 14 points more and the 4 of the bezel.
+        const int width = metrics(buttonFont(base)).horizontalAdvance(title) + 4 + 10 + 10 + 14;
         layout.uninstallButton = QRect(textRight - width, middle + 2, width, kButtonHeight);
     }
     const int dateRight = layout.showsUninstallButton ? layout.uninstallButton.left() - kGap : textRight;
@@ -229,8 +237,8 @@ AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModel
     layout.showsBadge = entry->isNewest();
     if (layout.showsBadge) {
         const QString badge = QString::fromStdString(AppsListLocalizable::newItemBadgeTitle());
-        const int badgeWidth = QFontMetrics(badgeFont(base)).horizontalAdvance(badge) + 12;
-        const int nameWidth = QFontMetrics(nameFont(base)).horizontalAdvance(QString::fromStdString(entry->displayName()));
+        const int badgeWidth = metrics(badgeFont(base)).horizontalAdvance(badge) + 7 + 7;
+        const int nameWidth = metrics(nameFont(base)).horizontalAdvance(QString::fromStdString(entry->displayName())) + 1;
         const int room = std::max(0, layout.name.width() - badgeWidth - 6);
         layout.name.setWidth(std::min(nameWidth, room));
         layout.badge = QRect(layout.name.right() + 1 + 6, layout.name.center().y() - kBadgeHeight / 2 + 1, badgeWidth,
@@ -310,7 +318,7 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
 
     const QColor textColor = commonTextColor().toQColor();
     painter->setPen(textColor);
-    painter->setFont(nameFont(option.font));
+    painter->setFont(nameFont(m_outlineView->font()));
     painter->drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                       painter->fontMetrics().elidedText(QString::fromStdString(entry->displayName()), Qt::ElideRight,
                                                         layout.name.width()));
@@ -321,7 +329,7 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
         pill.addRoundedRect(QRectF(layout.badge), kBadgeHeight / 2.0, kBadgeHeight / 2.0);
         painter->fillPath(pill, QColor(0, 122, 255));
         painter->setPen(Qt::white);
-        painter->setFont(badgeFont(option.font));
+        painter->setFont(badgeFont(m_outlineView->font()));
         painter->drawText(layout.badge, Qt::AlignCenter | Qt::TextSingleLine,
                           QString::fromStdString(AppsListLocalizable::newItemBadgeTitle()));
         painter->setRenderHint(QPainter::Antialiasing, false);
@@ -331,7 +339,7 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
         const QString date = QString::fromStdString(localizedShortStringDate(*entry->getLastAccessDate()));
         if (!date.isEmpty()) {
             painter->setPen(QColor(156, 158, 164));
-            painter->setFont(dateFont(option.font));
+            painter->setFont(dateFont(m_outlineView->font()));
             painter->drawText(layout.date, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                               painter->fontMetrics().elidedText(date, Qt::ElideRight, layout.date.width()));
         }
@@ -343,7 +351,7 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
         if (layout.sizeKnown) {
             auto selectedEntry = ctx.selectedEntry();
             painter->setPen(selectedEntry && selectedEntry == entry ? selectedSizeColor() : textColor);
-            painter->setFont(sizeFont(option.font));
+            painter->setFont(sizeFont(m_outlineView->font()));
             painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
                               QString::fromStdString(entry->getDisplaySize()));
         } else {
@@ -376,15 +384,17 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
 void AppsListItemDelegate::paintUninstallButton(QPainter* painter, const QRect& frame, const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // Dark blue text on white; white on the dark blue while pressed.
+    const QColor blue(0x21, 0x4f, 0x80);
     const bool pressed = m_outlineView->isUninstallButtonPressed(index);
     const bool hovered = m_outlineView->isUninstallButtonHovered(index);
-    const QColor fill = pressed ? QColor(221, 224, 233) : hovered ? QColor(244, 245, 250) : QColor(255, 255, 255);
+    const QColor fill = pressed ? blue : hovered ? QColor(0xe4, 0xed, 0xf7) : QColor(255, 255, 255);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter->fillPath(shape, fill);
-    painter->setPen(QPen(QColor(200, 203, 212), 1));
+    painter->setPen(QPen(QColor(0x21, 0x4f, 0x80, 110), 1));
     painter->drawPath(shape);
-    painter->setPen(commonTextColor().toQColor());
+    painter->setPen(pressed ? QColor(Qt::white) : blue);
     painter->setFont(buttonFont(m_outlineView->font()));
     painter->drawText(frame, Qt::AlignCenter | Qt::TextSingleLine,
                       QString::fromStdString(AppsListLocalizable::uninstallButtonTitle()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -73,6 +74,7 @@ private:
     const AppsListRowContext& context() const;
     bool isNextRowSelected(const QModelIndex& index) const;
     int sizeTextWidth(const QString& text) const;
+    QFontMetrics metrics(const QFont& font) const;
     const QPixmap& checkboxImage(const char* name) const;
 
     AppsListOutlineView* m_outlineView;

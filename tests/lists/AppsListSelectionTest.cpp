@@ -385,6 +385,12 @@ TEST_F(AppsListRowsTest, EachKindOfRowAtRowHeight) {
     };
     EXPECT_TRUE(reddish(alpha));
     EXPECT_FALSE(reddish(beta));
+
+    // A section row above the selected entry takes the selection's line.
+    vc->dataDisplayController()->selectItem(big.get());
+    platform::drainMainQueue();
+    const QImage shot = outline()->viewport()->grab(outline()->visualRect(section)).toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 1).rgb(), QColor(0xce, 0xdc, 0xea).rgb());
 }
 
 TEST_F(AppsListRowsTest, TheCellsPartsFollowTheEntryAndTheScreen) {
@@ -445,6 +451,8 @@ TEST_F(AppsListRowsTest, TheMixedCheckBoxIsOnWhenTheNextClickDeselects) {
     EXPECT_EQ(rows()->checkboxLookAtRow(rowOf(alpha.get())), (Look{true, "checkbox2"}));
     EXPECT_EQ(rows()->checkboxLookAtRow(rowOf(solo.get())), (Look{false, "checkbox2"}));
     EXPECT_EQ(rows()->checkboxLookAtRow(rowOf(beta.get())), (Look{false, "checkbox0"}));
+    outline()->viewport()->grab(outline()->visualRect(rowOf(alpha.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-mixed.png"));
     vc->checkboxPressedForItem(alpha);
     platform::drainMainQueue();
     EXPECT_EQ(state(alpha), 0);
@@ -463,6 +471,8 @@ TEST_F(AppsListRowsTest, CheckBoxesAreDisabledDuringAScan) {
     const auto layout = layoutOf(solo.get());
     EXPECT_TRUE(layout.showsCheckbox);
     EXPECT_FALSE(layout.checkboxEnabled);
+    outline()->viewport()->grab(outline()->visualRect(rowOf(solo.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-scanning.png"));
     QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, layout.checkbox.center());
     platform::drainMainQueue();
     EXPECT_EQ(state(solo), 0);
@@ -488,14 +498,21 @@ TEST_F(AppsListRowsTest, TheUninstallButtonIsDrawnOnTheSelectedRowAndTakesClicks
     outline()->viewport()->grab(outline()->visualRect(rowOf(solo.get())))
         .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-uninstall.png"));
 
+    const QPoint edge(button.left() + 3, button.center().y());  // inside, clear of the title
+    const auto buttonColor = [&] { return outline()->viewport()->grab(button).toImage().pixelColor(3, button.height() / 2); };
+    EXPECT_EQ(buttonColor(), QColor(Qt::white));
     QTest::mouseMove(outline()->viewport(), button.center());
     EXPECT_TRUE(outline()->isUninstallButtonHovered(rowOf(solo.get())));
+    EXPECT_NE(buttonColor(), QColor(Qt::white));  // lit under the pointer
     QTest::mouseMove(outline()->viewport(), button.center() - QPoint(button.width(), 0));
     EXPECT_FALSE(outline()->isUninstallButtonHovered(rowOf(solo.get())));
 
     // Pressed, then released off the button: nothing.
-    QTest::mousePress(outline()->viewport(), Qt::LeftButton, {}, button.center());
+    QTest::mousePress(outline()->viewport(), Qt::LeftButton, {}, edge);
     EXPECT_TRUE(outline()->isUninstallButtonPressed(rowOf(solo.get())));
+    EXPECT_EQ(buttonColor(), QColor(0x21, 0x4f, 0x80));
+    outline()->viewport()->grab(outline()->visualRect(rowOf(solo.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-uninstall-pressed.png"));
     QTest::mouseRelease(outline()->viewport(), Qt::LeftButton, {}, button.center() + QPoint(0, 40));
     platform::drainMainQueue();
     EXPECT_TRUE(owner.reviews.empty());
