@@ -177,11 +177,14 @@ int AppsListItemDelegate::sizeTextWidth(const QString& text) const {
 }
 
 AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModelIndex& index) const {
+    return m_outlineView ? entryLayout(index, m_outlineView->visualRect(index)) : EntryLayout();
+}
+
+AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModelIndex& index, const QRect& row) const {
     EntryLayout layout;
     auto entry = entryAt(index);
     if (!entry || !m_outlineView) return layout;
     const AppsListRowContext& ctx = context();
-    const QRect row = m_outlineView->visualRect(index);
     const QRect cell = m_outlineView->frameOfCellAtColumnRow(0, index).translated(0, row.top());
     const QFont base = m_outlineView->font();
 
@@ -216,8 +219,10 @@ AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModel
     const int textRight = layout.size.left() - kGap;
     auto oneClick = ctx.oneClickUninstallEntry();
     layout.showsUninstallButton = accessible && oneClick && oneClick == entry;
-    const auto lastUse = entry->getLastAccessDate();
-    layout.hasDate = lastUse.has_value();
+    // No date, or the zero date that stands for none, leaves the name alone on its line.
+    if (const auto lastUse = entry->getLastAccessDate())
+        layout.dateText = QString::fromStdString(localizedShortStringDate(*lastUse));
+    layout.hasDate = !layout.dateText.isEmpty();
     const bool twoLines = layout.hasDate || layout.showsUninstallButton;
     const int middle = row.top() + row.height() / 2;
     layout.name = twoLines ? QRect(textLeft, row.top() + 8, std::max(0, textRight - textLeft), middle - row.top() - 8)
@@ -286,7 +291,7 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
     auto entry = entryAt(index);
     if (!entry) return;
     const AppsListRowContext& ctx = context();
-    const EntryLayout layout = entryLayout(index);
+    const EntryLayout layout = entryLayout(index, option.rect);
     const QRect& row = option.rect;
     painter->save();
 
@@ -336,13 +341,10 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
     }
 
     if (layout.hasDate) {
-        const QString date = QString::fromStdString(localizedShortStringDate(*entry->getLastAccessDate()));
-        if (!date.isEmpty()) {
-            painter->setPen(QColor(156, 158, 164));
-            painter->setFont(dateFont(m_outlineView->font()));
-            painter->drawText(layout.date, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                              painter->fontMetrics().elidedText(date, Qt::ElideRight, layout.date.width()));
-        }
+        painter->setPen(QColor(156, 158, 164));
+        painter->setFont(dateFont(m_outlineView->font()));
+        painter->drawText(layout.date, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(layout.dateText, Qt::ElideRight, layout.date.width()));
     }
 
     if (layout.showsUninstallButton) paintUninstallButton(painter, layout.uninstallButton, index);

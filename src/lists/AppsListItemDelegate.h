@@ -40,10 +40,12 @@ public:
     // Where the parts of an entry row go, in viewport coordinates.
     struct EntryLayout {
         QRect icon, name, date, badge, uninstallButton, size, checkbox;
+        QString dateText;  // the date of last use, shown when not empty
         bool hasDate = false, showsBadge = false, showsUninstallButton = false;
         bool showsCheckbox = false, checkboxEnabled = false, sizeKnown = false;
     };
     EntryLayout entryLayout(const QModelIndex& index) const;
+    EntryLayout entryLayout(const QModelIndex& index, const QRect& row) const;
 
     // The check box as drawn: on or off, and the image it shows. A partly
     // ticked entry shows the mixed image; the box is on when the next click

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "ListsTestSupport.h"
-#include "foundation/DateUtils.h"
 #include "lists/AppsListItemDelegate.h"
 #include "lists/AppsListOutlineModel.h"
 #include "support/SourceTree.h"
@@ -405,7 +404,7 @@ TEST_F(AppsListRowsTest, TheCellsPartsFollowTheEntryAndTheScreen) {
     EXPECT_FALSE(layoutOf(dated.get()).showsBadge);
     showRemains();
     EXPECT_EQ(layoutOf(gone.get()).icon.size(), QSize(30, 30));
-    EXPECT_TRUE(localizedShortStringDate(*epoch->getLastAccessDate()).empty());  // the date shown is empty
+    EXPECT_FALSE(layoutOf(epoch.get()).hasDate);  // the zero date reads as none
 
     // Without access to the home folder: no check box, no size, no button.
     DiskAccessRestoreManager::resetForTesting();
