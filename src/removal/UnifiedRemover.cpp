@@ -45,6 +45,7 @@ void UnifiedRemover::removeItemsWithListenerCompletion(std::optional<Items> item
         progressListener = std::move(listener);
         removeCompletion = std::move(completion);
     }
+    FileMessage::holdReceiverLookup();
     DELog::shared().beginLogForRemoveItems(*m_arrItemsForRemove);
     m_nCurrentRemoveItemIndex = -1;
     m_nCountOfRemoveQueuesThatFinishWork = 0;
@@ -174,6 +175,8 @@ void UnifiedRemover::onRemoveAllItemsFinished() {
                     platform::systemLog(systemLogLine(file->getUnifiedRemoveFileItemPath(), *info->error()));
             }
         }
+        // The helper may have come or gone during the run: looked up anew.
+        FileMessage::releaseReceiverLookup();
         sendHelperMessage(FileMessage::CreateMessageForHelperToCancelExcludeRemovedPaths());
         std::function<void()> completion;
         {

@@ -1,6 +1,7 @@
 #include "tracking/FileMessage.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "platform/FileManager.h"
@@ -21,10 +22,35 @@ constexpr std::string_view kPaths = "paths";
 constexpr std::string_view kExcludePaths = "exclude-paths";
 constexpr std::string_view kClearExcludePaths = "clear-exclude-paths";
 
-std::optional<platform::RunningApplication> runningReceiver(std::string_view bundleId) {
+std::optional<platform::RunningApplication> scanForReceiver(std::string_view bundleId) {
     for (auto& app : platform::runningApplications())
         if (app.bundleIdentifier == bundleId) return app;
     return std::nullopt;
+}
+
+// The receiver lookup reused while holds last, per bundle identifier.
+struct ReceiverLookup {
+    std::mutex mutex;
+    int holds = 0;
+    std::map<std::string, std::optional<platform::RunningApplication>, std::less<>> found;
+};
+
+ReceiverLookup& receiverLookup() {
+    static ReceiverLookup lookup;
+    return lookup;
+}
+
+std::optional<platform::RunningApplication> runningReceiver(std::string_view bundleId) {
+    auto& lookup = receiverLookup();
+    {
+        std::lock_guard lock(lookup.mutex);
+        if (lookup.holds == 0) return scanForReceiver(bundleId);
+        if (auto it = lookup.found.find(bundleId); it != lookup.found.end()) return it->second;
+    }
+    auto app = scanForReceiver(bundleId);
+    std::lock_guard lock(lookup.mutex);
+    if (lookup.holds > 0) lookup.found.emplace(std::string(bundleId), app);
+    return app;
 }
 
 }  // namespace
@@ -58,6 +84,18 @@ std::optional<std::string> FileMessage::receiverAppBundleId() const {
 std::optional<std::string> FileMessage::messageExtension() const {
     if (m_type != kTypeForHelper) return std::nullopt;
     return std::string(kExtension);
+}
+
+void FileMessage::holdReceiverLookup() {
+    auto& lookup = receiverLookup();
+    std::lock_guard lock(lookup.mutex);
+    ++lookup.holds;
+}
+
+void FileMessage::releaseReceiverLookup() {
+    auto& lookup = receiverLookup();
+    std::lock_guard lock(lookup.mutex);
+    if (lookup.holds > 0 && --lookup.holds == 0) lookup.found.clear();
 }
 
 std::optional<std::string> FileMessage::getAppPathForMessage() const {

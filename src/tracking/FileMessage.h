@@ -44,6 +44,12 @@ public:
     std::optional<std::string> messageExtension() const;
     // The executable of the first running helper, or nothing.
     std::optional<std::string> getAppPathForMessage() const;
+    // While at least one hold lasts, whether and where the helper runs is
+    // looked up once and then reused: a removal run tells the helper of every
+    // path it moves, and reading the process table for each would cost more
+    // than the move itself. A run releases its hold before its last message.
+    static void holdReceiverLookup();
+    static void releaseReceiverLookup();
 
     // Reads a command file that passes the message-folder gate, deletes it,
     // and answers a received message with its body; nothing for a refused

@@ -23,8 +23,11 @@ namespace {
 // Printed texts are UTF-8 even where a name in the tree is not.
 std::string shown(std::string_view text) { return platform::replacingInvalidUtf8(text); }
 
-std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
+}  // namespace
+
+std::vector<AppsContainerPtr> scanListEntries(const std::shared_ptr<AppsList>& list) {
     std::map<std::string, AppsContainerPtr> ordered;
+    if (!list) return {};
     list->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool&) {
         if (entry && entry->domainIdentifier()) ordered.emplace(entry->domainIdentifier()->uniqueIdentifier(), entry);
     });
@@ -32,6 +35,8 @@ std::vector<AppsContainerPtr> entriesOf(const std::shared_ptr<AppsList>& list) {
     for (auto& [id, entry] : ordered) result.push_back(entry);
     return result;
 }
+
+namespace {
 
 // Stops at the first entry with a file still to be measured; an entry's
 // own answer is kept once all its files are measured.
@@ -133,7 +138,7 @@ std::vector<std::string> scanEntriesAsJsonLines() {
         {"skipped", manager.getSkipLeftoversList()},
     };
     for (const auto& [name, list] : lists)
-        for (const auto& entry : entriesOf(list))
+        for (const auto& entry : scanListEntries(list))
             lines.push_back(describe(entry, name).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     return lines;
 }

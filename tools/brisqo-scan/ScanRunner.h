@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "catalogue/AppsContainer.h"
 
 // Runs the program's own full scan without a window on the current root
 // (BRISQO_ROOT) and describes its result. The calling thread must be the
@@ -17,6 +20,10 @@ struct ScanRunResult {
 // A full scan from the request to "ScanFinishedNotification"; then, when
 // asked, waits until the sizes of the listed files are known.
 ScanRunResult runFullScan(double timeoutSeconds = 600, bool waitForSizes = true);
+
+// Every entry of the list (the members of a group entry included), ordered
+// by unique identifier.
+std::vector<AppsContainerPtr> scanListEntries(const std::shared_ptr<AppsList>& list);
 
 // Every entry of the applications, leftovers and skipped-leftovers lists
 // (the members of a group entry are entries of the list too), one JSON

@@ -55,13 +55,19 @@ void logAction(std::string_view tool, std::string_view action, std::string_view 
     appendLogLine({{"tool", tool}, {"action", action}, {"path", path}, {"uid", ::getuid()}});
 }
 
-std::string logicalPathOf(std::string_view hostPath) {
+std::string absoluteHostPath(std::string_view hostPath) {
     std::string path(hostPath);
     if (path.empty() || path[0] != '/') {
         char cwd[4096];
         if (!::getcwd(cwd, sizeof cwd)) return path;
         path = std::string(cwd) + "/" + path;
     }
+    return path;
+}
+
+std::string logicalPathOf(std::string_view hostPath) {
+    std::string path = absoluteHostPath(hostPath);
+    if (path.empty() || path[0] != '/') return path;
     return platform::toLogical(platform::normalizePath(path));
 }
 
@@ -145,7 +151,13 @@ int defaultsMain(const std::vector<std::string>& args) {
     if (args[2] == "-") {
         bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        auto data = platform::readFile(logicalPathOf(args[2]));
+        // The program hands over a file of its private temporary folder,
+        // which lies outside the tree: such a file is read where it is.
+        const std::string host = platform::normalizePath(absoluteHostPath(args[2]));
+        const std::string root = platform::rootFolder();
+        if (!root.empty() && host.rfind(root + "/", 0) != 0)
+            platform::addHostFolder(platform::deletingLastPathComponent(host));
+        auto data = platform::readFile(logicalPathOf(host));
         if (!data) {
             std::cerr << "defaults: could not read " << args[2] << "\n";
             return 1;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Error.h"
+
+class AppDependencyItem;
+class CompoundBashScript;
+class UnifiedRemoveItem;
+
+// One removal run of the program over the ticked items, driven to its end on
+// the calling (main) thread.
+struct RemovalRunInput {
+    std::vector<std::shared_ptr<AppDependencyItem>> items;
+    bool permanently = false;
+    std::shared_ptr<CompoundBashScript> before, after;
+};
+
+struct RemovalRunOutcome {
+    // NO when the run ended before its item pass (a before script that did
+    // not run): then no item was removed.
+    bool itemPassRan = false;
+    // The items that stayed failed, with the error of their removal.
+    std::map<const UnifiedRemoveItem*, std::optional<platform::Error>> failures;
+    // Why the whole run removed nothing, when it did not get to its items.
+    std::optional<platform::Error> runError;
+    double seconds = 0;
+};
+
+RemovalRunOutcome runRemoval(const RemovalRunInput& input);
