@@ -23,6 +23,7 @@
 #include "platform/OpenRequestEndpoint.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWindows.h"
+#include "review/TrashManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVCDropHost.h"
 #include "shell/MainContentParts.h"
@@ -122,6 +123,9 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     ReportSavePanel::setShared(std::make_shared<QtReportSavePanel>());
     MainMenuDelegate mainMenu;
     delegate->setMainWindowFactory([&mainMenu] { return std::make_shared<MainWindowAdapter>(mainMenu); });
+    // The selection summary, before any tick: it hooks itself where ticks,
+    // list changes and rescans mark it changed.
+    TrashManager::sharedInstance();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
     // Dropped, opened and chosen applications are offered for removal.
