@@ -2,8 +2,11 @@
 
 #include "RunModelTestSupport.h"
 #include "knowledge/SkipListManager.h"
+#include "platform/Root.h"
+#include "removal/HelperMessages.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "settings/UserDefaultsSettings.h"
+#include "support/ScriptedSheetPresenter.h"
 
 namespace {
 
@@ -283,6 +286,47 @@ TEST_F(RunModelScriptsTest, ScriptsRunOncePerVersionAndABundleWithoutOneIsUnknow
                                          {"bi:com.example.plain", {RemoverDisplayInfo::kUnknownVersion}}}));
     EXPECT_EQ(retry->data->compoundBashScriptBeforeRemove->scripts().size(), 1u);
     EXPECT_TRUE(retry->data->compoundBashScriptAfterRemove->scripts().empty());
+}
+
+}  // namespace
+
+
+namespace {
+
+class RunModelEngineTest : public RunModelFixture {
+protected:
+    void SetUp() override {
+        RunModelFixture::SetUp();
+        RemoverDisplayInfo::setRemoveRunFactoryForTesting(nullptr);  // the real multi-step remover
+        setHelperMessageSinkForTesting([](const std::shared_ptr<FileMessage>&) {});
+    }
+    void TearDown() override {
+        setHelperMessageSinkForTesting(nullptr);
+        RunModelFixture::TearDown();
+    }
+    std::shared_ptr<ScriptedSheetPresenter> presenter = ScriptedSheetPresenter::install();
+    std::shared_ptr<platform::Window> window = makeTestWindow();
+};
+
+TEST_F(RunModelEngineTest, ARunMovesTheTickedFilesIntoTheTrash) {
+    auto model = readyModel({appItem(alpha, {alphaOwn, withRemains})});
+    ASSERT_TRUE(model->isPossibleToRemove());
+    model->removeWithMainWindow(window);
+    ASSERT_TRUE(model->isRemoving());
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !model->isRemoving(); }, 20));
+    platform::drainMainQueue();
+
+    EXPECT_TRUE(model->isFullyRemoved());
+    EXPECT_EQ(model->getTotalRemovedCountOfItems(), 2);
+    EXPECT_EQ(model->getTotalRemovedSize(), 200u);
+    const std::string trash = root.home() + "/.Trash/";
+    for (const auto& file : {alphaOwn, withRemains}) {
+        EXPECT_FALSE(platform::fileInfo(file->getPath())) << file->getPath();
+        EXPECT_TRUE(platform::fileInfo(trash + platform::lastPathComponent(file->getPath()))) << file->getPath();
+    }
+    // What was not ticked stays.
+    EXPECT_TRUE(platform::fileInfo(shared->getPath()));
+    EXPECT_EQ(listener->removingAtCall.back(), false);
 }
 
 }  // namespace
