@@ -4,7 +4,6 @@
 #include "RunModelTestSupport.h"
 #include "extensions/ExtensionRemoveListSource.h"
 #include "foundation/AppNotification.h"
-#include "removal/TrashCollector.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashManager.h"
@@ -79,10 +78,9 @@ TEST_F(TrashManagerTest, TheSummaryCountsEachFileOnceAndTellsPartlyTickedEntries
     auto withShared = read();
     EXPECT_EQ(withShared.apps, 1);
     EXPECT_EQ(withShared.partly, 1);
+    // Beta's ticked files are all Alpha's too: each counts once.
+    EXPECT_EQ(withShared.items, alpha->getDependencies()->getTotalCountOfDependencies());
     EXPECT_EQ(withShared.totalSize, 100 * withShared.items);
-    std::vector<std::shared_ptr<AppDependencyItem>> files;
-    TrashCollector::addSelectedDependencyItemsTo(files);
-    EXPECT_EQ(withShared.items, int64_t(files.size()));
 
     // Reading again without a mark keeps the values, however the ticks changed.
     alpha->dependenciesContainer()->setSelection(false);
@@ -98,6 +96,12 @@ TEST_F(TrashManagerTest, TheSummaryCountsEachFileOnceAndTellsPartlyTickedEntries
     alphaOwn->setSelection(true);
     manager().markAsChanged();
     EXPECT_EQ(read(), (Summary{100, 0, 1, 2, false}));
+    // Once measured, the coalesced selection change brings its size in.
+    setSize(pending, 50);
+    EXPECT_FALSE(manager().isAllSizeKnown());
+    clock->advance(platform::Seconds(0.2));
+    platform::drainMainQueue();
+    EXPECT_EQ(read(), (Summary{150, 0, 1, 2, true}));
 }
 
 TEST_F(TrashManagerTest, ExtensionsAndRemainsCountAsPartlySelectedAndAGroupAsOneApplication) {
@@ -105,11 +109,12 @@ TEST_F(TrashManagerTest, ExtensionsAndRemainsCountAsPartlySelectedAndAGroupAsOne
         const char* name;
         std::function<void(TrashManagerTest&)> tick;
         int64_t apps, partly;
+        int64_t items = -1;  // -1: not looked at
     };
     const std::vector<Case> cases = {
-        {"only extensions", [](TrashManagerTest& t) { t.extension("A", 5); t.extension("B", 7); }, 0, 1},
+        {"only extensions", [](TrashManagerTest& t) { t.extension("A", 5); t.extension("B", 7); }, 0, 1, 2},
         {"extensions and a partly ticked application",
-         [](TrashManagerTest& t) { t.extension("A", 5); t.alphaOwn->setSelection(true); }, 0, 1},
+         [](TrashManagerTest& t) { t.extension("A", 5); t.alphaOwn->setSelection(true); }, 0, 1, 2},
         {"a wholly ticked remains entry",
          [](TrashManagerTest& t) { t.remains->dependenciesContainer()->setSelection(true); }, 0, 1},
         {"a wholly ticked group",
@@ -124,6 +129,9 @@ TEST_F(TrashManagerTest, ExtensionsAndRemainsCountAsPartlySelectedAndAGroupAsOne
         auto summary = read();
         EXPECT_EQ(summary.apps, c.apps) << c.name;
         EXPECT_EQ(summary.partly, c.partly) << c.name;
+        if (c.items >= 0) {
+            EXPECT_EQ(summary.items, c.items) << c.name;
+        }
     }
     extensions->ticked.clear();
     auto late = extension("Late", 9);
