@@ -2,8 +2,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QWidget>
 
 #include "lists/RightPanelOwner.h"
@@ -12,7 +10,7 @@
 #include "settings/UserDefaultsSettings.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "ui-kit/AnimationManager.h"
-#include "ui-kit/ColorExtra.h"
+#include "ui-kit/LeftArrowView.h"
 #include "ui-kit/PlainText.h"
 #include "ui-kit/WidgetAnimations.h"
 
@@ -20,32 +18,6 @@ namespace {
 
 constexpr int kArrowWidth = 40;
 constexpr int kArrowHeight = 24;
-
-// An arrow pointing left, towards the search field above the list.
-class LeftArrow final : public QWidget {
-public:
-    explicit LeftArrow(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        resize(kArrowWidth, kArrowHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal h = height(), w = width();
-        QPainterPath path;
-        path.moveTo(0, h / 2);
-        path.lineTo(h / 2, 0);
-        path.lineTo(h / 2, h / 2 - 4);
-        path.lineTo(w, h / 2 - 4);
-        path.lineTo(w, h / 2 + 4);
-        path.lineTo(h / 2, h / 2 + 4);
-        path.lineTo(h / 2, h);
-        path.closeSubpath();
-        painter.fillPath(path, hexColor("4A90E2").toQColor());
-    }
-};
 
 }  // namespace
 
@@ -58,7 +30,9 @@ QWidget* NoAppsFoundForSearchQueryVC::view() {
     m_appImage = makeStatePicture(m_view, "appImage");
     m_textLabel = makeStateText(m_view, "textLabel", 15);
     m_clearSearchQueryLabel = makeStateText(m_view, "clearSearchQueryLabel", 13);
-    m_arrowImage = new LeftArrow(m_view);
+    // Pointing at the search field above the list.
+    m_arrowImage = new LeftArrowView(m_view);
+    m_arrowImage->resize(kArrowWidth, kArrowHeight);
     m_arrowImage->setObjectName(QStringLiteral("arrowImage"));
     m_view->installEventFilter(this);
     awakeFromNib();
