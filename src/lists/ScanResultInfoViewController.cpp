@@ -183,6 +183,13 @@ std::string ScanResultInfoViewController::stringFromSize(uint64_t size) {
     return size != 0 ? convertToStringFromFileSize(size) : std::string("\u2212");
 }
 
+const QImage& ScanResultInfoViewController::icon(const std::string& name) {
+    // Read once: an update reads nothing from the disk.
+    auto found = m_icons.find(name);
+    if (found == m_icons.end()) found = m_icons.emplace(name, imageNamed(name)).first;
+    return found->second;
+}
+
 const QLocale& ScanResultInfoViewController::humanReadableNumberFormatter() {
     if (!m_numberFormatter) {
         // The language the program speaks; plain English without one.
@@ -211,7 +218,7 @@ void ScanResultInfoViewController::updateApplicationsSummaryWithData(const ScanR
     display.size = stringFromSize(data.sizeOfApps);
     display.firstKeyValuePair = {{AppModelLocalizable::applicationsTabName(), stringFromCount(data.countOfApps)}};
     display.secondKeyValuePair = {{ScanResultsLocalizable::applicationsUnused(), stringFromCount(data.countOfUnusedApps)}};
-    display.image = imageNamed("scanresults_icon_applications60");
+    display.image = icon("scanresults_icon_applications60");
     display.progressIndicatorHidden = data.appsSizeIsCalculated;
     summary->updateView();
 }
@@ -223,7 +230,7 @@ void ScanResultInfoViewController::updateExtensionsSummaryWithData(const ScanRes
     display.firstKeyValuePair = {{AppModelLocalizable::extensionsTabName(), stringFromCount(data.countOfExtensions)}};
     display.secondKeyValuePair = {
         {ScanResultsLocalizable::extensionsStartupItems(), stringFromCount(data.countOfStartupItems)}};
-    display.image = imageNamed("scanresults_icon_extensions60");
+    display.image = icon("scanresults_icon_extensions60");
     display.progressIndicatorHidden = data.extensionsSizeIsCalculated;
     summary->updateView();
 }
@@ -235,7 +242,7 @@ void ScanResultInfoViewController::updateRemainsSummaryWithData(const ScanResult
     display.firstKeyValuePair = {{AppModelLocalizable::remainsTabName(), stringFromCount(data.countOfRemainsGroups)}};
     display.secondKeyValuePair = {
         {ScanResultsLocalizable::remainsTotalFiles(), stringFromCount(data.countOfTotalRemainsFiles)}};
-    display.image = imageNamed("scanresults_icon_remains60");
+    display.image = icon("scanresults_icon_remains60");
     display.progressIndicatorHidden = data.remainsSizeIsCalculated;
     summary->updateView();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,7 @@ private:
     SummaryScanInfoForGroupVC* makeSummary(std::unique_ptr<SummaryScanInfoForGroupVC>& slot);
     void forEachSummary(const std::function<void(SummaryScanInfoForGroupVC*)>& block);
     const QLocale& humanReadableNumberFormatter();
+    const QImage& icon(const std::string& name);
 
     QPointer<QWidget> m_view;
     QPointer<ColoredView> m_background;
@@ -114,5 +116,6 @@ private:
     std::vector<SummaryScanInfoForGroupVC*> m_allSummaries;
     WeakDelegate<ScanResultInfoViewDelegate> m_delegate;
     std::optional<QLocale> m_numberFormatter;
+    std::map<std::string, QImage> m_icons;
     std::optional<ScanResultInfoViewData> m_data;
 };
