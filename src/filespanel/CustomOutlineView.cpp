@@ -1,0 +1,98 @@
+#include "filespanel/CustomOutlineView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "filespanel/AppDependenciesOutlineModel.h"
+
+CustomOutlineView::CustomOutlineView(QWidget* parent) : QTreeView(parent) {
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(false);
+    setIndentation(0);
+    setUniformRowHeights(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setAnimated(true);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(true);
+}
+
+void CustomOutlineView::setItemExpanded(const QModelIndex& index, bool expanded) {
+    if (!index.isValid()) return;
+    if (auto* filesModel = qobject_cast<const AppDependenciesOutlineModel*>(index.model()))
+        AppDependenciesOutlineModel::setItemRememberedExpanded(filesModel->itemForIndex(index), expanded);
+    setExpanded(index, expanded);
+    emit itemExpansionChanged(index, expanded);
+}
+
+void CustomOutlineView::expandButtonPressed(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    setItemExpanded(index, !isExpanded(index));
+}
+
+void CustomOutlineView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = selectionModel() ? selectionModel()->currentIndex() : QModelIndex();
+    const QModelIndex row = current.isValid() ? current.siblingAtColumn(0) : QModelIndex();
+    const bool expandable = row.isValid() && model()->hasChildren(row);
+    if (expandable && event->key() == Qt::Key_Left && isExpanded(row)) {
+        setItemExpanded(row, false);
+        return;
+    }
+    if (expandable && event->key() == Qt::Key_Right && !isExpanded(row)) {
+        setItemExpanded(row, true);
+        return;
+    }
+    // An arrow that changes nothing moves as in any outline (Left to the
+    // parent, Right into the first child).
+    QTreeView::keyPressEvent(event);
+}
+
+QRect CustomOutlineView::rectOfRow(const QModelIndex& index) const {
+    const QRect cell = visualRect(index);
+    if (!cell.isValid()) return {};
+    return QRect(0, cell.top(), viewport()->width(), cell.height());
+}
+
+void CustomOutlineView::reloadUnselectedRowViews() { viewport()->update(); }
+
+void CustomOutlineView::setMousePosition(std::optional<QPoint> viewportPosition) {
+    m_mouse = viewportPosition;
+    updateHover();
+}
+
+void CustomOutlineView::updateHover() {
+    QModelIndex now;
+    if (m_mouse && viewport()->rect().contains(*m_mouse)) now = indexAt(*m_mouse);
+    if (now == QModelIndex(m_hovered)) {
+        if (now.isValid()) viewport()->update(rectOfRow(now));
+        return;
+    }
+    if (m_hovered.isValid()) viewport()->update(rectOfRow(m_hovered));
+    m_hovered = now;
+    if (now.isValid()) viewport()->update(rectOfRow(now));
+}
+
+void CustomOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    setMousePosition(event->position().toPoint());
+    QTreeView::mouseMoveEvent(event);
+}
+
+void CustomOutlineView::leaveEvent(QEvent* event) {
+    setMousePosition(std::nullopt);
+    QTreeView::leaveEvent(event);
+}
+
+void CustomOutlineView::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    // The rows move under a resting pointer.
+    updateHover();
+}
