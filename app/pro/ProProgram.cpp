@@ -14,6 +14,7 @@
 #include "common/ProgramExit.h"
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
+#include "filespanel/AppDependenciesVC.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
 #include "lists/AppsListVC.h"
@@ -128,6 +129,8 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     TrashManager::sharedInstance();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
+    // The right-hand pane's files panel: the selected entry's files.
+    MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
     // Dropped, opened and chosen applications are offered for removal.
     installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {

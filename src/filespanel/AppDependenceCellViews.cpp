@@ -12,6 +12,7 @@
 #include "foundation/ValueTracker.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
+#include "platform/Root.h"
 #include "filespanel/AppDependenciesOutlineModel.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "strings/AppModelLocalizable.h"

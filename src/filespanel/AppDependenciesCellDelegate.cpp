@@ -2,7 +2,6 @@
 
 #include <QHelpEvent>
 #include <QItemSelectionModel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -27,9 +26,15 @@ AppDependenciesCellDelegate::AppDependenciesCellDelegate(CustomOutlineView* outl
     m_itemCell.awakeFromNib();
     m_extCell.awakeFromNib();
     m_treeItemCell.awakeFromNib();
+    outline->buttonAt = [this](const QModelIndex& row, const QPoint& point) { return int(partAt(row, point)); };
+    outline->buttonClicked = [this](const QModelIndex& row, int part) { act(row, Part(part)); };
 }
 
 AppDependenciesCellDelegate::~AppDependenciesCellDelegate() {
+    if (m_outline) {
+        m_outline->buttonAt = nullptr;
+        m_outline->buttonClicked = nullptr;
+    }
     if (m_popoverAnchor) delete m_popoverAnchor.data();
 }
 
@@ -209,27 +214,6 @@ void AppDependenciesCellDelegate::act(const QModelIndex& index, Part part) {
 }
 
 void AppDependenciesCellDelegate::clickPart(const QModelIndex& index, Part part) { act(index, part); }
-
-bool AppDependenciesCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem&,
-                                              const QModelIndex& index) {
-    const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) return false;
-    const Part part = partAt(index, mouse->position().toPoint());
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-        m_pressedIndex = part == Part::None ? QPersistentModelIndex() : QPersistentModelIndex(index);
-        m_pressedPart = part;
-        return part != Part::None;
-    }
-    const bool sameButton = part != Part::None && m_pressedIndex == index && m_pressedPart == part;
-    const bool wasOnButton = m_pressedPart != Part::None;
-    m_pressedIndex = QPersistentModelIndex();
-    m_pressedPart = Part::None;
-    if (sameButton) act(index, part);
-    return sameButton || wasOnButton;
-}
 
 bool AppDependenciesCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                             const QStyleOptionViewItem& option, const QModelIndex& index) {

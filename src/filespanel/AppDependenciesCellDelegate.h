@@ -3,6 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <map>
 #include <memory>
 
 #include "filespanel/AppDependenceCellViews.h"
@@ -28,7 +29,7 @@ public:
 
 // The rows of the files outline: each row's background, selection and
 // separator (the three row views), then its cell. Clicks on a cell's
-// buttons act on release over the same button and never select the row.
+// buttons (through the outline) never select the row.
 // A group header's question button opens the group's explanation.
 class AppDependenciesCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -41,8 +42,6 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
@@ -75,7 +74,7 @@ private:
     bool isPopoverShownForRow(const QModelIndex& index) const;
     void act(const QModelIndex& index, Part part);
 
-    CustomOutlineView* m_outline;
+    QPointer<CustomOutlineView> m_outline;
     AppDependenciesCellHandler* m_handler;
     AppDependenceHeaderCellView m_headerCell;
     AppDependenceCellView m_itemCell;
@@ -84,8 +83,6 @@ private:
     // Icons by path, made once per shown row object.
     mutable std::map<const void*, QIcon> m_icons;
 
-    QPersistentModelIndex m_pressedIndex;
-    Part m_pressedPart = Part::None;
 
     std::shared_ptr<PopoverWithMessage> m_popover;
     const void* m_popoverKey = nullptr;

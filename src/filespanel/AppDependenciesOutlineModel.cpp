@@ -1,6 +1,7 @@
 #include "filespanel/AppDependenciesOutlineModel.h"
 
 #include <QPointer>
+#include <QSize>
 
 #include "catalogue/SupportedFileTypesGroup.h"
 #include "foundation/FileItemData.h"

@@ -62,11 +62,6 @@ void AppDependenciesInnerView::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRect(0, 0, width(), 1), topLineColor());
 }
 
-void AppDependenciesInnerView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The outline fills the frame below its top line.
-    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(0, 1, width(), height() - 1);
-}
 
 // --- the model's listener ---
 
@@ -431,6 +426,8 @@ void AppDependenciesVC::repositionAllSubviews() {
     }
     m_innerView->setGeometry(pixelRectFromQt(
         qtRectFromMac(QRectF(0, barHeight, width, std::max(0.0, height - kTopBarHeight - barHeight)), height)));
+    // The outline fills its frame below the frame's top line.
+    m_outline->setGeometry(0, 1, m_innerView->width(), std::max(0, m_innerView->height() - 1));
 
     // The top bar: the select-all check box and button on the left,
     // "Select Service Files" after them, the way back on the right.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -10,16 +11,15 @@
 #include "catalogue/AppsContainer.h"
 #include "filespanel/AppDependenciesCellDelegate.h"
 #include "filespanel/AppDependenciesOutlineModel.h"
+#include "filespanel/CustomOutlineView.h"
 #include "platform/NotificationCenter.h"
 #include "shell/RightPanelInterfaces.h"
+#include "ui-kit/ClassicButton.h"
+#include "ui-kit/CustomButton.h"
 
 class AppInfoBarVC;
 class AppDependenciesList;
 class ApplicationsVCInterface;
-class ClassicButton;
-class CustomButton;
-class CustomOutlineView;
-class QLabel;
 class ValueTracker;
 
 // The files panel's root view: white, and Space and Return reach the panel
@@ -44,7 +44,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The right-hand files panel: one entry of the applications list (an

@@ -21,6 +21,7 @@ CustomOutlineView::CustomOutlineView(QWidget* parent) : QTreeView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setAnimated(true);
     setAllColumnsShowFocus(true);
     header()->setStretchLastSection(true);
@@ -89,6 +90,48 @@ void CustomOutlineView::mouseMoveEvent(QMouseEvent* event) {
 void CustomOutlineView::leaveEvent(QEvent* event) {
     setMousePosition(std::nullopt);
     QTreeView::leaveEvent(event);
+}
+
+int CustomOutlineView::buttonUnder(QMouseEvent* event, QModelIndex* row) const {
+    const QPoint point = event->position().toPoint();
+    *row = indexAt(point);
+    if (event->button() != Qt::LeftButton || !row->isValid() || !buttonAt) return 0;
+    return buttonAt(*row, point);
+}
+
+void CustomOutlineView::mousePressEvent(QMouseEvent* event) {
+    QModelIndex row;
+    m_pressedButton = buttonUnder(event, &row);
+    m_pressedRow = m_pressedButton ? QPersistentModelIndex(row) : QPersistentModelIndex();
+    if (m_pressedButton) return event->accept();
+    QTreeView::mousePressEvent(event);
+}
+
+void CustomOutlineView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_pressedButton) return QTreeView::mouseReleaseEvent(event);
+    QModelIndex row;
+    const int button = buttonUnder(event, &row);
+    const bool same = button == m_pressedButton && row == QModelIndex(m_pressedRow);
+    m_pressedButton = 0;
+    m_pressedRow = QPersistentModelIndex();
+    event->accept();
+    if (same && buttonClicked) buttonClicked(row, button);
+}
+
+void CustomOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QModelIndex row;
+    // A quick second click on a button is a click of its own.
+    if (const int button = buttonUnder(event, &row)) {
+        m_pressedButton = button;
+        m_pressedRow = row;
+        return event->accept();
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+bool CustomOutlineView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) setMousePosition(std::nullopt);
+    return QTreeView::viewportEvent(event);
 }
 
 void CustomOutlineView::scrollContentsBy(int dx, int dy) {

@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
+#include <functional>
 #include <optional>
 
 // The files outline. It draws no disclosure triangles and no focus ring
@@ -36,6 +37,13 @@ public:
     // selection follow it).
     void reloadUnselectedRowViews();
 
+    // The buttons drawn inside the cells: which one (0 none) lies at a
+    // viewport point of a row, and what a click on it does. A press on a
+    // button never selects the row; the click acts on release over the
+    // same button.
+    std::function<int(const QModelIndex& row, const QPoint& viewportPoint)> buttonAt;
+    std::function<void(const QModelIndex& row, int button)> buttonClicked;
+
 signals:
     // The user changed a row's expansion (after it was remembered).
     void itemExpansionChanged(const QModelIndex& index, bool expanded);
@@ -44,12 +52,20 @@ protected:
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     void updateHover();
 
+    int buttonUnder(QMouseEvent* event, QModelIndex* row) const;
+
     QPersistentModelIndex m_hovered;
+    QPersistentModelIndex m_pressedRow;
+    int m_pressedButton = 0;
     std::optional<QPoint> m_mouse;
 };
