@@ -19,17 +19,7 @@
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/SizeCalculation.h"
-#if __has_include("lists/AppInfoBarVC.h")
 #include "lists/AppInfoBarVC.h"
-#else
-// Until the information bar lands.
-class AppInfoBarVC {
-public:
-    static std::unique_ptr<AppInfoBarVC> create() { return nullptr; }
-    QWidget* view() { return nullptr; }
-    void showAppItem(const std::shared_ptr<AppsContainer>&) {}
-};
-#endif
 #include "promotions/PromoManager.h"
 #include "review/ConcurrentSelectionAlertManager.h"
 #include "shell/ApplicationsVCInterface.h"
@@ -144,9 +134,9 @@ AppDependenciesVC::~AppDependenciesVC() {
             container && container->userListener() == m_modelListener)
             container->setUserListener(nullptr);
     }
-    if (m_appInfoBarVC && m_appInfoBarVC->view() && !m_appInfoBarVC->view()->parent()) delete m_appInfoBarVC->view();
-    m_appInfoBarVC.reset();
+    // The bar's view goes with the panel's.
     delete m_view.data();
+    m_appInfoBarVC.reset();
 }
 
 QWidget* AppDependenciesVC::view() {
@@ -419,7 +409,7 @@ void AppDependenciesVC::repositionAllSubviews() {
     const double width = m_view->width();
     const double height = m_view->height();
     const bool extensions = m_controller && m_controller->screenState() == kScreenExtensions;
-    const double barHeight = extensions || !m_selectedAppItem || isScanning() ? 0 : 30;
+    const double barHeight = extensions || !m_selectedAppItem || isScanning() ? 0 : AppInfoBarVC::kBarHeight;
     if (auto* bar = infoBarView()) {
         bar->setGeometry(pixelRectFromQt(qtRectFromMac(QRectF(0, 0, width, barHeight), height)));
         bar->setVisible(barHeight > 0);

@@ -205,6 +205,11 @@ TEST_F(FilesPanelSelectionTest, MakingTheOutlineActivePicksARow) {
     show(alpha);
     panel->makeOutlineViewActive();
     EXPECT_TRUE(panel->selectedItem() == OutlineItem(alphaOwn));
+
+    // The main menu's Reveal and Get Info: a selected file that exists, with the outline focused.
+    EXPECT_TRUE(panel->hasSelectedDependency());
+    ASSERT_TRUE(platform::removeItem(alphaOwn->getPath()).ok());
+    EXPECT_FALSE(panel->hasSelectedDependency());
     panel->view()->setParent(nullptr);
 }
 
