@@ -96,29 +96,31 @@ void cellpaint::progressIndicator(QPainter& painter, const QRect& rect) {
     painter.restore();
 }
 
-// --- group header ---
+// --- the open buttons' column ---
 
-class AppDependenceHeaderCellView::TrackerListener : public Forwarder<AppDependenceHeaderCellView> {
+class OpenButtonColumnFollower::TrackerListener : public Forwarder<OpenButtonColumnFollower> {
     using Forwarder::Forwarder;
 };
 
-AppDependenceHeaderCellView::AppDependenceHeaderCellView() = default;
+OpenButtonColumnFollower::OpenButtonColumnFollower() = default;
 
-AppDependenceHeaderCellView::~AppDependenceHeaderCellView() {
+OpenButtonColumnFollower::~OpenButtonColumnFollower() {
     if (m_trackerListener) m_trackerListener->m_cell = nullptr;
 }
 
-void AppDependenceHeaderCellView::awakeFromNib() {
+void OpenButtonColumnFollower::awakeFromNib() {
     if (m_trackerListener) return;
-    m_trackerListener = std::make_shared<TrackerListener>(this, &AppDependenceHeaderCellView::onValueTrackerDidChangeValue);
+    m_trackerListener = std::make_shared<TrackerListener>(this, &OpenButtonColumnFollower::onValueTrackerDidChangeValue);
     AppDependenciesVC::openButtonTrailingToCellTracker()->registerListener(m_trackerListener);
 }
 
-void AppDependenceHeaderCellView::onValueTrackerDidChangeValue(double value) {
+void OpenButtonColumnFollower::onValueTrackerDidChangeValue(double value) {
     if (value == m_questionTrailing) return;
     m_questionTrailing = value;
     if (needsDisplay) needsDisplay();
 }
+
+// --- group header ---
 
 AppDependenceHeaderCellView::Content AppDependenceHeaderCellView::contentForGroup(const AppDependencyGroup& group,
                                                                                    bool expanded) {
@@ -149,7 +151,7 @@ AppDependenceHeaderCellView::Frames AppDependenceHeaderCellView::frames(const QR
     const int h = row.height();
     f.expandButton = QRect(row.left() + 8, row.top() + (h - 12) / 2, 12, 12);
     f.checkbox = QRect(row.left() + 28, row.top() + (h - 14) / 2, 14, 14);
-    f.questionButton = QRect(row.right() + 1 - int(m_questionTrailing) - kQuestionButtonSize,
+    f.questionButton = QRect(row.right() + 1 - int(questionButtonTrailingToSuperView()) - kQuestionButtonSize,
                              row.top() + (h - kQuestionButtonSize) / 2, kQuestionButtonSize, kQuestionButtonSize);
     const int nameLeft = content.nameNearExpandButton ? f.checkbox.left() : f.checkbox.right() + 9;
     const int right = f.questionButton.left() - 8;
@@ -303,28 +305,6 @@ void AppDependenceCellView::paint(QPainter& painter, const QRect& row, const Con
 
 // --- document type ---
 
-class AppDependenceExtCellView::TrackerListener : public Forwarder<AppDependenceExtCellView> {
-    using Forwarder::Forwarder;
-};
-
-AppDependenceExtCellView::AppDependenceExtCellView() = default;
-
-AppDependenceExtCellView::~AppDependenceExtCellView() {
-    if (m_trackerListener) m_trackerListener->m_cell = nullptr;
-}
-
-void AppDependenceExtCellView::awakeFromNib() {
-    if (m_trackerListener) return;
-    m_trackerListener = std::make_shared<TrackerListener>(this, &AppDependenceExtCellView::onValueTrackerDidChangeValue);
-    AppDependenciesVC::openButtonTrailingToCellTracker()->registerListener(m_trackerListener);
-}
-
-void AppDependenceExtCellView::onValueTrackerDidChangeValue(double value) {
-    if (value == m_questionTrailing) return;
-    m_questionTrailing = value;
-    if (needsDisplay) needsDisplay();
-}
-
 QString AppDependenceExtCellView::questionButtonToolTip() {
     return qs(AppDependenciesLocalizable::searchDocumentsByTypeButtonToolTip());
 }
@@ -360,7 +340,7 @@ AppDependenceExtCellView::Frames AppDependenceExtCellView::frames(const QRect& r
     Frames f;
     const int h = row.height();
     f.icon = QRect(row.left() + 72, row.top() + (h - kIconSize) / 2, kIconSize, kIconSize);
-    f.questionButton = QRect(row.right() + 1 - int(m_questionTrailing) - 16, row.top() + (h - 16) / 2, 16, 16);
+    f.questionButton = QRect(row.right() + 1 - int(questionButtonTrailingToSuperView()) - 16, row.top() + (h - 16) / 2, 16, 16);
     f.text = QRect(AppDependenceCellView::kNameLeading + row.left(), row.top(),
                    std::max(0, f.questionButton.left() - 8 - (row.left() + AppDependenceCellView::kNameLeading)), h);
     return f;

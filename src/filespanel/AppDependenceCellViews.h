@@ -39,11 +39,31 @@ void expandButton(QPainter& painter, const QRect& rect, bool on, bool enabled);
 void progressIndicator(QPainter& painter, const QRect& rect);
 }  // namespace cellpaint
 
+// A cell whose trailing button stands in the column of the item rows' open
+// buttons: it follows the panel's openButtonTrailingToCellTracker from
+// awakeFromNib on.
+class OpenButtonColumnFollower {
+public:
+    OpenButtonColumnFollower();
+    virtual ~OpenButtonColumnFollower();
+    void awakeFromNib();
+
+    double questionButtonTrailingToSuperView() const { return m_questionTrailing; }
+    void onValueTrackerDidChangeValue(double value);
+    // Asks the owner to draw the rows again.
+    std::function<void()> needsDisplay;
+
+private:
+    class TrackerListener;
+    std::shared_ptr<TrackerListener> m_trackerListener;
+    double m_questionTrailing = 24;
+};
+
 // A group header: expand button, check box, name, a count of files and
 // folders, and a question button under the pointer that opens the group's
 // explanation. The document-types header has no check box and no count; its
 // name moves next to the expand button.
-class AppDependenceHeaderCellView {
+class AppDependenceHeaderCellView : public OpenButtonColumnFollower {
 public:
     struct Content {
         QString name;
@@ -60,9 +80,6 @@ public:
     };
     static constexpr int kQuestionButtonSize = 16;
 
-    AppDependenceHeaderCellView();
-    ~AppDependenceHeaderCellView();
-    void awakeFromNib();
 
     // display:withCheckboxHandler: for a group; the document-types header
     // with no group.
@@ -73,14 +90,6 @@ public:
     // `questionShown`: the pointer is over the row, or its popover is open.
     void paint(QPainter& painter, const QRect& row, const Content& content, bool questionShown) const;
 
-    double questionButtonTrailingToSuperView() const { return m_questionTrailing; }
-    void onValueTrackerDidChangeValue(double value);
-    std::function<void()> needsDisplay;
-
-private:
-    class TrackerListener;
-    std::shared_ptr<TrackerListener> m_trackerListener;
-    double m_questionTrailing = 24;
 };
 
 // A found item: expand button (only with entries inside), check box, icon,
@@ -149,7 +158,7 @@ private:
 // A document type: its icon, "Name (.ext1, .ext2)" with the extensions in
 // bold, and a question button under the pointer that searches documents of
 // the type, for types with real extensions only.
-class AppDependenceExtCellView {
+class AppDependenceExtCellView : public OpenButtonColumnFollower {
 public:
     struct Content {
         QIcon icon;
@@ -161,9 +170,6 @@ public:
     };
     static constexpr int kIconSize = 24;
 
-    AppDependenceExtCellView();
-    ~AppDependenceExtCellView();
-    void awakeFromNib();
 
     static Content contentForFileType(const AppItemSupportedFileType& type);
     // The tagged text "description (<b>.ext, .ext</b>)", each part escaped.
@@ -174,14 +180,6 @@ public:
     Frames frames(const QRect& row) const;
     void paint(QPainter& painter, const QRect& row, const Content& content, bool mouseOverRow) const;
 
-    double questionButtonTrailingToSuperView() const { return m_questionTrailing; }
-    void onValueTrackerDidChangeValue(double value);
-    std::function<void()> needsDisplay;
-
-private:
-    class TrackerListener;
-    std::shared_ptr<TrackerListener> m_trackerListener;
-    double m_questionTrailing = 24;
 };
 
 // The backgrounds, selections and separators of the three row kinds.

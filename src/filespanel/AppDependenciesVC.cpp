@@ -526,15 +526,7 @@ void AppDependenciesVC::checkboxPressedForDepItem(const QModelIndex& row) {
         auto depItem = weakItem.lock();
         if (auto listener = depItem ? depItem->viewModelListener() : nullptr) listener->onDependecyItemSelectionDidChange(depItem);
     };
-    const bool shared = (*found)->isShared();
-    const int64_t current = (*found)->isSelectedForRemove() ? 1 : 0;
-    if (auto* manager = m_controller ? m_controller->concurrentSelectionAlertManager() : nullptr)
-        manager->processPartialSelectionWithAlert(shared, current, onSuccess, onFailure);
-    else if (current == 1 || !shared)
-        onSuccess(current != 1, SharedFilesConfirmation::NotGiven);
-    else
-        onFailure();
-    makeOutlineFirstResponder();
+    tickRow((*found)->isShared(), (*found)->isSelectedForRemove() ? 1 : 0, onSuccess, onFailure);
 }
 
 void AppDependenciesVC::checkboxPressedForFolderItem(const QModelIndex& row) {
@@ -557,14 +549,20 @@ void AppDependenciesVC::checkboxPressedForFolderItem(const QModelIndex& row) {
         auto group = weakGroup.lock();
         if (auto listener = group ? group->viewModelListener() : nullptr) listener->onGroupSelectionDidChange(group);
     };
-    const bool shared = (*found)->hasSharedItemsExcludingSelected(true);
-    const int64_t current = (*found)->getRemoveState();
+    tickRow((*found)->hasSharedItemsExcludingSelected(true), (*found)->getRemoveState(), onSuccess, onFailure);
+}
+
+void AppDependenciesVC::tickRow(bool shared, int64_t currentSelection,
+                                const std::function<void(bool, SharedFilesConfirmation)>& onSuccess,
+                                const std::function<void()>& onFailure) {
     if (auto* manager = m_controller ? m_controller->concurrentSelectionAlertManager() : nullptr)
-        manager->processPartialSelectionWithAlert(shared, current, onSuccess, onFailure);
-    else if (current == 1 || !shared)
-        onSuccess(current != 1, SharedFilesConfirmation::NotGiven);
+        manager->processPartialSelectionWithAlert(shared, currentSelection, onSuccess, onFailure);
+    else if (currentSelection == 1 || !shared)
+        // Without the owner's questions only what needs none changes.
+        onSuccess(currentSelection != 1, SharedFilesConfirmation::NotGiven);
     else
         onFailure();
+    // The outline keeps the keyboard after a click on a check box.
     makeOutlineFirstResponder();
 }
 

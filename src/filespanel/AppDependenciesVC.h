@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "filespanel/AppDependenciesCellDelegate.h"
 #include "filespanel/AppDependenciesOutlineModel.h"
 #include "filespanel/CustomOutlineView.h"
+#include "leftovers/SharedFilesGate.h"
 #include "platform/NotificationCenter.h"
 #include "shell/RightPanelInterfaces.h"
 #include "ui-kit/ClassicButton.h"
@@ -151,6 +153,9 @@ private:
     void awakeFromNib();
     void setSelectedAppItem(const AppsContainerPtr& item);
     void outlineViewSelectionDidChange();
+    // A tick on a row: through the owner's shared-files questions.
+    void tickRow(bool shared, int64_t currentSelection, const std::function<void(bool, SharedFilesConfirmation)>& onSuccess,
+                 const std::function<void()>& onFailure);
     bool isScanning() const;
     static bool isAppHasServiceFiles(const AppsContainerPtr& item);
 
