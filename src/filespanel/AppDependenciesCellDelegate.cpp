@@ -252,7 +252,15 @@ void AppDependenciesCellDelegate::showPopoverForRow(const QModelIndex& index) {
     m_popoverAnchor->setGeometry(frameOfPart(index, Part::QuestionButton));
     m_popoverAnchor->show();
     m_popover->showRelativeToView(m_popoverAnchor);
+    // Its row's question button shows while it is open and goes with it.
+    if (auto* shown = m_popover->popover()) shown->installEventFilter(this);
     m_outline->viewport()->update();
+}
+
+bool AppDependenciesCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && m_outline && m_popover && watched == m_popover->popover())
+        m_outline->viewport()->update();
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 QWidget* AppDependenciesCellDelegate::popover() const { return m_popover ? m_popover->popover() : nullptr; }

@@ -63,9 +63,15 @@ public:
     TreeItemCellView::Content treeItemContent(const QModelIndex& index) const;
     AppDependenceRowViews::RowState rowState(const QModelIndex& index) const;
 
+    // Forgets the icons drawn so far (the rows' objects are read anew).
+    void clearIcons() { m_icons.clear(); }
+
     // The group's explanation under its question button; closed on a click elsewhere.
     void showPopoverForRow(const QModelIndex& index);
     QWidget* popover() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const AppDependenciesOutlineModel* filesModel() const;

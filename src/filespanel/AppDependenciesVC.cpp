@@ -365,6 +365,7 @@ void AppDependenciesVC::reloadContent() {
         if (m_outline->isExpanded(index)) expanded.insert(outlineItemKey(m_model->itemForIndex(index)));
     const OutlineItem lastSelected = m_lastSelectedItem;
     m_model->setAppItem(m_selectedAppItem);
+    m_delegate->clearIcons();
     m_model->reloadData();
     m_lastSelectedItem = lastSelected;
     for (const QModelIndex& index : m_model->expandableIndexes())

@@ -57,6 +57,12 @@ void CustomOutlineView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
+void CustomOutlineView::reset() {
+    QTreeView::reset();
+    m_hovered = QPersistentModelIndex();
+    updateHover();
+}
+
 QRect CustomOutlineView::rectOfRow(const QModelIndex& index) const {
     const QRect cell = visualRect(index);
     if (!cell.isValid()) return {};
@@ -70,9 +76,14 @@ void CustomOutlineView::setMousePosition(std::optional<QPoint> viewportPosition)
     updateHover();
 }
 
+QModelIndex CustomOutlineView::hoveredIndex() const {
+    // Read where the pointer is now: rows move under a resting pointer.
+    if (!m_mouse || !viewport()->rect().contains(*m_mouse)) return {};
+    return indexAt(*m_mouse);
+}
+
 void CustomOutlineView::updateHover() {
-    QModelIndex now;
-    if (m_mouse && viewport()->rect().contains(*m_mouse)) now = indexAt(*m_mouse);
+    const QModelIndex now = hoveredIndex();
     if (now == QModelIndex(m_hovered)) {
         if (now.isValid()) viewport()->update(rectOfRow(now));
         return;

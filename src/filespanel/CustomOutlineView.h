@@ -24,7 +24,7 @@ public:
     void expandButtonPressed(const QModelIndex& index);
 
     // The row under the pointer while the pointer is over the visible rows.
-    QModelIndex hoveredIndex() const { return m_hovered; }
+    QModelIndex hoveredIndex() const;
     // Takes the hover from a pointer position in viewport coordinates
     // (nothing: the pointer left); tests give it directly.
     void setMousePosition(std::optional<QPoint> viewportPosition);
@@ -36,6 +36,8 @@ public:
     // Every visible row's background drawn again (the separators next to a
     // selection follow it).
     void reloadUnselectedRowViews();
+    // After a reload the row under a resting pointer is hovered again.
+    void reset() override;
 
     // The buttons drawn inside the cells: which one (0 none) lies at a
     // viewport point of a row, and what a click on it does. A press on a

@@ -115,6 +115,16 @@ TEST_F(FilesOutlineTest, ADataChangeDuringAScanReloadsWithoutOpeningNewRows) {
     EXPECT_TRUE(outline().isExpanded(indexOf(logsGroup)));
 }
 
+TEST_F(FilesOutlineTest, TheEntryOnShowIsMeasuredFirst) {
+    SizeCalculation::GetInstance().cancelAllCalculations();
+    SizeCalculation::GetInstance().calculateSizeOfAppsInList(AppsListManager::GetInstance().getList());
+    show(beta);
+    // Alpha comes first in the list and has more files than the four places
+    // of the calculation; Beta's files still take their places first.
+    beta->getDependencies()->iterateAllDependencyItemsWithBlock(
+        [](const std::shared_ptr<AppDependencyItem>& file) { EXPECT_TRUE(file->isSizeCalculating()) << file->getPath(); });
+}
+
 TEST_F(FilesOutlineTest, ANoticeAboutAnotherEntryIsIgnoredAndRemovedFilesDrop) {
     show(alpha);
     QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);

@@ -75,6 +75,15 @@ TEST_F(FilesPanelCellsTest, WhatEachKindOfRowShows) {
                                                                                      caches->getCountOfFolders()));
 }
 
+TEST_F(FilesPanelCellsTest, AGroupsQuestionButtonOpensItsExplanationAndStaysWhileItIsOpen) {
+    show(alpha);
+    const auto caches = alpha->getDependencies()->getGroupWithType(APP_DEP_GROUP_CACHES);
+    cells().clickPart(indexOf(caches), Part::QuestionButton);
+    ASSERT_TRUE(cells().popover());
+    EXPECT_TRUE(cells().popover()->isVisible());
+    cells().popover()->hide();
+}
+
 TEST_F(FilesPanelCellsTest, DocumentTypesReadAsNameAndBoldExtensionsAndOnlyRealOnesOfferASearch) {
     auto writer = application("Writer", {APP_DEP_GROUP_EXECUTABLES}, true);
     show(writer);
@@ -153,6 +162,9 @@ TEST_F(FilesPanelCellsTest, TheLookAtTheSizeOfTheRightHandPanel) {
     panel->selectRowExclusively(panel->rowForItem(alphaOwn));
     outline().setMousePosition(outline().rectOfRow(indexOf(alphaOwn)).center());
     settle();
+    EXPECT_EQ(outline().hoveredIndex(), indexOf(alphaOwn));
+    // A reload under a resting pointer keeps the row hovered.
+    panel->reloadContent();
     EXPECT_EQ(outline().hoveredIndex(), indexOf(alphaOwn));
     // The first drawing measures the sizes; the columns settle before the next.
     panel->view()->grab();
