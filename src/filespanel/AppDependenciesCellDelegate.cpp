@@ -26,17 +26,10 @@ AppDependenciesCellDelegate::AppDependenciesCellDelegate(CustomOutlineView* outl
     m_itemCell.awakeFromNib();
     m_extCell.awakeFromNib();
     m_treeItemCell.awakeFromNib();
-    outline->buttonAt = [this](const QModelIndex& row, const QPoint& point) { return int(partAt(row, point)); };
-    outline->buttonClicked = [this](const QModelIndex& row, int part) { act(row, Part(part)); };
 }
 
-AppDependenciesCellDelegate::~AppDependenciesCellDelegate() {
-    if (m_outline) {
-        m_outline->buttonAt = nullptr;
-        m_outline->buttonClicked = nullptr;
-    }
-    if (m_popoverAnchor) delete m_popoverAnchor.data();
-}
+// The popover's anchor belongs to the outline's viewport.
+AppDependenciesCellDelegate::~AppDependenciesCellDelegate() = default;
 
 const AppDependenciesOutlineModel* AppDependenciesCellDelegate::filesModel() const {
     return qobject_cast<const AppDependenciesOutlineModel*>(m_outline->model());

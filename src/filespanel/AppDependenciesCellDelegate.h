@@ -8,6 +8,7 @@
 
 #include "filespanel/AppDependenceCellViews.h"
 #include "filespanel/AppDependenciesOutlineModel.h"
+#include "filespanel/CustomOutlineView.h"
 #include "filespanel/TreeItemCellView.h"
 
 class CustomOutlineView;
@@ -31,7 +32,7 @@ public:
 // separator (the three row views), then its cell. Clicks on a cell's
 // buttons (through the outline) never select the row.
 // A group header's question button opens the group's explanation.
-class AppDependenciesCellDelegate : public QStyledItemDelegate {
+class AppDependenciesCellDelegate : public QStyledItemDelegate, public CustomOutlineViewButtons {
     Q_OBJECT
 public:
     // The parts of a row that answer a click.
@@ -50,6 +51,8 @@ public:
     QRect frameOfPart(const QModelIndex& index, Part part) const;
     // Clicks a part of a row as the mouse would (press and release).
     void clickPart(const QModelIndex& index, Part part);
+    int buttonAt(const QModelIndex& row, const QPoint& viewportPoint) const override { return int(partAt(row, viewportPoint)); }
+    void buttonClicked(const QModelIndex& row, int button) override { act(row, Part(button)); }
 
     AppDependenceHeaderCellView& headerCell() { return m_headerCell; }
     AppDependenceCellView& itemCell() { return m_itemCell; }

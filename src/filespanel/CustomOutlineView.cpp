@@ -106,8 +106,9 @@ void CustomOutlineView::leaveEvent(QEvent* event) {
 int CustomOutlineView::buttonUnder(QMouseEvent* event, QModelIndex* row) const {
     const QPoint point = event->position().toPoint();
     *row = indexAt(point);
-    if (event->button() != Qt::LeftButton || !row->isValid() || !buttonAt) return 0;
-    return buttonAt(*row, point);
+    auto* cells = buttons();
+    if (event->button() != Qt::LeftButton || !row->isValid() || !cells) return 0;
+    return cells->buttonAt(*row, point);
 }
 
 void CustomOutlineView::mousePressEvent(QMouseEvent* event) {
@@ -126,7 +127,7 @@ void CustomOutlineView::mouseReleaseEvent(QMouseEvent* event) {
     m_pressedButton = 0;
     m_pressedRow = QPersistentModelIndex();
     event->accept();
-    if (same && buttonClicked) buttonClicked(row, button);
+    if (auto* cells = buttons(); same && cells) cells->buttonClicked(row, button);
 }
 
 void CustomOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {

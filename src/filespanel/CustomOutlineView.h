@@ -4,15 +4,24 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
-#include <functional>
 #include <optional>
+
+// The buttons an item delegate draws inside its cells: which one (0 none)
+// lies at a viewport point of a row, and what a click on it does.
+class CustomOutlineViewButtons {
+public:
+    virtual ~CustomOutlineViewButtons() = default;
+    virtual int buttonAt(const QModelIndex& row, const QPoint& viewportPoint) const = 0;
+    virtual void buttonClicked(const QModelIndex& row, int button) = 0;
+};
 
 // The files outline. It draws no disclosure triangles and no focus ring
 // (the cells have their own expand buttons), and every expansion the user
 // asks for (an expand button, Left and Right arrow) is first remembered in
 // the row's object, so that reloads and other entries that list the same
 // object show it the same way. It tracks the row under the pointer for the
-// cells' hover buttons.
+// cells' hover buttons. A press on a button of its delegate's cells never
+// selects the row; the click acts on release over the same button.
 class CustomOutlineView : public QTreeView {
     Q_OBJECT
 public:
@@ -39,13 +48,6 @@ public:
     // After a reload the row under a resting pointer is hovered again.
     void reset() override;
 
-    // The buttons drawn inside the cells: which one (0 none) lies at a
-    // viewport point of a row, and what a click on it does. A press on a
-    // button never selects the row; the click acts on release over the
-    // same button.
-    std::function<int(const QModelIndex& row, const QPoint& viewportPoint)> buttonAt;
-    std::function<void(const QModelIndex& row, int button)> buttonClicked;
-
 signals:
     // The user changed a row's expansion (after it was remembered).
     void itemExpansionChanged(const QModelIndex& index, bool expanded);
@@ -65,6 +67,7 @@ private:
     void updateHover();
 
     int buttonUnder(QMouseEvent* event, QModelIndex* row) const;
+    CustomOutlineViewButtons* buttons() const { return dynamic_cast<CustomOutlineViewButtons*>(itemDelegate()); }
 
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressedRow;
