@@ -25,6 +25,14 @@ CustomOutlineView::CustomOutlineView(QWidget* parent) : QTreeView(parent) {
     setAnimated(true);
     setAllColumnsShowFocus(true);
     header()->setStretchLastSection(true);
+    // The outline's own keys (+, -, *) open and close rows too: the model
+    // remembers those as well.
+    auto remember = [this](const QModelIndex& index, bool expanded) {
+        if (auto* filesModel = qobject_cast<const AppDependenciesOutlineModel*>(index.model()))
+            AppDependenciesOutlineModel::setItemRememberedExpanded(filesModel->itemForIndex(index), expanded);
+    };
+    connect(this, &QTreeView::expanded, this, [remember](const QModelIndex& index) { remember(index, true); });
+    connect(this, &QTreeView::collapsed, this, [remember](const QModelIndex& index) { remember(index, false); });
 }
 
 void CustomOutlineView::setItemExpanded(const QModelIndex& index, bool expanded) {
