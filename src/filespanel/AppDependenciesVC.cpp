@@ -314,7 +314,7 @@ QModelIndex AppDependenciesVC::indexOfRow(int row) const {
 }
 
 int AppDependenciesVC::rowForItem(const OutlineItem& item) const {
-    if (!m_model) return -1;
+    if (!m_model || !m_outline) return -1;
     const QModelIndex target = m_model->indexForItem(item);
     if (!target.isValid()) return -1;
     // Only rows the outline shows (every ancestor expanded) count.
@@ -329,14 +329,14 @@ int AppDependenciesVC::rowForItem(const OutlineItem& item) const {
 OutlineItem AppDependenciesVC::itemAtRow(int row) const { return m_model ? m_model->itemForIndex(indexOfRow(row)) : OutlineItem(); }
 
 int AppDependenciesVC::selectedRow() const {
-    if (!m_outline || !m_outline->selectionModel()) return -1;
+    if (!m_outline || !m_model || !m_outline->selectionModel()) return -1;
     const auto rows = m_outline->selectionModel()->selectedRows();
     if (rows.isEmpty()) return -1;
     return rowForItem(m_model->itemForIndex(rows.first()));
 }
 
 OutlineItem AppDependenciesVC::selectedItem() const {
-    if (!m_outline || !m_outline->selectionModel()) return {};
+    if (!m_outline || !m_model || !m_outline->selectionModel()) return {};
     const auto rows = m_outline->selectionModel()->selectedRows();
     return rows.isEmpty() ? OutlineItem() : m_model->itemForIndex(rows.first());
 }
@@ -357,7 +357,7 @@ void AppDependenciesVC::outlineViewSelectionDidChange() {
 }
 
 void AppDependenciesVC::reloadContent() {
-    if (!m_model) return;
+    if (!m_model || !m_outline || !m_delegate) return;
     const OutlineItem selected = selectedItem();
     // A reload keeps the rows open that were open and still exist.
     std::set<const void*> expanded;
@@ -377,7 +377,7 @@ void AppDependenciesVC::reloadContent() {
 }
 
 void AppDependenciesVC::expandAllRememberedRows() {
-    if (!m_model) return;
+    if (!m_model || !m_outline) return;
     // A row the user collapsed, and every item the user never opened, stays collapsed.
     for (const QModelIndex& index : m_model->expandableIndexes())
         if (AppDependenciesOutlineModel::isItemRememberedExpanded(m_model->itemForIndex(index)))
@@ -406,7 +406,7 @@ bool AppDependenciesVC::hasSelectedDependency() const {
 // --- layout ---
 
 void AppDependenciesVC::repositionAllSubviews() {
-    if (!m_view) return;
+    if (!m_view || !m_innerView || !m_outline) return;
     const double width = m_view->width();
     const double height = m_view->height();
     const bool extensions = m_controller && m_controller->screenState() == kScreenExtensions;
@@ -438,7 +438,7 @@ void AppDependenciesVC::repositionAllSubviews() {
 // --- the top buttons ---
 
 void AppDependenciesVC::updateTopButtons() {
-    if (!m_view) return;
+    if (!m_view || !m_btnCompleteRemoval || !m_selectAllCheckbox) return;
     auto* manager = m_controller ? m_controller->concurrentSelectionAlertManager() : nullptr;
     auto container = m_selectedAppItem ? m_selectedAppItem->dependenciesContainer() : nullptr;
     const bool deselect = m_selectedAppItem && (manager ? manager->nextActionIsDeselectForContainer(m_selectedAppItem)

@@ -175,7 +175,8 @@ private:
     QPointer<CustomButton> m_btnBackToScanResults;
     QPointer<AppDependenciesInnerView> m_innerView;
     QPointer<CustomOutlineView> m_outline;
-    AppDependenciesOutlineModel* m_model = nullptr;
-    AppDependenciesCellDelegate* m_delegate = nullptr;
+    // The views may go with a container that took them; the guards tell.
+    QPointer<AppDependenciesOutlineModel> m_model;
+    QPointer<AppDependenciesCellDelegate> m_delegate;
     std::unique_ptr<AppInfoBarVC> m_appInfoBarVC;
 };
