@@ -14,7 +14,7 @@
 #include "common/ProgramExit.h"
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
-#include "filespanel/AppDependenciesVC.h"
+#include "lists/filespanel/AppDependenciesVC.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
 #include "lists/AppsListVC.h"

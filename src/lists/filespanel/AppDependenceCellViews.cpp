@@ -1,4 +1,4 @@
-#include "filespanel/AppDependenceCellViews.h"
+#include "lists/filespanel/AppDependenceCellViews.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "catalogue/SupportedFileTypesGroup.h"
-#include "filespanel/AppDependenciesVC.h"
-#include "filespanel/PanelImages.h"
+#include "lists/filespanel/AppDependenciesVC.h"
+#include "lists/filespanel/PanelImages.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ValueTracker.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
 #include "platform/Root.h"
-#include "filespanel/AppDependenciesOutlineModel.h"
+#include "lists/filespanel/AppDependenciesOutlineModel.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "strings/AppModelLocalizable.h"
 #include "strings/GeneralStringsLocalizable.h"

@@ -9,8 +9,8 @@
 
 #include "QtTestApp.h"
 #include "SharedFilesTestSupport.h"
-#include "filespanel/AppDependenciesVC.h"
-#include "filespanel/CustomOutlineView.h"
+#include "lists/filespanel/AppDependenciesVC.h"
+#include "lists/filespanel/CustomOutlineView.h"
 #include "foundation/SimpleFileTree.h"
 #include "leftovers/AppDependencyDocIconItem.h"
 #include "leftovers/AppDependencyLoginItem.h"

@@ -1,10 +1,10 @@
-#include "filespanel/TreeItemCellView.h"
+#include "lists/filespanel/TreeItemCellView.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "filespanel/AppDependenciesVC.h"
-#include "filespanel/PanelImages.h"
+#include "lists/filespanel/AppDependenciesVC.h"
+#include "lists/filespanel/PanelImages.h"
 #include "strings/GeneralStringsLocalizable.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/FontsFactory.h"

@@ -1,4 +1,4 @@
-#include "filespanel/AppDependenciesVC.h"
+#include "lists/filespanel/AppDependenciesVC.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -11,8 +11,8 @@
 
 #include "catalogue/AppsGroupItem.h"
 #include "catalogue/AppsListManager.h"
-#include "filespanel/CustomOutlineView.h"
-#include "filespanel/PanelImages.h"
+#include "lists/filespanel/CustomOutlineView.h"
+#include "lists/filespanel/PanelImages.h"
 #include "foundation/AppNotification.h"
 #include "foundation/FileManagerUtils.h"
 #include "foundation/ValueTracker.h"

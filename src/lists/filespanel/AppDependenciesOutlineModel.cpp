@@ -1,4 +1,4 @@
-#include "filespanel/AppDependenciesOutlineModel.h"
+#include "lists/filespanel/AppDependenciesOutlineModel.h"
 
 #include <QPointer>
 #include <QSize>

@@ -1,11 +1,11 @@
-#include "filespanel/CustomOutlineView.h"
+#include "lists/filespanel/CustomOutlineView.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "filespanel/AppDependenciesOutlineModel.h"
+#include "lists/filespanel/AppDependenciesOutlineModel.h"
 
 CustomOutlineView::CustomOutlineView(QWidget* parent) : QTreeView(parent) {
     setHeaderHidden(true);

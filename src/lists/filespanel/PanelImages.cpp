@@ -1,4 +1,4 @@
-#include "filespanel/PanelImages.h"
+#include "lists/filespanel/PanelImages.h"
 
 #include <QFileIconProvider>
 #include <map>

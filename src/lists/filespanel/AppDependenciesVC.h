@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "catalogue/AppsContainer.h"
-#include "filespanel/AppDependenciesCellDelegate.h"
-#include "filespanel/AppDependenciesOutlineModel.h"
-#include "filespanel/CustomOutlineView.h"
+#include "lists/filespanel/AppDependenciesCellDelegate.h"
+#include "lists/filespanel/AppDependenciesOutlineModel.h"
+#include "lists/filespanel/CustomOutlineView.h"
 #include "leftovers/SharedFilesGate.h"
 #include "platform/NotificationCenter.h"
 #include "shell/RightPanelInterfaces.h"

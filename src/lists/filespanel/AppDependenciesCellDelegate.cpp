@@ -1,4 +1,4 @@
-#include "filespanel/AppDependenciesCellDelegate.h"
+#include "lists/filespanel/AppDependenciesCellDelegate.h"
 
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -6,8 +6,8 @@
 #include <QToolTip>
 
 #include "catalogue/SupportedFileTypesGroup.h"
-#include "filespanel/CustomOutlineView.h"
-#include "filespanel/PanelImages.h"
+#include "lists/filespanel/CustomOutlineView.h"
+#include "lists/filespanel/PanelImages.h"
 #include "ui-kit/PopoverWithMessage.h"
 
 using Kind = AppDependenciesOutlineModel::Kind;

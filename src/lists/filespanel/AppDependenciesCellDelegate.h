@@ -6,10 +6,10 @@
 #include <map>
 #include <memory>
 
-#include "filespanel/AppDependenceCellViews.h"
-#include "filespanel/AppDependenciesOutlineModel.h"
-#include "filespanel/CustomOutlineView.h"
-#include "filespanel/TreeItemCellView.h"
+#include "lists/filespanel/AppDependenceCellViews.h"
+#include "lists/filespanel/AppDependenciesOutlineModel.h"
+#include "lists/filespanel/CustomOutlineView.h"
+#include "lists/filespanel/TreeItemCellView.h"
 
 class CustomOutlineView;
 class PopoverWithMessage;
