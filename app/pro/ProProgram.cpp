@@ -14,10 +14,10 @@
 #include "common/ProgramExit.h"
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
+#include "lists/filespanel/AppDependenciesVC.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
 #include "lists/AppDependenciesContainerController.h"
-#include "lists/AppDependenciesPlaceholderVC.h"
 #include "lists/AppsListVC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
@@ -130,11 +130,11 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     TrashManager::sharedInstance();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
-    // The right-hand panel: its state switcher, and a stand-in for the files panel.
+    // The right-hand panel: its state switcher and the selected entry's files panel.
     MainContentParts::shared().makeDependenciesContainerController = [](QWidget* pane) {
         return std::make_unique<AppDependenciesContainerController>(pane);
     };
-    MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesPlaceholderVC>(); };
+    MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
     // Dropped, opened and chosen applications are offered for removal.
     installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {
