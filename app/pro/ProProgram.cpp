@@ -17,6 +17,7 @@
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
 #include "lists/AppsListVC.h"
+#include "onboarding/HowToUseAppOverlayVC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
@@ -128,6 +129,8 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     TrashManager::sharedInstance();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
+    // The how-to-use tutorial over the main window.
+    HowToUseAppOverlayVC::install();
     // Dropped, opened and chosen applications are offered for removal.
     installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {

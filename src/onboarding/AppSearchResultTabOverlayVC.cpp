@@ -10,15 +10,9 @@ using namespace slide_layout;
 AppSearchResultTabOverlayVC::AppSearchResultTabOverlayVC() { loadFromNibNamed(); }
 
 void AppSearchResultTabOverlayVC::buildLayout() {
-    auto* view = new BrisqoBaseOverlayView;
-    view->setObjectName(QStringLiteral("AppSearchResultTabOverlayView"));
-    setOverlayView(view);
-    m_rightPanelArea = new FrameSettableOverlayView(view);
-    m_rightPanelArea->setObjectName(QStringLiteral("rightPanelArea"));
-    m_rightPanelArea->setLayoutFrame(kInitialAreaFrame, FrameSettableOverlayView::PinAll);
-    m_removeButtonHightlightArea = new HightlightRectangleOverlayView(view);
-    m_removeButtonHightlightArea->setObjectName(QStringLiteral("removeButtonHightlightArea"));
-    m_removeButtonHightlightArea->setLayoutFrame(kInitialAreaFrame, FrameSettableOverlayView::PinAll);
+    BrisqoBaseOverlayView* view = makeOverlayView("AppSearchResultTabOverlayView");
+    m_rightPanelArea = makeArea<FrameSettableOverlayView>("rightPanelArea");
+    m_removeButtonHightlightArea = makeArea("removeButtonHightlightArea");
     m_serviceFilesListTitle = new SlideTextField(view, "serviceFilesListTitle", titleFont());
     m_selectUnneededField = new SlideTextField(view, "selectUnneededField", textFont(), TextAlignment::center);
     m_removeTitleLabel = new SlideTextField(view, "removeTitleLabel", textFont());
@@ -47,7 +41,7 @@ void AppSearchResultTabOverlayVC::layoutTexts() {
     if (!view || !m_rightPanelArea || !m_removeButtonHightlightArea) return;
     const QRect panel = m_rightPanelArea->geometry();
     const double panelWidth = std::max(0.0, panel.width() - 2 * kEdgeMargin);
-    if (m_serviceFilesListTitle) m_serviceFilesListTitle->placeAt(QPointF(panel.left() + kEdgeMargin, panel.top() + kEdgeMargin), panelWidth);
+    if (m_serviceFilesListTitle) m_serviceFilesListTitle->placeAt(QPointF(panel.left() + kEdgeMargin, panel.top() + 3 * kEdgeMargin), panelWidth);
     if (m_selectUnneededField) {
         m_selectUnneededField->placeAt(QPointF(0, 0), panelWidth);
         m_selectUnneededField->move(panel.center().x() - m_selectUnneededField->width() / 2,

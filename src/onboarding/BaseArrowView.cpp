@@ -17,6 +17,8 @@ QSizeF BaseArrowView::imageSize() const {
     return *m_imageSize;
 }
 
+double BaseArrowView::roundedHalf(double length) { return std::round(length / 2); }
+
 QPointF BaseArrowView::arrowStartPoint() const { return QPointF(0, 0); }
 QPointF BaseArrowView::arrowEndPoint() const { return QPointF(width(), height()); }
 

@@ -27,6 +27,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Half of a length brought to a whole number, halves away from zero.
+    static double roundedHalf(double length);
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -2,6 +2,13 @@
 
 BrisqoBaseOverlayVC::~BrisqoBaseOverlayVC() { delete m_overlayView.data(); }
 
+BrisqoBaseOverlayView* BrisqoBaseOverlayVC::makeOverlayView(const char* name) {
+    auto* view = new BrisqoBaseOverlayView;
+    view->setObjectName(QString::fromLatin1(name));
+    m_overlayView = view;
+    return view;
+}
+
 void BrisqoBaseOverlayVC::loadFromNibNamed(const std::optional<std::string>& name) {
     if (name && *name != nibName()) return;
     buildLayout();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "onboarding/BrisqoBaseOverlayView.h"
+#include "onboarding/HightlightRectangleOverlayView.h"
 #include "onboarding/OverlayVC.h"
 
 class QWidget;
@@ -40,6 +41,18 @@ protected:
     // Runs once the layout is built and its views have woken.
     virtual void awakeFromNib() {}
     void setOverlayView(BrisqoBaseOverlayView* view) { m_overlayView = view; }
+    // The layout's overlay view, named, made the slide's view.
+    BrisqoBaseOverlayView* makeOverlayView(const char* name);
+    // An area of the slide's view pinned by left, bottom, width and height,
+    // at the layout's first frame until the slide places it.
+    template <class Area = HightlightRectangleOverlayView>
+    Area* makeArea(const char* name) {
+        auto* area = new Area(m_overlayView);
+        area->setObjectName(QString::fromLatin1(name));
+        area->setLayoutFrame(kInitialAreaFrame, FrameSettableOverlayView::PinAll);
+        return area;
+    }
+    static constexpr QRectF kInitialAreaFrame{20, 20, 100, 30};
 
     OverlayView* _viewFactoryMethod() override { return m_overlayView; }
     void _resetOverlayKeyFrames() override;

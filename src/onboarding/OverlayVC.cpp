@@ -6,6 +6,7 @@
 
 #include "foundation/AppNotification.h"
 #include "platform/Dispatch.h"
+#include "shell/MainDraggableWindow.h"
 #include "ui-kit/AnimationManager.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/WidgetAnimations.h"
@@ -95,8 +96,12 @@ void OverlayVC::showOverlayOnViewAnimated(QWidget* host, bool animated) {
 void OverlayVC::showOverlayOnWindowContainedView(QWidget* view, bool) {
     if (!view) return;
     QWidget* window = view->window();
+    // The main window keeps its content in a view of its own, below its menu bar.
     QWidget* content = window;
-    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) content = main->centralWidget();
+    if (auto* main = qobject_cast<MainDraggableWindow*>(window); main && main->contentView())
+        content = main->contentView();
+    else if (auto* qtMain = qobject_cast<QMainWindow*>(window); qtMain && qtMain->centralWidget())
+        content = qtMain->centralWidget();
     showOverlayOnView(content);
 }
 

@@ -10,12 +10,8 @@ using namespace slide_layout;
 SelectApplicationTabOverlayVC::SelectApplicationTabOverlayVC() { loadFromNibNamed(); }
 
 void SelectApplicationTabOverlayVC::buildLayout() {
-    auto* view = new BrisqoBaseOverlayView;
-    view->setObjectName(QStringLiteral("SelectApplicationTabOverlayView"));
-    setOverlayView(view);
-    m_tableHighlightAreaView = new HightlightRectangleOverlayView(view);
-    m_tableHighlightAreaView->setObjectName(QStringLiteral("tableHighlightAreaView"));
-    m_tableHighlightAreaView->setLayoutFrame(kInitialAreaFrame, FrameSettableOverlayView::PinAll);
+    BrisqoBaseOverlayView* view = makeOverlayView("SelectApplicationTabOverlayView");
+    m_tableHighlightAreaView = makeArea("tableHighlightAreaView");
     m_selectApplicationTextField = new SlideTextField(view, "selectApplicationTextField", titleFont());
     m_arrow = new ArrowLeftView(view);
     view->setLayoutHook([this] { layoutTexts(); });

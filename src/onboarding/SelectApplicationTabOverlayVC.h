@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "onboarding/BrisqoBaseOverlayVC.h"
-#include "onboarding/DirectionalArrowViews.h"
+#include "onboarding/ArrowLeftView.h"
 #include "onboarding/HightlightRectangleOverlayView.h"
 #include "onboarding/SlideTextField.h"
 

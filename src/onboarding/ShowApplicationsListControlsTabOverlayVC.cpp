@@ -10,24 +10,17 @@ using namespace slide_layout;
 ShowApplicationsListControlsTabOverlayVC::ShowApplicationsListControlsTabOverlayVC() { loadFromNibNamed(); }
 
 void ShowApplicationsListControlsTabOverlayVC::buildLayout() {
-    auto* view = new BrisqoBaseOverlayView;
-    view->setObjectName(QStringLiteral("ShowApplicationsListControlsTabOverlayView"));
-    setOverlayView(view);
-    auto area = [view](const char* name) {
-        auto* a = new HightlightRectangleOverlayView(view);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setLayoutFrame(kInitialAreaFrame, FrameSettableOverlayView::PinAll);
-        return a;
-    };
-    m_highlightAreaSearch = area("highlightAreaSearch");
-    m_highlightAreaFilter = area("highlightAreaFilter");
-    m_highlightAreaSort = area("highlightAreaSort");
+    BrisqoBaseOverlayView* view = makeOverlayView("ShowApplicationsListControlsTabOverlayView");
+    m_highlightAreaSearch = makeArea("highlightAreaSearch");
+    m_highlightAreaFilter = makeArea("highlightAreaFilter");
+    m_highlightAreaSort = makeArea("highlightAreaSort");
     m_filterTextField = new SlideTextField(view, "filterTextField", textFont());
     m_sortApplicationsTextField = new SlideTextField(view, "sortApplicationsTextField", textFont());
     m_searchApplicationsTextField = new SlideTextField(view, "searchApplicationsTextField", textFont());
     m_sortArrow = new ArrowLeftView(view);
     m_searchArrow = new ArrowLeftView(view);
-    m_filterArrow = new ArrowUpView(view);
+    m_filterArrow = new ArrowContainerView(view);
+    m_filterArrow->stratchableImageName = "overlay_stretch_arrow";
     view->setLayoutHook([this] { layoutTexts(); });
 }
 
@@ -60,15 +53,14 @@ void ShowApplicationsListControlsTabOverlayVC::layoutTexts() {
     };
     besideRight(m_highlightAreaSort, m_sortArrow, m_sortApplicationsTextField);
     besideRight(m_highlightAreaSearch, m_searchArrow, m_searchApplicationsTextField);
-    // Filter: below the search field, with an arrow up to the control.
+    // Filter: right of the list below the search field's text, with an
+    // arrow from the text up to the control.
     if (m_filterArrow && m_filterTextField) {
         const QRect filter = m_highlightAreaFilter->geometry();
         const QRect search = m_highlightAreaSearch->geometry();
-        const int arrowWidth = m_filterArrow->sizeHint().width();
-        const int top = int(filter.bottom() + 1 + OverlayView::kHoleMargin);
-        const int bottom = int(std::max(filter.bottom(), search.bottom()) + 1 + margin + kArrowLength);
-        m_filterArrow->setGeometry(filter.center().x() - arrowWidth / 2, top, arrowWidth, bottom - top);
-        const double left = std::max(kEdgeMargin, double(filter.left()));
-        m_filterTextField->placeAt(QPointF(left, bottom + kGap), view->width() - left - kEdgeMargin);
+        const double left = textColumnLeft(*view, QRectF(search));
+        m_filterTextField->placeAt(QPointF(left, search.bottom() + 1 + kArrowLength), view->width() - left - kEdgeMargin);
+        placeArrowBetween(*m_filterArrow, QPointF(left - kGap, m_filterTextField->geometry().center().y()),
+                          QPointF(filter.center().x(), filter.bottom() + 1));
     }
 }

@@ -2,8 +2,9 @@
 
 #include <QPointer>
 
+#include "onboarding/ArrowContainerView.h"
 #include "onboarding/BrisqoBaseOverlayVC.h"
-#include "onboarding/DirectionalArrowViews.h"
+#include "onboarding/ArrowLeftView.h"
 #include "onboarding/HightlightRectangleOverlayView.h"
 #include "onboarding/SlideTextField.h"
 
@@ -41,5 +42,5 @@ private:
     QPointer<SlideTextField> m_filterTextField, m_sortApplicationsTextField, m_searchApplicationsTextField;
     QPointer<HightlightRectangleOverlayView> m_highlightAreaSearch, m_highlightAreaFilter, m_highlightAreaSort;
     QPointer<ArrowLeftView> m_sortArrow, m_searchArrow;
-    QPointer<ArrowUpView> m_filterArrow;
+    QPointer<ArrowContainerView> m_filterArrow;
 };

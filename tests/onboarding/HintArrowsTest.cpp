@@ -4,7 +4,10 @@
 #include "OnboardingFixture.h"
 #include "onboarding/ArrowContainerView.h"
 #include "onboarding/ArrowDrawing.h"
-#include "onboarding/DirectionalArrowViews.h"
+#include "onboarding/ArrowLeftLeftUpView.h"
+#include "onboarding/ArrowLeftView.h"
+#include "onboarding/ArrowUpAndLeftView.h"
+#include "onboarding/ArrowUpView.h"
 
 namespace {
 
@@ -70,9 +73,9 @@ TEST_F(HintArrowsTest, TheContainersDefaultArrowRunsDiagonallyAndOnlyWithAnImage
     EXPECT_FALSE(opaqueAt(drawn, 20, 20));
     // The head at the end: wider near the upper-right corner than near the start.
     int headWidth = 0, tailWidth = 0;
-    for (int d = -12; d <= 12; ++d) {
-        headWidth += opaqueAt(drawn, 88 + d, 12 + d);
-        tailWidth += opaqueAt(drawn, 30 + d, 70 + d);
+    for (int d = -15; d <= 15; ++d) {
+        headWidth += opaqueAt(drawn, 75 + d, 25 + d);
+        tailWidth += opaqueAt(drawn, 25 + d, 75 + d);
     }
     EXPECT_GT(headWidth, tailWidth);
 }

@@ -4,7 +4,7 @@ dots "overlay_btn_dot_blue" (the current slide) and "overlay_btn_dot_gray"
 (12 points), the close button "overlay_btn_closehint" with its
 "_hover" and "_click" forms (24 points, a cross for the white corner of the
 overlay), and the stretchable hint arrow "overlay_stretch_arrow" (16 by 48,
-a white shaft with its head at the top, since it is drawn pointing up and
+a white shaft with a thin dark outline and its head at the top, since it is drawn pointing up and
 stretched along its height). Run again after changing a shape; the PNGs are
 committed."""
 import math
@@ -16,6 +16,7 @@ from make_button_images import OUT, hexrgb, png  # noqa: E402
 
 NONE = (0, 0, 0, 0)
 WHITE = (255, 255, 255)
+OUTLINE = (70, 76, 88)
 
 
 def sampled(inside):
@@ -50,14 +51,32 @@ def close_hint(colour):
     return shape
 
 
-def arrow(x, y):
+def arrow_shape(px, py):
     # Head: a triangle over the top 14 points; shaft: 3 points wide below it.
-    def inside(px, py):
-        if py <= 14:
-            return abs(px - 8) <= (py / 14) * 7.5
-        return abs(px - 8) <= 1.5 and py <= 48
-    a = sampled(inside)(x, y)
-    return WHITE + (round(255 * a),) if a else NONE
+    if py < 1.5 or py > 46.5:
+        return False
+    if py <= 15:
+        return abs(px - 8) <= ((py - 1.5) / 13.5) * 6.5
+    return abs(px - 8) <= 1.5
+
+
+def arrow_outline(px, py):
+    # The shape grown by 1.25 points, so the white arrow shows on white too.
+    return any(arrow_shape(px + dx * 1.25, py + dy * 1.25)
+               for dx, dy in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1), (0.7, 0.7), (-0.7, 0.7),
+                              (0.7, -0.7), (-0.7, -0.7)))
+
+
+def arrow(x, y):
+    fill = sampled(arrow_shape)(x, y)
+    edge = sampled(arrow_outline)(x, y)
+    if not edge:
+        return NONE
+    # White over the dark outline colour.
+    r = round(255 * fill + OUTLINE[0] * (1 - fill))
+    g = round(255 * fill + OUTLINE[1] * (1 - fill))
+    b = round(255 * fill + OUTLINE[2] * (1 - fill))
+    return (r, g, b, round(255 * edge))
 
 
 IMAGES = [
