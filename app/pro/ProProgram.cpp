@@ -19,6 +19,7 @@
 #include "leftovers/SeparationReport.h"
 #include "lists/AppDependenciesContainerController.h"
 #include "lists/AppsListVC.h"
+#include "onboarding/HowToUseAppOverlayVC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
@@ -135,6 +136,8 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
         return std::make_unique<AppDependenciesContainerController>(pane);
     };
     MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
+    // The how-to-use tutorial over the main window.
+    HowToUseAppOverlayVC::install();
     // Dropped, opened and chosen applications are offered for removal.
     installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {
