@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,8 @@ protected:
               "<string>/Applications/Editor.app</string></dict></array></dict></dict></plist>\n");
         // A name that is shell text, with a newline, among Editor's files.
         write(hostile, "x");
+        // A preferences file that Player lists too.
+        write(shared, "x");
     }
     void TearDown() override {
         std::error_code ec;
@@ -65,10 +68,11 @@ protected:
         std::vector<nlohmann::json> items;
         nlohmann::json summary;
     };
-    Run run(const std::vector<std::string>& arguments) const {
+    Run run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
         Run result;
-        ChildRun child = runChildProgram(BRISQO_REMOVE_TOOL, arguments,
-                                         {"BRISQO_ROOT=" + root, "BRISQO_SHIM_LOG=" + folder + "/shims.log"});
+        environment.push_back("BRISQO_ROOT=" + root);
+        environment.push_back("BRISQO_SHIM_LOG=" + folder + "/shims.log");
+        ChildRun child = runChildProgram(BRISQO_REMOVE_TOOL, arguments, environment);
         result.exitCode = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
         std::istringstream lines(child.output);
         for (std::string line; std::getline(lines, line);) {
@@ -86,6 +90,7 @@ protected:
 
     std::string folder, root;
     const std::string hostile = std::string(kHome) + "/Library/Preferences/com.example.Editor.$(touch PWNED)\nx.plist";
+    const std::string shared = std::string(kHome) + "/Library/Preferences/org.sample.Player.com.example.Editor.plist";
 };
 
 TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysWhere) {
@@ -121,6 +126,8 @@ TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysW
         if (app.path == "/Applications/Editor.app") continue;
         EXPECT_TRUE(exists(app.path)) << app.path;
     }
+    EXPECT_FALSE(byPath.count(shared));
+    EXPECT_TRUE(exists(shared));
     EXPECT_TRUE(exists("/System/Applications/Calculator.app"));
     EXPECT_TRUE(exists(std::string(kHome) + "/Library/Preferences/com.apple.finder.plist"));
     // The shell text in a name stayed a name.
@@ -137,6 +144,65 @@ TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysW
     std::ifstream login(root + kHome + "/Library/Preferences/com.apple.loginitems.plist");
     std::string loginText((std::istreambuf_iterator<char>(login)), std::istreambuf_iterator<char>());
     EXPECT_EQ(loginText.find("Editor.app"), std::string::npos);
+}
+
+TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromptAndARefusalRemovesNothing) {
+    const std::string locked = std::string(kHome) + "/Library/Preferences/com.example.Editor.locked.plist";
+    write(locked, "x");
+    for (const auto& path : {locked, hostile}) {
+        const std::string flags = "2";  // uchg, where the platform layer and the chflags shim keep it
+        ASSERT_EQ(::lsetxattr((root + path).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0) << path;
+    }
+    // The stand-in launcher records each password prompt.
+    const std::string launcher = folder + "/launcher", prompts = folder + "/prompts";
+    {
+        std::ofstream out(launcher);
+        out << "#!/bin/bash\nexec /bin/bash '" << BRISQO_TEST_STAND_IN_LAUNCHER << "' '" << prompts << "' '" << folder
+            << "/refuse' \"$@\"\n";
+    }
+    fs::permissions(launcher, fs::perms::owner_all);
+    auto promptCount = [&] {
+        std::ifstream in(prompts);
+        size_t lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        return lines;
+    };
+
+    // A refused prompt unlocks nothing, so nothing at all is removed, and
+    // every line says so.
+    std::ofstream(folder + "/refuse") << "";
+    Run refused = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(promptCount(), 1u);
+    ASSERT_FALSE(refused.items.empty());
+    for (const auto& item : refused.items) {
+        EXPECT_EQ(item["result"], "failed") << item.dump();
+        EXPECT_TRUE(item.contains("error")) << item.dump();
+    }
+    EXPECT_EQ(refused.summary["removed"], 0);
+    EXPECT_TRUE(exists("/Applications/Editor.app"));
+    EXPECT_TRUE(exists(locked));
+    EXPECT_TRUE(entriesOf(std::string(kHome) + "/.Trash").empty());
+    fs::remove(folder + "/refuse");
+
+    Run removal = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump();
+    std::map<std::string, nlohmann::json> byPath;
+    for (const auto& item : removal.items) byPath[item["path"].get<std::string>()] = item;
+    for (const auto& path : {locked, hostile}) {
+        ASSERT_TRUE(byPath.count(path)) << path;
+        EXPECT_EQ(byPath[path]["result"], "removed") << byPath[path].dump();
+        EXPECT_FALSE(exists(path)) << path;
+        ASSERT_TRUE(byPath[path].contains("trashPath"));
+        EXPECT_TRUE(exists(byPath[path]["trashPath"].get<std::string>()));
+    }
+    // The script before the removal unlocked it, through the privileged helper.
+    EXPECT_NE(shimLog().find("\"nouchg\",\"./com.example.Editor.locked.plist\"],\"tool\":\"chflags\""),
+              std::string::npos)
+        << shimLog();
+    EXPECT_EQ(promptCount(), 2u);  // one for each run
+    for (const auto& candidate : {folder + "/PWNED", root + "/PWNED", root + kHome + "/PWNED"})
+        EXPECT_FALSE(fs::exists(candidate)) << candidate;
 }
 
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {
