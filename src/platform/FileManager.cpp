@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -1050,7 +1051,39 @@ std::string temporaryDirectory() {
     return *g_tempFolder;
 }
 
+namespace {
+
+// The interruption tests' hook, off unless BRISQO_TEST_TRASH_FAULT is set to
+// "N:kill" (the process ends with SIGKILL just before its N-th move to the
+// Trash) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error and
+// leaves the item where it is). Answers the error to fail with, or 0.
+int trashFaultBeforeMove() {
+    struct Fault {
+        long at = 0;
+        int error = 0;  // -1: kill
+    };
+    static const Fault fault = [] {
+        Fault f;
+        const char* env = std::getenv("BRISQO_TEST_TRASH_FAULT");
+        if (!env) return f;
+        char* end = nullptr;
+        long at = std::strtol(env, &end, 10);
+        if (at < 1 || !end || *end != ':') return f;
+        const std::string kind(end + 1);
+        f.error = kind == "kill" ? -1 : kind == "ENOSPC" ? ENOSPC : kind == "EIO" ? EIO : 0;
+        if (f.error) f.at = at;
+        return f;
+    }();
+    static std::atomic<long> moves{0};
+    if (fault.at == 0 || moves.fetch_add(1) + 1 != fault.at) return 0;
+    if (fault.error < 0) ::kill(::getpid(), SIGKILL);
+    return fault.error;
+}
+
+}  // namespace
+
 Result<std::string> trashItem(std::string_view path, std::string_view trashFolder) {
+    if (int injected = trashFaultBeforeMove()) return Error::posix(injected, std::string(path));
     // One item after another goes this way, so each is moved through the two
     // folders opened once: the item is looked at, checked for flags and
     // renamed by its name in its opened folder, never followed, and never

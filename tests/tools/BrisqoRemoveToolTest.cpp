@@ -2,12 +2,16 @@
 // what stays, and what it says about it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,6 +241,187 @@ TEST_F(BrisqoRemoveToolTest, BadInputIsRefusedWithStatusTwoAndChangesNothing) {
     // Without a root the machine's own tree is never touched.
     ChildRun unrooted = runChildProgram(BRISQO_REMOVE_TOOL, {"Editor"}, {"BRISQO_ROOT=" + folder + "/missing"});
     EXPECT_TRUE(WIFEXITED(unrooted.status) && WEXITSTATUS(unrooted.status) == 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Removals cut short: killed at a move to the Trash, or a move failing with a
+// full or broken disk. Editor gets many preferences files of its own, each
+// with bytes of its own, and the Trash already holds one of their names.
+class InterruptedRemovalTest : public BrisqoRemoveToolTest {
+protected:
+    static constexpr int kParts = 120;
+
+    void SetUp() override {
+        BrisqoRemoveToolTest::SetUp();
+        // Once Editor's bundle is gone the scan gives the file Player shares
+        // to Editor's remains alone; that is the scan's call, not this test's.
+        fs::remove(root + shared);
+        for (int i = 0; i < kParts; ++i) write(part(i), "part " + std::to_string(i));
+        write(std::string(kHome) + "/.Trash/" + fs::path(part(0)).filename().string(), "already in the Trash");
+        for (const auto& app : sampleApplications())
+            if (app.path == "/Applications/Editor.app") {
+                editorItems = app.serviceFiles;
+                editorItems.push_back(app.path);
+            }
+        for (int i = 0; i < kParts; ++i) editorItems.push_back(part(i));
+        editorItems.push_back(hostile);
+        before = filesBelow("");
+    }
+
+    static std::string part(int i) {
+        char name[96];
+        std::snprintf(name, sizeof name, "%s/Library/Preferences/com.example.Editor.part-%03d.plist", kHome, i);
+        return name;
+    }
+
+    // Every regular file of the tree (logical path) with its bytes.
+    std::map<std::string, std::string> filesBelow(const std::string& logical) const {
+        std::map<std::string, std::string> files;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root + logical, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            files[it->path().string().substr(root.size())] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    }
+
+    // Names the Trash gives an item called `name`: the name, or the stem, a
+    // space, a number from 2 and the extension.
+    static bool trashNameAllows(const std::string& name, const std::string& entry) {
+        if (entry == name) return true;
+        const fs::path p(name);
+        const std::string stem = p.has_extension() ? p.stem().string() : name, ext = p.extension().string();
+        if (entry.size() <= stem.size() + ext.size() + 1 || entry.rfind(stem + " ", 0) != 0) return false;
+        if (entry.compare(entry.size() - ext.size(), ext.size(), ext) != 0) return false;
+        const std::string number = entry.substr(stem.size() + 1, entry.size() - stem.size() - 1 - ext.size());
+        return number.find_first_not_of("0123456789") == std::string::npos && number != "0" && number != "1" &&
+               number.front() != '0';
+    }
+
+    // Every file is where it was with its bytes, or it belongs to one of
+    // Editor's items and lies, with its bytes, in the Trash entry of that
+    // item, under a name the Trash allows; the Trash lost nothing it had;
+    // a log of removed files, when there is one, parses. Answers how many of
+    // the files are in the Trash.
+    size_t checkEveryFileIsInPlaceOrInTheTrash() const {
+        const std::string trash = std::string(kHome) + "/.Trash";
+        const auto now = filesBelow("");
+        size_t trashed = 0;
+        for (const auto& [path, bytes] : before) {
+            if (path.rfind(trash + "/", 0) == 0) {
+                EXPECT_EQ(now.count(path) ? now.at(path) : "<gone>", bytes) << "overwritten in the Trash: " << path;
+                continue;
+            }
+            auto here = now.find(path);
+            if (here != now.end()) {
+                // The Dock's and the session's lists lose Editor's entries.
+                const bool edited = path.ends_with("/Preferences/com.apple.dock.plist") ||
+                                    path.ends_with("/Preferences/com.apple.loginitems.plist");
+                if (!edited) EXPECT_EQ(here->second, bytes) << path;
+                continue;
+            }
+            std::string item;
+            for (const auto& candidate : editorItems)
+                if (path == candidate || path.rfind(candidate + "/", 0) == 0) item = candidate;
+            if (item.empty()) {
+                ADD_FAILURE() << "moved, though no item of Editor: " << path;
+                continue;
+            }
+            const std::string inside = path.substr(item.size());
+            const std::string name = fs::path(item).filename().string();
+            size_t copies = 0;
+            for (const auto& entry : entriesOf(trash))
+                if (trashNameAllows(name, entry)) {
+                    auto there = now.find(trash + "/" + entry + inside);
+                    copies += there != now.end() && there->second == bytes;
+                }
+            EXPECT_GE(copies, 1u) << "neither in place nor in the Trash: " << path;
+            ++trashed;
+        }
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root + kHome + "/Library/Application Support", ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().parent_path().filename() == "Removed" && it->path().extension() == ".json") {
+                std::ifstream in(it->path());
+                EXPECT_FALSE(nlohmann::json::parse(in, nullptr, false).is_discarded()) << it->path();
+            }
+        return trashed;
+    }
+
+    std::vector<std::string> editorItems;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(InterruptedRemovalTest, KilledAtAnyMoveLosesNothingAndTheNextRunFinishesWithoutMovingTwice) {
+    // Each run is killed at its own N-th move, on what the runs before left.
+    size_t trashedBefore = 0;
+    for (int at : {1, 2, 40, 90}) {
+        // Named by identifier: once the bundle is in the Trash, what is left
+        // is the remains entry of the same identifier.
+        Run killed = run({"bi:com.example.editor"}, {"BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill"});
+        EXPECT_EQ(killed.exitCode, -1) << "not killed at move " << at;
+        const size_t trashed = checkEveryFileIsInPlaceOrInTheTrash();
+        EXPECT_GE(trashed, trashedBefore) << at;
+        trashedBefore = trashed;
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(trashedBefore, 0u);
+
+    std::set<std::string> remaining;
+    for (const auto& item : editorItems)
+        if (exists(item)) remaining.insert(item);
+    Run finishing = run({"bi:com.example.editor"});
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.summary.dump();
+    for (const auto& item : finishing.items) {
+        EXPECT_EQ(item["result"], "removed") << item.dump();
+        // What an earlier run moved is neither listed nor moved again.
+        if (item["kind"] == "file") EXPECT_TRUE(remaining.count(item["path"].get<std::string>())) << item.dump();
+    }
+    checkEveryFileIsInPlaceOrInTheTrash();
+    for (const auto& item : editorItems) EXPECT_FALSE(exists(item)) << item;
+    // Each file once in the Trash: nothing was moved twice.
+    size_t editorFiles = 0;
+    for (const auto& [path, bytes] : before) {
+        (void)bytes;
+        for (const auto& item : editorItems)
+            if (path == item || path.rfind(item + "/", 0) == 0) {
+                ++editorFiles;
+                break;
+            }
+    }
+    size_t inTrash = filesBelow(std::string(kHome) + "/.Trash").size();
+    EXPECT_EQ(inTrash, editorFiles + 1);  // and the one that was there
+}
+
+TEST_F(InterruptedRemovalTest, AMoveFailingOnAFullOrBrokenDiskFailsThatItemAlone) {
+    for (const auto& [error, code] : {std::pair<std::string, int>{"ENOSPC", ENOSPC}, {"EIO", EIO}}) {
+        Run failing = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=3:" + error});
+        EXPECT_EQ(failing.exitCode, 1) << error;
+        std::vector<nlohmann::json> failed;
+        size_t moved = 0;
+        for (const auto& item : failing.items) {
+            if (item["result"] == "failed") failed.push_back(item);
+            else moved += item["kind"] == "file";
+        }
+        ASSERT_EQ(failed.size(), 1u) << error;
+        EXPECT_EQ(failed[0]["error"]["code"], code) << failed[0].dump();
+        EXPECT_TRUE(exists(failed[0]["path"].get<std::string>())) << failed[0].dump();
+        EXPECT_EQ(failing.summary["failed"], 1);
+        EXPECT_EQ(failing.summary["removed"], failing.items.size() - 1);
+        EXPECT_GT(moved, 0u);
+        // The totals count only what moved: the Trash holds exactly that.
+        checkEveryFileIsInPlaceOrInTheTrash();
+        if (HasFailure()) return;
+        // Put the tree back for the next error.
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
