@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/SimpleSizeCalculationTask.h"
+#include "promotions/RemovedItemDataCollected.h"
+
+class DepFileItem;
+class ExtensionDependencyItem;
+class FileItem;
+
+// The extension item that owns dependency files.
+class ExtensionDependencyItemParent {
+public:
+    virtual ~ExtensionDependencyItemParent() = default;
+    virtual void onExtensionDependencyItemCalculatedSize(const std::shared_ptr<ExtensionDependencyItem>& item) = 0;
+    virtual void onExtensionDependencyItemRemoved(const std::shared_ptr<ExtensionDependencyItem>& item) = 0;
+};
+
+// One service file of an extension item: a file the leftovers search found,
+// measured in the background. Main thread.
+class ExtensionDependencyItem : public SimpleSizeCalculationTaskListener,
+                                public std::enable_shared_from_this<ExtensionDependencyItem> {
+public:
+    // Starts measuring the file at once.
+    static std::shared_ptr<ExtensionDependencyItem> initWithDepFileItemAndParent(
+        std::shared_ptr<DepFileItem> item, const std::shared_ptr<ExtensionDependencyItemParent>& parent);
+    ExtensionDependencyItem(std::shared_ptr<DepFileItem> item, std::weak_ptr<ExtensionDependencyItemParent> parent);
+
+    const std::shared_ptr<DepFileItem>& item() const { return m_item; }
+    std::shared_ptr<FileItem> fileItem() const;
+    std::string path() const;
+    uint64_t fileSize() const { return m_fileSize; }
+    bool isFileSizeCalculated() const { return m_isFileSizeCalculated; }
+    // Nothing is at the path any more (links not followed).
+    bool isRemoved() const;
+
+    void onSimpleSizeCalculationTaskComplete(const std::shared_ptr<SimpleSizeCalculationTask>& task) override;
+
+    // The found bundle's usage record; nothing for any other file.
+    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const;
+
+    // As the data source of a removal display item: an extension's file
+    // (type 2), no icon, the file's name with extension, its path and size.
+    int32_t removeDisplayItemType() const { return 2; }
+    std::string removeDisplayName() const;
+    std::string removeDisplayPath() const { return path(); }
+    uint64_t removeDisplayFileSize() const { return m_fileSize; }
+    bool isRemoveDisplayFileSizeCalculated() const { return m_isFileSizeCalculated; }
+    bool removeDisplayCheckIsActuallyRemoved() const { return isRemoved(); }
+    // The display item removed the file: the owning item drops it.
+    void onRemoveDisplayFileItemRemoved();
+
+private:
+    void calculateSize();
+
+    std::shared_ptr<DepFileItem> m_item;
+    std::weak_ptr<ExtensionDependencyItemParent> m_parent;
+    uint64_t m_fileSize = 0;
+    bool m_isFileSizeCalculated = false;
+};
