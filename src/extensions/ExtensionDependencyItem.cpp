@@ -1,10 +1,12 @@
 #include "extensions/ExtensionDependencyItem.h"
 
+#include "extensions/ExtensionDependencyItemDisplayData.h"
 #include "foundation/FileManagerUtils.h"
 #include "foundation/SimpleSizeCalculation.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DepFileItem.h"
 #include "platform/Root.h"
+#include "review/RemoveDisplayFileItem.h"
 
 std::shared_ptr<ExtensionDependencyItem> ExtensionDependencyItem::initWithDepFileItemAndParent(
     std::shared_ptr<DepFileItem> item, const std::shared_ptr<ExtensionDependencyItemParent>& parent) {
@@ -46,4 +48,8 @@ std::string ExtensionDependencyItem::removeDisplayName() const { return platform
 
 void ExtensionDependencyItem::onRemoveDisplayFileItemRemoved() {
     if (auto parent = m_parent.lock()) parent->onExtensionDependencyItemRemoved(shared_from_this());
+}
+
+std::shared_ptr<RemoveDisplayItem> ExtensionDependencyItem::buildRemoveDisplayItem() {
+    return RemoveDisplayFileItem::initWithDelegate(std::make_shared<ExtensionDependencyItemDisplayData>(shared_from_this()));
 }

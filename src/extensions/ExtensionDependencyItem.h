@@ -43,16 +43,12 @@ public:
     // The found bundle's usage record; nothing for any other file.
     std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const;
 
-    // As the data source of a removal display item: an extension's file
-    // (type 2), no icon, the file's name with extension, its path and size.
-    int32_t removeDisplayItemType() const { return 2; }
+    // The file's name with its extension.
     std::string removeDisplayName() const;
-    std::string removeDisplayPath() const { return path(); }
-    uint64_t removeDisplayFileSize() const { return m_fileSize; }
-    bool isRemoveDisplayFileSizeCalculated() const { return m_isFileSizeCalculated; }
-    bool removeDisplayCheckIsActuallyRemoved() const { return isRemoved(); }
-    // The display item removed the file: the owning item drops it.
+    // The file was removed by a run: the owning item drops it.
     void onRemoveDisplayFileItemRemoved();
+    // The file's row in a removal run.
+    std::shared_ptr<class RemoveDisplayItem> buildRemoveDisplayItem();
 
 private:
     void calculateSize();

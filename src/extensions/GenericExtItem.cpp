@@ -5,7 +5,8 @@
 #include "catalogue/AppsContainer.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
-#include "extensions/ExtensionDisplayItemFactory.h"
+#include "extensions/ExtensionDependencyItemDisplayData.h"
+#include "extensions/GenericExtItemDisplayData.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/SelectionAccess.h"
 #include "foundation/AppNotification.h"
@@ -22,8 +23,12 @@
 #include "leftovers/DependenciesTreeSeparator.h"
 #include "platform/Bundle.h"
 #include "platform/Root.h"
+#include "review/RemoveDisplayFileItem.h"
+#include "review/RemoveDisplayGroupedExtensionItem.h"
 
 namespace {
+
+AppIcon imageNamed(std::string name) { return {AppIcon::Kind::ImageResource, std::move(name)}; }
 
 std::optional<std::string> infoText(const platform::Bundle& bundle, std::string_view key) {
     const platform::PlistValue* value = bundle.objectForInfoDictionaryKey(key);
@@ -266,13 +271,13 @@ std::optional<std::string> GenericExtItem::iconSourcePath() const {
     return m_groupType == ExtGroupTypeLaunchAgents ? m_mainAppPath : m_executablePath;
 }
 
-ExtItemIcon GenericExtItem::buildIcon() const {
-    if (!m_executablePath) return ExtItemIcon::named("ext_broken_icon");
+AppIcon GenericExtItem::buildIcon() const {
+    if (!m_executablePath) return imageNamed("ext_broken_icon");
     auto path = iconSourcePath();
-    if (path && fileExistsWithoutTraversingSymbolicLinkAtPath(*path)) return ExtItemIcon::forFile(*path);
+    if (path && fileExistsWithoutTraversingSymbolicLinkAtPath(*path)) return {AppIcon::Kind::WorkspaceIconForFile, *path};
     if (m_groupType == ExtGroupTypeLaunchAgents)
-        return ExtItemIcon::named(m_isDaemon ? "daemon_default_icon" : "launch_agent_default_icon");
-    return ExtItemIcon::forFileType("plist");
+        return imageNamed(m_isDaemon ? "daemon_default_icon" : "launch_agent_default_icon");
+    return {AppIcon::Kind::WorkspaceIconForFileType, "plist"};
 }
 
 std::optional<std::string> GenericExtItem::getVersion() const {
@@ -304,24 +309,22 @@ std::optional<std::string> GenericExtItem::skipItemUniqueIdentifier() {
     return std::nullopt;
 }
 
-std::shared_ptr<RemoveDisplayItemRole> GenericExtItem::buildRemoveDisplayItem() {
+RemoveDisplayItemPtr GenericExtItem::buildRemoveDisplayItem() {
     if (!pathToDelete()) return nullptr;
-    auto factory = ExtensionDisplayItemFactory::shared();
-    return factory ? factory->buildFileItemForExtension(shared_from_this()) : nullptr;
+    return RemoveDisplayFileItem::initWithDelegate(std::make_shared<GenericExtItemDisplayData>(shared_from_this()));
 }
 
 void GenericExtItem::addRepresentationToRemoveDisplayInfo(RemoverDisplayInfoSink& info) {
-    auto node = buildRemoveDisplayItem();
-    auto factory = ExtensionDisplayItemFactory::shared();
-    if (factory && hasDependencies()) {
-        std::vector<std::shared_ptr<RemoveDisplayItemRole>> subItems;
+    RemoveDisplayItemPtr node = buildRemoveDisplayItem();
+    std::vector<RemoveDisplayItemPtr> subItems;
+    if (m_depItems)
         for (const auto& dependency : *m_depItems)
-            if (auto sub = factory->buildFileItemForDependency(dependency)) subItems.push_back(std::move(sub));
-        if (!subItems.empty()) {
-            // The service files first, the extension's own file last.
-            if (node) subItems.push_back(std::move(node));
-            node = factory->buildGroupedItem(shared_from_this(), std::move(subItems));
-        }
+            if (auto sub = dependency->buildRemoveDisplayItem()) subItems.push_back(std::move(sub));
+    if (!subItems.empty()) {
+        // The service files first, the extension's own file last.
+        if (node) subItems.push_back(std::move(node));
+        node = RemoveDisplayGroupedExtensionItem::initWithExtensionItemSubItems(
+            std::make_shared<GenericExtItemDisplayData>(shared_from_this()), subItems);
     }
     info.addRemoveDisplayItem(node);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "extensions/ExtItemIcon.h"
+#include "catalogue/AppsContainer.h"
 #include "extensions/ExtensionDependencyItem.h"
 #include "extensions/GenericExtItemListener.h"
 #include "foundation/Listeners.h"
@@ -16,6 +16,7 @@
 #include "knowledge/ExtSkipItem.h"
 #include "promotions/RemovedItemDataCollected.h"
 #include "removal/RemoverDisplayInfoSink.h"
+#include "review/RemoveDisplayItem.h"
 
 class DepFileItem;
 class GenericExtGroup;
@@ -127,8 +128,9 @@ public:
     bool hasDependencies() const { return countOfDepItems() > 0; }
 
     // Pictures and version.
-    virtual ExtItemIcon buildIcon() const;
-    virtual std::optional<ExtItemIcon> buildLeftBottomIconBadge() const { return std::nullopt; }
+    // The workspace icon of its file, else an image of the program's by name.
+    virtual AppIcon buildIcon() const;
+    virtual std::optional<AppIcon> buildLeftBottomIconBadge() const { return std::nullopt; }
     // "CFBundleShortVersionString", else "CFBundleVersion", of the bundle at
     // the executable path, when a text.
     virtual std::optional<std::string> getVersion() const;
@@ -142,28 +144,18 @@ public:
     std::shared_ptr<ExtSkipOriginalItem> skipItemOriginalItem() override { return shared_from_this(); }
     std::shared_ptr<ExtSkipItem> generateSkipItem() override;
     std::optional<std::string> skipItemUniqueIdentifier() override;
-    // An ExtItemIcon.
+    // An AppIcon.
     std::any skipItemIcon() override { return buildIcon(); }
     std::optional<std::string> skipItemDisplayName() override { return displayName(); }
     std::optional<std::string> skipItemPath() override { return pathToDelete(); }
     bool canBeAddedToSkipList() const { return m_executablePath.has_value(); }
     std::shared_ptr<ExtSkipItemGroup> extGroup() const override;
 
-    // The item as the data source of a removal display item: an extension
-    // (type 2) with its icon, name, path, own size, and removed check.
-    int32_t removeDisplayItemType() const { return 2; }
-    ExtItemIcon removeDisplayIcon() const { return buildIcon(); }
-    std::string removeDisplayName() const { return displayName(); }
-    std::optional<std::string> removeDisplayPath() const { return pathToDelete(); }
-    uint64_t removeDisplayFileSize() const { return m_fileSize; }
-    bool isRemoveDisplayFileSizeCalculated() const { return m_fileSizeCalculated; }
-    bool removeDisplayCheckIsActuallyRemoved() const { return isRemoved(); }
-    void onRemoveDisplayFileItemRemoved() { notifyListenersThatItemRemoved(); }
-
     // The item's part of a removal run: its own display item, grouped with
     // those of its dependency files (service files first) when it has any.
     void addRepresentationToRemoveDisplayInfo(RemoverDisplayInfoSink& info) override;
-    virtual std::shared_ptr<RemoveDisplayItemRole> buildRemoveDisplayItem();
+    // A file row with the item as its data source; none without a path to delete.
+    virtual RemoveDisplayItemPtr buildRemoveDisplayItem();
 
     void onSimpleSizeCalculationTaskComplete(const std::shared_ptr<SimpleSizeCalculationTask>& task) override;
     void onExtensionDependencyItemCalculatedSize(const std::shared_ptr<ExtensionDependencyItem>& item) override;

@@ -8,8 +8,8 @@ void PreferencePanesExtItem::createItemWithPath(const std::string& path) {
     if (auto bundle = platform::Bundle::bundleWithPath(path)) m_iconPath = preferencesPaneIconPath(*bundle);
 }
 
-ExtItemIcon PreferencePanesExtItem::buildIcon() const {
-    if (!executablePath()) return ExtItemIcon::named("ext_broken_icon");
-    if (m_iconPath) return ExtItemIcon::fromImageFile(*m_iconPath);
-    return ExtItemIcon::forFile(*executablePath());
+AppIcon PreferencePanesExtItem::buildIcon() const {
+    if (!executablePath()) return {AppIcon::Kind::ImageResource, "ext_broken_icon"};
+    if (m_iconPath) return {AppIcon::Kind::ImageFileOrWorkspaceIcon, *m_iconPath};
+    return {AppIcon::Kind::WorkspaceIconForFile, *executablePath()};
 }

@@ -10,7 +10,7 @@ class PreferencePanesExtItem final : public GenericExtItemWithDisableByMove {
 public:
     using GenericExtItemWithDisableByMove::GenericExtItemWithDisableByMove;
     void createItemWithPath(const std::string& path) override;
-    ExtItemIcon buildIcon() const override;
+    AppIcon buildIcon() const override;
     // The pane's icon file ("NSPrefPaneIconFile", else "CFBundleIconFile"),
     // when it exists.
     const std::optional<std::string>& iconPath() const { return m_iconPath; }

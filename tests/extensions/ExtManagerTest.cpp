@@ -120,7 +120,8 @@ TEST_F(ExtManagerTest, TheRefreshChainVisitsTheGroupsInItsFixedOrderAndReachesIt
     auto& manager = ExtManager::sharedManager();
     bool refreshed = false;
     manager.refreshGroupsWithCompletion([&] { refreshed = true; });
-    EXPECT_TRUE(group(ExtGroupTypeLaunchAgents)->isScanning());
+    // The first group of the chain is at work.
+    EXPECT_TRUE(group(ExtGroupTypePreferencePanes)->isScanning());
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
     for (const auto& g : manager.extGroups()->allGroupsIncludeHidden()) EXPECT_FALSE(g->isScanning()) << g->name();
     bool searched = false;
@@ -152,8 +153,9 @@ TEST_F(ExtManagerTest, TheManagerTakesItsPlaceInTheScanAndInTheBundleIdentifierS
     auto& manager = ExtManager::sharedManager();
     auto service = ScanServices::extManager();
     bool refreshed = false;
-    service->refreshGroupsWithCompletion([&] { refreshed = true; });
+    service->prepareForFutureRefresh();
     EXPECT_TRUE(group(ExtGroupTypeInstallations)->isScanning());
+    service->refreshGroupsWithCompletion([&] { refreshed = true; });
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
 
     // Every item's identifier, a skipped item's included.

@@ -14,7 +14,6 @@ namespace {
 void resetState() {
     platform::drainMainQueue();
     ExtManager::resetForTesting();
-    ExtensionDisplayItemFactory::setShared(nullptr);
     platform::UserDefaults::resetStandardForTesting();
     UserDefaultsSettings::resetForTesting();
     DiskAccessRestoreManager::resetForTesting();

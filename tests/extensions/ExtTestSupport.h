@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "extensions/ExtScanner.h"
-#include "extensions/ExtensionDisplayItemFactory.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/GenericExtItem.h"
 #include "removal/RemoverDisplayInfoSink.h"
@@ -43,31 +42,6 @@ public:
     void onGroupDidChange(GenericExtGroup&) override { ++didChange; }
     int willChange = 0;
     int didChange = 0;
-};
-
-// A display item that says what it stands for.
-class NamedDisplayItem : public RemoveDisplayItemRole {
-public:
-    explicit NamedDisplayItem(std::string name, std::vector<std::shared_ptr<RemoveDisplayItemRole>> subItems = {})
-        : name(std::move(name)), subItems(std::move(subItems)) {}
-    std::string name;
-    std::vector<std::shared_ptr<RemoveDisplayItemRole>> subItems;
-};
-
-// Names each display item after its file ("grouped:<name>" for a group).
-class NamingDisplayItemFactory : public ExtensionDisplayItemFactory {
-public:
-    std::shared_ptr<RemoveDisplayItemRole> buildFileItemForExtension(const std::shared_ptr<GenericExtItem>& item) override {
-        return std::make_shared<NamedDisplayItem>(item->pathToDelete().value_or(""));
-    }
-    std::shared_ptr<RemoveDisplayItemRole> buildFileItemForDependency(
-        const std::shared_ptr<ExtensionDependencyItem>& item) override {
-        return std::make_shared<NamedDisplayItem>(item->path());
-    }
-    std::shared_ptr<RemoveDisplayItemRole> buildGroupedItem(
-        const std::shared_ptr<GenericExtItem>& item, std::vector<std::shared_ptr<RemoveDisplayItemRole>> subItems) override {
-        return std::make_shared<NamedDisplayItem>("grouped:" + item->name(), std::move(subItems));
-    }
 };
 
 // A run model that only keeps what it is given.

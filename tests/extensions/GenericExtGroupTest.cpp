@@ -102,15 +102,20 @@ TEST_F(GenericExtGroupTest, TheSkipListMovesItemsOutOfEveryCountAndBackUnselecte
     EXPECT_EQ(group->totalSize(), kept->totalSize());
     EXPECT_EQ(group->itemsWithSkippedItems(), (std::vector<std::shared_ptr<GenericExtItem>>{kept, skipped}));
 
-    // A new scan's item for the same file is skipped at once.
-    auto again = GenericExtItem::initWithGroupEnableStateAndContentPath(group, true, *skipped->executablePath());
-    group->addItem(again);
-    EXPECT_EQ(group->countOfItems(), 1);
-
     skipList->removeExtItem(skipped);
     EXPECT_TRUE(group->hasItem(skipped));
     EXPECT_FALSE(skipped->isSelected());
     EXPECT_EQ(group->countOfSelectedItems(), 0);
+
+    // After a new scan, the item for the same file is skipped at once, and
+    // the entry follows the new item.
+    ASSERT_TRUE(skipList->addExtItem(skipped));
+    group->clearContent();
+    auto again = GenericExtItem::initWithGroupEnableStateAndContentPath(group, true, *skipped->executablePath());
+    group->addItem(again);
+    EXPECT_EQ(group->countOfItems(), 0);
+    skipList->removeExtItem(again);
+    EXPECT_EQ(group->items(), (std::vector<std::shared_ptr<GenericExtItem>>{again}));
 }
 
 TEST_F(GenericExtGroupTest, SortsByTheirOrderWithNamesBreakingTies) {

@@ -13,8 +13,12 @@
 #include "foundation/FileItem.h"
 #include "leftovers/DepFileItem.h"
 #include "platform/Dispatch.h"
+#include "review/RemoveDisplayFileItem.h"
+#include "review/RemoveDisplayGroupedExtensionItem.h"
 
 namespace {
+
+AppIcon icon(AppIcon::Kind kind, std::string value) { return {kind, std::move(value)}; }
 
 class GenericExtItemTest : public ExtFixture {
 protected:
@@ -82,7 +86,7 @@ TEST_F(GenericExtItemTest, AnItemWithoutAPathToDeleteIsGoneAndCannotBeSelected) 
     EXPECT_FALSE(item->isSelected());
     EXPECT_FALSE(item->isCanBeSelected());
     EXPECT_TRUE(item->isRemoved());
-    EXPECT_EQ(item->buildIcon(), ExtItemIcon::named("ext_broken_icon"));
+    EXPECT_EQ(item->buildIcon(), icon(AppIcon::Kind::ImageResource, "ext_broken_icon"));
     EXPECT_FALSE(item->canBeAddedToSkipList());
 }
 
@@ -142,7 +146,6 @@ TEST_F(GenericExtItemTest, TheSkipIdentityNamesTheGroupAndTheItem) {
 }
 
 TEST_F(GenericExtItemTest, AnItemWithServiceFilesIsRemovedAsOneGroupedNodeWithItsOwnFileLast) {
-    ExtensionDisplayItemFactory::setShared(std::make_shared<NamingDisplayItemFactory>());
     const std::string own = home + "/Library/Screen Savers/Own.saver";
     const std::string first = home + "/Library/Caches/com.example.a";
     const std::string second = home + "/Library/Preferences/com.example.a.plist";
@@ -161,16 +164,29 @@ TEST_F(GenericExtItemTest, AnItemWithServiceFilesIsRemovedAsOneGroupedNodeWithIt
     pathless->addRepresentationToRemoveDisplayInfo(sink);
     std::make_shared<GenericExtItem>(savers)->addRepresentationToRemoveDisplayInfo(sink);
     ASSERT_EQ(sink.items.size(), 3u);
-    auto grouped = std::dynamic_pointer_cast<NamedDisplayItem>(sink.items[0]);
+    auto paths = [](const std::shared_ptr<RemoveDisplayItemRole>& node) {
+        std::vector<std::string> result;
+        std::dynamic_pointer_cast<RemoveDisplayItem>(node)->enumerateFileURLs(
+            [&](const std::string& path, bool, int64_t) { result.push_back(path); });
+        return result;
+    };
+    auto grouped = std::dynamic_pointer_cast<RemoveDisplayGroupedExtensionItem>(sink.items[0]);
     ASSERT_TRUE(grouped);
-    EXPECT_EQ(grouped->name, "grouped:Own.saver");
-    std::vector<std::string> order;
-    for (const auto& sub : grouped->subItems) order.push_back(std::dynamic_pointer_cast<NamedDisplayItem>(sub)->name);
-    EXPECT_EQ(order, (std::vector<std::string>{first, second, own}));
-    EXPECT_EQ(std::dynamic_pointer_cast<NamedDisplayItem>(sink.items[1])->name, own);
-    auto pathlessNode = std::dynamic_pointer_cast<NamedDisplayItem>(sink.items[2]);
-    EXPECT_EQ(pathlessNode->name, "grouped:Pathless");
-    EXPECT_EQ(pathlessNode->subItems.size(), 1u);
+    EXPECT_EQ(grouped->getCachedName(), "Own.saver");
+    EXPECT_EQ(paths(grouped), (std::vector<std::string>{first, second, own}));
+    auto single = std::dynamic_pointer_cast<RemoveDisplayFileItem>(sink.items[1]);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->type(), RemoveDisplayItemType::Extension);
+    EXPECT_EQ(single->getCachedPath(), own);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RemoveDisplayGroupedExtensionItem>(sink.items[2]));
+    EXPECT_EQ(paths(sink.items[2]), (std::vector<std::string>{first}));
+
+    // The file row reports the extension removed: its group lets it go.
+    std::filesystem::remove(root.phys(own));
+    single->onUnifiedRemoveItemRemoveCompleted(true, std::nullopt);
+    platform::drainMainQueue();
+    EXPECT_FALSE(savers->hasItem(lone));
+    EXPECT_TRUE(savers->hasItem(item));
 }
 
 TEST_F(GenericExtItemTest, RemovedItemRecordsFollowTheItemClass) {
@@ -213,21 +229,21 @@ TEST_F(GenericExtItemTest, IconsAreDescribedByTheFileTheyComeFrom) {
     root.write(agentPath, "x");
     writeBundle("/Applications/Tool.app", {{"CFBundleName", "Tool"}});
     auto agent = GenericExtItem::initWithGroupEnableStateAndContentPath(agents, true, agentPath);
-    EXPECT_EQ(agent->buildIcon(), ExtItemIcon::named("launch_agent_default_icon"));
+    EXPECT_EQ(agent->buildIcon(), icon(AppIcon::Kind::ImageResource, "launch_agent_default_icon"));
     agent->setIsDaemon(true);
-    EXPECT_EQ(agent->buildIcon(), ExtItemIcon::named("daemon_default_icon"));
+    EXPECT_EQ(agent->buildIcon(), icon(AppIcon::Kind::ImageResource, "daemon_default_icon"));
     agent->setMainAppPath("/Applications/Tool.app");
-    EXPECT_EQ(agent->buildIcon(), ExtItemIcon::forFile("/Applications/Tool.app"));
+    EXPECT_EQ(agent->buildIcon(), icon(AppIcon::Kind::WorkspaceIconForFile, "/Applications/Tool.app"));
 
     auto missing = GenericExtItem::initWithGroupEnableStateAndContentPath(savers, true, home + "/gone.saver");
-    EXPECT_EQ(missing->buildIcon(), ExtItemIcon::forFileType("plist"));
+    EXPECT_EQ(missing->buildIcon(), icon(AppIcon::Kind::WorkspaceIconForFileType, "plist"));
 
     const std::string panePath = home + "/Library/PreferencePanes/Tool.prefPane";
     writeBundle(panePath, {{"NSPrefPaneIconFile", "Tool.png"}});
     root.write(panePath + "/Contents/Resources/Tool.png", "png");
     auto pane = GenericExtItem::initWithGroupEnableStateAndContentPath<PreferencePanesExtItem>(savers, true, panePath);
-    EXPECT_EQ(pane->buildIcon(), ExtItemIcon::fromImageFile(panePath + "/Contents/Resources/Tool.png"));
-    EXPECT_EQ(std::any_cast<ExtItemIcon>(pane->skipItemIcon()), pane->buildIcon());
+    EXPECT_EQ(pane->buildIcon(), icon(AppIcon::Kind::ImageFileOrWorkspaceIcon, panePath + "/Contents/Resources/Tool.png"));
+    EXPECT_EQ(std::any_cast<AppIcon>(pane->skipItemIcon()), pane->buildIcon());
 }
 
 }  // namespace
