@@ -10,6 +10,7 @@
 #include "extensions/ExtensionBundleIDsSource.h"
 #include "extensions/ExtensionRemoveListSource.h"
 #include "extensions/GenericExtItem.h"
+#include "extensions/GenericExtItemDisplayData.h"
 #include "extensions/InstallationsExtGroup.h"
 #include "extensions/InternetPluginsExtGroup.h"
 #include "extensions/LaunchAgentsExtGroup.h"
@@ -63,11 +64,14 @@ private:
     std::weak_ptr<ExtGroups> m_groups;
 };
 
+// The selected extensions, each as the data the removal run and the
+// selection summary read (its part of a run, its total size).
 class RemoveListSource final : public ExtensionRemoveListSource {
 public:
     std::vector<std::shared_ptr<RemoveDisplayInfoRepresentable>> buildRemoveList() override {
         std::vector<std::shared_ptr<RemoveDisplayInfoRepresentable>> list;
-        for (const auto& item : ExtManager::sharedManager().buildRemoveList()) list.push_back(item);
+        for (const auto& item : ExtManager::sharedManager().buildRemoveList())
+            list.push_back(std::make_shared<GenericExtItemDisplayData>(item));
         return list;
     }
 };
