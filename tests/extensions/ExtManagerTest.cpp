@@ -6,6 +6,7 @@
 #include "extensions/ExtManager.h"
 #include "extensions/ExtensionBundleIDsSource.h"
 #include "extensions/ExtensionRemoveListSource.h"
+#include "extensions/ExtensionsSummarySource.h"
 #include "extensions/RemoveDisplayExtensionSources.h"
 #include "extensions/SelectionAccess.h"
 #include "knowledge/ExtSkipList.h"
@@ -105,6 +106,18 @@ TEST_F(ExtManagerTest, HiddenCoreGroupsNeverCountNorKeepASelectionNorReachARemov
     RecordingSink sink;
     ticked[0]->addRepresentationToRemoveDisplayInfo(sink);
     EXPECT_EQ(sink.items.size(), 1u);
+    // The scan summary counts the visible groups' items; a hidden group
+    // still tells its size.
+    auto summary = ExtensionsSummarySource::shared();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->countOfExtensions(), 1);
+    EXPECT_EQ(summary->allGroupsIncludeHidden().size(), 8u);
+    EXPECT_EQ(summary->findGroupWithTypeIncludeHidden(ExtGroupTypeWidgets, false), nullptr);
+    auto widgets = summary->findGroupWithTypeIncludeHidden(ExtGroupTypeWidgets, true);
+    ASSERT_TRUE(widgets);
+    EXPECT_EQ(widgets->countOfItems(), 1);
+    EXPECT_EQ(widgets->totalSize(), widget->totalSize());
+    EXPECT_TRUE(widgets->totalSizeCalculated());
 
     // An item of a hidden group cannot be selected by the group's select-all either.
     auto access = group(ExtGroupTypeWidgets)->buildSelectionChangeAccessForSelect(true);
