@@ -3,11 +3,14 @@
 // (flat) and under the size sort (sections), and one search keystroke. Each
 // is reported with "ratio_to_QStandardItemModel": its time divided by the
 // time of filling a plain QStandardItemModel with the same names and sizes,
-// measured in the same iterations.
+// measured in the same iterations. Painting the rows that fill the list's
+// pane is reported against a plain QTreeView painting the same names and
+// sizes with Qt's own delegate.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QStandardItemModel>
+#include <QTreeView>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -147,8 +150,40 @@ void BM_AppsList_FillOutlineBySize(benchmark::State& state) { run(state, 0, {""}
 // Typing the next letter of a search that matches about an eighth of the entries.
 void BM_AppsList_SearchKeystroke(benchmark::State& state) { run(state, 0, {"Phot", "Photo"}); }
 
+// One full repaint of the visible rows (icons, dates, sizes, check boxes,
+// the selected row's Uninstall button), as scrolling or a refresh does.
+void BM_AppsList_PaintVisibleRows(benchmark::State& state) {
+    auto& f = fixture();
+    AppsListManager::GetInstance().getList()->setDisplaySortType(2);  // flat: entry rows fill the pane
+    f.fill("");
+    f.view->show();
+    f.view->setCurrentIndex(f.view->model()->index(0, 0));
+    QStandardItemModel plainModel;
+    for (const auto& [name, size] : f.rows) plainModel.appendRow({new QStandardItem(name), new QStandardItem(size)});
+    QTreeView plain;
+    plain.setModel(&plainModel);
+    plain.resize(f.view->size());
+    plain.show();
+    f.view->viewport()->grab();  // icons and images loaded once
+    plain.viewport()->grab();
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(f.view->viewport()->grab());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(plain.viewport()->grab());
+        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    f.view->hide();
+    state.counters["ratio_to_QTreeView"] = baseline > 0 ? ours / baseline : 0;
+}
+
 BENCHMARK(BM_AppsList_FillOutlineByName)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppsList_FillOutlineBySize)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppsList_SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppsList_PaintVisibleRows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

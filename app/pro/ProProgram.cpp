@@ -18,13 +18,17 @@
 #include "extensions/ExtManager.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
+#include "lists/AppDependenciesContainerController.h"
 #include "lists/AppsListVC.h"
+#include "lists/filespanel/AppDependenciesVC.h"
+#include "onboarding/HowToUseAppOverlayVC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenRequestEndpoint.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWindows.h"
+#include "review/TrashManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVCDropHost.h"
 #include "shell/MainContentParts.h"
@@ -134,12 +138,22 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     ReportSavePanel::setShared(std::make_shared<QtReportSavePanel>());
     MainMenuDelegate mainMenu;
     delegate->setMainWindowFactory([&mainMenu] { return std::make_shared<MainWindowAdapter>(mainMenu); });
+    // The selection summary, before any tick: it hooks itself where ticks,
+    // list changes and rescans mark it changed.
+    TrashManager::sharedInstance();
     // The extension groups take their place in the scan, the removal and the
     // bundle identifier search before the first scan.
     ExtManager::sharedManager();
     ShellServices::shared().extGroupsCounter = std::make_shared<ExtGroupsNewestCounter>();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
+    // The right-hand panel: its state switcher and the selected entry's files panel.
+    MainContentParts::shared().makeDependenciesContainerController = [](QWidget* pane) {
+        return std::make_unique<AppDependenciesContainerController>(pane);
+    };
+    MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
+    // The how-to-use tutorial over the main window.
+    HowToUseAppOverlayVC::install();
     // Dropped, opened and chosen applications are offered for removal.
     installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {

@@ -9,7 +9,9 @@
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtensionBundleIDsSource.h"
 #include "extensions/ExtensionRemoveListSource.h"
+#include "extensions/ExtensionsSummarySource.h"
 #include "extensions/GenericExtItem.h"
+#include "extensions/GenericExtItemDisplayData.h"
 #include "extensions/InstallationsExtGroup.h"
 #include "extensions/InternetPluginsExtGroup.h"
 #include "extensions/LaunchAgentsExtGroup.h"
@@ -63,12 +65,42 @@ private:
     std::weak_ptr<ExtGroups> m_groups;
 };
 
+// The selected extensions, each as the data the removal run and the
+// selection summary read (its part of a run, its total size).
 class RemoveListSource final : public ExtensionRemoveListSource {
 public:
     std::vector<std::shared_ptr<RemoveDisplayInfoRepresentable>> buildRemoveList() override {
         std::vector<std::shared_ptr<RemoveDisplayInfoRepresentable>> list;
-        for (const auto& item : ExtManager::sharedManager().buildRemoveList()) list.push_back(item);
+        for (const auto& item : ExtManager::sharedManager().buildRemoveList())
+            list.push_back(std::make_shared<GenericExtItemDisplayData>(item));
         return list;
+    }
+};
+
+// One group as the scan summary reads it: stored values only.
+class GroupSummary final : public ExtensionGroupSummary {
+public:
+    explicit GroupSummary(std::shared_ptr<GenericExtGroup> group) : m_group(std::move(group)) {}
+    int64_t countOfItems() const override { return m_group->countOfItems(); }
+    uint64_t totalSize() const override { return m_group->totalSize(); }
+    bool totalSizeCalculated() const override { return m_group->totalSizeCalculated(); }
+
+private:
+    std::shared_ptr<GenericExtGroup> m_group;
+};
+
+class SummarySource final : public ExtensionsSummarySource {
+public:
+    int64_t countOfExtensions() const override { return ExtManager::sharedManager().countOfExtensions(); }
+    std::shared_ptr<ExtensionGroupSummary> findGroupWithTypeIncludeHidden(uint64_t type, bool includeHidden) const override {
+        auto group = ExtManager::sharedManager().extGroups()->findGroupWithTypeIncludeHidden(type, includeHidden);
+        return group ? std::make_shared<GroupSummary>(group) : nullptr;
+    }
+    std::vector<std::shared_ptr<ExtensionGroupSummary>> allGroupsIncludeHidden() const override {
+        std::vector<std::shared_ptr<ExtensionGroupSummary>> groups;
+        for (const auto& group : ExtManager::sharedManager().extGroups()->allGroupsIncludeHidden())
+            groups.push_back(std::make_shared<GroupSummary>(group));
+        return groups;
     }
 };
 
@@ -100,6 +132,7 @@ void ExtManager::resetForTesting() {
     ScanServices::setExtManager(nullptr);
     ExtensionBundleIDsSource::setShared(nullptr);
     ExtensionRemoveListSource::setShared(nullptr);
+    ExtensionsSummarySource::setShared(nullptr);
     ExtSkipItem::setIconNameForTypeProvider(nullptr);
 }
 
@@ -121,6 +154,7 @@ void ExtManager::installHooks() {
     ScanServices::setExtManager(std::make_shared<ScanService>());
     ExtensionBundleIDsSource::setShared(std::make_shared<BundleIDsSource>(m_extGroups));
     ExtensionRemoveListSource::setShared(std::make_shared<RemoveListSource>());
+    ExtensionsSummarySource::setShared(std::make_shared<SummarySource>());
 }
 
 void ExtManager::initPathesForExtensions() {

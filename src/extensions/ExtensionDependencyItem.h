@@ -7,6 +7,7 @@
 
 #include "foundation/SimpleSizeCalculationTask.h"
 #include "promotions/RemovedItemDataCollected.h"
+#include "removal/UnifiedRemoveItem.h"
 
 class DepFileItem;
 class ExtensionDependencyItem;
@@ -23,6 +24,7 @@ public:
 // One service file of an extension item: a file the leftovers search found,
 // measured in the background. Main thread.
 class ExtensionDependencyItem : public SimpleSizeCalculationTaskListener,
+                                public UnifiedRemoveItemInfoGenerator,
                                 public std::enable_shared_from_this<ExtensionDependencyItem> {
 public:
     // Starts measuring the file at once.
@@ -41,7 +43,7 @@ public:
     void onSimpleSizeCalculationTaskComplete(const std::shared_ptr<SimpleSizeCalculationTask>& task) override;
 
     // The found bundle's usage record; nothing for any other file.
-    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const;
+    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override;
 
     // The file's name with its extension.
     std::string removeDisplayName() const;

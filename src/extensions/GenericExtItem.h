@@ -16,6 +16,7 @@
 #include "knowledge/ExtSkipItem.h"
 #include "promotions/RemovedItemDataCollected.h"
 #include "removal/RemoverDisplayInfoSink.h"
+#include "removal/UnifiedRemoveItem.h"
 #include "review/RemoveDisplayItem.h"
 
 class DepFileItem;
@@ -36,6 +37,7 @@ class GenericExtItem : public ExtensionDependencyItemParent,
                        public ExtSkipItemGenerator,
                        public ExtSkipOriginalItem,
                        public RemoveDisplayInfoRepresentable,
+                       public UnifiedRemoveItemInfoGenerator,
                        public std::enable_shared_from_this<GenericExtItem> {
 public:
     // The plain initialisation: the group, no dependency files, not system,
@@ -137,7 +139,7 @@ public:
 
     // The usage record of the item, under the item's own key; nothing for an
     // item kind the report does not know.
-    virtual std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const;
+    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override;
     const std::string& removeDataSourceKey() const { return m_sourceKey.value(); }
 
     // The skip list's view of the item.

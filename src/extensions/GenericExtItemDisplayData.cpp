@@ -16,3 +16,6 @@ std::optional<AppIcon> GenericExtItemDisplayData::buildIcon() const { return m_i
 std::string GenericExtItemDisplayData::name() const { return m_item->name(); }
 int64_t GenericExtItemDisplayData::totalSize() const { return int64_t(m_item->totalSize()); }
 bool GenericExtItemDisplayData::totalSizeCalculated() const { return m_item->totalSizeCalculated(); }
+void GenericExtItemDisplayData::addRepresentationToRemoveDisplayInfo(RemoverDisplayInfoSink& info) {
+    m_item->addRepresentationToRemoveDisplayInfo(info);
+}

@@ -13,7 +13,9 @@
 // extension items take these roles; until they exist, tests use small fakes.
 // Main thread only.
 
-// Any extension item, as the item that groups it with its service files reads it.
+// Any extension item, as the item that groups it with its service files reads
+// it. The ticked extensions of the remove list take this role too, so that
+// the selection summary can add up their sizes.
 class ExtItemRemoveDisplaySource {
 public:
     virtual ~ExtItemRemoveDisplaySource() = default;

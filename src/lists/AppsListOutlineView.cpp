@@ -1,6 +1,7 @@
 #include "lists/AppsListOutlineView.h"
 
 #include "foundation/AppNotification.h"
+#include "lists/AppsListItemDelegate.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,30 +80,124 @@ void AppsListOutlineView::drawBranches(QPainter* painter, const QRect& rect, con
     painter->restore();
 }
 
+namespace {
+AppsListItemDelegate* itemDelegateOf(const AppsListOutlineView* view) {
+    return qobject_cast<AppsListItemDelegate*>(view->itemDelegate());
+}
+}  // namespace
+
 QRect AppsListOutlineView::checkboxFrameAtRow(const QModelIndex& row) const {
-    const QRect rect = visualRect(row);
-    const QRect cell = frameOfCellAtColumnRow(0, row);
-    constexpr int kSide = 16;
-    return QRect(cell.right() - kSide - 8, rect.top() + (rect.height() - kSide) / 2, kSide, kSide);
+    auto* delegate = itemDelegateOf(this);
+    if (!delegate || !row.isValid()) return {};
+    const auto layout = delegate->entryLayout(row);
+    return layout.showsCheckbox ? layout.checkbox : QRect();
+}
+
+QRect AppsListOutlineView::uninstallButtonFrameAtRow(const QModelIndex& row) const {
+    auto* delegate = itemDelegateOf(this);
+    if (!delegate || !row.isValid()) return {};
+    const auto layout = delegate->entryLayout(row);
+    return layout.showsUninstallButton ? layout.uninstallButton : QRect();
+}
+
+bool AppsListOutlineView::isUninstallButtonHovered(const QModelIndex& row) const {
+    return row.isValid() && m_hoveredButtonRow == row;
+}
+
+bool AppsListOutlineView::isUninstallButtonPressed(const QModelIndex& row) const {
+    return row.isValid() && m_pressedButtonRow == row && m_hoveredButtonRow == row;
+}
+
+QModelIndex AppsListOutlineView::uninstallButtonRowAt(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) return {};
+    return uninstallButtonFrameAtRow(index).contains(point) ? index : QModelIndex();
+}
+
+void AppsListOutlineView::setHoveredButtonRow(const QModelIndex& row) {
+    if (QModelIndex(m_hoveredButtonRow) == row) return;
+    if (m_hoveredButtonRow.isValid()) viewport()->update(visualRect(m_hoveredButtonRow));
+    m_hoveredButtonRow = row;
+    if (row.isValid()) viewport()->update(visualRect(row));
 }
 
 void AppsListOutlineView::mousePressEvent(QMouseEvent* event) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && event->button() == Qt::LeftButton && index.data(Qt::CheckStateRole).isValid() &&
-        checkboxFrameAtRow(index).contains(event->position().toPoint())) {
-        event->accept();
-        emit checkboxClicked(index);
-        return;
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (event->button() == Qt::LeftButton) {
+        // The button takes the click; the row keeps its selection.
+        if (const QModelIndex buttonRow = uninstallButtonRowAt(point); buttonRow.isValid()) {
+            m_pressedButtonRow = buttonRow;
+            setHoveredButtonRow(buttonRow);
+            viewport()->update(visualRect(buttonRow));
+            event->accept();
+            return;
+        }
+        // A disabled or hidden check box is no target: the click selects the row.
+        auto* delegate = itemDelegateOf(this);
+        if (index.isValid() && delegate && index.data(Qt::CheckStateRole).isValid()) {
+            const auto layout = delegate->entryLayout(index);
+            if (layout.showsCheckbox && layout.checkboxEnabled && layout.checkbox.contains(point)) {
+                event->accept();
+                emit checkboxClicked(index);
+                return;
+            }
+        }
     }
     if (index.isValid() && model() && model()->hasChildren(index) && event->button() == Qt::LeftButton) {
         const QRect row = visualRect(index);
-        if (frameOfOutlineCellAtRow(index).translated(0, row.top()).contains(event->position().toPoint())) {
+        if (frameOfOutlineCellAtRow(index).translated(0, row.top()).contains(point)) {
             setExpanded(index, !isExpanded(index));
             event->accept();
             return;
         }
     }
     QTreeView::mousePressEvent(event);
+}
+
+void AppsListOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (m_pressedButtonRow.isValid()) {
+        // While pressed, the button is highlighted only with the pointer over it.
+        const bool over = uninstallButtonFrameAtRow(m_pressedButtonRow).contains(point);
+        setHoveredButtonRow(over ? QModelIndex(m_pressedButtonRow) : QModelIndex());
+        event->accept();
+        return;
+    }
+    setHoveredButtonRow(uninstallButtonRowAt(point));
+    QTreeView::mouseMoveEvent(event);
+}
+
+void AppsListOutlineView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_pressedButtonRow.isValid() && event->button() == Qt::LeftButton) {
+        const QModelIndex row = m_pressedButtonRow;
+        m_pressedButtonRow = QPersistentModelIndex();
+        event->accept();
+        if (row.isValid()) {
+            viewport()->update(visualRect(row));
+            // Released outside the button: nothing happens, as with any button.
+            if (uninstallButtonFrameAtRow(row).contains(event->position().toPoint())) emit uninstallButtonClicked(row);
+        }
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void AppsListOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A quick second click on the button or the check box is a second click, not an opening.
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (index.isValid() && (uninstallButtonFrameAtRow(index).contains(point) ||
+                            checkboxFrameAtRow(index).contains(point))) {
+        mousePressEvent(event);
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void AppsListOutlineView::leaveEvent(QEvent* event) {
+    setHoveredButtonRow({});
+    QTreeView::leaveEvent(event);
 }
 
 bool AppsListOutlineView::isSelectable(const QModelIndex& index) const {

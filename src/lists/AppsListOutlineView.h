@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QRect>
 #include <QTreeView>
 #include <cstdint>
+
+class AppsListRowContext;
 
 // The outline of the applications list. It draws its own indentation and
 // disclosure triangles, so that with sections shown (start level 1) the
@@ -29,16 +32,33 @@ public:
     // row): the disclosure triangle, and the cell of a column.
     QRect frameOfOutlineCellAtRow(const QModelIndex& row) const;
     QRect frameOfCellAtColumnRow(int column, const QModelIndex& row) const;
-    // The check box of an entry row, in viewport coordinates.
+    // The check box of an entry row, in viewport coordinates; null while
+    // the row shows none.
     QRect checkboxFrameAtRow(const QModelIndex& row) const;
+    // The "Uninstall" button of the one-click entry's row, in viewport
+    // coordinates; null on every other row.
+    QRect uninstallButtonFrameAtRow(const QModelIndex& row) const;
+    bool isUninstallButtonHovered(const QModelIndex& row) const;
+    bool isUninstallButtonPressed(const QModelIndex& row) const;
+
+    // What the rows show beyond their entries (held, not owned; none paints
+    // the plain applications screen).
+    const AppsListRowContext* rowContext() const { return m_rowContext; }
+    void setRowContext(const AppsListRowContext* context) { m_rowContext = context; }
 
 signals:
-    // A left click on the check box of an entry row.
+    // A left click on the enabled check box of an entry row.
     void checkboxClicked(const QModelIndex& row);
+    // A click (press and release) on a row's "Uninstall" button.
+    void uninstallButtonClicked(const QModelIndex& row);
 
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     // Return, Right arrow and Space go to the list's controller as
     // "KeyPressedNotification"; the others move through the rows.
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,7 +71,13 @@ private:
     QRect plainFrameOfOutlineCell(int level) const;
     QRect plainFrameOfCell(int column, int level) const;
     bool isSelectable(const QModelIndex& index) const;
+    // The row whose "Uninstall" button is under the point, invalid when none.
+    QModelIndex uninstallButtonRowAt(const QPoint& point) const;
+    void setHoveredButtonRow(const QModelIndex& row);
 
     int m_startIndentationLevel = 0;
     int m_indentationPerLevel = 16;
+    const AppsListRowContext* m_rowContext = nullptr;
+    QPersistentModelIndex m_hoveredButtonRow;
+    QPersistentModelIndex m_pressedButtonRow;
 };

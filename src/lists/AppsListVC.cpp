@@ -75,6 +75,7 @@ AppsListVC::~AppsListVC() {
     if (m_switchVC && m_switchVC->delegate() == this) m_switchVC->setDelegate(nullptr);
     // The extensions list is ours even while it is not shown.
     if (_appListExtVC && !_appListExtVC->parent()) delete _appListExtVC.data();
+    if (appContainersOutlineView && m_view) appContainersOutlineView->setRowContext(nullptr);
     if (m_view) delete m_view.data();
 }
 
@@ -184,6 +185,10 @@ void AppsListVC::awakeFromNib() {
     _leftoverFilterState = 0;
     m_dataDisplayController = new AppsListDataDisplayController(this, appContainersOutlineView);
     m_dataDisplayController->setParent(this);
+    appContainersOutlineView->setRowContext(this);
+    connect(appContainersOutlineView, &AppsListOutlineView::uninstallButtonClicked, this, [this](const QModelIndex& row) {
+        if (m_dataDisplayController) performCleanUpForItem(m_dataDisplayController->appItemAtRowIndex(row));
+    });
     m_filterController = new AppsListFilterController(this, filterButton);
     m_filterController->setParent(this);
     m_sortController = new AppsListSortController(this, sortButton);
@@ -826,6 +831,16 @@ AppsContainerPtr AppsListVC::oneClickUninstallAppItem() const {
         !DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue())
         return nullptr;
     return m_oneClickUninstallAppItem;
+}
+
+bool AppsListVC::isUserFolderAccessible() const {
+    return DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue();
+}
+
+bool AppsListVC::nextCheckboxClickDeselects(const AppsContainerPtr& entry) const {
+    auto* owner = applicationsVC();
+    auto* alerts = owner ? owner->concurrentSelectionAlertManager() : nullptr;
+    return alerts && alerts->nextActionIsDeselectForContainer(entry);
 }
 
 void AppsListVC::performCleanUpForItem(const AppsContainerPtr& appItem) {

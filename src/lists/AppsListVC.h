@@ -13,6 +13,7 @@
 #include "lists/AppsListContentPresenter.h"
 #include "lists/AppsListDataDisplayController.h"
 #include "lists/AppsListOwner.h"
+#include "lists/AppsListRowContext.h"
 #include "lists/AppsListView.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -45,7 +46,10 @@ class QWidget;
 // refresh), follows every keystroke of the search, and reports scans, screen
 // changes and the selected entry to its owner. Loading its view starts the
 // first scan. Main thread only.
-class AppsListVC : public QObject, public AppsListVCInterface, public AppsListDataDisplayControllerDelegate {
+class AppsListVC : public QObject,
+                   public AppsListVCInterface,
+                   public AppsListDataDisplayControllerDelegate,
+                   public AppsListRowContext {
     Q_OBJECT
 public:
     static constexpr double kRefreshInterval = 1.0;
@@ -73,7 +77,7 @@ public:
     // --- Screens (0 applications, 1 remains, 2 extensions)
     int64_t screenState() const;
     bool isApplicationsOnScreen() const { return screenState() == 0; }
-    bool isLeftoversOnScreen() const { return screenState() == 1; }
+    bool isLeftoversOnScreen() const override { return screenState() == 1; }
     void showScreenState(int64_t screenState, std::function<void(bool)> completion) override;
     void showScreenStateAnimated(int64_t screenState, bool animated, std::function<void(bool)> completion) override;
     CategorySwitchInterface* activeSwitch() override { return m_switchVC.get(); }
@@ -183,6 +187,12 @@ public:
     QWidget* filterButtonForOverlay() const { return applicationsHighlightViewForOverlay; }
     QWidget* searchBarForOverlay() const { return searchHighlightViewForOverlay; }
     static std::string_view appItemSelectionDidChangedNotificationName();
+
+    // AppsListRowContext: what the rows show of the controller's state.
+    bool isUserFolderAccessible() const override;
+    AppsContainerPtr selectedEntry() const override { return getSelectedAppItem(); }
+    AppsContainerPtr oneClickUninstallEntry() const override { return oneClickUninstallAppItem(); }
+    bool nextCheckboxClickDeselects(const AppsContainerPtr& entry) const override;
 
     // AppsListDataDisplayControllerDelegate
     AppsListVC* applicationsListViewController() override { return this; }

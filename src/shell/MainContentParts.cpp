@@ -1,5 +1,12 @@
 #include "shell/MainContentParts.h"
 
+#include "review/SpecificRemoveInfo.h"
+#include "review/TrashManager.h"
+
+std::shared_ptr<SpecificRemoveInfo> MainContentParts::currentSelectionSpecificRemoveInfo() {
+    return TrashManager::sharedInstance().buildCurrentSelectionSpecificRemoveInfo();
+}
+
 MainContentParts& MainContentParts::shared() {
     static MainContentParts parts;
     return parts;

@@ -19,6 +19,8 @@ class QWidget;
 // panel, no extensions pane, no tutorial. The list defaults to the program's
 // least list (a category switch and the first scan). Tests install fakes.
 struct MainContentParts {
+    static std::shared_ptr<SpecificRemoveInfo> currentSelectionSpecificRemoveInfo();
+
     std::function<std::unique_ptr<AppsListVCInterface>()> makeAppsListVC;
     std::function<std::unique_ptr<AppDependenciesVCInterface>()> makeAppDependenciesVC;
     // Over the right-hand pane that it fills.
@@ -30,8 +32,9 @@ struct MainContentParts {
     std::function<std::unique_ptr<SelectedFilesVCInterface>()> makeSelectedFilesVC;
     std::function<std::unique_ptr<SelectedFilesVCPresenterInterface>()> makeSelectedFilesVCPresenter;
     // The removal description of the current selection (the bottom bar's
-    // remove button), or null.
-    std::function<std::shared_ptr<SpecificRemoveInfo>()> buildCurrentSelectionSpecificRemoveInfo;
+    // remove button), or null. By default the selection summary's.
+    std::function<std::shared_ptr<SpecificRemoveInfo>()> buildCurrentSelectionSpecificRemoveInfo =
+        currentSelectionSpecificRemoveInfo;
     // The tutorial: whether it was ever shown, and a new one.
     std::function<bool()> howToUseAppOverlayHasEverBeenShown;
     std::function<std::unique_ptr<OverlayVCInterface>(ApplicationsVC* controller)> makeHowToUseAppOverlayVC;

@@ -1,6 +1,9 @@
 #include "shell/ShellServices.h"
 
+#include <algorithm>
+
 #include "catalogue/AppsListManager.h"
+#include "review/TrashManager.h"
 #include "settings/ScanLocationManager.h"
 
 namespace {
@@ -40,6 +43,17 @@ void ScanLocationSuggestions::removeListener(ScanLocationManagerListener* listen
 }
 
 void ScanLocationSuggestions::requestRescan() { ScanLocationManager::shared().requestRescan(); }
+
+SelectionRemovalSummary::SelectionRemovalSummary() { TrashManager::sharedInstance(); }
+int64_t SelectionRemovalSummary::countOfSelectedApps() const { return TrashManager::sharedInstance().countOfSelectedApps(); }
+int64_t SelectionRemovalSummary::countOfPartlySelectedApps() const {
+    return TrashManager::sharedInstance().countOfPartlySelectedApps();
+}
+int64_t SelectionRemovalSummary::countOfSelectedItems() const { return TrashManager::sharedInstance().countOfSelectedItems(); }
+uint64_t SelectionRemovalSummary::totalSize() const {
+    return uint64_t(std::max<int64_t>(0, TrashManager::sharedInstance().totalSize()));
+}
+bool SelectionRemovalSummary::isAllSizeKnown() const { return TrashManager::sharedInstance().isAllSizeKnown(); }
 
 ShellServices& ShellServices::shared() {
     static ShellServices services;

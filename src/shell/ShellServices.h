@@ -36,6 +36,17 @@ public:
     virtual bool isAllSizeKnown() const { return true; }
 };
 
+// The summary the review keeps of the current selection (TrashManager).
+class SelectionRemovalSummary : public RemovalSummary {
+public:
+    SelectionRemovalSummary();
+    int64_t countOfSelectedApps() const override;
+    int64_t countOfPartlySelectedApps() const override;
+    int64_t countOfSelectedItems() const override;
+    uint64_t totalSize() const override;
+    bool isAllSizeKnown() const override;
+};
+
 // A newest-items counter (of the leftovers list or of the extension groups).
 class NewestItemsCounter {
 public:
@@ -119,7 +130,7 @@ public:
 
 // The process-wide services (stand-ins until replaced; tests replace them).
 struct ShellServices {
-    std::shared_ptr<RemovalSummary> removalSummary = std::make_shared<RemovalSummary>();
+    std::shared_ptr<RemovalSummary> removalSummary = std::make_shared<SelectionRemovalSummary>();
     std::shared_ptr<NewestItemsCounter> leftoversCounter = std::make_shared<NewestItemsCounter>();
     std::shared_ptr<NewestItemsCounter> extGroupsCounter = std::make_shared<NewestItemsCounter>();
     std::shared_ptr<TrackedContent> remainsContentInfo = std::make_shared<TrackedContent>();

@@ -6,6 +6,8 @@
 #include "extensions/ExtManager.h"
 #include "extensions/ExtensionBundleIDsSource.h"
 #include "extensions/ExtensionRemoveListSource.h"
+#include "extensions/ExtensionsSummarySource.h"
+#include "extensions/RemoveDisplayExtensionSources.h"
 #include "extensions/SelectionAccess.h"
 #include "knowledge/ExtSkipList.h"
 #include "leftovers/AppReport.h"
@@ -91,9 +93,31 @@ TEST_F(ExtManagerTest, HiddenCoreGroupsNeverCountNorKeepASelectionNorReachARemov
     EXPECT_EQ(manager.countOfExtensions(), 1);
     EXPECT_EQ(manager.buildRemoveList(), (std::vector<std::shared_ptr<GenericExtItem>>{saver}));
     // The removal run's collector sees the same list.
+    // The removal run's collector and the selection summary see the same
+    // list, each entry with its size.
     auto source = ExtensionRemoveListSource::shared();
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->buildRemoveList().size(), 1u);
+    auto ticked = source->buildRemoveList();
+    ASSERT_EQ(ticked.size(), 1u);
+    auto sized = std::dynamic_pointer_cast<ExtItemRemoveDisplaySource>(ticked[0]);
+    ASSERT_TRUE(sized);
+    EXPECT_TRUE(sized->totalSizeCalculated());
+    EXPECT_EQ(sized->totalSize(), int64_t(saver->totalSize()));
+    RecordingSink sink;
+    ticked[0]->addRepresentationToRemoveDisplayInfo(sink);
+    EXPECT_EQ(sink.items.size(), 1u);
+    // The scan summary counts the visible groups' items; a hidden group
+    // still tells its size.
+    auto summary = ExtensionsSummarySource::shared();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->countOfExtensions(), 1);
+    EXPECT_EQ(summary->allGroupsIncludeHidden().size(), 8u);
+    EXPECT_EQ(summary->findGroupWithTypeIncludeHidden(ExtGroupTypeWidgets, false), nullptr);
+    auto widgets = summary->findGroupWithTypeIncludeHidden(ExtGroupTypeWidgets, true);
+    ASSERT_TRUE(widgets);
+    EXPECT_EQ(widgets->countOfItems(), 1);
+    EXPECT_EQ(widgets->totalSize(), widget->totalSize());
+    EXPECT_TRUE(widgets->totalSizeCalculated());
 
     // An item of a hidden group cannot be selected by the group's select-all either.
     auto access = group(ExtGroupTypeWidgets)->buildSelectionChangeAccessForSelect(true);
@@ -170,6 +194,11 @@ TEST_F(ExtManagerTest, TheManagerTakesItsPlaceInTheScanAndInTheBundleIdentifierS
     ExtensionBundleIDsSource::shared()->enumerateExtensionBundleIDs(
         [&](const std::string& identifier) { identifiers.push_back(identifier); });
     EXPECT_EQ(identifiers, (std::vector<std::string>{"com.example.agent", "com.example.skipped"}));
+
+    // A stored skip-list entry without its live item shows its group's image.
+    auto stored = ExtSkipItem::initWithInfo({{"groupId", "1la"}, {"uniqueIdentifier", "1la:/x.plist"}});
+    ASSERT_TRUE(stored->icon());
+    EXPECT_EQ(stored->icon()->imageName, "ext_launchagent_icon");
 }
 
 TEST_F(ExtManagerTest, NewestExtensionsAreCountedOverTheVisibleGroups) {

@@ -3,7 +3,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <filesystem>
+
 #include "ListsTestSupport.h"
+#include "lists/AppsListItemDelegate.h"
+#include "lists/AppsListOutlineModel.h"
+#include "support/SourceTree.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "lists/AppsListDataDisplayController.h"
@@ -55,9 +60,12 @@ protected:
             [this] { return platform::WindowHandle(window); });
         opener = std::make_shared<RecordingOpener>();
         platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
+        // Rows show their check boxes and sizes only with the home folder readable.
+        DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
     }
     void TearDown() override {
         vc.reset();
+        DiskAccessRestoreManager::resetForTesting();
         platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
         presenter.reset();
         ListsFixture::TearDown();
@@ -77,6 +85,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(vc->view()->window()));
         vc->viewWithAppsList()->setFocus();
         ASSERT_TRUE(vc->viewWithAppsList()->hasFocus());
+    }
+    // The remains screen, once the switch has moved.
+    void showRemains() {
+        bool done = false;
+        vc->showScreenState(1, [&](bool finished) { done = finished; });
+        clock->advance(platform::Seconds(0.4));
+        platform::drainMainQueue();
+        ASSERT_TRUE(done);
     }
     // Alpha and Beta share a preferences file.
     void addSharing() {
@@ -149,7 +165,9 @@ TEST_F(AppsListSelectionTest, ClickAndReturnTickThroughTheSharedFilesQuestions) 
             }
             platform::drainMainQueue();
             EXPECT_EQ(state(alpha), row.after);
-            if (shared) EXPECT_EQ(shared->isSelectedForRemove(), row.sharedTicked);
+            if (shared) {
+                EXPECT_EQ(shared->isSelectedForRemove(), row.sharedTicked);
+            }
             EXPECT_EQ(vc->getSelectedAppItem(), alpha);
             EXPECT_EQ(vc->dataDisplayController()->appItemAtRowIndex(vc->dataDisplayController()->selectedRowIndex()),
                       alpha);
@@ -201,11 +219,7 @@ TEST_F(AppsListSelectionTest, OtherKeysAndTheMenuCommandsActOnlyWithTheOutlineFo
 TEST_F(AppsListSelectionTest, SpaceOnARemainsEntryWithoutABundleShowsNothingAndGetInfoTakesItsFirstFile) {
     auto gone = add(remains(), "Gone", 1);
     load();
-    bool done = false;
-    vc->showScreenState(1, [&](bool finished) { done = finished; });
-    clock->advance(platform::Seconds(0.4));
-    platform::drainMainQueue();
-    ASSERT_TRUE(done);
+    showRemains();
     vc->dataDisplayController()->selectItem(gone.get());
     focusOutline();
     auto& quickLook = QuickLookController::sharedQuickLookController();
@@ -253,7 +267,6 @@ TEST_F(AppsListSelectionTest, AMouseClickOnARowsCheckBoxTicksTheEntryAndTheRowSh
 }
 
 TEST_F(AppsListSelectionTest, TheUninstallButtonsEntryAndTheNewestBadge) {
-    DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
     auto solo = add(apps(), "Solo", 1);
     solo->setIsNewest(true);
     auto gone = add(remains(), "Gone", 1);
@@ -273,15 +286,10 @@ TEST_F(AppsListSelectionTest, TheUninstallButtonsEntryAndTheNewestBadge) {
     ASSERT_EQ(owner.reviews.size(), 1u);
     EXPECT_TRUE(owner.reviews[0]->ignoringSelection());
 
-    bool done = false;
-    vc->showScreenState(1, [&](bool finished) { done = finished; });
-    clock->advance(platform::Seconds(0.4));
-    platform::drainMainQueue();
-    ASSERT_TRUE(done);
+    showRemains();
     vc->dataDisplayController()->selectItem(gone.get());
     EXPECT_EQ(vc->getSelectedAppItem(), gone);
     EXPECT_FALSE(vc->oneClickUninstallAppItem());  // never on the remains screen
-    DiskAccessRestoreManager::resetForTesting();
 }
 
 TEST_F(AppsListSelectionTest, UninstallWithSharedFilesAsksFirst) {
@@ -298,6 +306,227 @@ TEST_F(AppsListSelectionTest, UninstallWithSharedFilesAsksFirst) {
     ASSERT_TRUE(presenter->answer(kAlertAlternateReturn));  // cancel
     platform::drainMainQueue();
     EXPECT_EQ(owner.reviews.size(), 1u);
+}
+
+// --- Rows as drawn
+
+class AppsListRowsTest : public AppsListSelectionTest {
+protected:
+    void SetUp() override {
+        AppsListSelectionTest::SetUp();
+        // The program's check-box images, as the built program has them.
+        namespace fs = std::filesystem;
+        const fs::path resources = root.phys(std::string(kProgramPath) + "/Contents/Resources");
+        fs::create_directories(resources);
+        for (const char* name : {"checkbox0.png", "checkbox1.png", "checkbox2.png"})
+            fs::copy_file(brisqoSourceDir() / "resources/images" / name, resources / name,
+                          fs::copy_options::overwrite_existing);
+    }
+    AppsListOutlineView* outline() const { return vc->viewWithAppsList(); }
+    AppsListItemDelegate* rows() const { return qobject_cast<AppsListItemDelegate*>(outline()->itemDelegate()); }
+    QModelIndex rowOf(const AppsListItem* item) const { return vc->dataDisplayController()->rowOfItem(item); }
+    AppsListItemDelegate::EntryLayout layoutOf(const AppsListItem* item) const {
+        return rows()->entryLayout(rowOf(item));
+    }
+    static QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+};
+
+// Each kind of row at its height: the background above the text and the
+// line along the bottom edge. Kept as pictures in the build folder.
+TEST_F(AppsListRowsTest, EachKindOfRowAtRowHeight) {
+    apps()->setDisplaySortType(SORT_TYPE(0));  // by size, in sections
+    auto big = add(apps(), "Big", 200'000'000, ago(3 * 86400));
+    auto beta = add(apps(), "Beta", 2, ago(86400));
+    auto alpha = add(apps(), "Alpha", 1);
+    beta->setIsNewest(true);
+    auto suite = addGroup("Suite", {"Writer", "Sheets"});
+    load();
+    outline()->expand(rowOf(suite.get()));
+    vc->dataDisplayController()->selectItem(alpha.get());
+    platform::drainMainQueue();
+    const QModelIndex section = outline()->model()->index(0, 0);
+    ASSERT_EQ(section.data(AppsListOutlineModel::NodeKindRole).toInt(), int(AppsListOutlineModel::SectionNode));
+    ASSERT_EQ(outline()->indexBelow(section), rowOf(big.get()));
+    const auto member = suite->childAtIndex(0);
+    ASSERT_TRUE(rowOf(member.get()).isValid());
+    ASSERT_EQ(outline()->indexAbove(rowOf(alpha.get())), rowOf(beta.get())) << "the larger Beta comes first";
+
+    struct Row {
+        const char* name;
+        QModelIndex index;
+        int height;
+        QColor background, line;
+    } const table[] = {
+        {"section", section, 30, rgb(244, 245, 250), rgb(234, 235, 241)},
+        {"entry-before-section", rowOf(big.get()), 62, rgb(255, 255, 255), rgb(234, 235, 241)},
+        {"entry-above-selected", rowOf(beta.get()), 62, rgb(255, 255, 255), QColor(0xce, 0xdc, 0xea)},
+        {"selected-entry", rowOf(alpha.get()), 62, rgb(231, 243, 255), QColor(0xce, 0xdc, 0xea)},
+        {"group-member", rowOf(member.get()), 62, QColor(0xfa, 0xfa, 0xfa), rgb(246, 246, 246)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const QRect rect = outline()->visualRect(row.index);
+        ASSERT_EQ(rect.height(), row.height);
+        const QImage shot = outline()->viewport()->grab(rect).toImage();
+        shot.save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-%1.png").arg(QString::fromLatin1(row.name)));
+        const int x = shot.width() * 55 / 100;
+        EXPECT_EQ(shot.pixelColor(x, 3).rgb(), row.background.rgb());
+        EXPECT_EQ(shot.pixelColor(x, shot.height() - 1).rgb(), row.line.rgb());
+    }
+    // The selected entry's size is in the accent colour, the others' in the text colour.
+    auto reddish = [&](const AppsContainerPtr& entry) {
+        const auto layout = layoutOf(entry.get());
+        const QImage shot = outline()->viewport()->grab(layout.size).toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor c = shot.pixelColor(x, y); c.red() > 180 && c.green() < 140) return true;
+        return false;
+    };
+    EXPECT_TRUE(reddish(alpha));
+    EXPECT_FALSE(reddish(beta));
+
+    // A section row above the selected entry takes the selection's line.
+    vc->dataDisplayController()->selectItem(big.get());
+    platform::drainMainQueue();
+    const QImage shot = outline()->viewport()->grab(outline()->visualRect(section)).toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 1).rgb(), QColor(0xce, 0xdc, 0xea).rgb());
+}
+
+TEST_F(AppsListRowsTest, TheCellsPartsFollowTheEntryAndTheScreen) {
+    auto dated = add(apps(), "Dated", 1, ago(86400));
+    auto undated = add(apps(), "Undated", 1);
+    auto gone = add(remains(), "Gone", 1, ago(86400));
+    auto epoch = add(remains(), "Epoch", 1, platform::TimePoint{});
+    load();
+    EXPECT_EQ(layoutOf(dated.get()).icon.size(), QSize(44, 44));
+    EXPECT_TRUE(layoutOf(dated.get()).hasDate);
+    EXPECT_FALSE(layoutOf(undated.get()).hasDate);
+    EXPECT_FALSE(layoutOf(dated.get()).showsBadge);
+    showRemains();
+    EXPECT_EQ(layoutOf(gone.get()).icon.size(), QSize(30, 30));
+    EXPECT_FALSE(layoutOf(epoch.get()).hasDate);  // the zero date reads as none
+
+    // Without access to the home folder: no check box, no size, no button.
+    DiskAccessRestoreManager::resetForTesting();
+    EXPECT_FALSE(layoutOf(gone.get()).showsCheckbox);
+    EXPECT_TRUE(outline()->checkboxFrameAtRow(rowOf(gone.get())).isNull());
+}
+
+// The size column is as wide as the widest size text seen, and stays so
+// when that row goes.
+TEST_F(AppsListRowsTest, TheSizeColumnOnlyGrows) {
+    auto small = add(apps(), "Small", 1);
+    auto large = add(apps(), "Large", 123'456'789'012);
+    load();
+    outline()->viewport()->grab();  // every row painted once
+    platform::drainMainQueue();
+    const int wide = layoutOf(small.get()).size.width();
+    EXPECT_EQ(layoutOf(large.get()).size.width(), wide);
+    EXPECT_EQ(layoutOf(large.get()).size.right(), layoutOf(small.get()).size.right());
+    EXPECT_GE(wide, QFontMetrics([&] {
+                        QFont font = outline()->font();
+                        font.setPointSizeF(12);
+                        return font;
+                    }()).horizontalAdvance(QString::fromStdString(large->getDisplaySize())));
+    QTest::keyClicks(vc->searchTextField, "Small");
+    platform::drainMainQueue();
+    ASSERT_FALSE(rowOf(large.get()).isValid());
+    EXPECT_EQ(layoutOf(small.get()).size.width(), wide);
+}
+
+// A partly ticked entry shows the mixed image; the box is on when the next
+// click unticks it (an unticked file is shared), off when it ticks everything.
+TEST_F(AppsListRowsTest, TheMixedCheckBoxIsOnWhenTheNextClickDeselects) {
+    using Look = AppsListItemDelegate::CheckboxLook;
+    addSharing();
+    auto solo = add(apps(), "Solo", 1);
+    auto soloCache = item("/Users/tester/Library/Caches/com.example.solo");
+    solo->getDependencies()->addDependencyItem(soloCache);
+    load();
+    alpha->dependenciesContainer()->selectWithKeepCommonServiceFiles();
+    ASSERT_EQ(state(alpha), -1);
+    soloCache->setSelection(true);
+    ASSERT_EQ(state(solo), -1);
+    EXPECT_EQ(rows()->checkboxLookAtRow(rowOf(alpha.get())), (Look{true, "checkbox2"}));
+    EXPECT_EQ(rows()->checkboxLookAtRow(rowOf(solo.get())), (Look{false, "checkbox2"}));
+    EXPECT_EQ(rows()->checkboxLookAtRow(rowOf(beta.get())), (Look{false, "checkbox0"}));
+    outline()->viewport()->grab(outline()->visualRect(rowOf(alpha.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-mixed.png"));
+    vc->checkboxPressedForItem(alpha);
+    platform::drainMainQueue();
+    EXPECT_EQ(state(alpha), 0);
+    vc->checkboxPressedForItem(solo);
+    platform::drainMainQueue();
+    EXPECT_EQ(rows()->checkboxLookAtRow(rowOf(solo.get())), (Look{true, "checkbox1"}));
+}
+
+// While a scan runs every check box is drawn disabled and a click on it
+// only selects the row.
+TEST_F(AppsListRowsTest, CheckBoxesAreDisabledDuringAScan) {
+    auto solo = add(apps(), "Solo", 1);
+    add(apps(), "Other", 1);
+    load();
+    manager().setIsScanning(true);
+    const auto layout = layoutOf(solo.get());
+    EXPECT_TRUE(layout.showsCheckbox);
+    EXPECT_FALSE(layout.checkboxEnabled);
+    outline()->viewport()->grab(outline()->visualRect(rowOf(solo.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-scanning.png"));
+    QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, layout.checkbox.center());
+    platform::drainMainQueue();
+    EXPECT_EQ(state(solo), 0);
+    EXPECT_EQ(vc->getSelectedAppItem(), solo);
+    EXPECT_TRUE(outline()->uninstallButtonFrameAtRow(rowOf(solo.get())).isNull());  // no button either
+    manager().setIsScanning(false);
+    EXPECT_TRUE(layoutOf(solo.get()).checkboxEnabled);
+}
+
+// The button shows on the selected entry's row only; hovering lights it,
+// a click opens the review for that entry, a release elsewhere does nothing.
+TEST_F(AppsListRowsTest, TheUninstallButtonIsDrawnOnTheSelectedRowAndTakesClicks) {
+    auto solo = add(apps(), "Solo", 1);
+    auto other = add(apps(), "Other", 1);
+    auto gone = add(remains(), "Gone", 1);
+    load();
+    EXPECT_TRUE(outline()->uninstallButtonFrameAtRow(rowOf(solo.get())).isNull());
+    vc->dataDisplayController()->selectItem(solo.get());
+    platform::drainMainQueue();
+    const QRect button = outline()->uninstallButtonFrameAtRow(rowOf(solo.get()));
+    ASSERT_FALSE(button.isNull());
+    EXPECT_TRUE(outline()->uninstallButtonFrameAtRow(rowOf(other.get())).isNull());
+    outline()->viewport()->grab(outline()->visualRect(rowOf(solo.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-uninstall.png"));
+
+    const QPoint edge(button.left() + 3, button.center().y());  // inside, clear of the title
+    const auto buttonColor = [&] { return outline()->viewport()->grab(button).toImage().pixelColor(3, button.height() / 2); };
+    EXPECT_EQ(buttonColor(), QColor(Qt::white));
+    QTest::mouseMove(outline()->viewport(), button.center());
+    EXPECT_TRUE(outline()->isUninstallButtonHovered(rowOf(solo.get())));
+    EXPECT_NE(buttonColor(), QColor(Qt::white));  // lit under the pointer
+    QTest::mouseMove(outline()->viewport(), button.center() - QPoint(button.width(), 0));
+    EXPECT_FALSE(outline()->isUninstallButtonHovered(rowOf(solo.get())));
+
+    // Pressed, then released off the button: nothing.
+    QTest::mousePress(outline()->viewport(), Qt::LeftButton, {}, edge);
+    EXPECT_TRUE(outline()->isUninstallButtonPressed(rowOf(solo.get())));
+    EXPECT_EQ(buttonColor(), QColor(0x21, 0x4f, 0x80));
+    outline()->viewport()->grab(outline()->visualRect(rowOf(solo.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-uninstall-pressed.png"));
+    QTest::mouseRelease(outline()->viewport(), Qt::LeftButton, {}, button.center() + QPoint(0, 40));
+    platform::drainMainQueue();
+    EXPECT_TRUE(owner.reviews.empty());
+
+    QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, button.center());
+    platform::drainMainQueue();
+    EXPECT_TRUE(presenter->openAlerts.empty());  // nothing shared: no question
+    ASSERT_EQ(owner.reviews.size(), 1u);
+    EXPECT_TRUE(owner.reviews[0]->ignoringSelection());
+    EXPECT_EQ(vc->getSelectedAppItem(), solo);
+
+    showRemains();
+    vc->dataDisplayController()->selectItem(gone.get());
+    platform::drainMainQueue();
+    EXPECT_TRUE(outline()->uninstallButtonFrameAtRow(rowOf(gone.get())).isNull());
 }
 
 }  // namespace

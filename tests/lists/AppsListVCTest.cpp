@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ListsTestSupport.h"
+#include "RemovalSummaryStandIn.h"
 #include "catalogue/AddAppsOperation.h"
 #include "foundation/AppNotification.h"
 #include "lists/AppsListDataDisplayController.h"
@@ -194,6 +195,7 @@ TEST_F(AppsListVCTest, NotificationsThatReachTheList) {
     // An application added on request: with nothing counted as ticked the
     // list is shown again and the entry selected; inside a collapsed section
     // it has no row, so nothing is selected.
+    auto nothingTicked = std::make_unique<EmptyRemovalSummaryScope>();
     auto added = add(remains(), "Three", 1);
     platform::NotificationCenter::defaultCenter().post(std::string(kTurnOnSelectedFilterAndSelectRowForFileNotificationName),
                                                        nullptr, {{std::string(kTurnOnSelectedFilterAndSelectRowForFileItemKey), added}});
@@ -205,6 +207,14 @@ TEST_F(AppsListVCTest, NotificationsThatReachTheList) {
     EXPECT_FALSE(display->rowOfItem(one.get()).isValid());
     display->selectItem(one.get());
     EXPECT_EQ(vc->getSelectedAppItem(), added);
+    nothingTicked.reset();
+
+    // With the selection summary, something ticked switches to the selected entries.
+    AppNotification::CreateItemSelectionChangedNotification();
+    advance(0.4);
+    platform::NotificationCenter::defaultCenter().post(std::string(kTurnOnSelectedFilterAndSelectRowForFileNotificationName),
+                                                       nullptr, {{std::string(kTurnOnSelectedFilterAndSelectRowForFileItemKey), added}});
+    EXPECT_EQ(vc->filterState(), 2);
 }
 
 TEST_F(AppsListVCTest, TheEmptyRightPanelText) {

@@ -64,7 +64,7 @@ TEST_F(RemoveDisplayItemsTest, MarksClimbToTheRootAndFallBackAndParentsAreOnlyAn
 
     // Errors are found below; counts and readiness of a bare item.
     EXPECT_FALSE(root->hasRemoveError());
-    leafB->setRemoveError(platform::Error{"test", 1, "busy"});
+    leafB->setRemoveError(platform::Error{"test", 1, "busy", nullptr});
     EXPECT_TRUE(root->hasRemoveError());
     EXPECT_EQ(root->calculateCountOfUnifiedRemoveItems(), 2);
     EXPECT_EQ(leafA->calculateCountOfUnifiedRemoveItems(), 1);
@@ -197,7 +197,7 @@ TEST_F(RemoveDisplayItemsTest, SelfRemovingItemsHearOfSuccessOnTheMainQueueOnly)
     auto delegate = std::make_shared<FakeFileDelegate>("/Library/Ext/a", 1);
     auto file = RemoveDisplayFileItem::initWithDelegate(delegate);
     std::thread([&] {
-        file->onUnifiedRemoveItemRemoveCompleted(false, platform::Error{"x", 1, "no"});
+        file->onUnifiedRemoveItemRemoveCompleted(false, platform::Error{"x", 1, "no", nullptr});
         file->onUnifiedRemoveItemRemoveCompleted(true, std::nullopt);
     }).join();
     EXPECT_EQ(delegate->removedCalls, 0);

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include "RunModelTestSupport.h"
+#include "knowledge/SkipListManager.h"
+#include "platform/Root.h"
+#include "removal/HelperMessages.h"
+#include "review/RemoveDisplayAppDependencyItem.h"
+#include "settings/UserDefaultsSettings.h"
+#include "support/ScriptedSheetPresenter.h"
+
+namespace {
+
+using Type = RemoveDisplayAppItemRemoveType;
+
+std::vector<std::shared_ptr<UnifiedRemoveItem>> engineItems(std::initializer_list<std::shared_ptr<AppDependencyItem>> files) {
+    return {files.begin(), files.end()};
+}
+
+TEST_F(RunModelFixture, AFailedFileSplitsItsApplicationAndASuccessfulRetryMakesItWholeAgain) {
+    auto alphaFiles = std::vector{alphaOwn, shared, withRemains};
+    auto alphaItem = appItem(alpha, alphaFiles, Type::Uninstall);
+    auto model = readyModel({alphaItem});
+    ASSERT_TRUE(model->isPossibleToRemove());
+    EXPECT_EQ(model->countOfItemsForRemove(), 3);
+    EXPECT_FALSE(model->isFullyRemoved());
+    const uint64_t total = model->calculateTotalSize();
+    EXPECT_EQ(total, 300u);
+
+    auto first = start(model);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(model->isRemoving());
+    EXPECT_TRUE(model->isAlreadyUseRemove());
+    EXPECT_EQ(first->items().size(), 3u);
+    model->removeWithMainWindow({});  // a try runs: nothing more starts
+    EXPECT_EQ(runs.size(), 1u);
+    first->finish(engineItems({shared}));
+
+    EXPECT_FALSE(model->isRemoving());
+    EXPECT_EQ(listener->removingAtCall, (std::vector<bool>{true, false}));
+    auto rows = model->items();
+    ASSERT_EQ(rows.size(), 3u);  // the application's rows instead of the application
+    for (const auto& row : rows) EXPECT_TRUE(row->isParent(alphaItem));
+    auto failed = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row->removeError().has_value(); });
+    ASSERT_NE(failed, rows.end());
+    EXPECT_EQ(std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(*failed)->appDependencyItem(), shared);
+    EXPECT_FALSE(model->isFullyRemoved());
+    EXPECT_FALSE(model->isRemoveStopedLastTry());
+    EXPECT_EQ(model->getRemovedCountOfItemsLastTry(), 2);
+    EXPECT_EQ(model->getRemovedSizeLastTry(), 200u);
+
+    // The retry hands over only what failed, and the application is back whole.
+    auto retry = start(model);
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->items(), engineItems({shared}));
+    retry->finish();
+    EXPECT_EQ(model->items(), std::vector<RemoveDisplayItemPtr>{alphaItem});
+    EXPECT_TRUE(model->isFullyRemoved());
+    EXPECT_TRUE(alphaItem->isMarkedAsRemoved());
+    EXPECT_EQ(model->getRemovedSizeLastTry(), 100u);
+    EXPECT_EQ(model->getTotalRemovedSize(), 300u);
+    EXPECT_EQ(model->getTotalRemovedCountOfItems(), 3);
+    EXPECT_EQ(model->calculateTotalSize(), total);
+}
+
+TEST_F(RunModelFixture, TheTotalIsFixedAtTheFirstStartAndAStopIsReportedUntilEverythingIsGone) {
+    auto item = appItem(alpha, {alphaOwn, shared});
+    auto model = readyModel({item});
+    auto run = start(model);
+    const uint64_t total = model->calculateTotalSize();
+    setSize(alphaOwn, 5000);  // sizes change later; the run's total does not
+    item->updateCachedSize();
+    EXPECT_EQ(model->calculateTotalSize(), total);
+
+    model->stopRemove();
+    EXPECT_TRUE(run->stopped);
+    run->report(engineItems({alphaOwn}));
+    auto done = std::move(run->completion);
+    done();
+    EXPECT_TRUE(model->isRemoveStopedLastTry());
+    EXPECT_FALSE(model->isFullyRemoved());
+
+    auto retry = start(model);
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->items(), engineItems({shared}));
+    retry->finish();
+    EXPECT_TRUE(model->isFullyRemoved());
+    EXPECT_FALSE(model->isRemoveStopedLastTry());
+}
+
+TEST_F(RunModelFixture, AFileShownTwiceIsHandedOverOnceAndCountsItsSizeOnce) {
+    auto alphaItem = appItem(alpha, {shared, alphaOwn});
+    auto betaItem = appItem(beta, {shared});
+    auto model = readyModel({alphaItem, betaItem, alphaItem});
+    EXPECT_EQ(model->items().size(), 2u);
+    EXPECT_EQ(model->countOfItemsForRemove(), 3);
+    EXPECT_EQ(model->calculateTotalSize(), 200u);
+
+    auto run = start(model);
+    EXPECT_EQ(run->items().size(), 2u);
+    run->report(engineItems({shared}));
+    run->report(engineItems({shared}));  // a repeated report changes nothing
+    EXPECT_EQ(model->getTotalRemovedCountOfItems(), 2);  // both rows are removed
+    EXPECT_EQ(model->getTotalRemovedSize(), 100u);
+    EXPECT_TRUE(betaItem->isMarkedAsRemoved());
+    run->finish();
+    EXPECT_TRUE(model->isFullyRemoved());
+    EXPECT_EQ(model->getTotalRemovedSize(), 200u);
+}
+
+TEST_F(RunModelFixture, AFolderAndAFileInsideItCountTheFolderOnly) {
+    auto folder = folderItem(std::string(kCaches) + "com.example.alpha.folder", APP_DEP_GROUP_CACHES, {"a", "b"});
+    auto inside = item(std::string(kCaches) + "com.example.alpha.folder/a");
+    give(alpha, folder);
+    give(alpha, inside);
+    setSize(folder, 1000);
+    setSize(inside, 300);
+    auto model = readyModel({appItem(alpha, {inside, folder})});
+    EXPECT_EQ(model->calculateTotalSize(), 1000u);
+    auto run = start(model);
+    run->report(engineItems({inside}));
+    EXPECT_EQ(model->getTotalRemovedSize(), 300u);
+    run->finish();
+    EXPECT_EQ(model->getTotalRemovedSize(), 1000u);
+}
+
+TEST_F(RunModelFixture, AFolderHoldingAKeptItemIsLeftOutWithItsErrorWhileTheRestGoes) {
+    const std::string folderPath = std::string(kCaches) + "com.example.alpha.data";
+    auto folder = folderItem(folderPath, APP_DEP_GROUP_CACHES, {"one", "two"});
+    auto keptInside = item(folderPath + "/two");  // found, but not ticked for this run
+    setSize(folder, 500);
+    setSize(keptInside, 100);
+    give(alpha, folder);
+    give(alpha, keptInside);
+
+    auto alphaItem = appItem(alpha, {folder, alphaOwn});
+    auto model = readyModel({alphaItem});
+    auto run = start(model);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->items(), engineItems({alphaOwn}));
+    run->finish();
+
+    ASSERT_EQ(model->items().size(), 2u);  // the application shows its rows
+    auto folderRow = alphaItem->subItems()[0];
+    ASSERT_TRUE(folderRow->removeError());
+    EXPECT_EQ(folderRow->removeError()->code, RemoverDisplayInfo::kHoldsKeptItemErrorCode);
+    EXPECT_NE(folderRow->removeError()->message.find(folderPath + "/two"), std::string::npos);
+    EXPECT_FALSE(folderRow->isMarkedAsRemoved());
+    EXPECT_TRUE(alphaItem->subItems()[1]->isMarkedAsRemoved());
+    EXPECT_TRUE(platform::fileInfo(folderPath + "/two"));
+
+    // Ticked along, the inner item no longer keeps the folder.
+    auto both = readyModel({appItem(alpha, {folder, keptInside})});
+    auto second = start(both);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->items().size(), 2u);
+}
+
+TEST_F(RunModelFixture, AFolderHoldingASkippedPathOrAnInstalledBundleIsLeftOut) {
+    const std::string shelf = "/Users/tester/Library/Application Support/Shelf";
+    auto folder = folderItem(shelf, APP_DEP_GROUP_CACHES, {"keep.txt"});
+    auto appsFolder = folderItem("/Applications/Tools", APP_DEP_GROUP_CACHES, {});
+    writeBundle("/Applications/Tools/Tool.app", {{"CFBundleIdentifier", std::string("com.example.tool")}});
+    auto toolBundle = AppDependencyItemGenerator::GetInstance().createWithDepItem(bundleItem("/Applications/Tools/Tool.app"));
+    auto tool = AppsListManager::GetInstance().getList()->addAppWithIdentifier(
+        DomainBundleIdentifier::initWithBundleId("com.example.tool"));
+    give(tool, toolBundle);
+    // The registry forgets the bundle's own item: only the list knows it.
+    AppDependencyItemGenerator::GetInstance().clearCache();
+    for (const auto& f : {folder, appsFolder}) {
+        setSize(f, 10);
+        give(remains, f);
+        AppDependencyItemGenerator::GetInstance().cacheItem(f);
+    }
+    ASSERT_TRUE(UserDefaultsSettings::GetInstance().skipListManager().addSkipListItem(SkipListItem(shelf + "/keep.txt", false)));
+
+    auto model = readyModel({appItem(remains, {folder, appsFolder})});
+    EXPECT_FALSE(start(model));  // everything is left out: nothing starts
+    EXPECT_TRUE(listener->removingAtCall.empty());
+    platform::drainMainQueue();
+    EXPECT_EQ(listener->removingAtCall, std::vector<bool>{false});
+    ASSERT_EQ(model->items().size(), 2u);
+    const std::vector<std::string> keptPaths = {shelf + "/keep.txt", "/Applications/Tools/Tool.app"};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& row = model->items()[i];
+        ASSERT_TRUE(row->removeError()) << row->getCachedName();
+        EXPECT_NE(row->removeError()->message.find(keptPaths[i]), std::string::npos) << row->removeError()->message;
+        EXPECT_FALSE(row->isMarkedAsRemoved());
+    }
+    EXPECT_FALSE(model->isFullyRemoved());
+    EXPECT_EQ(model->getTotalRemovedCountOfItems(), 0);
+}
+
+TEST_F(RunModelFixture, AnEmptyModelIsNeverReadyAndNeverComplete) {
+    auto model = readyModel({appItem(alpha, {})});
+    EXPECT_TRUE(model->items().empty());
+    EXPECT_EQ(model->countOfItemsForRemove(), 0);
+    EXPECT_EQ(model->calculateTotalSize(), 0u);
+    EXPECT_FALSE(model->isPossibleToRemove());
+    EXPECT_FALSE(start(model));
+    EXPECT_FALSE(model->isFullyRemoved());
+    EXPECT_FALSE(model->isAlreadyUseRemove());
+
+    bool called = false;
+    model->checkAlreadyRemovedItemsWithCompletion([&] { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(listener->removingAtCall.empty());
+}
+
+TEST_F(RunModelFixture, FilesGoneOutsideTheProgramAreTakenOverAsRemoved) {
+    auto item = appItem(alpha, {alphaOwn, shared});
+    auto model = readyModel({item});
+    auto run = start(model);
+    run->finish(engineItems({alphaOwn}));  // the application is split into its rows
+    ASSERT_EQ(model->items().size(), 2u);
+    ASSERT_TRUE(platform::removeItem(alphaOwn->getPath()));
+
+    bool called = false;
+    model->checkAlreadyRemovedItemsWithCompletion([&] { called = true; });
+    EXPECT_FALSE(called);  // on the next turn
+    platform::drainMainQueue();
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(model->isFullyRemoved());
+    EXPECT_EQ(model->items(), std::vector<RemoveDisplayItemPtr>{item});
+}
+
+// Knowledge-base scripts for an application with two versions of its bundle
+// and for one without a version.
+constexpr const char* kScripts = R"(
+<customScripts>
+  <scripts vId="bi:com.example.versions">
+    <preremoval><script>echo before</script></preremoval><postremoval><script>echo after</script></postremoval>
+  </scripts>
+  <scripts vId="bi:com.example.plain"><preremoval><script>echo plain</script></preremoval></scripts>
+</customScripts>
+)";
+
+class RunModelScriptsTest : public RunModelFixture {
+protected:
+    void SetUp() override {
+        setUpWithKnowledgeBase(kScripts);
+        resetModel();
+        buildApplications();
+        RemoverDisplayInfo::setRemoveRunFactoryForTesting([this] {
+            runs.push_back(std::make_shared<FakeRemoveRun>());
+            return runs.back();
+        });
+    }
+    std::shared_ptr<AppDependencyItem> bundle(const std::string& path, const std::string& id,
+                                              std::optional<std::string> version) {
+        platform::PlistDict info{{"CFBundleIdentifier", id}};
+        if (version) info.emplace("CFBundleShortVersionString", *version);
+        writeBundle(path, info);
+        auto file = AppDependencyItemGenerator::GetInstance().createWithDepItem(bundleItem(path));
+        setSize(file, 10);
+        return file;
+    }
+};
+
+TEST_F(RunModelScriptsTest, ScriptsRunOncePerVersionAndABundleWithoutOneIsUnknownVersion) {
+    auto versions = AppsListManager::GetInstance().getList()->addAppWithIdentifier(
+        DomainBundleIdentifier::initWithBundleId("com.example.versions"));
+    auto plain = AppsListManager::GetInstance().getList()->addAppWithIdentifier(
+        DomainBundleIdentifier::initWithBundleId("com.example.plain"));
+    auto v1 = bundle("/Applications/Versions.app", "com.example.versions", "1.0");
+    auto v2 = bundle("/Applications/Old/Versions.app", "com.example.versions", "2.0");
+    auto v2again = bundle("/Applications/Copy/Versions.app", "com.example.versions", "2.0");
+    auto noVersion = bundle("/Applications/Plain.app", "com.example.plain", std::nullopt);
+    for (const auto& b : {v1, v2, v2again}) give(versions, b);
+    give(plain, noVersion);
+    sizeEverything();
+
+    auto model = readyModel({appItem(versions, {v1, v2, v2again}, Type::Uninstall), appItem(plain, {noVersion})});
+    auto run = start(model);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(model->affectedApps(), (std::map<std::string, std::set<std::string>>{
+                                         {"bi:com.example.versions", {"1.0", "2.0"}},
+                                         {"bi:com.example.plain", {RemoverDisplayInfo::kUnknownVersion}}}));
+    EXPECT_EQ(run->data->compoundBashScriptBeforeRemove->scripts().size(), 3u);  // two versions, and plain once
+    EXPECT_EQ(run->data->compoundBashScriptAfterRemove->scripts().size(), 2u);
+
+    // A retry runs the scripts of what is still there only.
+    run->finish(engineItems({noVersion}));
+    auto retry = start(model);
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(model->affectedApps(), (std::map<std::string, std::set<std::string>>{
+                                         {"bi:com.example.plain", {RemoverDisplayInfo::kUnknownVersion}}}));
+    EXPECT_EQ(retry->data->compoundBashScriptBeforeRemove->scripts().size(), 1u);
+    EXPECT_TRUE(retry->data->compoundBashScriptAfterRemove->scripts().empty());
+}
+
+}  // namespace
+
+
+namespace {
+
+class RunModelEngineTest : public RunModelFixture {
+protected:
+    void SetUp() override {
+        RunModelFixture::SetUp();
+        RemoverDisplayInfo::setRemoveRunFactoryForTesting(nullptr);  // the real multi-step remover
+        setHelperMessageSinkForTesting([](const std::shared_ptr<FileMessage>&) {});
+    }
+    void TearDown() override {
+        setHelperMessageSinkForTesting(nullptr);
+        RunModelFixture::TearDown();
+    }
+    std::shared_ptr<ScriptedSheetPresenter> presenter = ScriptedSheetPresenter::install();
+    std::shared_ptr<platform::Window> window = makeTestWindow();
+};
+
+TEST_F(RunModelEngineTest, ARunMovesTheTickedFilesIntoTheTrash) {
+    auto model = readyModel({appItem(alpha, {alphaOwn, withRemains})});
+    ASSERT_TRUE(model->isPossibleToRemove());
+    model->removeWithMainWindow(window);
+    ASSERT_TRUE(model->isRemoving());
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !model->isRemoving(); }, 20));
+    platform::drainMainQueue();
+
+    EXPECT_TRUE(model->isFullyRemoved());
+    EXPECT_EQ(model->getTotalRemovedCountOfItems(), 2);
+    EXPECT_EQ(model->getTotalRemovedSize(), 200u);
+    const std::string trash = root.home() + "/.Trash/";
+    for (const auto& file : {alphaOwn, withRemains}) {
+        EXPECT_FALSE(platform::fileInfo(file->getPath())) << file->getPath();
+        EXPECT_TRUE(platform::fileInfo(trash + platform::lastPathComponent(file->getPath()))) << file->getPath();
+    }
+    // What was not ticked stays.
+    EXPECT_TRUE(platform::fileInfo(shared->getPath()));
+    EXPECT_EQ(listener->removingAtCall.back(), false);
+}
+
+}  // namespace
