@@ -12,6 +12,7 @@
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManagerDefaults.h"
 #include "promotions/PromoSettings.h"
+#include "promotions/ServerCommunication.h"
 #include "settings/DiskAccessRestoreManager.h"
 
 namespace {
@@ -26,6 +27,9 @@ class PromotionsScanHook final : public PromotionsScanService {
 public:
     void pleaseShowWindowIfNeedAutomatically() override {
         if (auto& instance = instanceSlot()) instance->pleaseShowPellomarWindowIfNeedAutomatically();
+    }
+    void fillAndSendCollectedInstalledApps(const std::vector<std::shared_ptr<SeparatedBundleItem>>& bundles) override {
+        ServerCommunication::shared().fillAndSendCollectedInstalledApps(bundles);
     }
 };
 
@@ -74,6 +78,8 @@ PromoManager& PromoManager::GetInstance() {
     }
     return *slot;
 }
+
+PromoManager* PromoManager::existingInstance() { return instanceSlot().get(); }
 
 void PromoManager::resetForTesting() { instanceSlot().reset(); }
 

@@ -39,6 +39,8 @@ public:
     // The instance; the first call creates it, which starts the downloaders'
     // first checks. Main thread.
     static PromoManager& GetInstance();
+    // The instance when one was made; never makes one.
+    static PromoManager* existingInstance();
     // Drops the instance (tests); the next GetInstance() makes a new one.
     static void resetForTesting();
     ~PromoManager();

@@ -1,10 +1,62 @@
 #include "promotions/ServerCommunication.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/Dispatch.h"
+#include "promotions/InstalledAppsCollector.h"
+#include "promotions/JSONDataCollector.h"
+#include "promotions/PostRequest.h"
+#include "promotions/PromoManager.h"
+#include "promotions/PromoSettings.h"
+#include "settings/UserDefaultsSettings.h"
+
+namespace {
+
+// Records that carry a source key are one per key; the document is their
+// array. Records without that form yet make no document.
+template <class Record>
+void addRecord(std::vector<Record>& records, Record record) {
+    if constexpr (JSONCollectable<Record>) {
+        std::erase_if(records, [&](const Record& old) { return old.sourceKey() == record.sourceKey(); });
+    }
+    records.push_back(std::move(record));
+}
+
+template <class Record>
+std::optional<std::string> buildDocument(const std::vector<Record>& records) {
+    if constexpr (JSONCollectable<Record>) {
+        JSONDataCollector<Record> collector([](nlohmann::json array) -> std::optional<nlohmann::json> {
+            if (array.empty()) return std::nullopt;
+            return array;
+        });
+        for (const auto& record : records) collector.addData(record);
+        return collector.buildJSON();
+    } else {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 void RemoveDataCollector::addData(RemovedItemDataCollected data) {
     std::lock_guard lock(m_mutex);
-    m_data.push_back(std::move(data));
+    addRecord(m_data, std::move(data));
+}
+
+bool RemoveDataCollector::hasData() const {
+    std::lock_guard lock(m_mutex);
+    return !m_data.empty();
+}
+
+void RemoveDataCollector::clearData() {
+    std::lock_guard lock(m_mutex);
+    m_data.clear();
+}
+
+std::optional<std::string> RemoveDataCollector::buildJSON() const {
+    std::lock_guard lock(m_mutex);
+    return buildDocument(m_data);
 }
 
 std::vector<RemovedItemDataCollected> RemoveDataCollector::collectedData() const {
@@ -22,16 +74,115 @@ ServerCommunication& ServerCommunication::shared() {
     return *instance;
 }
 
+bool ServerCommunication::canSendRemovedAppsData() const {
+    return UserDefaultsSettings::GetInstance().sendAnonymousData();
+}
+
+bool ServerCommunication::canSendInstalledAppsData() const {
+    return UserDefaultsSettings::GetInstance().sendAnonymousData() && m_installedAppsCollector != nullptr;
+}
+
+void ServerCommunication::requestSwitch(AppRemoteSettingsKey key, AppRemoteSettings::Completion completion) {
+    SwitchSource source;
+    {
+        std::lock_guard lock(m_hooksMutex);
+        source = m_switchSource;
+    }
+    if (source) {
+        source(key, std::move(completion));
+        return;
+    }
+    if (auto* manager = PromoManager::existingInstance()) {
+        manager->remoteSettings().requestValueForKey(int64_t(key), std::move(completion));
+        return;
+    }
+    // No manager, no switches: both reports count as off.
+}
+
+void ServerCommunication::post(const std::optional<std::string>& url, const std::string& document) {
+    auto request = PostRequest::initWithURL(url);
+    request->addVariableWithNameAndValue("data", platform::PlistValue(platform::PlistData{document}));
+    request->performRequest();
+}
+
 void ServerCommunication::sendCollectedRemovedData() {
     std::function<void()> observer;
     {
-        std::lock_guard lock(m_observerMutex);
+        std::lock_guard lock(m_hooksMutex);
         observer = m_sendObserver;
     }
     if (observer) observer();
+
+    if (!m_removeDataCollector.hasData()) return;
+    auto& settings = UserDefaultsSettings::GetInstance();
+    if (!settings.sendAnonymousDataChangedByUser()) {
+        // The records wait for the answer; the window calls back when it closes.
+        platform::mainQueue().async([this] {
+            std::function<void()> presenter;
+            {
+                std::lock_guard lock(m_hooksMutex);
+                presenter = m_consentPresenter;
+            }
+            if (presenter) presenter();
+        });
+        return;
+    }
+    if (!canSendRemovedAppsData()) {
+        m_removeDataCollector.clearData();
+        return;
+    }
+    // Built and emptied before anything is sent: a report refused by the
+    // switch is lost rather than sent twice.
+    auto document = m_removeDataCollector.buildJSON();
+    m_removeDataCollector.clearData();
+    if (!document) return;
+    requestSwitch(AppRemoteSettingsKey::GARemoved, [document = std::move(*document)](auto value) {
+        if (AppRemoteSettings::isOn(value)) post(PromoSettings::shared().getRemovedAppsInfoURL(), document);
+    });
+}
+
+void ServerCommunication::fillAndSendCollectedInstalledApps(
+    const std::vector<std::shared_ptr<SeparatedBundleItem>>& bundles) {
+    // Without consent the maker's server is not even asked for its switch.
+    if (!UserDefaultsSettings::GetInstance().sendAnonymousData()) return;
+    requestSwitch(AppRemoteSettingsKey::GAInstalled, [this, bundles](auto value) {
+        if (!AppRemoteSettings::isOn(value)) return;
+        if (!m_installedAppsCollector) m_installedAppsCollector = std::make_unique<InstalledAppsCollector>();
+        if (!canSendInstalledAppsData()) return;
+        fillCollectedInstalledApps(bundles);
+        sendCollectedInstalledApps();
+    });
+}
+
+void ServerCommunication::fillCollectedInstalledApps(const std::vector<std::shared_ptr<SeparatedBundleItem>>& bundles) {
+    if (!m_installedAppsCollector) return;
+    for (const auto& bundle : bundles)
+        if (bundle) m_installedAppsCollector->addData(InstalledAppCollectedInfo::createInfoForSeparatedBundle(*bundle));
+}
+
+void ServerCommunication::sendCollectedInstalledApps() {
+    if (!m_installedAppsCollector) return;
+    auto document = m_installedAppsCollector->buildJSON();
+    m_installedAppsCollector->clearData();
+    if (document) post(PromoSettings::shared().getInstalledAppsInfoURL(), *document);
+}
+
+void ServerCommunication::setConsentPresenter(std::function<void()> showIfNeeded) {
+    std::lock_guard lock(m_hooksMutex);
+    m_consentPresenter = std::move(showIfNeeded);
+}
+
+void ServerCommunication::setSwitchSourceForTesting(SwitchSource source) {
+    std::lock_guard lock(m_hooksMutex);
+    m_switchSource = std::move(source);
 }
 
 void ServerCommunication::setSendObserverForTesting(std::function<void()> observer) {
-    std::lock_guard lock(m_observerMutex);
+    std::lock_guard lock(m_hooksMutex);
     m_sendObserver = std::move(observer);
+}
+
+void ServerCommunication::resetForTesting() {
+    m_installedAppsCollector.reset();
+    m_removeDataCollector.clearData();
 }
