@@ -10,6 +10,7 @@
 
 #include "PromoQtApp.h"
 #include "foundation/PathsGenerator.h"
+#include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/MailComposer.h"

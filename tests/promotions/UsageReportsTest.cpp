@@ -186,6 +186,7 @@ TEST_F(UsageReportsTest, SandboxedApplicationsAreNeverListedAndASwitchedOffRepor
     EXPECT_TRUE(scanEnd({separated("Boxed", "com.example.boxed")}).empty());
     writeApp("Editor", "com.example.editor", "1.0");
     server.setResponse("/settings.dat", {200, R"({"ga-removed": true})", {}});
+    platform::UserDefaults::standard().removeObject(AppRemoteSettings::kUserDefaultsSaveDataKey);  // a day later
     restart();
     EXPECT_TRUE(scanEnd({separated("Editor", "com.example.editor")}).empty());
     EXPECT_EQ(reports().installedAppsCollector(), nullptr);  // the switch said no: nothing collected

@@ -59,6 +59,7 @@ SupportDialogWC::SupportDialogWC() {
     m_window->setFixedSize(520, 400);
     message = new QVTextViewContainer(m_window);
     message->setObjectName(QStringLiteral("message"));
+    message->setFixedHeight(66);  // three lines of the 14-point text
     m_textView = new QPlainTextEdit(m_window);
     m_textView->setObjectName(QStringLiteral("textView"));
     m_attachmentCheckbox = new QCheckBox(m_window);
