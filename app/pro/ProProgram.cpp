@@ -14,9 +14,14 @@
 #include "common/ProgramExit.h"
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
+#include "lists/AppDependenciesContainerController.h"
 #include "lists/AppsListVC.h"
+#include "lists/filespanel/AppDependenciesVC.h"
+#include "onboarding/HowToUseAppOverlayVC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
@@ -29,6 +34,7 @@
 #include "shell/MainContentParts.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/QtReportSavePanel.h"
+#include "shell/ShellServices.h"
 #include "shell/WindowController.h"
 #include "tracking/MessageDelivery.h"
 #include "tracking/WatcherSettings.h"
@@ -70,6 +76,15 @@ std::vector<std::string> logicalPaths(const std::vector<std::string>& hostPaths)
     }
     return paths;
 }
+
+// The extensions tab's badge: the extension groups' count of newest items.
+class ExtGroupsNewestCounter final : public NewestItemsCounter {
+public:
+    int64_t countOfNewestItems() const override {
+        return ExtManager::sharedManager().extGroups()->countOfNewestItems();
+    }
+    void resetCountOfNewestItems() override { ExtManager::sharedManager().extGroups()->resetCountOfNewestItems(); }
+};
 
 }  // namespace
 
@@ -126,8 +141,19 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     // The selection summary, before any tick: it hooks itself where ticks,
     // list changes and rescans mark it changed.
     TrashManager::sharedInstance();
+    // The extension groups take their place in the scan, the removal and the
+    // bundle identifier search before the first scan.
+    ExtManager::sharedManager();
+    ShellServices::shared().extGroupsCounter = std::make_shared<ExtGroupsNewestCounter>();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
+    // The right-hand panel: its state switcher and the selected entry's files panel.
+    MainContentParts::shared().makeDependenciesContainerController = [](QWidget* pane) {
+        return std::make_unique<AppDependenciesContainerController>(pane);
+    };
+    MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
+    // The how-to-use tutorial over the main window.
+    HowToUseAppOverlayVC::install();
     // Dropped, opened and chosen applications are offered for removal.
     installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {

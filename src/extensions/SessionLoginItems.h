@@ -63,18 +63,34 @@ public:
             errorNumber = static_cast<int32_t>(snapshot.error().code);
             return false;
         }
-        for (const auto& item : *snapshot) {
-            if (item.resolvedPath != record->url || item.displayName != record->displayName) continue;
-            if (auto removed = platform::removeSessionLoginItem(item.uniqueID); !removed) {
+        auto remove = [&](uint32_t uniqueID) {
+            if (auto removed = platform::removeSessionLoginItem(uniqueID); !removed) {
                 errorNumber = static_cast<int32_t>(removed.error().code);
                 return false;
             }
             return true;
-        }
+        };
+        for (const auto& item : *snapshot)
+            if (item.resolvedPath == record->url && item.displayName == record->displayName)
+                return remove(item.uniqueID);
+        for (const auto& item : *snapshot)
+            if (isSameEntry(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName}, *record))
+                return remove(item.uniqueID);
         return true;
     }
 
 private:
+    // An entry resolves to nothing once its target is gone, and the removal
+    // run moves an application to the Trash before or after its login item
+    // in no fixed order: the entry with the record's own number and name,
+    // whose target no longer resolves, is still the record's entry. Without
+    // this an application trashed first left its login item in the list
+    // while the removal answered that it had gone.
+    static bool isSameEntry(const SessionLoginItemRecord& item, const SessionLoginItemRecord& record) {
+        return record.uniqueID != 0 && record.url && !item.url && item.uniqueID == record.uniqueID &&
+               item.displayName == record.displayName;
+    }
+
     SessionLoginItems() = default;
     std::recursive_mutex m_mutex;
 };

@@ -68,6 +68,10 @@ inline constexpr std::string_view kWindowDidMiniaturizeNotificationName = "windo
 inline constexpr std::string_view kWindowDidDeminiaturizeNotificationName = "windowDidDeminiaturizeNotification";
 // Every onboarding overlay on screen closes itself.
 inline constexpr std::string_view kCloseOverlayNotificationName = "OVL:closeOverlayNotification";
+// The right-hand panel placed its no-results or empty-selection view; the
+// tutorial's scan-summary slide recomputes where it points.
+inline constexpr std::string_view kOverlayNotificationsShowResultsViewStateChangedNotificationName =
+    "OverlayNotificationsShowResultsViewStateChanged";
 // The user asked to remove the remains of applications lying in the Trash;
 // "AppItemsInTrash" holds a std::vector<std::shared_ptr<BaseAppItem>>.
 inline constexpr std::string_view kRemoveAppsInTrashNotificationName = "RemoveAppsInTrash";

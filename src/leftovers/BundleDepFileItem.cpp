@@ -137,7 +137,7 @@ std::vector<AppItemSupportedFileType::Ptr> BundleDepFileItem::createListOfAllSup
 bool BundleDepFileItem::isSandboxed() const { return !m_sPath.empty() && platform::isBundleSandboxed(m_sPath); }
 
 RemovedItemDataCollected BundleDepFileItem::generateRemoveDataForSending() const {
-    return RemovedItemDataCollected{m_sDisplayName, m_sVersion, m_sBundleID, removeDataKind()};
+    return RemovedItemDataCollected(m_sDisplayName, m_sVersion, m_sBundleID, removeDataKind(), m_sourceKey.value());
 }
 
 int32_t BundleDepFileItem::removeDataKind() const {

@@ -96,8 +96,10 @@ public:
     // path extension "prefPane", 4 for "saver" (exactly), otherwise 1 when
     // sandboxed and 0 when not.
     int32_t removeDataKind() const;
-    // The bundle's usage record for the removed-applications report.
+    // The bundle's usage record for the removed-applications report, under
+    // the key this bundle item drew when it was made.
     RemovedItemDataCollected generateRemoveDataForSending() const;
+    const std::string& removeDataSourceKey() const { return m_sourceKey.value(); }
 
     BundleDepFileItem(Private, const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group);
 
@@ -119,4 +121,5 @@ private:
     bool m_bIsAtAdditionalPath = false;
     bool m_bIsSystem = false;
     std::optional<std::string> _parentBundlePath;
+    RemoveDataSourceKey m_sourceKey;
 };

@@ -37,9 +37,9 @@ struct Probe {
     ItemKey key;
 };
 
-std::optional<Probe> probe(const std::string& physical) {
+std::optional<Probe> probeAt(int folderFd, const char* name, int flags) {
     struct statx st {};
-    if (::statx(AT_FDCWD, physical.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+    if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return std::nullopt;
     Probe p;
     p.isLink = (st.stx_mode & S_IFMT) == S_IFLNK;
@@ -48,6 +48,8 @@ std::optional<Probe> probe(const std::string& physical) {
     if (st.stx_mask & STATX_BTIME) p.key.birth = int64_t(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec;
     return p;
 }
+
+std::optional<Probe> probe(const std::string& physical) { return probeAt(AT_FDCWD, physical.c_str(), 0); }
 
 // ---- side table ---------------------------------------------------------------
 
@@ -136,14 +138,16 @@ std::string flagsSideTablePath() {
     return base + "/.brisqo-flags";
 }
 
-std::optional<uint32_t> fileFlags(std::string_view path, bool followFinal) {
-    auto physical = physicalOf(path, followFinal);
-    if (!physical) return std::nullopt;
-    auto p = probe(*physical);
-    if (!p) return std::nullopt;
-    if (!p->isLink) {
+namespace {
+
+// The flags of a probed item at the physical path: its attribute, or the side
+// table for a link and where attributes are not supported. `follow` reads the
+// attribute through a final link (only a descriptor's own name is given so).
+std::optional<uint32_t> flagsOf(const Probe& p, const std::string& physical, bool follow) {
+    if (!p.isLink) {
         char buf[32];
-        ssize_t n = ::lgetxattr(physical->c_str(), kFlagsAttribute, buf, sizeof buf - 1);
+        ssize_t n = follow ? ::getxattr(physical.c_str(), kFlagsAttribute, buf, sizeof buf - 1)
+                           : ::lgetxattr(physical.c_str(), kFlagsAttribute, buf, sizeof buf - 1);
         if (n >= 0) {
             buf[n] = '\0';
             return static_cast<uint32_t>(std::strtoul(buf, nullptr, 10)) & kImmutableFlags;
@@ -151,7 +155,26 @@ std::optional<uint32_t> fileFlags(std::string_view path, bool followFinal) {
         if (errno == ENODATA) return 0;
         if (errno != ENOTSUP) return std::nullopt;
     }
-    return tableLookup(p->key);
+    return tableLookup(p.key);
+}
+
+}  // namespace
+
+std::optional<uint32_t> fileFlags(std::string_view path, bool followFinal) {
+    auto physical = physicalOf(path, followFinal);
+    if (!physical) return std::nullopt;
+    auto p = probe(*physical);
+    if (!p) return std::nullopt;
+    return flagsOf(*p, *physical, false);
+}
+
+std::optional<uint32_t> fileFlagsAt(int folderFd, std::string_view name) {
+    const std::string entry(name);
+    auto p = probeAt(folderFd, entry.c_str(), entry.empty() ? AT_EMPTY_PATH : 0);
+    if (!p) return std::nullopt;
+    // Through the descriptor's own name: the folder itself is reached by
+    // following that name, an entry inside it never is.
+    return flagsOf(*p, descriptorPath(folderFd, entry), entry.empty());
 }
 
 Result<void> setFileFlags(std::string_view path, uint32_t flags, bool followFinal) {

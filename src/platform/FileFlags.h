@@ -23,6 +23,11 @@ inline constexpr uint32_t kImmutableFlags = kUserImmutableFlag | kSystemImmutabl
 // The item's flags; followFinal reads those of a final link's target. Nothing
 // when the item does not exist or its flags cannot be read.
 std::optional<uint32_t> fileFlags(std::string_view path, bool followFinal = false);
+// The flags of the entry `name` of an open folder, the entry itself (never
+// followed), or of the folder itself for an empty name: fileFlags without
+// resolving a path again. Nothing when the entry does not exist or its flags
+// cannot be read.
+std::optional<uint32_t> fileFlagsAt(int folderFd, std::string_view name);
 // Replaces the item's flags (only the immutable bits are kept).
 Result<void> setFileFlags(std::string_view path, uint32_t flags, bool followFinal = false);
 

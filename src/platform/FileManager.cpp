@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -1050,20 +1051,83 @@ std::string temporaryDirectory() {
     return *g_tempFolder;
 }
 
+namespace {
+
+// The interruption tests' hook, off unless BRISQO_TEST_TRASH_FAULT is set to
+// "N:kill" (the process ends with SIGKILL just before its N-th move to the
+// Trash) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error and
+// leaves the item where it is). Answers the error to fail with, or 0.
+int trashFaultBeforeMove() {
+    struct Fault {
+        long at = 0;
+        int error = 0;  // -1: kill
+    };
+    static const Fault fault = [] {
+        Fault f;
+        const char* env = std::getenv("BRISQO_TEST_TRASH_FAULT");
+        if (!env) return f;
+        char* end = nullptr;
+        long at = std::strtol(env, &end, 10);
+        if (at < 1 || !end || *end != ':') return f;
+        const std::string kind(end + 1);
+        f.error = kind == "kill" ? -1 : kind == "ENOSPC" ? ENOSPC : kind == "EIO" ? EIO : 0;
+        if (f.error) f.at = at;
+        return f;
+    }();
+    static std::atomic<long> moves{0};
+    if (fault.at == 0 || moves.fetch_add(1) + 1 != fault.at) return 0;
+    if (fault.error < 0) ::kill(::getpid(), SIGKILL);
+    return fault.error;
+}
+
+}  // namespace
+
 Result<std::string> trashItem(std::string_view path, std::string_view trashFolder) {
-    if (!fileInfo(path, false)) return Error::posix(ENOENT, std::string(path));
-    if (auto r = createDirectory(trashFolder, true, 0700); !r) return r.error();
-    std::string name = lastPathComponent(path);
-    std::string stem = deletingPathExtension(name);
-    std::string ext = pathExtension(name);
-    std::string target = appendPathComponent(trashFolder, name);
+    if (int injected = trashFaultBeforeMove()) return Error::posix(injected, std::string(path));
+    // One item after another goes this way, so each is moved through the two
+    // folders opened once: the item is looked at, checked for flags and
+    // renamed by its name in its opened folder, never followed, and never
+    // over an entry already in the Trash.
+    auto source = parentOf(path);
+    if (!source) return Error::posix(ENOENT, std::string(path));
+    struct statx st {};
+    if (::statx(source->folder.get(), source->name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+        return Error::posix(ENOENT, std::string(path));
+    auto trashNorm = normalizedLogical(trashFolder);
+    if (!trashNorm) return trashNorm.error();
+    Fd trash = openNormalized(*trashNorm, O_PATH | O_DIRECTORY, true);
+    if (!trash.valid()) {
+        if (auto r = createDirectory(*trashNorm, true, 0700); !r) return r.error();
+        trash = openNormalized(*trashNorm, O_PATH | O_DIRECTORY, true);
+        if (!trash.valid()) return Error::posix(errno, *trashNorm);
+    }
+    // As on a Mac: an immutable item stays where it is, and an immutable
+    // folder neither gives up nor takes in an entry.
+    auto immutable = [](std::optional<uint32_t> flags) { return flags && (*flags & kImmutableFlags); };
+    if (immutable(fileFlagsAt(source->folder.get(), source->name)) || immutable(fileFlagsAt(source->folder.get(), "")))
+        return Error::posix(EPERM, std::string(path));
+
+    const std::string& name = source->name;
+    if (immutable(fileFlagsAt(trash.get(), ""))) return Error::posix(EPERM, appendPathComponent(*trashNorm, name));
+    const std::string stem = deletingPathExtension(name);
+    const std::string ext = pathExtension(name);
+    std::string candidate = name;
     for (int n = 2;; ++n) {
-        auto moved = moveItem(path, target);
-        if (moved.ok()) return target;
+        const std::string target = appendPathComponent(*trashNorm, candidate);
+        if (::renameat2(source->folder.get(), source->name.c_str(), trash.get(), candidate.c_str(), RENAME_NOREPLACE) ==
+            0)
+            return target;
+        int err = errno;
+        if (err != EEXIST) {
+            // Another file system, or one without the no-overwrite rename:
+            // the general move copes (and refuses to overwrite just as well).
+            if (err != EXDEV && err != EINVAL) return Error::posix(err, std::string(path));
+            auto moved = moveItem(path, target);
+            if (moved.ok()) return target;
+            if (moved.error().code != EEXIST) return moved.error();
+        }
         // Taken (perhaps only just now): the next free name.
-        if (moved.error().code != EEXIST) return moved.error();
-        std::string candidate = stem + " " + std::to_string(n) + (ext.empty() ? "" : "." + ext);
-        target = appendPathComponent(trashFolder, candidate);
+        candidate = stem + " " + std::to_string(n) + (ext.empty() ? "" : "." + ext);
     }
 }
 

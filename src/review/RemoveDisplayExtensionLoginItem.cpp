@@ -52,13 +52,13 @@ void RemoveDisplayExtensionLoginItem::onUnifiedRemoveItemRemoveCompleted(bool su
 }
 
 std::optional<RemovedItemDataCollected> RemoveDisplayExtensionLoginItem::generateRemoveDataForSending() const {
-    RemovedItemDataCollected record;
-    record.displayName = getUnifiedRemoveLoginItemName();
-    record.kind = kLoginItemRecordType;
+    std::optional<std::string> version;
+    std::optional<std::string> bundleID;
     if (auto url = getExecutableURL())
         if (auto bundle = platform::Bundle::bundleWithPath(*url)) {
-            record.version = asString(bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"));
-            record.bundleID = asString(bundle->objectForInfoDictionaryKey("CFBundleIdentifier"));
+            version = asString(bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"));
+            bundleID = asString(bundle->objectForInfoDictionaryKey("CFBundleIdentifier"));
         }
-    return record;
+    return RemovedItemDataCollected(getUnifiedRemoveLoginItemName(), std::move(version), std::move(bundleID),
+                                    kLoginItemRecordType, _sourceKey.value());
 }

@@ -43,4 +43,6 @@ public:
 private:
     std::shared_ptr<LoginItemExtRemoveDisplaySource> _item;
     std::optional<RemovedItemDataCollected> _cachedRemoveInfo;
+    // The key of this item's usage records.
+    RemoveDataSourceKey _sourceKey;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppsGroupItem;
+class AppsListVCInterface;
 class BottomBarVC;
 class ConcurrentSelectionAlertManager;
 class SpecificRemoveInfo;
@@ -56,4 +57,6 @@ public:
     virtual void removeAppDepExtensionsVC() = 0;
     // The scan summary of the right-hand panel.
     virtual void showScanResults() = 0;
+    // The applications list it owns, null while there is none.
+    virtual AppsListVCInterface* appsListVC() const { return nullptr; }
 };

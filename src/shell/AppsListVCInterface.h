@@ -25,6 +25,14 @@ public:
                                                                 int64_t filterState, bool isLeftover) = 0;
 };
 
+// Told which screen a block of the scan summary asks for: 0 applications,
+// 1 remains, 2 extensions.
+class ScanResultInfoViewDelegate {
+public:
+    virtual ~ScanResultInfoViewDelegate() = default;
+    virtual void onScanResultInfoViewSelectedForShowScreenState(int64_t screenState) = 0;
+};
+
 // What the main window, its content controller, the toolbar and the main
 // menu ask of the applications list (the list of applications or remains on
 // the left of the main window). The list owns the category switch and is its
@@ -33,7 +41,7 @@ public:
 // The list reaches back through ApplicationsVCInterface: it calls
 // setScreenState, onScreenStateUpdateFinished, onScanStarted and
 // onScanFinished, and starts the first scan when it is first shown.
-class AppsListVCInterface : public CategorySwitchDelegate {
+class AppsListVCInterface : public CategorySwitchDelegate, public ScanResultInfoViewDelegate {
 public:
     ~AppsListVCInterface() override = default;
 
@@ -67,7 +75,7 @@ public:
     // After a removal: selects again what is left.
     virtual void tryToSelectAllApplicationsAfterCleaning() = 0;
     // Leaves the scan-results view for the screen.
-    virtual void onScanResultInfoViewSelectedForShowScreenState(int64_t screenState) = 0;
+    void onScanResultInfoViewSelectedForShowScreenState(int64_t screenState) override = 0;
     // The category switch the list created (null before its view is built).
     virtual CategorySwitchInterface* activeSwitch() = 0;
 };

@@ -2,8 +2,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QWidget>
 
 #include "settings/BouncingArrow.h"
@@ -14,6 +12,7 @@
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ColoredView.h"
 #include "ui-kit/FontsFactory.h"
+#include "ui-kit/LeftArrowView.h"
 #include "ui-kit/PlainText.h"
 #include "ui-kit/UIAccessibilityID.h"
 #include "ui-kit/WidgetAnimations.h"
@@ -23,32 +22,6 @@ namespace {
 constexpr int kArrowWidth = 34;
 constexpr int kArrowHeight = 22;
 constexpr int kArrowLeft = 24;
-
-// An arrow pointing left, at the list.
-class HintArrow final : public QWidget {
-public:
-    explicit HintArrow(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        resize(kArrowWidth, kArrowHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal h = height(), w = width();
-        QPainterPath path;
-        path.moveTo(0, h / 2);
-        path.lineTo(h / 2, 0);
-        path.lineTo(h / 2, h / 2 - 4);
-        path.lineTo(w, h / 2 - 4);
-        path.lineTo(w, h / 2 + 4);
-        path.lineTo(h / 2, h / 2 + 4);
-        path.lineTo(h / 2, h);
-        path.closeSubpath();
-        painter.fillPath(path, hexColor("4A90E2").toQColor());
-    }
-};
 
 QLabel* makeLabel(QWidget* parent, const char* name, double size, bool bold = false) {
     auto* label = new QLabel(parent);
@@ -83,7 +56,8 @@ QWidget* ProposeDragAndDropStateViewController::view() {
     m_view = new QWidget;
     m_view->setObjectName(QStringLiteral("ProposeDragAndDropStateViewController"));
     m_view->resize(600, DragAndDropHintViewController::kStripHeight);
-    m_hintArrow = new HintArrow(m_view);
+    m_hintArrow = new LeftArrowView(m_view);
+    m_hintArrow->resize(kArrowWidth, kArrowHeight);
     m_hintArrow->setObjectName(QStringLiteral("hintArrow"));
     m_selectApplicationLabel = makeLabel(m_view, "selectApplicationLabel", 13);
     m_conjunctionLabel = makeLabel(m_view, "conjunctionLabel", 12);

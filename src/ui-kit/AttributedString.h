@@ -29,6 +29,8 @@ struct ParagraphStyle {
     double headIndent = 0;
     double firstLineHeadIndent = 0;
     double tailIndent = 0;
+    // Extra points between two lines of the text.
+    double lineSpacing = 0;
     bool allowsDefaultTighteningForTruncation = false;
 
     // The system's default paragraph style: the values above.

@@ -75,6 +75,7 @@ AttributedTextLayout::AttributedTextLayout(const AttributedString& text, qreal w
     const QString& all = text.string();
     qreal y = 0;
     qreal widest = 0;
+    qreal spacingBefore = 0;  // the line spacing owed before the next line
     forEachParagraph(text, [&](qsizetype start, qsizetype end, const TextAttributes& first, const ParagraphStyle& style) {
         Paragraph paragraph;
         paragraph.start = start;
@@ -126,8 +127,10 @@ AttributedTextLayout::AttributedTextLayout(const AttributedString& text, qreal w
             const qreal indent = width > 0 ? (firstLine ? style.firstLineHeadIndent : style.headIndent) : 0;
             const qreal lineWidth = width > 0 ? std::max<qreal>(0, tailEdge - indent) : 1e7;
             l.setLineWidth(lineWidth);
+            y += spacingBefore;
             l.setPosition(QPointF(indent, y - paragraph.raise));
             y += l.height();
+            spacingBefore = style.lineSpacing;
             widest = std::max(widest, width > 0 ? indent + std::min(l.naturalTextWidth(), lineWidth) : l.naturalTextWidth());
             firstLine = false;
         }

@@ -77,8 +77,11 @@ TEST_F(FoundFileRemovalTest, ARemovedFileLeavesEveryEntryThenItsUsageRecordIsCol
     EXPECT_FALSE(platform::fileInfo("/Applications/Tool.app", false));
     auto collected = ServerCommunication::shared().removeDataCollector().collectedData();
     ASSERT_EQ(collected.size(), 1u);
-    EXPECT_EQ(collected[0], (RemovedItemDataCollected{"Tool Pro", std::string("2.1"), std::string("com.example.tool"),
-                                                       RemovedItemDataCollected::kNotSandboxedApp}));
+    auto bundleFile = std::dynamic_pointer_cast<BundleDepFileItem>(bundle->getDepFileItem());
+    ASSERT_TRUE(bundleFile);
+    EXPECT_EQ(collected[0], RemovedItemDataCollected("Tool Pro", std::string("2.1"), std::string("com.example.tool"),
+                                                     RemovedItemDataCollected::kNotSandboxedApp,
+                                                     bundleFile->removeDataSourceKey()));
 
     // The pass's log of removed files was begun and written.
     ASSERT_TRUE(Log::waitForAllLogQueuesForTesting());

@@ -199,6 +199,35 @@ TEST(Files, RemovingALockedFileReportsThePermissionError) {
     EXPECT_TRUE(removeItem("/x").ok());
 }
 
+TEST(Files, TheTrashTakesItemsAsTheyAreAndRefusesWhatIsLocked) {
+    TempRoot root;
+    const std::string trash = "/Users/tester/.Trash";
+    // No Trash yet: made, for the user alone.
+    root.write("/x/a.txt", "a");
+    EXPECT_EQ(*trashItem("/x/a.txt", trash), trash + "/a.txt");
+    EXPECT_EQ(std::filesystem::status(root.phys(trash)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    // A link goes as the link; its target stays where it is.
+    root.write("/x/target.txt", "t");
+    root.symlink("/x/link", "target.txt");
+    EXPECT_EQ(*trashItem("/x/link", trash), trash + "/link");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(root.phys(trash + "/link"))));
+    EXPECT_TRUE(fileExists("/x/target.txt"));
+    EXPECT_EQ(trashItem("/x/none", trash).error().code, ENOENT);
+
+    // A locked item, a locked folder around it, and a locked Trash all keep it.
+    for (const std::string& locked : std::vector<std::string>{"/x/b.txt", "/x", trash}) {
+        root.write("/x/b.txt", "b");
+        ASSERT_TRUE(setFileFlags(locked, kUserImmutableFlag).ok()) << locked;
+        auto refused = trashItem("/x/b.txt", trash);
+        ASSERT_FALSE(refused.ok()) << locked;
+        EXPECT_EQ(refused.error().code, EPERM) << locked;
+        EXPECT_TRUE(fileExists("/x/b.txt")) << locked;
+        ASSERT_TRUE(setFileFlags(locked, 0).ok());
+    }
+    EXPECT_EQ(*trashItem("/x/b.txt", trash), trash + "/b.txt");
+}
+
 TEST(Files, PrivateTemporaryFolder) {
     TempRoot root;
     const std::string& tmp = temporaryDirectory();

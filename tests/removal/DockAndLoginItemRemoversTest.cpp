@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "extensions/SessionLoginItems.h"
@@ -243,6 +244,24 @@ TEST_F(LoginItemRemovalTest, TheSessionRecordIsRemovedFirst) {
     auto [ok, error] = removeItem(record, "Foo.app");
     EXPECT_TRUE(ok);
     EXPECT_TRUE(sessionLoginItemsSnapshot()->empty());
+    EXPECT_TRUE(tasks.scripts.empty());
+}
+
+TEST_F(LoginItemRemovalTest, TheEntryIsRemovedAfterItsApplicationWentToTheTrash) {
+    root.write("/Applications/Foo.app/Contents/Info.plist", "");
+    root.write("/Applications/Bar.app/Contents/Info.plist", "");
+    auto foo = insertSessionLoginItem("/Applications/Foo.app", std::string("Foo"));
+    auto bar = insertSessionLoginItem("/Applications/Bar.app", std::string("Bar"));
+    ASSERT_TRUE(foo.ok() && bar.ok());
+    SessionLoginItemRecord record{*foo, std::string("/Applications/Foo.app"), "Foo"};
+    // The run moved the application before it came to its login item.
+    std::filesystem::remove_all(root.phys("/Applications/Foo.app"));
+    auto [ok, error] = removeItem(record, "Foo.app");
+    EXPECT_TRUE(ok);
+    auto left = sessionLoginItemsSnapshot();
+    ASSERT_TRUE(left.ok());
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_EQ(left->front().uniqueID, *bar);
     EXPECT_TRUE(tasks.scripts.empty());
 }
 

@@ -190,7 +190,7 @@ TEST_F(RemoveDisplayItemsTest, AGroupedExtensionWaitsForItsTotalAndTheLoginItemO
     loginRow->enumerateRemovePairs([&](auto&, auto&) { ++pairs; });
     loginRow->enumerateFileURLs([&](const std::string&, bool, int64_t) { ADD_FAILURE(); });
     EXPECT_EQ(pairs, 1);
-    EXPECT_EQ(loginRow->generateRemoveDataForSending()->kind, 3);
+    EXPECT_EQ(loginRow->generateRemoveDataForSending()->type(), 3);
 }
 
 TEST_F(RemoveDisplayItemsTest, SelfRemovingItemsHearOfSuccessOnTheMainQueueOnly) {

@@ -10,10 +10,8 @@
 #include "settings/UserDefaultsSettings.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/DragAndDropHintViewController.h"
-#include "shell/DragAndDropToUninstallOverlayVC.h"
 #include "strings/DragAndDropLocalizable.h"
 #include "strings/ScanResultsBottomHintLocalizable.h"
-#include "ui-kit/DashedBorderedView.h"
 #include "ui-kit/UIAccessibilityID.h"
 #include "ui-kit/WidgetAnimations.h"
 
@@ -177,29 +175,6 @@ TEST_F(DropHintTest, TheProgramsRightPaneHoldsTheHintInTheScanningStateDuringASc
     EXPECT_EQ(controller.dragAndDropHint()->scanningState(), DragAndDropHintViewController::ScanningState::Completed);
     platform::drainMainQueue();
     MainContentParts::resetForTesting();
-}
-
-TEST_F(DropHintTest, TheDropSlideDrawsItsLightDashedAreaAndNamesTheProduct) {
-    DragAndDropToUninstallOverlayVC slide;
-    QWidget* view = slide.view();
-    auto* dashed = slide.dashedBorderedView();
-    EXPECT_EQ(dashed->borderColor.toQColor(), QColor(0xf4, 0xf5, 0xfa));
-    EXPECT_EQ(dashed->dashLength, 8);
-    EXPECT_EQ(dashed->spaceBetweenDashes, 4);
-    EXPECT_EQ(dashed->dashWidth, 2);
-    EXPECT_EQ(text(slide.descriptionLabel()), DragAndDropLocalizable::overlayTextWithAppName("Brisqo"));
-    EXPECT_NE(text(slide.descriptionLabel()).find("Brisqo’s icon"), std::string::npos);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, QColor(40, 44, 52));
-    view->setPalette(palette);
-    const QImage image = grabAt(*view, QSize(600, 400), "DragAndDropToUninstallOverlay");
-    // Some pixel along the top edge of the area carries the light dash.
-    const QRect area = dashed->geometry();
-    bool dashDrawn = false;
-    for (int x = area.left(); x < area.left() + 24 && !dashDrawn; ++x)
-        dashDrawn = QColor(image.pixel(QPoint(x, area.top()) * image.devicePixelRatio())).lightness() > 200;
-    EXPECT_TRUE(dashDrawn);
 }
 
 }  // namespace

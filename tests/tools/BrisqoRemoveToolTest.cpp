@@ -2,11 +2,16 @@
 // what stays, and what it says about it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +43,8 @@ protected:
               "<string>/Applications/Editor.app</string></dict></array></dict></dict></plist>\n");
         // A name that is shell text, with a newline, among Editor's files.
         write(hostile, "x");
+        // A preferences file that Player lists too.
+        write(shared, "x");
     }
     void TearDown() override {
         std::error_code ec;
@@ -65,10 +72,11 @@ protected:
         std::vector<nlohmann::json> items;
         nlohmann::json summary;
     };
-    Run run(const std::vector<std::string>& arguments) const {
+    Run run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
         Run result;
-        ChildRun child = runChildProgram(BRISQO_REMOVE_TOOL, arguments,
-                                         {"BRISQO_ROOT=" + root, "BRISQO_SHIM_LOG=" + folder + "/shims.log"});
+        environment.push_back("BRISQO_ROOT=" + root);
+        environment.push_back("BRISQO_SHIM_LOG=" + folder + "/shims.log");
+        ChildRun child = runChildProgram(BRISQO_REMOVE_TOOL, arguments, environment);
         result.exitCode = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
         std::istringstream lines(child.output);
         for (std::string line; std::getline(lines, line);) {
@@ -86,6 +94,7 @@ protected:
 
     std::string folder, root;
     const std::string hostile = std::string(kHome) + "/Library/Preferences/com.example.Editor.$(touch PWNED)\nx.plist";
+    const std::string shared = std::string(kHome) + "/Library/Preferences/org.sample.Player.com.example.Editor.plist";
 };
 
 TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysWhere) {
@@ -121,6 +130,8 @@ TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysW
         if (app.path == "/Applications/Editor.app") continue;
         EXPECT_TRUE(exists(app.path)) << app.path;
     }
+    EXPECT_FALSE(byPath.count(shared));
+    EXPECT_TRUE(exists(shared));
     EXPECT_TRUE(exists("/System/Applications/Calculator.app"));
     EXPECT_TRUE(exists(std::string(kHome) + "/Library/Preferences/com.apple.finder.plist"));
     // The shell text in a name stayed a name.
@@ -137,6 +148,65 @@ TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysW
     std::ifstream login(root + kHome + "/Library/Preferences/com.apple.loginitems.plist");
     std::string loginText((std::istreambuf_iterator<char>(login)), std::istreambuf_iterator<char>());
     EXPECT_EQ(loginText.find("Editor.app"), std::string::npos);
+}
+
+TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromptAndARefusalRemovesNothing) {
+    const std::string locked = std::string(kHome) + "/Library/Preferences/com.example.Editor.locked.plist";
+    write(locked, "x");
+    for (const auto& path : {locked, hostile}) {
+        const std::string flags = "2";  // uchg, where the platform layer and the chflags shim keep it
+        ASSERT_EQ(::lsetxattr((root + path).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0) << path;
+    }
+    // The stand-in launcher records each password prompt.
+    const std::string launcher = folder + "/launcher", prompts = folder + "/prompts";
+    {
+        std::ofstream out(launcher);
+        out << "#!/bin/bash\nexec /bin/bash '" << BRISQO_TEST_STAND_IN_LAUNCHER << "' '" << prompts << "' '" << folder
+            << "/refuse' \"$@\"\n";
+    }
+    fs::permissions(launcher, fs::perms::owner_all);
+    auto promptCount = [&] {
+        std::ifstream in(prompts);
+        size_t lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        return lines;
+    };
+
+    // A refused prompt unlocks nothing, so nothing at all is removed, and
+    // every line says so.
+    std::ofstream(folder + "/refuse") << "";
+    Run refused = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(promptCount(), 1u);
+    ASSERT_FALSE(refused.items.empty());
+    for (const auto& item : refused.items) {
+        EXPECT_EQ(item["result"], "failed") << item.dump();
+        EXPECT_TRUE(item.contains("error")) << item.dump();
+    }
+    EXPECT_EQ(refused.summary["removed"], 0);
+    EXPECT_TRUE(exists("/Applications/Editor.app"));
+    EXPECT_TRUE(exists(locked));
+    EXPECT_TRUE(entriesOf(std::string(kHome) + "/.Trash").empty());
+    fs::remove(folder + "/refuse");
+
+    Run removal = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump();
+    std::map<std::string, nlohmann::json> byPath;
+    for (const auto& item : removal.items) byPath[item["path"].get<std::string>()] = item;
+    for (const auto& path : {locked, hostile}) {
+        ASSERT_TRUE(byPath.count(path)) << path;
+        EXPECT_EQ(byPath[path]["result"], "removed") << byPath[path].dump();
+        EXPECT_FALSE(exists(path)) << path;
+        ASSERT_TRUE(byPath[path].contains("trashPath"));
+        EXPECT_TRUE(exists(byPath[path]["trashPath"].get<std::string>()));
+    }
+    // The script before the removal unlocked it, through the privileged helper.
+    EXPECT_NE(shimLog().find("\"nouchg\",\"./com.example.Editor.locked.plist\"],\"tool\":\"chflags\""),
+              std::string::npos)
+        << shimLog();
+    EXPECT_EQ(promptCount(), 2u);  // one for each run
+    for (const auto& candidate : {folder + "/PWNED", root + "/PWNED", root + kHome + "/PWNED"})
+        EXPECT_FALSE(fs::exists(candidate)) << candidate;
 }
 
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {
@@ -171,6 +241,187 @@ TEST_F(BrisqoRemoveToolTest, BadInputIsRefusedWithStatusTwoAndChangesNothing) {
     // Without a root the machine's own tree is never touched.
     ChildRun unrooted = runChildProgram(BRISQO_REMOVE_TOOL, {"Editor"}, {"BRISQO_ROOT=" + folder + "/missing"});
     EXPECT_TRUE(WIFEXITED(unrooted.status) && WEXITSTATUS(unrooted.status) == 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Removals cut short: killed at a move to the Trash, or a move failing with a
+// full or broken disk. Editor gets many preferences files of its own, each
+// with bytes of its own, and the Trash already holds one of their names.
+class InterruptedRemovalTest : public BrisqoRemoveToolTest {
+protected:
+    static constexpr int kParts = 120;
+
+    void SetUp() override {
+        BrisqoRemoveToolTest::SetUp();
+        // Once Editor's bundle is gone the scan gives the file Player shares
+        // to Editor's remains alone; that is the scan's call, not this test's.
+        fs::remove(root + shared);
+        for (int i = 0; i < kParts; ++i) write(part(i), "part " + std::to_string(i));
+        write(std::string(kHome) + "/.Trash/" + fs::path(part(0)).filename().string(), "already in the Trash");
+        for (const auto& app : sampleApplications())
+            if (app.path == "/Applications/Editor.app") {
+                editorItems = app.serviceFiles;
+                editorItems.push_back(app.path);
+            }
+        for (int i = 0; i < kParts; ++i) editorItems.push_back(part(i));
+        editorItems.push_back(hostile);
+        before = filesBelow("");
+    }
+
+    static std::string part(int i) {
+        char name[96];
+        std::snprintf(name, sizeof name, "%s/Library/Preferences/com.example.Editor.part-%03d.plist", kHome, i);
+        return name;
+    }
+
+    // Every regular file of the tree (logical path) with its bytes.
+    std::map<std::string, std::string> filesBelow(const std::string& logical) const {
+        std::map<std::string, std::string> files;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root + logical, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            files[it->path().string().substr(root.size())] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    }
+
+    // Names the Trash gives an item called `name`: the name, or the stem, a
+    // space, a number from 2 and the extension.
+    static bool trashNameAllows(const std::string& name, const std::string& entry) {
+        if (entry == name) return true;
+        const fs::path p(name);
+        const std::string stem = p.has_extension() ? p.stem().string() : name, ext = p.extension().string();
+        if (entry.size() <= stem.size() + ext.size() + 1 || entry.rfind(stem + " ", 0) != 0) return false;
+        if (entry.compare(entry.size() - ext.size(), ext.size(), ext) != 0) return false;
+        const std::string number = entry.substr(stem.size() + 1, entry.size() - stem.size() - 1 - ext.size());
+        return number.find_first_not_of("0123456789") == std::string::npos && number != "0" && number != "1" &&
+               number.front() != '0';
+    }
+
+    // Every file is where it was with its bytes, or it belongs to one of
+    // Editor's items and lies, with its bytes, in the Trash entry of that
+    // item, under a name the Trash allows; the Trash lost nothing it had;
+    // a log of removed files, when there is one, parses. Answers how many of
+    // the files are in the Trash.
+    size_t checkEveryFileIsInPlaceOrInTheTrash() const {
+        const std::string trash = std::string(kHome) + "/.Trash";
+        const auto now = filesBelow("");
+        size_t trashed = 0;
+        for (const auto& [path, bytes] : before) {
+            if (path.rfind(trash + "/", 0) == 0) {
+                EXPECT_EQ(now.count(path) ? now.at(path) : "<gone>", bytes) << "overwritten in the Trash: " << path;
+                continue;
+            }
+            auto here = now.find(path);
+            if (here != now.end()) {
+                // The Dock's and the session's lists lose Editor's entries.
+                const bool edited = path.ends_with("/Preferences/com.apple.dock.plist") ||
+                                    path.ends_with("/Preferences/com.apple.loginitems.plist");
+                if (!edited) EXPECT_EQ(here->second, bytes) << path;
+                continue;
+            }
+            std::string item;
+            for (const auto& candidate : editorItems)
+                if (path == candidate || path.rfind(candidate + "/", 0) == 0) item = candidate;
+            if (item.empty()) {
+                ADD_FAILURE() << "moved, though no item of Editor: " << path;
+                continue;
+            }
+            const std::string inside = path.substr(item.size());
+            const std::string name = fs::path(item).filename().string();
+            size_t copies = 0;
+            for (const auto& entry : entriesOf(trash))
+                if (trashNameAllows(name, entry)) {
+                    auto there = now.find(trash + "/" + entry + inside);
+                    copies += there != now.end() && there->second == bytes;
+                }
+            EXPECT_GE(copies, 1u) << "neither in place nor in the Trash: " << path;
+            ++trashed;
+        }
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root + kHome + "/Library/Application Support", ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().parent_path().filename() == "Removed" && it->path().extension() == ".json") {
+                std::ifstream in(it->path());
+                EXPECT_FALSE(nlohmann::json::parse(in, nullptr, false).is_discarded()) << it->path();
+            }
+        return trashed;
+    }
+
+    std::vector<std::string> editorItems;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(InterruptedRemovalTest, KilledAtAnyMoveLosesNothingAndTheNextRunFinishesWithoutMovingTwice) {
+    // Each run is killed at its own N-th move, on what the runs before left.
+    size_t trashedBefore = 0;
+    for (int at : {1, 2, 40, 90}) {
+        // Named by identifier: once the bundle is in the Trash, what is left
+        // is the remains entry of the same identifier.
+        Run killed = run({"bi:com.example.editor"}, {"BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill"});
+        EXPECT_EQ(killed.exitCode, -1) << "not killed at move " << at;
+        const size_t trashed = checkEveryFileIsInPlaceOrInTheTrash();
+        EXPECT_GE(trashed, trashedBefore) << at;
+        trashedBefore = trashed;
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(trashedBefore, 0u);
+
+    std::set<std::string> remaining;
+    for (const auto& item : editorItems)
+        if (exists(item)) remaining.insert(item);
+    Run finishing = run({"bi:com.example.editor"});
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.summary.dump();
+    for (const auto& item : finishing.items) {
+        EXPECT_EQ(item["result"], "removed") << item.dump();
+        // What an earlier run moved is neither listed nor moved again.
+        if (item["kind"] == "file") EXPECT_TRUE(remaining.count(item["path"].get<std::string>())) << item.dump();
+    }
+    checkEveryFileIsInPlaceOrInTheTrash();
+    for (const auto& item : editorItems) EXPECT_FALSE(exists(item)) << item;
+    // Each file once in the Trash: nothing was moved twice.
+    size_t editorFiles = 0;
+    for (const auto& [path, bytes] : before) {
+        (void)bytes;
+        for (const auto& item : editorItems)
+            if (path == item || path.rfind(item + "/", 0) == 0) {
+                ++editorFiles;
+                break;
+            }
+    }
+    size_t inTrash = filesBelow(std::string(kHome) + "/.Trash").size();
+    EXPECT_EQ(inTrash, editorFiles + 1);  // and the one that was there
+}
+
+TEST_F(InterruptedRemovalTest, AMoveFailingOnAFullOrBrokenDiskFailsThatItemAlone) {
+    for (const auto& [error, code] : {std::pair<std::string, int>{"ENOSPC", ENOSPC}, {"EIO", EIO}}) {
+        Run failing = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=3:" + error});
+        EXPECT_EQ(failing.exitCode, 1) << error;
+        std::vector<nlohmann::json> failed;
+        size_t moved = 0;
+        for (const auto& item : failing.items) {
+            if (item["result"] == "failed") failed.push_back(item);
+            else moved += item["kind"] == "file";
+        }
+        ASSERT_EQ(failed.size(), 1u) << error;
+        EXPECT_EQ(failed[0]["error"]["code"], code) << failed[0].dump();
+        EXPECT_TRUE(exists(failed[0]["path"].get<std::string>())) << failed[0].dump();
+        EXPECT_EQ(failing.summary["failed"], 1);
+        EXPECT_EQ(failing.summary["removed"], failing.items.size() - 1);
+        EXPECT_GT(moved, 0u);
+        // The totals count only what moved: the Trash holds exactly that.
+        checkEveryFileIsInPlaceOrInTheTrash();
+        if (HasFailure()) return;
+        // Put the tree back for the next error.
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

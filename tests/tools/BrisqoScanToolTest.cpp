@@ -39,7 +39,7 @@ protected:
         // Linux lets a name hold bytes that are not UTF-8; a Mac never does.
         fs::create_directories(*folder + "/root" + kHostileFolder);
         std::ofstream(*folder + "/root" + kHostileFolder + "/data") << "x";
-        const std::string command = "BRISQO_ROOT='" + *folder + "/root' '" + BRISQO_SCAN_TOOL + "' --report '" +
+        const std::string command = "BRISQO_ROOT='" + *folder + "/root' '" + BRISQO_SCAN_TOOL + "' --extensions --report '" +
                                     *folder + "/report.txt' 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
@@ -216,11 +216,34 @@ TEST_F(BrisqoScanToolTest, FindsWhatItFoundBeforeOnTheSampleMac) {
     const bool sizes = st.st_blksize == 4096;
     const auto expected = brisqoSourceDir() / "tests/tools/expected";
     std::string printed;
-    for (size_t i = 0; i + 1 < output->size(); ++i) printed += (*output)[i] + '\n';  // the time last
+    for (size_t i = 0; i + 1 < output->size(); ++i)  // the time last; the extensions have tests of their own
+        if ((*output)[i].find("\"extensionGroup\"") == std::string::npos) printed += (*output)[i] + '\n';
     EXPECT_EQ(normalizedLines(printed, sizes), normalizedLines(readText(expected / "sample-scan.jsonl"), sizes));
     auto withoutVersion = [](const std::string& report) { return report.substr(report.find('\n') + 1); };
     EXPECT_EQ(normalizedLines(withoutVersion(readText(*folder + "/report.txt")), sizes),
               normalizedLines(withoutVersion(readText(expected / "sample-report.txt")), sizes));
+}
+
+TEST_F(BrisqoScanToolTest, TheExtensionChainsRunToTheirEndWithinTheScan) {
+    ASSERT_EQ(status, 0);
+    const std::string report = readText(*folder + "/report.txt");
+    const std::string status = report.substr(report.find("\n === Status ===\n"));
+    std::vector<size_t> positions;
+    for (const char* line : {"Start refresh extensions...", "Start refresh Installations...", "End refresh extensions...",
+                             "Start search extensions...", "Add some dependencies to Installations...",
+                             "End search extensions...", "Scan is finished."}) {
+        auto at = status.find(std::string("\n") + line + "\n");
+        ASSERT_NE(at, std::string::npos) << line;
+        positions.push_back(at);
+    }
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    // Each extension item's line carries its fields.
+    for (const auto& line : *output) {
+        auto json = nlohmann::json::parse(line);
+        if (!json.contains("extensionGroup")) continue;
+        for (const char* key : {"name", "path", "bundleId", "enabled", "system", "skipped", "dependencies"})
+            EXPECT_TRUE(json.contains(key)) << line;
+    }
 }
 
 }  // namespace

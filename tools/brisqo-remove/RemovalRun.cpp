@@ -3,22 +3,36 @@
 #include <chrono>
 
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/MultyStepRemover.h"
 #include "platform/Dispatch.h"
 #include "removal/CompoundBashScript.h"
 #include "removal/UnifiedRemover.h"
 
 RemovalRunOutcome runRemoval(const RemovalRunInput& input) {
     RemovalRunOutcome outcome;
-    UnifiedRemover::Items items(input.items.begin(), input.items.end());
-    auto remover = UnifiedRemover::initWithPermanentlyFlag(input.permanently);
+    auto data = std::make_shared<MultyStepRemoverData>();
+    data->setUnifiedRemoverUsePermanentRemoveForFiles(input.permanently);
+    data->setUnifiedRemoverItems(std::vector<std::shared_ptr<UnifiedRemoveItem>>(input.items.begin(), input.items.end()));
+    data->setEmptyFoldersForRemove(std::vector<std::string>{});
+    if (input.before) data->setCompoundBashScriptBeforeRemove(input.before);
+    if (input.after) data->setCompoundBashScriptAfterRemove(input.after);
+
+    auto remover = MultyStepRemover::init();
     bool done = false;
     const auto start = std::chrono::steady_clock::now();
-    remover->removeItemsWithListenerCompletion(std::move(items), {}, [&] { done = true; });
+    remover->startUsingCompletion(data, [&] { done = true; });
     platform::runMainQueueUntil([&] { return done; }, 24 * 3600);
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     platform::drainMainQueue();
-    outcome.itemPassRan = true;
-    if (auto failed = remover->getNotRemovedInfo())
+
+    outcome.itemPassRan = remover->itemsWereRemoved();
+    if (!outcome.itemPassRan) {
+        outcome.runError = platform::Error{"BrisqoRemove", 1,
+                                           "the run ended before its items: the script before the removal did not run",
+                                           nullptr};
+        return outcome;
+    }
+    if (auto failed = remover->unifiedRemover()->getNotRemovedInfo())
         for (const auto& info : *failed)
             if (info && info->item()) outcome.failures[info->item().get()] = info->error();
     return outcome;

@@ -11,8 +11,10 @@ class AppDependencyItem;
 class CompoundBashScript;
 class UnifiedRemoveItem;
 
-// One removal run of the program over the ticked items, driven to its end on
-// the calling (main) thread.
+// One removal run of the program over the ticked items, the multi-step run the
+// review starts (items prepared, locked files unlocked by the script before,
+// the item engine, empty folders, the Dock, the script after), driven to its
+// end on the calling (main) thread. Without a window nothing is asked.
 struct RemovalRunInput {
     std::vector<std::shared_ptr<AppDependencyItem>> items;
     bool permanently = false;

@@ -79,12 +79,23 @@ std::string uniqueIdentifierOf(const AppsContainerPtr& entry) {
 }
 
 // The installed applications the argument names: by bundle path, unique
-// identifier or display name. Group entries are not applications.
+// identifier or display name. Group entries are not applications. When no
+// installed application has that identifier or name, the remains entries
+// that have it: what an earlier, interrupted removal of it left behind.
+std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::shared_ptr<AppsList>& list);
+
 std::vector<AppsContainerPtr> applicationsNamed(const std::string& name) {
+    auto& manager = AppsListManager::GetInstance();
+    auto found = entriesNamed(name, manager.getList());
+    if (found.empty() && (name.empty() || name.front() != '/')) found = entriesNamed(name, manager.getLeftovers());
+    return found;
+}
+
+std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::shared_ptr<AppsList>& list) {
     std::vector<AppsContainerPtr> found;
     const bool byPath = !name.empty() && name.front() == '/';
     const std::string path = byPath ? platform::normalizePath(name) : "";
-    for (const auto& entry : scanListEntries(AppsListManager::GetInstance().getList())) {
+    for (const auto& entry : scanListEntries(list)) {
         if (entry->isGroupContainer()) continue;
         bool matches = false;
         if (byPath) {

@@ -10,6 +10,10 @@
 
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
+#include "extensions/GenericExtGroup.h"
+#include "extensions/GenericExtItem.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
@@ -104,6 +108,9 @@ ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(kScanFinishedNotificationName), [&finished](const platform::Notification&) { ++finished; });
 
+    // The scan refreshes the extension groups and searches their service
+    // files as the program's does.
+    ExtManager::sharedManager();
     auto& manager = AppsListManager::GetInstance();
     const auto start = std::chrono::steady_clock::now();
     manager.rescan();
@@ -140,5 +147,33 @@ std::vector<std::string> scanEntriesAsJsonLines() {
     for (const auto& [name, list] : lists)
         for (const auto& entry : scanListEntries(list))
             lines.push_back(describe(entry, name).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return lines;
+}
+
+std::vector<std::string> extensionItemsAsJsonLines() {
+    std::vector<std::string> lines;
+    auto groups = ExtManager::sharedManager().extGroups();
+    if (!groups) return lines;
+    auto text = [](const std::optional<std::string>& value) {
+        return value ? nlohmann::ordered_json(shown(*value)) : nlohmann::ordered_json(nullptr);
+    };
+    for (const auto& group : groups->allGroupsIncludeHidden()) {
+        const auto visible = group->countOfItems();
+        int64_t index = 0;
+        group->enumerateAllItems([&](const std::shared_ptr<GenericExtItem>& item) {
+            nlohmann::ordered_json line;
+            line["extensionGroup"] = uint64_t(group->type());
+            line["name"] = shown(item->name());
+            line["path"] = text(item->pathToDelete());
+            line["bundleId"] = text(item->bundleID());
+            line["enabled"] = item->isEnabled();
+            line["system"] = item->isSystem();
+            line["skipped"] = index++ >= visible;
+            nlohmann::ordered_json dependencies = nlohmann::ordered_json::array();
+            for (size_t i = 0; i < item->countOfDepItems(); ++i) dependencies.push_back(shown(item->depItemAtIndex(i)->path()));
+            line["dependencies"] = std::move(dependencies);
+            lines.push_back(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        });
+    }
     return lines;
 }

@@ -17,8 +17,9 @@ struct ScanRunResult {
     bool sizesCalculated = false; // every listed file of both shown lists was measured in time
 };
 
-// A full scan from the request to "ScanFinishedNotification"; then, when
-// asked, waits until the sizes of the listed files are known.
+// A full scan from the request to "ScanFinishedNotification", with the
+// extension manager in its place; then, when asked, waits until the sizes of
+// the listed files are known.
 ScanRunResult runFullScan(double timeoutSeconds = 600, bool waitForSizes = true);
 
 // Every entry of the list (the members of a group entry included), ordered
@@ -31,3 +32,9 @@ std::vector<AppsContainerPtr> scanListEntries(const std::shared_ptr<AppsList>& l
 // {"list", "id", "name", "path", "files": [{"path", "group", "size"}]}.
 // Entries in list order by identifier, files by path; an unknown size is null.
 std::vector<std::string> scanEntriesAsJsonLines();
+
+// Every item of every extension group (hidden groups included; each group's
+// visible items, then the ones on the skip list), one JSON object per line:
+// {"extensionGroup": <type>, "name", "path", "bundleId", "enabled", "system",
+// "skipped", "dependencies": [<path>...]}; a missing path or identifier is null.
+std::vector<std::string> extensionItemsAsJsonLines();

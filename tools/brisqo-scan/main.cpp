@@ -1,7 +1,8 @@
 // brisqo-scan: the program's full scan without a window, on the root named by
 // BRISQO_ROOT. Prints every entry of the lists as one JSON object per line,
 // then {"seconds": <time of the scan>}; with --report FILE it also writes the
-// separation report of the scan to FILE (a path of the real file system).
+// separation report of the scan to FILE (a path of the real file system);
+// with --extensions it also prints every extension item, before the time.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: brisqo-scan [--report FILE] [--no-sizes]\n"
+                 "usage: brisqo-scan [--report FILE] [--no-sizes] [--extensions]\n"
                  "Scans the Mac under BRISQO_ROOT as the program does and prints every list entry as JSON.\n");
 }
 
@@ -29,11 +30,14 @@ void usage() {
 int main(int argc, char** argv) {
     std::string reportFile;
     bool waitForSizes = true;
+    bool extensions = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
             reportFile = argv[++i];
         } else if (std::strcmp(argv[i], "--no-sizes") == 0) {
             waitForSizes = false;
+        } else if (std::strcmp(argv[i], "--extensions") == 0) {
+            extensions = true;
         } else {
             usage();
             return 2;
@@ -50,6 +54,8 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     for (const auto& line : scanEntriesAsJsonLines()) std::cout << line << '\n';
+    if (extensions)
+        for (const auto& line : extensionItemsAsJsonLines()) std::cout << line << '\n';
     nlohmann::json seconds;
     seconds["seconds"] = result.seconds;
     std::cout << seconds.dump() << '\n';

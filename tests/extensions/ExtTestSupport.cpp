@@ -1,0 +1,58 @@
+#include "ExtTestSupport.h"
+
+#include "extensions/ExtManager.h"
+#include "foundation/PathsGenerator.h"
+#include "leftovers/AppReport.h"
+#include "platform/Dispatch.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "settings/DiskAccessRestoreManager.h"
+#include "settings/UserDefaultsSettings.h"
+
+namespace {
+
+void resetState() {
+    platform::drainMainQueue();
+    ExtManager::resetForTesting();
+    platform::UserDefaults::resetStandardForTesting();
+    UserDefaultsSettings::resetForTesting();
+    DiskAccessRestoreManager::resetForTesting();
+    PathsGenerator::resetForTesting();
+    AppReport::shared().clearStatusHistory();
+}
+
+}  // namespace
+
+void ExtFixture::SetUp() {
+    resetState();
+    home = root.home();
+    DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
+    platform::drainMainQueue();
+}
+
+void ExtFixture::TearDown() { resetState(); }
+
+void ExtFixture::writeBundle(const std::string& path,
+                             const std::vector<std::pair<std::string, std::string>>& info) const {
+    root.mkdir(path + "/Contents");
+    if (info.empty()) return;
+    platform::PlistDict dict;
+    for (const auto& [key, value] : info) dict[key] = value;
+    ASSERT_TRUE(platform::writePropertyList(path + "/Contents/Info.plist", platform::PlistValue(dict)));
+}
+
+bool ExtFixture::waitForSizes(const std::vector<std::shared_ptr<GenericExtItem>>& items) {
+    return platform::runMainQueueUntil([&] {
+        for (const auto& item : items)
+            if (!item->totalSizeCalculated()) return false;
+        return true;
+    });
+}
+
+std::shared_ptr<GenericExtItem> ExtFixture::addedItem(const std::shared_ptr<GenericExtGroup>& group,
+                                                      const std::string& path) {
+    auto item = GenericExtItem::initWithGroupEnableStateAndContentPath(group, true, path);
+    group->addItem(item);
+    EXPECT_TRUE(waitForSizes({item}));
+    return item;
+}
