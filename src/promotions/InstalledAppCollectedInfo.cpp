@@ -16,10 +16,8 @@ std::optional<InstalledAppCollectedInfo> InstalledAppCollectedInfo::createInfoFo
     if (knowledge && item.domainIdentifier() && knowledge->groupByDomainIdentifier(item.domainIdentifier()))
         return std::nullopt;
     if (bundle->isSandboxed()) return std::nullopt;
-    // The records of one report are gathered and sent while the scan's list
-    // holds every bundle item, so an item's address names it alone meanwhile.
-    const std::string key = std::to_string(reinterpret_cast<uintptr_t>(bundle.get()));
-    return InstalledAppCollectedInfo(bundle->getBundleID(), bundle->getDisplayName(), bundle->getVersion(), key);
+    return InstalledAppCollectedInfo(bundle->getBundleID(), bundle->getDisplayName(), bundle->getVersion(),
+                                     bundle->removeDataSourceKey());
 }
 
 nlohmann::json InstalledAppCollectedInfo::toJSON() const {

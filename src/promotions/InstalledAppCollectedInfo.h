@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "promotions/JSONCollectableData.h"
 
 class KnowledgeBaseSnapshot;
 class SeparatedBundleItem;
 
 // One installed application for the installed-applications report.
-class InstalledAppCollectedInfo {
+class InstalledAppCollectedInfo final : public JSONCollectableData {
 public:
     InstalledAppCollectedInfo(std::optional<std::string> bundleId, std::optional<std::string> name,
                               std::optional<std::string> version, std::string sourceKey)
@@ -24,8 +24,8 @@ public:
         const SeparatedBundleItem& item, const KnowledgeBaseSnapshot* knowledge = nullptr);
 
     // "bundleId", "name", "version", each where present.
-    nlohmann::json toJSON() const;
-    const std::string& sourceKey() const { return m_sourceKey; }
+    nlohmann::json toJSON() const override;
+    const std::string& sourceKey() const override { return m_sourceKey; }
 
     std::optional<std::string> bundleId;
     std::optional<std::string> name;

@@ -11,62 +11,44 @@
 #include "promotions/PromoSettings.h"
 #include "settings/UserDefaultsSettings.h"
 
-namespace {
-
-// Records that carry a source key are one per key; the document is their
-// array. Records without that form yet make no document.
-template <class Record>
-void addRecord(std::vector<Record>& records, Record record) {
-    if constexpr (JSONCollectable<Record>) {
-        std::erase_if(records, [&](const Record& old) { return old.sourceKey() == record.sourceKey(); });
-    }
-    records.push_back(std::move(record));
-}
-
-template <class Record>
-std::optional<std::string> buildDocument(const std::vector<Record>& records) {
-    if constexpr (JSONCollectable<Record>) {
-        JSONDataCollector<Record> collector([](nlohmann::json array) -> std::optional<nlohmann::json> {
-            if (array.empty()) return std::nullopt;
-            return array;
-        });
-        for (const auto& record : records) collector.addData(record);
-        return collector.buildJSON();
-    } else {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
+RemoveDataCollector::RemoveDataCollector()
+    : m_collector([](nlohmann::json records) -> std::optional<nlohmann::json> {
+          // The document is the array itself; no records, no document.
+          if (records.empty()) return std::nullopt;
+          return records;
+      }) {}
 
 void RemoveDataCollector::addData(RemovedItemDataCollected data) {
     std::lock_guard lock(m_mutex);
-    addRecord(m_data, std::move(data));
+    m_collector.addData(std::move(data));
 }
 
 bool RemoveDataCollector::hasData() const {
     std::lock_guard lock(m_mutex);
-    return !m_data.empty();
+    return m_collector.hasData();
 }
 
 void RemoveDataCollector::clearData() {
     std::lock_guard lock(m_mutex);
-    m_data.clear();
+    m_collector.clearData();
 }
 
 std::optional<std::string> RemoveDataCollector::buildJSON() const {
     std::lock_guard lock(m_mutex);
-    return buildDocument(m_data);
+    return m_collector.buildJSON();
 }
 
 std::vector<RemovedItemDataCollected> RemoveDataCollector::collectedData() const {
     std::lock_guard lock(m_mutex);
-    return m_data;
+    std::vector<RemovedItemDataCollected> records;
+    for (const auto& [key, record] : m_collector.content) records.push_back(record);
+    return records;
 }
 
 std::vector<RemovedItemDataCollected> RemoveDataCollector::takeCollectedData() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_data, {});
+    auto records = collectedData();
+    clearData();
+    return records;
 }
 
 ServerCommunication& ServerCommunication::shared() {

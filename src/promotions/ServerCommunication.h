@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "promotions/AppRemoteSettings.h"
+#include "promotions/JSONDataCollector.h"
 #include "promotions/RemovedItemDataCollected.h"
 
 class InstalledAppsCollector;
 class SeparatedBundleItem;
 
 // Keeps the usage records of the items removed since the last report (one
-// per source key where records carry one: a later record of an item
-// replaces the earlier) until the removed-items report takes them. Filled on
-// the main queue, read by the report; guarded by its own lock.
+// per source key: a later record of an item replaces the earlier) until the
+// removed-items report takes them. Filled on the main queue, read by the
+// report; guarded by its own lock.
 class RemoveDataCollector {
 public:
+    RemoveDataCollector();
     void addData(RemovedItemDataCollected data);
     bool hasData() const;
     void clearData();
@@ -31,7 +33,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<RemovedItemDataCollected> m_data;
+    JSONDataCollector<RemovedItemDataCollected> m_collector;
 };
 
 // The process-wide sender of the anonymous usage reports: after a removal

@@ -76,7 +76,7 @@ protected:
         platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kAppPath));
     }
     void addWaitingRecord() {
-        ServerCommunication::shared().removeDataCollector().addData(RemovedItemDataCollected{});
+        ServerCommunication::shared().removeDataCollector().addData(RemovedItemDataCollected("Tool", "1", "com.example.tool", 0, "1"));
     }
 
     std::shared_ptr<RecordingComposer> composer;

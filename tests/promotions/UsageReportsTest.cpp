@@ -265,4 +265,37 @@ TEST(JSONDataCollectorTest, ALaterRecordOfOneSourceReplacesTheEarlierAndNoRecord
     EXPECT_FALSE(collector.hasData());
 }
 
+TEST_F(UsageReportsTest, AgreeSendsTheWaitingRemovedItemsOnceAsTheDataField) {
+    auto& collected = reports().removeDataCollector();
+    collected.addData(RemovedItemDataCollected("Old", "1", "com.example.tool", 0, "7"));
+    collected.addData(RemovedItemDataCollected("Tool", std::nullopt, "com.example.tool", 0, "7"));  // the later of one source
+    collected.addData(RemovedItemDataCollected("Login", std::nullopt, std::nullopt, 3, "8"));
+    reports().sendCollectedRemovedData();
+    settle();
+    EXPECT_EQ(consentShown, 1);
+    EXPECT_TRUE(server.posts(kRemovedPath).empty());
+    UserDefaultsSettings::GetInstance().setSendAnonymousData(true);  // "Agree", and the window calls back
+    reports().sendCollectedRemovedData();
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return server.posts(kRemovedPath).size() == 1; }, 10));
+    EXPECT_EQ(postedData(server.posts(kRemovedPath)[0]),
+              nlohmann::json::parse(R"([{"bundleId":"com.example.tool","name":"Tool","type":"a"},{"name":"Login","type":"li"}])"));
+    EXPECT_EQ(server.posts(kRemovedPath)[0].body.find("uid"), std::string::npos);
+    EXPECT_FALSE(collected.hasData());
+    reports().sendCollectedRemovedData();  // nothing left: nothing sent again
+    settle();
+    EXPECT_EQ(server.posts(kRemovedPath).size(), 1u);
+    EXPECT_EQ(consentShown, 1);
+}
+
+TEST_F(UsageReportsTest, WithTheRemovedItemsSwitchOffARemovalSendsNothingAndKeepsNothing) {
+    server.setResponse("/settings.dat", {200, R"({"ga-installed": true})", {}});
+    UserDefaultsSettings::GetInstance().setSendAnonymousData(true);
+    reports().removeDataCollector().addData(RemovedItemDataCollected("Tool", "1", "com.example.tool", 1, "9"));
+    reports().sendCollectedRemovedData();
+    settle();
+    EXPECT_FALSE(reports().removeDataCollector().hasData());
+    EXPECT_TRUE(server.posts(kRemovedPath).empty());
+    EXPECT_EQ(server.requestCount("/settings.dat"), 1);
+}
+
 }  // namespace
