@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +39,15 @@ size_t writeToSink(char* data, size_t size, size_t count, void* context) {
     }
     sink->body.append(data, length);
     return length;
+}
+
+size_t readFromDescriptor(char* buffer, size_t size, size_t count, void* context) {
+    const int fd = *static_cast<int*>(context);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size * count);
+        if (n >= 0) return size_t(n);
+        if (errno != EINTR) return CURL_READFUNC_ABORT;
+    }
 }
 
 Error makeError(int64_t code, std::string message) {
@@ -148,6 +160,73 @@ Result<std::string> SecureDownloader::fetch(std::string_view url, const Options&
         if (status < 200 || status >= 300) return makeError(4, "HTTP status " + std::to_string(status));
         return std::move(sink.body);
     }
+}
+
+Result<std::string> SecureDownloader::postFile(std::string_view url, const std::vector<std::string>& headerLines,
+                                               std::string_view bodyFilePath, const Options& options) {
+    if (!isHTTPSURL(url)) return makeError(1, "not an https address");
+    if (!isAllowedURL(url, options.allowedHosts)) return makeError(6, "the host is not allowed");
+    initializeCurlOnce();
+
+    auto body = openItem(bodyFilePath, O_RDONLY, false);
+    if (!body) return makeError(8, "no body file");
+    struct stat facts {};
+    if (fstat(body->get(), &facts) != 0 || !S_ISREG(facts.st_mode)) return makeError(8, "no body file");
+    int bodyFd = body->get();
+
+    std::string caFile;
+    UniqueFd caFileHandle;
+    if (options.caFile) {
+        auto opened = openItem(*options.caFile, O_RDONLY, true);
+        if (!opened) return makeError(5, "no authorities file");
+        caFileHandle = std::move(*opened);
+        caFile = descriptorPath(caFileHandle.get());
+    }
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl) return makeError(2, "no transfer handle");
+    curl_slist* headers = nullptr;
+    for (const auto& line : headerLines) headers = curl_slist_append(headers, line.c_str());
+    // The body goes at once: no wait for a "100 Continue" that some servers never send.
+    headers = curl_slist_append(headers, "Expect:");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
+
+    Sink sink;
+    sink.limit = options.maximumBytes;
+    char errorText[CURL_ERROR_SIZE] = {0};
+    const std::string address(url);
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(facts.st_size));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &readFromDescriptor);
+    curl_easy_setopt(h, CURLOPT_READDATA, &bodyFd);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (sink.exceeded) return makeError(3, "the answer is larger than allowed");
+    if (code != CURLE_OK) {
+        std::string message = errorText[0] ? errorText : curl_easy_strerror(code);
+        return makeError(100 + int64_t(code), std::move(message));
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status >= 300) return makeError(4, "HTTP status " + std::to_string(status));
+    return std::move(sink.body);
 }
 
 }  // namespace platform

@@ -32,6 +32,14 @@ public:
     // The body of a 2xx answer, or an error (domain "SecureDownloader").
     static Result<std::string> fetch(std::string_view url, const Options& options);
 
+    // Posts the bytes of a file (logical path, read through one open
+    // descriptor) with the given header lines ("Name: value"). The same
+    // https-only rule, host list, certificate check and time limits as a
+    // fetch; redirects are never followed (one is an error) and no cookies are
+    // sent or kept. The answer is read up to maximumBytes and handed back.
+    static Result<std::string> postFile(std::string_view url, const std::vector<std::string>& headerLines,
+                                        std::string_view bodyFilePath, const Options& options);
+
     // An absolute https address with a host.
     static bool isHTTPSURL(std::string_view url);
     // The host of an absolute https address, in lower case; nothing otherwise.

@@ -4,6 +4,11 @@
 #include "foundation/AppNotification.h"
 #include "foundation/BundleProperties.h"
 #include "foundation/PathsGenerator.h"
+#include "leftovers/SeparationReport.h"
+#include "platform/FileManager.h"
+#include "platform/MailComposer.h"
+#include "platform/SecureRandom.h"
+#include "strings/EmailLocalizable.h"
 #include "platform/Bundle.h"
 #include "platform/SecureDownloader.h"
 #include "platform/UserDefaults.h"
@@ -12,6 +17,7 @@
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManagerDefaults.h"
 #include "promotions/PromoSettings.h"
+#include "promotions/ServerCommunication.h"
 #include "settings/DiskAccessRestoreManager.h"
 
 namespace {
@@ -26,6 +32,9 @@ class PromotionsScanHook final : public PromotionsScanService {
 public:
     void pleaseShowWindowIfNeedAutomatically() override {
         if (auto& instance = instanceSlot()) instance->pleaseShowPellomarWindowIfNeedAutomatically();
+    }
+    void fillAndSendCollectedInstalledApps(const std::vector<std::shared_ptr<SeparatedBundleItem>>& bundles) override {
+        ServerCommunication::shared().fillAndSendCollectedInstalledApps(bundles);
     }
 };
 
@@ -63,6 +72,58 @@ std::string PromoManager::getAppReleaseVersionWithBuildNumber() {
     return appReleaseVersion(bundle).value_or("") + " (" + appBuildVersion(bundle).value_or("") + ")";
 }
 
+std::string PromoManager::emailVersionText() {
+    const auto& bundle = *platform::Bundle::mainBundle();
+    std::string text = "v" + appReleaseVersion(bundle).value_or("");
+    if (auto build = appBuildVersion(bundle)) text += " (" + *build + ")";
+    return text;
+}
+
+namespace {
+
+// A fresh folder of mode 0700 in the program's own Caches folder, for a
+// report that holds the user's paths; nothing when none can be made.
+std::optional<std::string> newPrivateReportFolder() {
+    const auto& info = platform::Bundle::mainBundle()->infoDictionary();
+    const auto identifier = platform::plistString(info, "CFBundleIdentifier");
+    if (!identifier || identifier->empty() || identifier->find('/') != std::string::npos) return std::nullopt;
+    const std::string caches = PathsGenerator::GetInstance().buildUserLibraryDirectory() + "/Caches/" + *identifier;
+    if (!platform::createDirectory(caches, true, 0700)) return std::nullopt;
+    static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string name = "report-";
+        for (int i = 0; i < 12; ++i) name += kAlphabet[platform::secureRandomUniform(uint32_t(kAlphabet.size()))];
+        const std::string folder = caches + "/" + name;
+        if (platform::fileInfo(folder, false)) continue;
+        if (platform::createDirectory(folder, false, 0700)) return folder;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void PromoManager::createEmailOfTypeWithBodyWithReportAttachment(std::optional<std::string_view> type,
+                                                                 std::optional<std::string_view> body,
+                                                                 bool withReportAttachment) {
+    platform::MailDraft draft;
+    draft.subject = getAppName();
+    if (type) draft.subject += " " + std::string(*type);
+    const std::string computer =
+        getAppName() + " " + emailVersionText() + "\nOS X " + TreeSeparatorReport::operatingSystemVersionString() + "\n";
+    draft.body = std::string(body.value_or("")) + "\n\n" + EmailLocalizable::signatureForComputer(computer);
+    draft.recipients.emplace_back(kSupportEmailAddress);
+    if (withReportAttachment) {
+        if (auto folder = newPrivateReportFolder()) {
+            const std::string report = *folder + "/report.txt";
+            // A report that could not be written is left out rather than
+            // making the mail program refuse the whole draft.
+            if (platform::writeFileAtomically(report, SeparationReport::createReport(), 0600))
+                draft.attachments.push_back(report);
+        }
+    }
+    (void)platform::MailComposer::shared()->compose(draft);
+}
+
 PromoManager& PromoManager::GetInstance() {
     auto& slot = instanceSlot();
     if (!slot) {
@@ -74,6 +135,8 @@ PromoManager& PromoManager::GetInstance() {
     }
     return *slot;
 }
+
+PromoManager* PromoManager::existingInstance() { return instanceSlot().get(); }
 
 void PromoManager::resetForTesting() { instanceSlot().reset(); }
 

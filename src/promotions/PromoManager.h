@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,23 @@ public:
     // "<short version> (<build number>)" of the main bundle.
     static std::string getAppReleaseVersionWithBuildNumber();
 
+    // The maker's support address, the recipient of support drafts.
+    static constexpr std::string_view kSupportEmailAddress = "support@quorvel.com";
+    // This product's kind among the maker's products.
+    static constexpr int64_t productType() { return 2; }
+
+    // A new draft in the user's mail program, to the support address: the
+    // subject is the program name and the type, the message the body, an
+    // empty line and the signature naming the program and system versions;
+    // with the flag, the scan report is written to "report.txt" in a fresh
+    // private folder of the program's Caches folder (which outlives the run,
+    // so the mail program can still read it) and attached. Main thread.
+    static void createEmailOfTypeWithBodyWithReportAttachment(std::optional<std::string_view> type,
+                                                              std::optional<std::string_view> body,
+                                                              bool withReportAttachment);
+    // "v" and the release, with " (build)" when the bundle has a build number.
+    static std::string emailVersionText();
+
     // A web search for the text in the default browser. The whole text is
     // one percent-encoded query value, so "#", "+", "&" or "%" in a name
     // stay part of the search. Needs no instance.
@@ -39,6 +58,8 @@ public:
     // The instance; the first call creates it, which starts the downloaders'
     // first checks. Main thread.
     static PromoManager& GetInstance();
+    // The instance when one was made; never makes one.
+    static PromoManager* existingInstance();
     // Drops the instance (tests); the next GetInstance() makes a new one.
     static void resetForTesting();
     ~PromoManager();

@@ -71,6 +71,14 @@ std::optional<std::string> PromoSettings::remoteSettingsURL() const {
     return address(std::string(kPromotionFolder) + "settings.dat");
 }
 
+std::optional<std::string> PromoSettings::getRemovedAppsInfoURL() const {
+    return address("/actions/Trovik/SaveRemovedAppsInfo.php");
+}
+
+std::optional<std::string> PromoSettings::getInstalledAppsInfoURL() const {
+    return address("/actions/Trovik/SaveInstalledAppsInfo.php");
+}
+
 std::optional<std::string> PromoSettings::getSendAnonymousDataTermsURL() const {
     return URLWithUTMmarksFromString(serverURL() + "/mac-brisqo/privacy_policy");
 }

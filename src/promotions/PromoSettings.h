@@ -37,6 +37,9 @@ public:
     // The trusted setting when it holds text, else the promotion folder's "authv.xml".
     std::string getAppsDataXMLWebURL() const;
     std::optional<std::string> remoteSettingsURL() const;
+    // The two usage reports' form endpoints.
+    std::optional<std::string> getRemovedAppsInfoURL() const;
+    std::optional<std::string> getInstalledAppsInfoURL() const;
     // The privacy terms, with the campaign marks.
     std::optional<std::string> getSendAnonymousDataTermsURL() const;
     // The help page on the permission to control other applications.

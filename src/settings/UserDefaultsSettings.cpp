@@ -250,6 +250,7 @@ void UserDefaultsSettings::setLogRemovedFiles(bool value) { cached(kLogRemovedFi
 bool UserDefaultsSettings::sendAnonymousData() { return cached(kSendAnonymousData)->getBoolValue(); }
 void UserDefaultsSettings::setSendAnonymousData(bool value) {
     cached(kSendAnonymousData)->saveBoolValue(value);
+    if (!value) platform::UserDefaults::standard().removeObject(kAnonymousClientIDKey);
     setSendAnonymousDataChangedByUser(true);
 }
 bool UserDefaultsSettings::sendAnonymousDataChangedByUser() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "platform/PropertyList.h"
 #include "settings/BoolObjCPreferenceItem.h"
@@ -113,6 +114,9 @@ public:
     void setLogRemovedFiles(bool value);
     // "KEY_sendAnonymousData", default NO. The setter then records that the
     // user answered (setSendAnonymousDataChangedByUser YES), whatever the answer.
+    // Turning it off erases the anonymous client identifier of the usage
+    // reports, so that a later consent starts a new one.
+    static constexpr std::string_view kAnonymousClientIDKey = "ga:user_id";
     bool sendAnonymousData();
     void setSendAnonymousData(bool value);
     // "KEY_sendAnonymousDataChangedByUser", default NO.

@@ -16,6 +16,7 @@
 #include "platform/Workspace.h"
 #include "preferences/PreferencesWC.h"
 #include "promotions/PromoManager.h"
+#include "promotions/SharingMessages.h"
 #include "shell/AboutWC.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVC.h"
@@ -404,8 +405,7 @@ void MainMenuDelegate::buildMenus() {
 
 void MainMenuDelegate::setSharingMenuButtons() {
     // No Twitter or Facebook service here: their items are hidden. The
-    // e-mail service exists (the default mail program), but its texts come
-    // with the sharing messages, which this program does not have yet.
+    // e-mail item opens a recommendation in the default mail program.
     twitterMenuItem->setVisible(false);
     facebookMenuItem->setVisible(false);
 }
@@ -424,12 +424,11 @@ ApplicationsVC* MainMenuDelegate::content() const {
 
 void MainMenuDelegate::readyForShortcuts() {
     for (QAction* item : m_programItems) {
-        if (item == twitterMenuItem || item == facebookMenuItem || item == emailMenuItem) continue;
+        if (item == twitterMenuItem || item == facebookMenuItem) continue;
         if (item == M7P4_createReportMenuItem || item == M7P7_updateApplicationsDataMenuItem) continue;
         item->setEnabled(true);
         item->setVisible(true);
     }
-    emailMenuItem->setEnabled(false);
 }
 
 bool MainMenuDelegate::eventFilter(QObject* watched, QEvent* event) {
@@ -551,8 +550,6 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
     if (item == editFindFindMenuItem) return setEnabled(haveContent && screen != kScreenExtensions && !panel);
     if (item == M7P6_contactUsMenuItem) return setEnabled(true);
     if (item == howToUseThisFeatureMenuItem) return setEnabled(vc && screen == kScreenApplications && !panel);
-    // The sharing texts are not there yet: no e-mail to build.
-    if (item == emailMenuItem) return setEnabled(false);
     return setEnabled(true);
 }
 
@@ -745,8 +742,11 @@ void MainMenuDelegate::showUpdateResult(int64_t result) {
 }
 
 void MainMenuDelegate::emailButtonPressed() {
-    // The share texts come with the sharing messages; until then the item
-    // stays disabled and there is nothing to send.
+    // A recommendation to whomever the user chooses: no recipient yet.
+    const int64_t product = PromoManager::productType();
+    sendEmailWithMailAddressSubjectBody(
+        "", SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::EmailSubject, product),
+        SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::EmailBody, product));
 }
 
 std::string MainMenuDelegate::encodedString(std::string_view text) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "PromoQtApp.h"
 #include "QtTestApp.h"
 #include "foundation/AppNotification.h"
 #include "platform/Dispatch.h"
@@ -30,16 +31,6 @@
 #include "settings/DiskAccessRestoreManager.h"
 
 namespace {
-
-// Chromium ends a process that runs it as root unless its sandbox is off;
-// the tests run as root on the build machines. The program never does this.
-QApplication& webTestApp() {
-    if (QCoreApplication::instance()) return qtTestApp();
-    if (::getuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return qtTestApp();
-}
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
     QElapsedTimer timer;

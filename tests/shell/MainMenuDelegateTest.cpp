@@ -5,6 +5,9 @@
 
 #include "MainContentFakes.h"
 #include "knowledge/KnowledgeBaseUpdater.h"
+#include "platform/Workspace.h"
+#include "promotions/PromoManager.h"
+#include "promotions/SharingMessages.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/WindowController.h"
@@ -322,3 +325,38 @@ TEST(MainMenuMail, AddressEscapesEveryInsertedValue) {
               "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D");
     EXPECT_EQ(MainMenuDelegate::encodedString("Az09-_.~"), "Az09-_.~");
 }
+
+namespace {
+
+struct RecordingURLOpener : platform::WorkspaceOpener {
+    std::vector<std::string> urls;
+    platform::Result<void> openURL(const std::string& url) override {
+        urls.push_back(url);
+        return {};
+    }
+    platform::Result<void> openFile(const std::string&) override { return {}; }
+    platform::Result<void> revealFile(const std::string&) override { return {}; }
+};
+
+TEST_F(MainMenuDelegateTest, TheEmailShareItemOpensARecommendationInTheMailProgram) {
+    auto opener = std::make_shared<RecordingURLOpener>();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
+    menu.readyForShortcuts();
+    menu.validateAll();
+    EXPECT_TRUE(menu.emailMenuItem->isEnabled());
+    menu.emailMenuItem->trigger();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
+    ASSERT_EQ(opener->urls.size(), 1u);
+    const std::string& url = opener->urls[0];
+    EXPECT_EQ(url.rfind("mailto:?SUBJECT=", 0), 0u) << url;
+    EXPECT_NE(url.find(MainMenuDelegate::encodedString(
+                  SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::EmailSubject, 2))),
+              std::string::npos)
+        << url;
+    EXPECT_NE(url.find("&BODY=" + MainMenuDelegate::encodedString(SharingMessages::messageWithMessageTypeForProductType(
+                                      SharingMessagesType::EmailBody, 2))),
+              std::string::npos)
+        << url;
+}
+
+}  // namespace

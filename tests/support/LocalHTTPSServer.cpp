@@ -15,6 +15,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 
@@ -114,6 +115,19 @@ int LocalHTTPSServer::requestCount(const std::string& path) const {
     return it == m_requests.end() ? 0 : it->second;
 }
 
+int LocalHTTPSServer::totalRequestCount() const {
+    std::lock_guard lock(m_mutex);
+    int total = 0;
+    for (const auto& [path, count] : m_requests) total += count;
+    return total;
+}
+
+std::vector<LocalHTTPSServer::Post> LocalHTTPSServer::posts(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_posts.find(path);
+    return it == m_posts.end() ? std::vector<Post>{} : it->second;
+}
+
 void LocalHTTPSServer::serve() {
     while (!m_stop) {
         pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
@@ -146,11 +160,36 @@ void LocalHTTPSServer::handle(int client) {
     const size_t first = request.find(' ');
     const size_t second = request.find(' ', first + 1);
     if (first == std::string::npos || second == std::string::npos) return;
+    const std::string method = request.substr(0, first);
     const std::string path = request.substr(first + 1, second - first - 1);
+    const size_t headerEnd = request.find("\r\n\r\n");
+    Post post;
+    for (size_t line = request.find("\r\n") + 2; line < headerEnd;) {
+        const size_t end = request.find("\r\n", line);
+        const std::string text = request.substr(line, end - line);
+        if (const size_t colon = text.find(':'); colon != std::string::npos) {
+            std::string name = text.substr(0, colon);
+            for (auto& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+            size_t value = colon + 1;
+            while (value < text.size() && text[value] == ' ') ++value;
+            post.headers[name] = text.substr(value);
+        }
+        line = end + 2;
+    }
+    if (method == "POST") {
+        const size_t length = std::stoul(post.headers.count("content-length") ? post.headers["content-length"] : "0");
+        post.body = request.substr(headerEnd + 4);
+        while (post.body.size() < length && post.body.size() < 16 * 1024 * 1024) {
+            const int n = SSL_read(ssl.get(), buffer, sizeof buffer);
+            if (n <= 0) return;
+            post.body.append(buffer, size_t(n));
+        }
+    }
     Response response{404, "not found", {}};
     {
         std::lock_guard lock(m_mutex);
         ++m_requests[path];
+        if (method == "POST") m_posts[path].push_back(post);
         if (auto it = m_responses.find(path); it != m_responses.end()) response = it->second;
     }
     std::string answer = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 typedef struct ssl_ctx_st SSL_CTX;
 
 // A tiny HTTPS server for tests: 127.0.0.1 on a free port, a self-signed
 // certificate made when it starts (for the address 127.0.0.1), one
-// connection at a time, GET only, canned answers by path.
+// connection at a time, canned answers by path; POST bodies are kept.
 class LocalHTTPSServer {
 public:
     struct Response {
@@ -33,8 +34,17 @@ public:
     const std::string& certificatePEM() const { return m_certificatePEM; }
 
     void setResponse(const std::string& path, Response response);
-    // GET requests seen for the path.
+    // Requests of any method seen for the path.
     int requestCount(const std::string& path) const;
+    // Requests of any method seen for every path.
+    int totalRequestCount() const;
+
+    struct Post {
+        std::map<std::string, std::string> headers;  // names in lower case
+        std::string body;
+    };
+    // The POST requests seen for the path, oldest first.
+    std::vector<Post> posts(const std::string& path) const;
 
 private:
     void serve();
@@ -49,5 +59,6 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Response> m_responses;
     std::map<std::string, int> m_requests;
+    std::map<std::string, std::vector<Post>> m_posts;
     std::thread m_thread;
 };

@@ -4,6 +4,7 @@
 #include "promotions/views/DependenciesWebAdsViewController.h"
 #include "promotions/views/NewsDialogWC.h"
 #include "promotions/views/PellomarDialogWC.h"
+#include "promotions/views/SupportDialogWC.h"
 
 bool PromoShellServices::isHasFreshNews() const { return PromoManager::GetInstance().isHasFreshNews(); }
 
@@ -14,6 +15,8 @@ bool PromoShellServices::isNeedShowAdvertisement() const {
 void PromoShellServices::showNewsAtPosition(QPoint screenPosition, QPointF anchor) {
     NewsDialogWC::shared().showAtPosition(QPointF(screenPosition), QPointF(anchor.x(), 1.0 - anchor.y()));
 }
+
+void PromoShellServices::showSupportDialog() { SupportDialogWC::pleaseShowWindow(); }
 
 void PromoShellServices::showProductCatalogue() { PellomarDialogWC::pleaseShowWindow(); }
 

@@ -10,6 +10,7 @@ public:
     bool isNeedShowAdvertisement() const override;
     // The shell's anchor counts from the top; the news window's from the bottom.
     void showNewsAtPosition(QPoint screenPosition, QPointF anchor) override;
+    void showSupportDialog() override;
     void showProductCatalogue() override;
     QWidget* createAdvertisementView() override;
 };

@@ -1,6 +1,9 @@
 #include "promotions/views/PromoWindows.h"
 
 #include "promotions/PromoManager.h"
+#include "promotions/ServerCommunication.h"
+#include "promotions/views/SendAnonymousDataWC.h"
+#include "promotions/views/SupportDialogWC.h"
 #include "promotions/views/NewsDialogWC.h"
 #include "promotions/views/PellomarDialogWC.h"
 #include "promotions/views/PromoShellServices.h"
@@ -11,6 +14,7 @@ void installPromotionWindows() {
     manager.setNewsAutoShowPresenter([] { NewsDialogWC::shared().showWindowAutomatically(); });
     manager.setPellomarPresenter([] { PellomarDialogWC::pleaseShowWindow(); });
     ShellServices::shared().promotions = std::make_shared<PromoShellServices>();
+    ServerCommunication::shared().setConsentPresenter([] { SendAnonymousDataWC::showIfNeeded(); });
 }
 
 void closePromotionWindows() {
@@ -20,4 +24,7 @@ void closePromotionWindows() {
     manager.setPellomarPresenter({});
     NewsDialogWC::releaseShared();
     PellomarDialogWC::releaseShared();
+    ServerCommunication::shared().setConsentPresenter({});
+    SendAnonymousDataWC::releaseShared();
+    SupportDialogWC::releaseShared();
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+
+// The compose-e-mail service: hands a new draft to the user's mail program,
+// which shows it for the user to send or not.
+namespace platform {
+
+struct MailDraft {
+    std::string subject;
+    std::vector<std::string> recipients;
+    std::string body;
+    std::vector<std::string> attachments;  // logical paths of files
+    friend bool operator==(const MailDraft&, const MailDraft&) = default;
+};
+
+class MailComposer {
+public:
+    virtual ~MailComposer() = default;
+    virtual Result<void> compose(const MailDraft& draft) = 0;
+
+    // The desktop's mail composer (xdg-email), or the one a test installed.
+    static std::shared_ptr<MailComposer> shared();
+    static void setSharedForTesting(std::shared_ptr<MailComposer> composer);
+};
+
+// The argument vector given to xdg-email for a draft (attachments as host
+// paths): every value a separate argument, never a command line.
+std::vector<std::string> desktopMailComposerArguments(const MailDraft& draft,
+                                                      const std::vector<std::string>& hostAttachments);
+
+}  // namespace platform
