@@ -341,7 +341,6 @@ struct RecordingURLOpener : platform::WorkspaceOpener {
 TEST_F(MainMenuDelegateTest, TheEmailShareItemOpensARecommendationInTheMailProgram) {
     auto opener = std::make_shared<RecordingURLOpener>();
     platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
-    menu.readyForShortcuts();
     menu.validateAll();
     EXPECT_TRUE(menu.emailMenuItem->isEnabled());
     menu.emailMenuItem->trigger();

@@ -22,7 +22,7 @@
 
 // The panel's owner: the screen, the shared-files questions on a test
 // window, and what the panel asked of it.
-struct FakePanelOwner : ApplicationsVCInterface {
+struct FakeFilesPanelOwner : ApplicationsVCInterface {
     std::shared_ptr<platform::Window> window = makeTestWindow();
     ConcurrentSelectionAlertManager alerts{[this] { return platform::WindowHandle(window); }};
     int64_t screen = kScreenApplications;
@@ -143,7 +143,7 @@ protected:
         return entry;
     }
 
-    FakePanelOwner owner;
+    FakeFilesPanelOwner owner;
     std::shared_ptr<ScriptedSheetPresenter> presenter;
     std::unique_ptr<AppDependenciesVC> panel;
 };
