@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "extensions/EmptyExtScanner.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/GenericExtItem.h"
 
@@ -22,6 +23,6 @@ public:
     }
 
 protected:
-    // Walks the content folder and its twins.
-    std::shared_ptr<ExtScanner> buildScanner() override;
+    // The walk of the content folders is not there yet: nothing is found.
+    std::shared_ptr<ExtScanner> buildScanner() override { return std::make_shared<EmptyExtScanner>(); }
 };

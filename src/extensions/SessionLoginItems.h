@@ -6,25 +6,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/LoginItems.h"
 
 // One entry of the session's login items: its number in the list, its
-// target (the file the item opens; nothing when that is gone), its name, and
-// its icon: the file whose icon the entry shows (its target), nothing for
-// the broken icon. Two records are equal when their targets and names are;
-// neither the number nor the icon chooses the entry.
+// target (the file the item opens; nothing when that is gone) and its name.
 struct SessionLoginItemRecord {
     uint32_t uniqueID = 0;
     std::optional<std::string> url;
     std::string displayName;
-    std::optional<std::string> icon;
 
-    bool isEqualToRecord(const SessionLoginItemRecord& other) const {
-        return url == other.url && displayName == other.displayName;
-    }
-    bool operator==(const SessionLoginItemRecord& other) const { return isEqualToRecord(other); }
+    bool operator==(const SessionLoginItemRecord&) const = default;
 };
 
 // The session's login items as the scan and the removal see them. Reads the
@@ -38,27 +30,24 @@ public:
         return instance;
     }
 
-    // Reads the list again, keeps its records and calls the block for each,
-    // in order. A list that cannot be read gives no records.
+    // Calls the block for each record of the list as it is now, in order. A
+    // list that cannot be read gives no records.
     void enumerateItems(const std::function<void(const SessionLoginItemRecord&)>& block) {
-        std::lock_guard lock(m_mutex);
-        updateLoginItemRecords();
         if (!block) return;
-        for (const auto& record : m_items) block(record);
+        std::lock_guard lock(m_mutex);
+        auto snapshot = platform::sessionLoginItemsSnapshot();
+        if (!snapshot) return;
+        for (const auto& item : *snapshot) block(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName});
     }
 
-    // The list still holds an entry equal to the record.
+    // The list still holds an entry with the record's number and target.
     bool hasRecord(const std::optional<SessionLoginItemRecord>& record) {
         if (!record) return false;
         bool found = false;
-        enumerateItems([&](const SessionLoginItemRecord& item) { found = found || item.isEqualToRecord(*record); });
+        enumerateItems([&](const SessionLoginItemRecord& item) {
+            if (item.uniqueID == record->uniqueID && item.url == record->url) found = true;
+        });
         return found;
-    }
-
-    // The records of the last reading, in list order.
-    std::vector<SessionLoginItemRecord> items() {
-        std::lock_guard lock(m_mutex);
-        return m_items;
     }
 
     // Removes the entry equal to the record (same target, same name).
@@ -79,7 +68,6 @@ public:
                 errorNumber = static_cast<int32_t>(removed.error().code);
                 return false;
             }
-            updateLoginItemRecords();
             return true;
         };
         for (const auto& item : *snapshot)
@@ -104,14 +92,5 @@ private:
     }
 
     SessionLoginItems() = default;
-    void updateLoginItemRecords() {
-        m_items.clear();
-        auto snapshot = platform::sessionLoginItemsSnapshot();
-        if (!snapshot) return;
-        for (const auto& item : *snapshot)
-            m_items.push_back(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName, item.resolvedPath});
-    }
-
     std::recursive_mutex m_mutex;
-    std::vector<SessionLoginItemRecord> m_items;
 };
