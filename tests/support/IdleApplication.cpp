@@ -19,7 +19,11 @@ void makeIdleApplication(const TempRoot& root, std::string_view bundlePath, cons
     root.write(bundle + "/Contents/Info.plist", platform::toXmlPropertyList(plist));
     const fs::path executable = root.phys(bundle + "/Contents/MacOS/" + info.executable);
     fs::create_directories(executable.parent_path());
-    fs::copy_file(idleProgramPath(), executable, fs::copy_options::overwrite_existing);
+    // Copied beside it and renamed over it: writing into a program that is
+    // still running (a killed copy not yet torn down) fails with "text file busy".
+    const fs::path fresh = executable.string() + ".new";
+    fs::copy_file(idleProgramPath(), fresh, fs::copy_options::overwrite_existing);
+    fs::rename(fresh, executable);
 }
 
 bool waitUntil(const std::function<bool()>& condition) {
