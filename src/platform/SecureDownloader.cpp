@@ -54,6 +54,45 @@ Error makeError(int64_t code, std::string message) {
     return Error{kErrorDomain, code, std::move(message), nullptr};
 }
 
+
+// The authorities file given by the options, opened once: links on the way
+// resolve inside the root, as for every file we read, and the library reaches
+// the file through the open descriptor, never by a name that could be swapped.
+std::optional<Error> openAuthorities(const SecureDownloader::Options& options, UniqueFd& handle, std::string& path) {
+    if (!options.caFile) return std::nullopt;
+    auto opened = openItem(*options.caFile, O_RDONLY, true);
+    if (!opened) return makeError(5, "no authorities file");
+    handle = std::move(*opened);
+    path = descriptorPath(handle.get());
+    return std::nullopt;
+}
+
+// What every transfer shares: verified TLS, the authorities, the time limits,
+// and the answer into a bounded sink.
+void setCommonOptions(CURL* h, const std::string& caFile, const SecureDownloader::Options& options, Sink& sink,
+                      char* errorText) {
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+}
+
+// Runs the transfer; an error when it failed or the answer outgrew its limit.
+std::optional<Error> perform(CURL* h, const Sink& sink, const char* errorText, const char* tooLarge) {
+    const CURLcode code = curl_easy_perform(h);
+    if (sink.exceeded) return makeError(3, tooLarge);
+    if (code != CURLE_OK) return makeError(100 + int64_t(code), errorText[0] ? errorText : curl_easy_strerror(code));
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> SecureDownloader::httpsHost(std::string_view url) {
@@ -99,15 +138,7 @@ Result<std::string> SecureDownloader::fetch(std::string_view url, const Options&
 
     std::string caFile;
     UniqueFd caFileHandle;
-    if (options.caFile) {
-        // Links on the way resolve inside the root, as for every file we read.
-        // The file stays open for the transfer and the library reaches it through
-        // the descriptor, never by a name that could be swapped meanwhile.
-        auto opened = openItem(*options.caFile, O_RDONLY, true);
-        if (!opened) return makeError(5, "no authorities file");
-        caFileHandle = std::move(*opened);
-        caFile = descriptorPath(caFileHandle.get());
-    }
+    if (auto failed = openAuthorities(options, caFileHandle, caFile)) return *failed;
     // With a host list, redirects are followed here so that each target is
     // checked before it is asked; without one, curl follows them (https only).
     const bool checkRedirects = !options.allowedHosts.empty();
@@ -124,26 +155,9 @@ Result<std::string> SecureDownloader::fetch(std::string_view url, const Options&
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, checkRedirects ? 0L : 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(options.maximumRedirects));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.empty()) {
-            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-        }
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
+        setCommonOptions(h, caFile, options, sink, errorText);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maximumBytes));
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-
-        const CURLcode code = curl_easy_perform(h);
-        if (sink.exceeded) return makeError(3, "the document is larger than allowed");
-        if (code != CURLE_OK) {
-            std::string message = errorText[0] ? errorText : curl_easy_strerror(code);
-            return makeError(100 + int64_t(code), std::move(message));
-        }
+        if (auto failed = perform(h, sink, errorText, "the document is larger than allowed")) return *failed;
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (checkRedirects && status >= 300 && status < 400) {
@@ -176,12 +190,7 @@ Result<std::string> SecureDownloader::postFile(std::string_view url, const std::
 
     std::string caFile;
     UniqueFd caFileHandle;
-    if (options.caFile) {
-        auto opened = openItem(*options.caFile, O_RDONLY, true);
-        if (!opened) return makeError(5, "no authorities file");
-        caFileHandle = std::move(*opened);
-        caFile = descriptorPath(caFileHandle.get());
-    }
+    if (auto failed = openAuthorities(options, caFileHandle, caFile)) return *failed;
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return makeError(2, "no transfer handle");
@@ -199,30 +208,13 @@ Result<std::string> SecureDownloader::postFile(std::string_view url, const std::
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-    }
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, options.timeoutSeconds);
+    setCommonOptions(h, caFile, options, sink, errorText);
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(facts.st_size));
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &readFromDescriptor);
     curl_easy_setopt(h, CURLOPT_READDATA, &bodyFd);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-
-    const CURLcode code = curl_easy_perform(h);
-    if (sink.exceeded) return makeError(3, "the answer is larger than allowed");
-    if (code != CURLE_OK) {
-        std::string message = errorText[0] ? errorText : curl_easy_strerror(code);
-        return makeError(100 + int64_t(code), std::move(message));
-    }
+    if (auto failed = perform(h, sink, errorText, "the answer is larger than allowed")) return *failed;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300) return makeError(4, "HTTP status " + std::to_string(status));
