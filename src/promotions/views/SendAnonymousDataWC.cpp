@@ -1,5 +1,7 @@
 #include "promotions/views/SendAnonymousDataWC.h"
 
+#include "promotions/views/WindowPlacement.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,14 +36,7 @@ void SendAnonymousDataWC::showIfNeeded() {
     auto*& controller = sharedSlot();
     if (!controller) controller = new SendAnonymousDataWC();
     QDialog* window = controller->window();
-    window->show();
-    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->raise();
-    window->activateWindow();
+    showCenteredInFront(window);
 }
 
 SendAnonymousDataWC* SendAnonymousDataWC::existing() { return sharedSlot(); }

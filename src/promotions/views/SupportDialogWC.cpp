@@ -1,5 +1,7 @@
 #include "promotions/views/SupportDialogWC.h"
 
+#include "promotions/views/WindowPlacement.h"
+
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,14 +38,7 @@ void SupportDialogWC::pleaseShowWindow() {
         controller = new SupportDialogWC();
     }
     QWidget* window = controller->window();
-    window->show();
-    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->raise();
-    window->activateWindow();
+    showCenteredInFront(window);
 }
 
 SupportDialogWC* SupportDialogWC::existing() { return sharedSlot(); }
