@@ -136,8 +136,11 @@ std::optional<PostRequest::Request> PostRequest::generateRequest() {
     request.timeout = m_timeout;
     const std::string boundary = generateUniqueBoundaryForCurrentRequest();
     request.headerLines.push_back("Content-Type: multipart/form-data; charset=utf-8; boundary=" + boundary);
+    // The new body is made before the old one goes, so it can never take the
+    // old file's freed name.
+    auto fresh = generateFileWithPostHTTPBodyWithBoundary(boundary);
     removeFileWithHTTPBody();
-    m_bodyFilePath = generateFileWithPostHTTPBodyWithBoundary(boundary);
+    m_bodyFilePath = std::move(fresh);
     if (!m_bodyFilePath) return std::nullopt;
     request.bodyFilePath = *m_bodyFilePath;
     request.contentLength = getSizeOfFile(*m_bodyFilePath).value_or(0);
