@@ -4,7 +4,9 @@
 
 #include "knowledge/UnicodeText.h"
 #include "leftovers/BundleDepFileItem.h"
+#include "foundation/PathsGenerator.h"
 #include "leftovers/BundleTreeNode.h"
+#include "leftovers/NamePreparedForSeparators.h"
 #include "leftovers/RootTreeNode.h"
 
 namespace {
@@ -42,6 +44,30 @@ bool holdsVisibleApplication(const BundleTreeNode& node) {
     return false;
 }
 
+// An application still on the Mac has its bundle on the node itself: shown in
+// the list, or kept out of it by the user's skip list. A bundle lying in the
+// Trash is no longer installed.
+bool holdsInstalledApplicationItself(const BundleTreeNode& node) {
+    for (const auto& app : node.getAppInfos()) {
+        if (app->isVisibleByUser()) return true;
+        if (app->isInSkipList() && !PathsGenerator::GetInstance().pathInTrash(app->getPath())) return true;
+    }
+    return false;
+}
+
+// Where the first character that is no letter, mark or number begins in the
+// text; the text's size when there is none.
+size_t firstSeparator(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t length = std::min<size_t>(lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2, text.size() - at);
+        if (NamePreparedForSeparators::alphanumericOnly(text.substr(at, length)).empty()) return at;
+        at += length;
+    }
+    return at;
+}
+
 }  // namespace
 
 SeparatorByDomain::SeparatorByDomain(std::shared_ptr<RootTreeNode> rootTree) : m_pRootTree(std::move(rootTree)) {}
@@ -60,12 +86,29 @@ void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileIte
     const auto candidates = m_pRootTree->findSubBundleTreesThatInString(item->getNameUsedToSeparateItem());
     if (candidates.empty()) return;
 
+    // A name that begins with an installed application's identifier is that
+    // application's file, whatever other domain it names further on.
+    const auto owner = installedApplicationBeginningName(item->getNameUsedToSeparateItem());
+    auto atOrBelowOwner = [&owner](const std::shared_ptr<BundleTreeNode>& node) {
+        return node == owner || owner->isHasChildTreeNode(node);
+    };
+
     // Several installed applications named in one file name: the file is
     // theirs together, never silently one of theirs.
     std::vector<std::shared_ptr<BundleTreeNode>> claimants;
-    if (candidates.size() >= 2)
+    if (candidates.size() >= 2 || owner)
         for (const auto& node : candidates)
             if (holdsVisibleApplication(*node)) claimants.push_back(node);
+    if (owner && !claimants.empty() && std::none_of(claimants.begin(), claimants.end(), atOrBelowOwner))
+        claimants.push_back(owner);
+    if (claimants.size() < 2 && owner) {
+        // Its own deepest domain that the name holds, or the application's:
+        // never the remains of a removed application named after it.
+        std::vector<std::shared_ptr<BundleTreeNode>> own;
+        std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(own), atOrBelowOwner);
+        item->addToBundleTreeNodeWithSeparatorType(own.empty() ? owner : longestFullName(own), SEPARATOR_PARTIAL_DOMAIN);
+        return;
+    }
     if (claimants.size() >= 2) {
         const bool skipped = item->isInSkipList();
         for (const auto& claimant : claimants) {
@@ -83,6 +126,33 @@ void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileIte
         return;
     }
     if (auto node = longestFullName(candidates)) item->addToBundleTreeNodeWithSeparatorType(node, SEPARATOR_PARTIAL_DOMAIN);
+}
+
+std::shared_ptr<BundleTreeNode> SeparatorByDomain::installedApplicationBeginningName(std::string_view name) const {
+    if (!m_pRootTree || name.empty()) return nullptr;
+    const std::string lower = NamePreparedForSeparators::composedLowercase(name);
+    std::shared_ptr<BundleTreeNode> node = m_pRootTree->rootTreeWithBundleIdentifier();
+    std::shared_ptr<BundleTreeNode> owner;
+    size_t start = 0;
+    while (node) {
+        const size_t dot = lower.find('.', start);
+        const std::string component = lower.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        size_t end = dot;  // where the level found ends in the name
+        auto next = node->getSubLevelWithName(component);
+        if (!next) {
+            // The last level may end at another separator: org.vendor.app-helper.
+            const size_t cut = firstSeparator(component);
+            if (cut == 0 || cut == component.size()) break;
+            next = node->getSubLevelWithName(component.substr(0, cut));
+            end = start + cut;
+        }
+        if (!next) break;
+        if (next->getLevel() >= 2 && holdsInstalledApplicationItself(*next)) owner = next;
+        if (end == std::string::npos || lower[end] != '.') break;
+        node = std::move(next);
+        start = end + 1;
+    }
+    return owner;
 }
 
 std::shared_ptr<BundleTreeNode> SeparatorByDomain::findTreeNodeUsingFullDomainSearchForItem(

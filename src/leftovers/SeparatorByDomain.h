@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "leftovers/DepFileItem.h"
@@ -30,6 +31,10 @@ public:
     // a name holds lead to two or more installed applications, the file is
     // not given to one of them: each such domain gets it (the file itself or
     // a copy), as with a file the knowledge base gives to several domains.
+    // Otherwise a name that begins with the identifier of an installed
+    // application, followed by a separator or the end, stays on that
+    // application's node (or the deepest domain below it that the name
+    // holds), never on another domain it names further on.
     void separateItemUsingType(const std::shared_ptr<DepFileItem>& item, SEPARATOR_TYPE type);
 
     // The node the whole name spells from the top level down, each component
@@ -42,6 +47,11 @@ public:
     // the one with the longest full name; the first met wins a tie.
     std::shared_ptr<BundleTreeNode> findTreeNodeUsingPartDomainSearchForItemWithName(
         const std::optional<std::string>& name) const;
+
+    // The deepest node of an installed application whose identifier begins
+    // the name and is followed there by a character that is no letter, mark
+    // or number, or by the end; nothing when there is none.
+    std::shared_ptr<BundleTreeNode> installedApplicationBeginningName(std::string_view name) const;
 
 private:
     static std::shared_ptr<BundleTreeNode> longestFullName(const std::vector<std::shared_ptr<BundleTreeNode>>& nodes);

@@ -176,4 +176,41 @@ TEST_F(SeparatorByDomainTest, ANameOfTwoInstalledApplicationsGoesToBothOfThemAsA
     EXPECT_TRUE(node("com.abc")->getDependencies().count(vendors->getPath()));
 }
 
+TEST_F(SeparatorByDomainTest, ANameBeginningWithAnInstalledApplicationsIdentifierIsNeverARemovedApplicationsRemains) {
+    // Player is installed; Editor's bundle is in the Trash, so its domain
+    // holds remains only; App is installed but kept off the list by the
+    // skip list.
+    auto app = [&](const std::string& path, const std::string& identifier) {
+        writeBundle(path, {{"CFBundleIdentifier", identifier}, {"CFBundleExecutable", "x"}});
+        auto bundle = bundleItem(path);
+        bundle->addToBundleTreeNodeWithSeparatorType(node(identifier, true), SEPARATOR_EXPLICIT_DOMAIN);
+        return bundle;
+    };
+    app("/Applications/Player.app", "org.sample.Player");
+    app("/Trash/Editor.app", "com.example.Editor")->setIsVisibleByUser(false);
+    auto skipped = app("/Applications/App.app", "com.vendor.app");
+    skipped->setIsVisibleByUser(false);
+    skipped->setIsInSkipList(true);
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"org.sample.Player.com.example.Editor.plist", "org.sample.player/1"},
+        {"org.sample.Player-com.example.Editor.plist", "org.sample.player/1"},
+        {"ORG.SAMPLE.PLAYER com.example.Editor", "org.sample.player/1"},
+        {"com.vendor.App.com.example.Editor.plist", "com.vendor.app/1"},
+        // No separator after the identifier: another name.
+        {"org.sample.PlayerKit.com.example.Editor.plist", "com.example.editor/1"},
+        // Named after the removed application first: its own file.
+        {"com.example.Editor.org.sample.Player.plist", "com.example.editor/1"},
+        {"com.example.Editor.settings.plist", "com.example.editor/1"},
+    };
+    for (const auto& [name, where] : cases) {
+        auto item = file(name);
+        separator->separateItemUsingType(item, SEPARATOR_PARTIAL_DOMAIN);
+        EXPECT_EQ(placed(item), where) << name;
+    }
+    EXPECT_EQ(separator->installedApplicationBeginningName("org.sample.Player"), node("org.sample.player"));
+    EXPECT_FALSE(separator->installedApplicationBeginningName("com.example.Editor.plist"));
+    EXPECT_FALSE(separator->installedApplicationBeginningName(""));
+}
+
 }  // namespace

@@ -256,9 +256,6 @@ protected:
 
     void SetUp() override {
         BrisqoRemoveToolTest::SetUp();
-        // Once Editor's bundle is gone the scan gives the file Player shares
-        // to Editor's remains alone; that is the scan's call, not this test's.
-        fs::remove(root + shared);
         for (int i = 0; i < kParts; ++i) write(part(i), "part " + std::to_string(i));
         write(std::string(kHome) + "/.Trash/" + fs::path(part(0)).filename().string(), "already in the Trash");
         for (const auto& app : sampleApplications())
@@ -384,6 +381,9 @@ TEST_F(InterruptedRemovalTest, KilledAtAnyMoveLosesNothingAndTheNextRunFinishesW
         if (item["kind"] == "file") EXPECT_TRUE(remaining.count(item["path"].get<std::string>())) << item.dump();
     }
     checkEveryFileIsInPlaceOrInTheTrash();
+    // With Editor's bundle gone, the preferences file named after the still
+    // installed Player stays Player's: the remains run leaves it.
+    EXPECT_TRUE(exists(shared));
     for (const auto& item : editorItems) EXPECT_FALSE(exists(item)) << item;
     // Each file once in the Trash: nothing was moved twice.
     size_t editorFiles = 0;
