@@ -1,22 +1,50 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/PropertyList.h"
 #include "removal/CustomBashScript.h"
 
-// Enables, disables and removes extension items. So far only the removal of
-// a login item by name, which the login-item remover falls back on.
-// Header-only until the extensions subsystem has a library of its own.
+class LaunchAgentExtItem;
+class LoginItemExtItem;
+
+// Switches launch agents and daemons and application login items on and
+// off through launchctl, and removes the user's login items by name. The
+// only place that changes an item's enabled state after a scan. Every
+// command is an argument list; labels and identifiers that could be read as
+// options or paths are refused before anything is written or run.
+//
+// The removal by name is inline, so that the login-item remover can use it
+// without linking the extension model.
 class EnableItemManager {
 public:
     static EnableItemManager& sharedManager() {
         static EnableItemManager instance;
         return instance;
     }
+
+    // launchctl load -w (or -wF) on the job file, first as the user, then
+    // as root; the item's state follows the root command's outcome.
+    void enableLaunchAgentItemWithCompletion(const std::shared_ptr<LaunchAgentExtItem>& item,
+                                             std::function<void(bool)> completion);
+    // launchctl remove with the job's label, the same two ways.
+    void disableLaunchAgentItemWithCompletion(const std::shared_ptr<LaunchAgentExtItem>& item,
+                                              std::function<void(bool)> completion);
+    // launchctl load / unload on a job file written for the login item, as
+    // the user. The job file is deleted after a success and kept after a
+    // failure. NO at once, with nothing written or run, when no job file
+    // can be written.
+    void enableSandboxedLoginItemWithCompletion(const std::shared_ptr<LoginItemExtItem>& item,
+                                                std::function<void(bool)> completion);
+    void disableSandboxedLoginItemWithCompletion(const std::shared_ptr<LoginItemExtItem>& item,
+                                                 std::function<void(bool)> completion);
 
     // Deletes the session login item of that name through System Events and
     // passes the outcome on; a missing or empty name succeeds (on a later
@@ -32,6 +60,27 @@ public:
         CustomBashScript::removeUserLoginItemWithNameCompletion(*name, std::move(completion));
     }
 
+    // Up to macOS 10.9 launchctl takes "-wF", later "-w".
+    bool is10_9andOlder() const;
+    // The job of a login item: the program's "template" job with the
+    // application found for the identifier as its first program argument,
+    // the identifier as its label and the application's folder as working
+    // folder. None for an identifier that is refused or unknown, or without
+    // a template dictionary.
+    std::optional<platform::PlistDict> createLoginItemSetupDictionaryForBundleID(const std::optional<std::string>& bundleID);
+    // The job written atomically to ~/Library/Caches/<identifier>.plist
+    // (replacing whatever stands there); its path, or none.
+    std::optional<std::string> createLoginItemSetupPlistForBundleID(const std::optional<std::string>& bundleID);
+
+    // A launchd label that may be handed to launchctl: [A-Za-z0-9._-]+, not
+    // starting with "-".
+    static bool isAcceptableLabel(std::string_view label);
+    // A bundle identifier that may name a file: an acceptable label without "..".
+    static bool isAcceptableBundleID(std::string_view bundleID);
+
 private:
     EnableItemManager() = default;
+    void switchSandboxedLoginItem(const std::shared_ptr<LoginItemExtItem>& item, bool enable,
+                                  std::function<void(bool)> completion);
+    void runLaunchAgentCommand(std::vector<std::string> command, std::function<void(bool)> completion);
 };

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "extensions/EmptyExtScanner.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/GenericExtItem.h"
 
@@ -23,6 +22,6 @@ public:
     }
 
 protected:
-    // The walk of the content folders is not there yet: nothing is found.
-    std::shared_ptr<ExtScanner> buildScanner() override { return std::make_shared<EmptyExtScanner>(); }
+    // Walks the content folder and its twins.
+    std::shared_ptr<ExtScanner> buildScanner() override;
 };

@@ -67,6 +67,15 @@ void GenericExtItem::setUpWithEnableStateAndContentPath(bool enabled, const std:
     }
 }
 
+void GenericExtItem::setUpWithEnableStateWithoutPath(bool enabled) {
+    m_isEnabled = enabled;
+    m_canBeDisabled = true;
+    m_fileSize = 0;
+    m_fileSizeCalculated = true;
+    m_totalSize = 0;
+    m_totalSizeCalculated = !hasDependencies();
+}
+
 void GenericExtItem::createItemWithPath(const std::string& path) { readBundleAtPathWithNameKey(path, "CFBundleName"); }
 
 void GenericExtItem::readBundleAtPathWithNameKey(const std::string& path, std::string_view nameKey) {

@@ -168,6 +168,9 @@ protected:
     void readBundleAtPathWithNameKey(const std::string& path, std::string_view nameKey);
     // Steps 2 to 4 of the initialisation at a path.
     void setUpWithEnableStateAndContentPath(bool enabled, const std::string& path);
+    // The initialisation of an item without a file of its own (a login item
+    // of the user's list): its state, size 0 and measured, nobody told.
+    void setUpWithEnableStateWithoutPath(bool enabled);
     // The record's type code; nothing for the kinds without a record.
     virtual std::optional<int32_t> removedItemTypeCode() const { return std::nullopt; }
     // Whether the record carries the version.

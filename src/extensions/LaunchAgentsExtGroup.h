@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extensions/EmptyExtScanner.h"
+#include "extensions/ExtScannerLaunchAgents.h"
 #include "extensions/GenericExtGroup.h"
 
 // The group of launch agents and daemons. Its items take no service files.
@@ -10,6 +10,7 @@ public:
     void updateDependenciesOfAllItems() override {}
 
 protected:
-    // The reader of the launchd folders is not there yet: nothing is found.
-    std::shared_ptr<ExtScanner> buildScanner() override { return std::make_shared<EmptyExtScanner>(); }
+    std::shared_ptr<ExtScanner> buildScanner() override {
+        return std::make_shared<ExtScannerLaunchAgents>(shared_from_this());
+    }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extensions/EmptyExtScanner.h"
+#include "extensions/ExtScannerLoginItems.h"
 #include "extensions/GenericExtGroup.h"
 
 // The group of login items: the user's own list and those inside
@@ -11,6 +11,5 @@ public:
     void updateDependenciesOfAllItems() override {}
 
 protected:
-    // The reader of the login items is not there yet: nothing is found.
-    std::shared_ptr<ExtScanner> buildScanner() override { return std::make_shared<EmptyExtScanner>(); }
+    std::shared_ptr<ExtScanner> buildScanner() override { return std::make_shared<ExtScannerLoginItems>(shared_from_this()); }
 };

@@ -6,17 +6,25 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/LoginItems.h"
 
 // One entry of the session's login items: its number in the list, its
-// target (the file the item opens; nothing when that is gone) and its name.
+// target (the file the item opens; nothing when that is gone), its name, and
+// its icon: the file whose icon the entry shows (its target), nothing for
+// the broken icon. Two records are equal when their targets and names are;
+// neither the number nor the icon chooses the entry.
 struct SessionLoginItemRecord {
     uint32_t uniqueID = 0;
     std::optional<std::string> url;
     std::string displayName;
+    std::optional<std::string> icon;
 
-    bool operator==(const SessionLoginItemRecord&) const = default;
+    bool isEqualToRecord(const SessionLoginItemRecord& other) const {
+        return url == other.url && displayName == other.displayName;
+    }
+    bool operator==(const SessionLoginItemRecord& other) const { return isEqualToRecord(other); }
 };
 
 // The session's login items as the scan and the removal see them. Reads the
@@ -30,24 +38,27 @@ public:
         return instance;
     }
 
-    // Calls the block for each record of the list as it is now, in order. A
-    // list that cannot be read gives no records.
+    // Reads the list again, keeps its records and calls the block for each,
+    // in order. A list that cannot be read gives no records.
     void enumerateItems(const std::function<void(const SessionLoginItemRecord&)>& block) {
-        if (!block) return;
         std::lock_guard lock(m_mutex);
-        auto snapshot = platform::sessionLoginItemsSnapshot();
-        if (!snapshot) return;
-        for (const auto& item : *snapshot) block(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName});
+        updateLoginItemRecords();
+        if (!block) return;
+        for (const auto& record : m_items) block(record);
     }
 
-    // The list still holds an entry with the record's number and target.
+    // The list still holds an entry equal to the record.
     bool hasRecord(const std::optional<SessionLoginItemRecord>& record) {
         if (!record) return false;
         bool found = false;
-        enumerateItems([&](const SessionLoginItemRecord& item) {
-            if (item.uniqueID == record->uniqueID && item.url == record->url) found = true;
-        });
+        enumerateItems([&](const SessionLoginItemRecord& item) { found = found || item.isEqualToRecord(*record); });
         return found;
+    }
+
+    // The records of the last reading, in list order.
+    std::vector<SessionLoginItemRecord> items() {
+        std::lock_guard lock(m_mutex);
+        return m_items;
     }
 
     // Removes the entry equal to the record (same target, same name).
@@ -68,6 +79,7 @@ public:
                 errorNumber = static_cast<int32_t>(removed.error().code);
                 return false;
             }
+            updateLoginItemRecords();
             return true;
         };
         for (const auto& item : *snapshot)
@@ -92,5 +104,14 @@ private:
     }
 
     SessionLoginItems() = default;
+    void updateLoginItemRecords() {
+        m_items.clear();
+        auto snapshot = platform::sessionLoginItemsSnapshot();
+        if (!snapshot) return;
+        for (const auto& item : *snapshot)
+            m_items.push_back(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName, item.resolvedPath});
+    }
+
     std::recursive_mutex m_mutex;
+    std::vector<SessionLoginItemRecord> m_items;
 };

@@ -30,7 +30,19 @@ std::shared_ptr<const Database> buildDatabase() {
     indexAllApplicationBundlesSideBySide(
         [&](MetadataItem item) {
             if (item.bundleIdentifier && !item.bundleIdentifier->empty())
-                db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(std::move(item.path));
+                db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(item.path);
+            // The system registers the login items an application carries
+            // in Contents/Library/LoginItems along with it.
+            const std::string loginItems = item.path + "/Contents/Library/LoginItems";
+            if (auto names = contentsOfDirectory(loginItems))
+                for (const auto& name : *names) {
+                    const std::string path = loginItems + "/" + name;
+                    if (!isApplication(path)) continue;
+                    auto bundle = Bundle::bundleWithPath(path);
+                    auto identifier = bundle ? bundle->bundleIdentifier() : std::nullopt;
+                    if (identifier && !identifier->empty())
+                        db->pathsByIdentifier[toLowerAscii(*identifier)].push_back(path);
+                }
         },
         4);
     return db;

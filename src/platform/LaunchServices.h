@@ -6,7 +6,8 @@
 
 // Our stand-in for Launch Services' application registry: it knows the
 // application bundles the metadata index knows (see MetadataQuery.h), read
-// once per root by a walk and kept until invalidated.
+// once per root by a walk and kept until invalidated, and the login-item
+// applications each of them carries in Contents/Library/LoginItems.
 namespace platform {
 
 // The application bundles whose CFBundleIdentifier equals the identifier,

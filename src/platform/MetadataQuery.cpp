@@ -394,6 +394,32 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
     return !cancelled(cancel);
 }
 
+bool indexFilesByName(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
+                      const std::atomic<bool>* cancel) {
+    for (const auto& top : walkTops(scopes)) {
+        if (isLeftOut(top) || isInsidePackage(top)) continue;
+        DirectoryEnumerator walk(top);
+        while (auto item = walk.next()) {
+            if (cancelled(cancel)) return false;
+            if (item->info.isDirectory()) {
+                if (item->info.linkCount >= 2 || isLeftOut(item->path)) {
+                    walk.skipDescendants();
+                    continue;
+                }
+                // A package is one file; so is a disk image kept as a folder.
+                const std::string extension = pathExtension(item->name);
+                if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) continue;
+                walk.skipDescendants();
+            }
+            MetadataItem file;
+            file.path = item->path;
+            file.fsSize = item->info.isDirectory() ? 0 : item->info.size;
+            found(std::move(file));
+        }
+    }
+    return !cancelled(cancel);
+}
+
 namespace {
 
 // A bundle met on the way down, or a folder to walk whole, in walk order.
@@ -456,6 +482,7 @@ struct MetadataQuery::State {
     std::vector<std::string> scopes;
     std::vector<MetadataItem> results;
     bool started = false;
+    bool searchesFiles = false;
     std::atomic<bool> stopped{false};
     std::atomic<bool> gathering{false};
 };
@@ -494,6 +521,7 @@ std::vector<std::string> MetadataQuery::searchScopes() const {
 bool MetadataQuery::start() {
     std::shared_ptr<const Predicate> predicate;
     std::vector<std::string> scopes;
+    bool searchesFiles = false;
     {
         std::lock_guard lock(m->mutex);
         if (m->started || !m->predicate || m->stopped) return false;
@@ -501,18 +529,18 @@ bool MetadataQuery::start() {
         m->gathering = true;
         predicate = m->predicate;
         scopes = m->scopes;
+        searchesFiles = m->searchesFiles;
     }
     std::weak_ptr<MetadataQuery> weak = weak_from_this();
     auto counted = std::make_shared<WalkCount>();  // counted from now, not from when a thread takes it
-    gatherQueue().async([state = m, predicate, scopes = std::move(scopes), weak, counted]() mutable {
-        bool complete = indexApplicationBundles(
-            scopes,
-            [&](MetadataItem item) {
-                if (!predicate->matches(item)) return;
-                std::lock_guard lock(state->mutex);
-                state->results.push_back(std::move(item));
-            },
-            &state->stopped);
+    gatherQueue().async([state = m, predicate, scopes = std::move(scopes), searchesFiles, weak, counted]() mutable {
+        auto gather = [&](MetadataItem item) {
+            if (!predicate->matches(item)) return;
+            std::lock_guard lock(state->mutex);
+            state->results.push_back(std::move(item));
+        };
+        bool complete = searchesFiles ? indexFilesByName(scopes, gather, &state->stopped)
+                                      : indexApplicationBundles(scopes, gather, &state->stopped);
         counted.reset();
         if (!complete) return;
         mainQueue().async([state, weak] {
@@ -526,6 +554,11 @@ bool MetadataQuery::start() {
         });
     });
     return true;
+}
+
+void MetadataQuery::setSearchesFiles(bool searchesFiles) {
+    std::lock_guard lock(m->mutex);
+    m->searchesFiles = searchesFiles;
 }
 
 void MetadataQuery::stop() {

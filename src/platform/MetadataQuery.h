@@ -56,6 +56,11 @@ struct MetadataItem {
 bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
                              const std::atomic<bool>* cancel = nullptr, bool measureSizes = true);
 
+// The walk behind a file-name query: every file, and every package as one
+// file, in walk order, with its path and size (no bundle identifier).
+bool indexFilesByName(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
+                      const std::atomic<bool>* cancel = nullptr);
+
 // The whole root without sizes, as indexApplicationBundles({}, found, nullptr,
 // false) gives it (the same bundles in the same order), with the folders a
 // few levels below the root walked side by side on `threads` threads. `found`
@@ -86,6 +91,12 @@ public:
     // Folders to search (logical paths); empty: the whole computer.
     void setSearchScopes(std::vector<std::string> scopes);
     std::vector<std::string> searchScopes() const;
+
+    // Before start: the query looks at every file by name (path, name and
+    // size) instead of the application bundles. A package (an .app, a .pkg
+    // or .dmg folder, ...) counts as one file and is not entered; the
+    // left-out folders stay left out.
+    void setSearchesFiles(bool searchesFiles);
 
     // False without a predicate, or when the query was started before.
     bool start();

@@ -1,5 +1,9 @@
 #include "preferences/PreferencesSkipListView.h"
 
+#include "extensions/ExtGroupWithSpotlightSearch.h"
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
+
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,6 +57,13 @@ void PreferencesSkipListModel::performAddAppsOperation() { AppsListManager::GetI
 void PreferencesSkipListModel::restoreFromSkipListLeftoverWithIdentifier(const std::string& uniqueIdentifier) {
     if (auto identifier = DomainIdentifierBuilder::shared().restoreDomainIdentifierByUniqueIdentifier(std::string_view(uniqueIdentifier)))
         AppsListManager::GetInstance().restoreFromSkipListLeftoverWithIdentifier(identifier);
+}
+
+bool PreferencesSkipListModel::addInstallationFileToSkipList(const std::string& path) {
+    auto groups = ExtManager::sharedManager().extGroups();
+    auto group = std::dynamic_pointer_cast<ExtGroupWithSpotlightSearch>(
+        groups ? groups->findGroupWithTypeIncludeHidden(ExtGroupTypeInstallations, true) : nullptr);
+    return group && group->addToSkipListItemWithPath(path);
 }
 
 namespace {

@@ -36,9 +36,9 @@ public:
     virtual void restoreFromSkipListLeftoverWithIdentifier(const std::string& uniqueIdentifier);
     // The extension skip list; none until the extensions exist.
     virtual ExtSkipList* extSkipList() { return nullptr; }
-    // Hands a file to the installation-files group; NO when there is no such
-    // group (there is none until the extensions exist).
-    virtual bool addInstallationFileToSkipList(const std::string& /*path*/) { return false; }
+    // Hands a file to the installation-files group, which puts its item on
+    // the skip list; NO for a file of another kind or without the group.
+    virtual bool addInstallationFileToSkipList(const std::string& path);
 
     static std::shared_ptr<PreferencesSkipListModel> shared();
     // Tests: the model until called with nullptr.

@@ -31,8 +31,11 @@ TEST_F(LaunchServicesTest, FindsEveryCopyOfAnIdentifierWithoutRegardToCase) {
     app("/Applications/Other.app", "com.example.Other");
     app("/Applications/Other.app/Contents/Library/LoginItems/EditorHelper.app", "com.example.Editor");
 
+    // A login item an application carries is registered with it.
     EXPECT_EQ(applicationURLsForBundleIdentifier("com.example.EDITOR"),
-              (std::vector<std::string>{"/Applications/Editor.app", "/Users/tester/Applications/Editor Old.app"}));
+              (std::vector<std::string>{"/Applications/Editor.app",
+                                        "/Applications/Other.app/Contents/Library/LoginItems/EditorHelper.app",
+                                        "/Users/tester/Applications/Editor Old.app"}));
     EXPECT_EQ(applicationURLsForBundleIdentifier("com.example.Other"),
               (std::vector<std::string>{"/Applications/Other.app"}));
     EXPECT_TRUE(applicationURLsForBundleIdentifier("com.example.Unknown").empty());

@@ -16,6 +16,7 @@
 
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
+#include "platform/LaunchdJobs.h"
 #include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
@@ -270,7 +271,75 @@ int killallMain(const std::vector<std::string>& args) {
     return 0;
 }
 
-int launchctlMain(const std::vector<std::string>&) { return 0; }
+// Keeps the job list of the launchd stand-in: load adds the job of each file
+// to the domain, unload (by file) and remove (by label) drop it. The domain
+// is the system's under the privileged helper (its mark in the environment)
+// and the user's otherwise; it is never chosen by uid.
+int launchctlMain(const std::vector<std::string>& args) {
+    const char* mark = std::getenv(std::string(platform::kPrivilegedEnvironmentMark).c_str());
+    const auto domain = mark && *mark ? platform::LaunchdDomain::System : platform::LaunchdDomain::User;
+    const char* domainName = domain == platform::LaunchdDomain::System ? "system" : "user";
+    if (args.empty()) {
+        std::cerr << "usage: launchctl load|unload|remove ...\n";
+        return 1;
+    }
+    const std::string& verb = args[0];
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (!optionsEnded && args[i] == "--") optionsEnded = true;
+        else if (!optionsEnded && args[i].size() > 1 && args[i][0] == '-') continue;  // -w, -F, -wF
+        else operands.push_back(args[i]);
+    }
+    if (operands.empty()) {
+        std::cerr << "launchctl " << verb << ": nothing given\n";
+        return 1;
+    }
+    auto log = [&](std::string_view action, std::string_view what) {
+        appendLogLine({{"tool", "launchctl"}, {"action", action}, {"domain", domainName}, {"target", what},
+                       {"uid", ::getuid()}});
+    };
+    int status = 0;
+    if (verb == "remove") {
+        for (const auto& label : operands) {
+            auto removed = platform::removeLaunchdJob(domain, label);
+            log("remove", label);
+            if (!removed || !*removed) {
+                std::cerr << "launchctl remove: " << label << ": No such process\n";
+                status = 3;
+            }
+        }
+        return status;
+    }
+    if (verb != "load" && verb != "unload") {
+        std::cerr << "launchctl: unsupported subcommand " << verb << "\n";
+        return 1;
+    }
+    for (const auto& host : operands) {
+        const std::string logical = logicalPathOf(host);
+        auto job = platform::readPropertyListDictionary(logical);
+        auto label = job ? platform::plistString(*job, "Label") : std::nullopt;
+        if (!label || label->empty()) {
+            // As launchd's own tool, unloading what is not there only warns:
+            // removal scripts unload before they delete.
+            std::cerr << "launchctl " << verb << ": " << host << ": no job with a label here\n";
+            log(verb, logical);
+            if (verb == "load") status = 1;
+            continue;
+        }
+        log(verb, logical);
+        if (verb == "load") {
+            if (auto r = platform::addLaunchdJob(domain, *job); !r) {
+                std::cerr << "launchctl load: " << host << ": " << r.error().message << "\n";
+                status = 1;
+            }
+        } else if (auto r = platform::removeLaunchdJob(domain, *label); !r) {
+            std::cerr << "launchctl unload: " << host << ": " << r.error().message << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
 
 // ---- sudo ------------------------------------------------------------------------
 

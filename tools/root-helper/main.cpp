@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LaunchdJobs.h"
 #include "removal/RootConfinement.h"
 #include "removal/RootHelperProtocol.h"
 
@@ -202,6 +203,8 @@ int main(int argc, char** argv) {
     environment.push_back("BRISQO_ROOT=" + hello->root);
     if (!hello->shimLog.empty()) environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
     environment.push_back("LC_ALL=C");
+    // Tells the command stand-ins that they act with administrator rights.
+    environment.push_back(std::string(platform::kPrivilegedEnvironmentMark) + "=1");
     if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) environment.push_back(std::string("HOME=") + pw->pw_dir);
 
     char workTemplate[] = "/tmp/brisqo-root-helper-XXXXXX";

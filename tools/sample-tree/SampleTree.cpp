@@ -927,6 +927,65 @@ void writeBundle(Builder& b, const AppSpec& app) {
     b.noScope();
 }
 
+// The system extensions: job files in the four launchd folders (with a
+// loaded job, a loaded "com.apple." job, a file that is not a dictionary, a
+// .DS_Store and a sub-folder), launchd's job lists, the user's login items
+// (one whose target is gone), bundles of the content folders with their
+// " Disabled" and /Library twins, and installation files.
+void writeSystemExtensions(Builder& b) {
+    auto job = [](const char* label, std::vector<PNode> arguments) {
+        return dict({{"Label", str(label)}, {"ProgramArguments", array(std::move(arguments))}, {"RunAtLoad", boolean(true)}});
+    };
+    b.plist("~/Library/LaunchAgents/net.sampleco.reminder.plist",
+            job("net.sampleco.reminder", {str("/usr/local/bin/reminder"), str("--quiet")}));
+    b.plist("~/Library/LaunchAgents/com.apple.sample.indexer.plist", job("com.apple.sample.indexer", {str("/usr/libexec/indexer")}));
+    b.plist("~/Library/LaunchAgents/net.sampleco.list.plist", array({str("not a job")}));
+    b.file("~/Library/LaunchAgents/.DS_Store", std::string("Bud1\0\0\0\1", 8));
+    b.plist("~/Library/LaunchAgents/Disabled/net.sampleco.old.plist", job("net.sampleco.old", {str("/usr/bin/true")}));
+    b.plist("~/Library/LaunchDaemons/net.sampleco.userdaemon.plist", job("net.sampleco.userdaemon", {str("/usr/bin/true")}));
+    b.plist("/Library/LaunchAgents/net.sampleco.updater.plist",
+            job("net.sampleco.updater", {str("/Library/Application Support/Sampleco/updater")}));
+    b.plist("/Library/LaunchDaemons/net.sampleco.daemon.plist", job("net.sampleco.daemon", {str("/usr/local/sbin/sampled")}));
+    b.plist("/private/var/db/com.quorvel.brisqo.launchd/user.plist",
+            array({dict({{"Label", str("net.sampleco.reminder")}, {"PID", integer(812)},
+                         {"ProgramArguments", array({str("/usr/local/bin/reminder"), str("--quiet")})}}),
+                   dict({{"Label", str("com.apple.sample.indexer")}, {"PID", integer(640)}}),
+                   dict({{"Label", str("com.cloudco.SyncHelper")}, {"OnDemand", boolean(false)}})}));
+    b.plist("/private/var/db/com.quorvel.brisqo.launchd/system.plist",
+            array({dict({{"Label", str("net.sampleco.daemon")}, {"PID", integer(120)}})}));
+    b.plist("~/Library/Preferences/com.apple.loginitems.plist",
+            dict({{"SessionItems",
+                   dict({{"CustomListItems",
+                          array({dict({{"Name", str("Editor")}, {"Path", str("/Applications/Editor.app")}, {"ID", integer(1)}}),
+                                 dict({{"Name", str("Retired Tool")}, {"Path", str("/Applications/Retired Tool.app")},
+                                       {"ID", integer(2)}})})}})}}));
+
+    auto bundle = [&](const std::string& path, const char* identifier, const char* name) {
+        b.plist(path + "/Contents/Info.plist",
+                dict({{"CFBundleIdentifier", str(identifier)}, {"CFBundleName", str(name)},
+                      {"CFBundleShortVersionString", str("1.0")}}));
+    };
+    bundle("~/Library/Internet Plug-Ins/Sample Viewer.plugin", "net.sampleco.viewer", "Sample Viewer");
+    bundle("~/Library/Internet Plug-Ins Disabled/Old Viewer.plugin", "net.sampleco.oldviewer", "Old Viewer");
+    bundle("/Library/Internet Plug-Ins/System Viewer.plugin", "net.sampleco.systemviewer", "System Viewer");
+    bundle("~/Library/Widgets/Weather.wdgt", "net.sampleco.widget.weather", "Weather");
+    bundle("~/Library/Widgets Disabled/Stocks.wdgt", "net.sampleco.widget.stocks", "Stocks");
+    bundle("/Library/Widgets/World Clock.wdgt", "net.sampleco.widget.clock", "World Clock");
+    bundle("~/Library/Screen Savers/Aurora.saver", "net.sampleco.saver.aurora", "Aurora");
+    bundle("~/Library/Screen Savers Disabled/Mist.saver", "net.sampleco.saver.mist", "Mist");
+    bundle("/Library/Screen Savers/Drift.saver", "net.sampleco.saver.drift", "Drift");
+    bundle("~/Library/PreferencePanes/Tuner.prefpane", "net.sampleco.pane.tuner", "Tuner");
+    bundle("~/Library/PreferencePanes Disabled/Old Tuner.prefpane", "net.sampleco.pane.oldtuner", "Old Tuner");
+    bundle("/Library/PreferencePanes/Fan Control.prefpane", "net.sampleco.pane.fans", "Fan Control");
+
+    b.file("~/Downloads/Editor-3.2.1.dmg", std::string(96 * 1024, 'd'));
+    b.file("~/Downloads/Sample Tools.pkg", std::string(48 * 1024, 'p'));
+    b.file("~/Desktop/Player Installer.pkg", std::string(32 * 1024, 'p'));
+    b.file("~/Music/iTunes/iTunes Media/Mobile Applications/Puzzle 2.4.ipa", std::string(24 * 1024, 'i'));
+    b.file("~/Music/iTunes/iTunes Media/Downloads/Radio.ipa", std::string(16 * 1024, 'i'));
+    b.file("~/Library/Caches/Sample Updates/update.dmg", std::string(8 * 1024, 'd'));
+}
+
 bool validUserName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
     for (unsigned char c : name)
@@ -1010,6 +1069,7 @@ bool generateSampleMac(const std::string& physicalFolder, const SampleTreeOption
         writeService(b, s, "", "", "", "", daysAgo(15));
     }
     b.noScope();
+    writeSystemExtensions(b);
 
     b.finish();
     if (!b.ok()) return failWith(b.error());

@@ -1,0 +1,219 @@
+// Switching launch agents and application login items through the launchctl
+// stand-in, which keeps launchd's job lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ExtTestSupport.h"
+#include "extensions/EnableItemManager.h"
+#include "extensions/LaunchAgentExtItem.h"
+#include "extensions/LaunchAgentsExtGroup.h"
+#include "extensions/LoginItemExtItem.h"
+#include "extensions/LoginItemsExtGroup.h"
+#include "foundation/MacOSVersion.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/LaunchServices.h"
+#include "platform/LaunchdJobs.h"
+#include "platform/Process.h"
+#include "platform/PropertyList.h"
+#include "platform/Root.h"
+#include "removal/BashTaskFactory.h"
+#include "removal/CustomBashScript.h"
+#include "support/SourceTree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::LaunchdDomain;
+using platform::PlistArray;
+using platform::PlistDict;
+using platform::PlistValue;
+
+struct TaskRun {
+    std::vector<std::string> arguments;
+    bool asRoot = false;
+};
+
+class EnableItemManagerTest : public ExtFixture {
+protected:
+    void SetUp() override {
+        ExtFixture::SetUp();
+        setSystemVersion("10.15");
+        // Runs each task's script with bash and the command shims, as the
+        // user or (with the privileged helper's mark) as root.
+        CustomBashScript::setTaskStarterForTesting([this](const BashTaskFactory& factory) {
+            auto text = factory.bashScript->buildScript();
+            const bool asRoot = factory.bashScript->requireAdminPrivileges();
+            runs.push_back({text.arguments, asRoot});
+            const std::string file = root.physical() + "/task.sh";
+            std::ofstream(file) << text.text;
+            platform::ProcessRequest request;
+            request.program = "/bin/bash";
+            request.arguments = {file};
+            request.arguments.insert(request.arguments.end(), text.arguments.begin(), text.arguments.end());
+            request.environment = platform::scriptEnvironment();
+            if (asRoot) request.environment.emplace_back(std::string(platform::kPrivilegedEnvironmentMark), "1");
+            request.workingDirectory = root.physical();
+            auto ran = platform::runProcess(request);
+            BashTaskExecutionResult result{ran.ok(), false, std::nullopt, std::nullopt};
+            if (ran) result.exitStatus = failEverything ? 1 : ran->exitStatus;
+            platform::mainQueue().async([completion = factory.completion, result] { completion(result); });
+        });
+        platform::setCommandShimsFolder(BRISQO_TEST_SHIMS_DIR);
+        // The program's bundle with its job template.
+        root.write("/Brisqo.app/Contents/Info.plist",
+                   platform::toXmlPropertyList(PlistDict{{"CFBundleIdentifier", "com.quorvel.Brisqo-Pro"}}));
+        std::ifstream source(brisqoSourceDir() / "resources/launchd/template.plist");
+        root.write("/Brisqo.app/Contents/Resources/template.plist",
+                   std::string(std::istreambuf_iterator<char>(source), {}));
+        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Brisqo.app"));
+        platform::invalidateLaunchServicesDatabase();
+    }
+    void TearDown() override {
+        CustomBashScript::setTaskStarterForTesting(nullptr);
+        platform::setCommandShimsFolder("");
+        platform::Bundle::setMainBundleForTesting(nullptr);
+        platform::invalidateLaunchServicesDatabase();
+        MacOSVersion::resetForTesting();
+        ExtFixture::TearDown();
+    }
+    void setSystemVersion(const std::string& version) {
+        root.write("/System/Library/CoreServices/SystemVersion.plist",
+                   platform::toXmlPropertyList(PlistDict{{"ProductVersion", version}}));
+        MacOSVersion::resetForTesting();
+    }
+    static std::vector<std::string> labels(LaunchdDomain domain) {
+        std::vector<std::string> out;
+        for (const auto& job : platform::launchdJobDictionaries(domain)) out.push_back(*platform::plistString(job, "Label"));
+        return out;
+    }
+    // Runs the operation; the answer, once it came.
+    static std::optional<bool> answer(const std::function<void(std::function<void(bool)>)>& operation) {
+        std::optional<bool> result;
+        operation([&](bool ok) { result = ok; });
+        platform::runMainQueueUntil([&] { return result.has_value(); });
+        return result;
+    }
+    std::shared_ptr<LaunchAgentExtItem> agent(const std::string& path, const std::string& label) {
+        root.mkdir(platform::deletingLastPathComponent(path));
+        EXPECT_TRUE(platform::writePropertyList(path, PlistValue(PlistDict{{"Label", label}})));
+        return GenericExtItem::initWithGroupEnableStateAndContentPath<LaunchAgentExtItem>(agents, false, path);
+    }
+    std::shared_ptr<LoginItemExtItem> loginItem(const std::string& app, const std::string& helperID) {
+        writeBundle(app, {{"CFBundleIdentifier", "app." + helperID}, {"CFBundleName", "Mover"}});
+        writeBundle(app + "/Contents/Library/LoginItems/Helper.app", {{"CFBundleIdentifier", helperID}});
+        return LoginItemExtItem::initSandboxedLoginItemWithGroupAndApplicationPath(loginItems, app, {});
+    }
+    std::string jobFile(const std::string& identifier) const { return home + "/Library/Caches/" + identifier + ".plist"; }
+
+    std::vector<TaskRun> runs;
+    bool failEverything = false;
+    std::shared_ptr<GenericExtGroup> agents =
+        GenericExtGroup::initWithTypeAndContentPath<LaunchAgentsExtGroup>(ExtGroupTypeLaunchAgents, std::nullopt);
+    std::shared_ptr<GenericExtGroup> loginItems =
+        GenericExtGroup::initWithTypeAndContentPath<LoginItemsExtGroup>(ExtGroupTypeLoginItems, std::nullopt);
+};
+
+TEST_F(EnableItemManagerTest, ALaunchAgentIsLoadedByPathAsTheUserThenRootAndRemovedByLabel) {
+    auto& manager = EnableItemManager::sharedManager();
+    const std::string path = home + "/Library/LaunchAgents/a \"b\" $(touch X).plist";
+    auto item = agent(path, "com.acme.sync");
+
+    ASSERT_EQ(answer([&](auto c) { manager.enableLaunchAgentItemWithCompletion(item, c); }), true);
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<std::string> load{"launchctl", "load", "-wF", root.phys(path)};
+    EXPECT_EQ(runs[0].arguments, load);
+    EXPECT_FALSE(runs[0].asRoot);
+    EXPECT_EQ(runs[1].arguments, load);
+    EXPECT_TRUE(runs[1].asRoot);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(labels(LaunchdDomain::User), std::vector<std::string>{"com.acme.sync"});
+    EXPECT_EQ(labels(LaunchdDomain::System), std::vector<std::string>{"com.acme.sync"});
+    EXPECT_FALSE(fs::exists(root.physical() + "/X"));
+
+    ASSERT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(item, c); }), true);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[3].arguments, (std::vector<std::string>{"launchctl", "remove", "com.acme.sync"}));
+    EXPECT_TRUE(runs[3].asRoot);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_TRUE(labels(LaunchdDomain::System).empty());
+
+    // The root command's real outcome decides: a job root never loaded
+    // cannot be removed, and the switch stays on.
+    auto other = agent(home + "/Library/LaunchAgents/b.plist", "com.acme.other");
+    ASSERT_TRUE(platform::addLaunchdJob(LaunchdDomain::User, {{"Label", "com.acme.other"}}));
+    other->setIsEnabled(true);
+    EXPECT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(other, c); }), false);
+    EXPECT_EQ(runs.size(), 6u);
+    EXPECT_TRUE(other->isEnabled());
+
+    // A label that launchctl could read as an option runs nothing.
+    auto refused = agent(home + "/Library/LaunchAgents/c.plist", "-x");
+    EXPECT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(refused, c); }), false);
+    EXPECT_EQ(runs.size(), 6u);
+}
+
+TEST_F(EnableItemManagerTest, AnApplicationLoginItemIsSwitchedThroughAJobFileThatASuccessDeletes) {
+    auto& manager = EnableItemManager::sharedManager();
+    auto item = loginItem("/Applications/Mover.app", "com.acme.mover.helper");
+    const std::string helper = "/Applications/Mover.app/Contents/Library/LoginItems/Helper.app";
+
+    ASSERT_EQ(answer([&](auto c) { manager.enableSandboxedLoginItemWithCompletion(item, c); }), true);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments,
+              (std::vector<std::string>{"launchctl", "load", "-w", root.phys(jobFile("com.acme.mover.helper"))}));
+    EXPECT_FALSE(runs[0].asRoot);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(platform::fileInfo(jobFile("com.acme.mover.helper")));
+    auto jobs = platform::launchdJobDictionaries(LaunchdDomain::User);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(platform::plistString(jobs[0], "Label"), "com.acme.mover.helper");
+    EXPECT_EQ(platform::plistString(jobs[0], "WorkingDirectory"), "/Applications/Mover.app/Contents/Library/LoginItems");
+    EXPECT_EQ(*platform::plistArray(jobs[0], "ProgramArguments"), PlistArray{helper});
+
+    // Up to 10.9: "-wF". A failure keeps the job file and the state; a link
+    // at the job file's name is replaced, not written through.
+    setSystemVersion("10.9.5");
+    failEverything = true;
+    root.write(home + "/target.txt", "mine");
+    ASSERT_TRUE(platform::createSymbolicLink(jobFile("com.acme.mover.helper"), home + "/target.txt"));
+    EXPECT_EQ(answer([&](auto c) { manager.disableSandboxedLoginItemWithCompletion(item, c); }), false);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].arguments[2], "-wF");
+    EXPECT_TRUE(item->isEnabled());
+    auto kept = platform::fileInfo(jobFile("com.acme.mover.helper"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isRegular());
+    EXPECT_EQ(*platform::readFile(home + "/target.txt"), "mine");
+}
+
+TEST_F(EnableItemManagerTest, ItemsThatCannotBeSwitchedAnswerNoAtOnceWithNothingWrittenOrRun) {
+    auto& manager = EnableItemManager::sharedManager();
+    auto unknown = loginItem("/Applications/Mover.app", "com.acme.mover.helper");
+    unknown->setBundleID("com.acme.nowhere");
+    auto slash = loginItem("/Applications/Mover.app", "com.acme.mover.helper");
+    slash->setBundleID("a/b");
+    auto dots = loginItem("/Applications/Mover.app", "com.acme.mover.helper");
+    dots->setBundleID("../x");
+    for (const auto& item : {unknown, slash, dots}) {
+        SCOPED_TRACE(*item->bundleID());
+        std::optional<bool> result;
+        manager.enableSandboxedLoginItemWithCompletion(item, [&](bool ok) { result = ok; });
+        EXPECT_EQ(result, false);  // on the caller's thread
+    }
+    EXPECT_TRUE(runs.empty());
+    EXPECT_FALSE(platform::fileExists(home + "/Library/Caches"));
+    EXPECT_FALSE(platform::fileExists(home + "/Library/x.plist"));
+
+    std::optional<bool> removed;
+    manager.removeNonSandboxedLoginItemWithNameWithCompletion("", [&](bool ok, auto) { removed = ok; });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return removed.has_value(); }));
+    EXPECT_TRUE(*removed);
+    EXPECT_TRUE(runs.empty());
+}
+
+}  // namespace
