@@ -88,7 +88,7 @@ void SpotlightEasySearch::RemovePointer(const SpotlightEasySearch* search) {
     }
 }
 
-size_t SpotlightEasySearch::runningSearchCountForTesting() {
+size_t SpotlightEasySearch::runningSearchCount() {
     std::lock_guard lock(g_runningMutex);
     return runningSearches().size();
 }

@@ -44,8 +44,9 @@ public:
     // The class-wide set of running searches.
     static void SavePointer(const std::shared_ptr<SpotlightEasySearch>& search);
     static void RemovePointer(const SpotlightEasySearch* search);
-    // Tests: how many searches the set holds.
-    static size_t runningSearchCountForTesting();
+    // How many searches the set holds (tests, and the scan tool waiting for
+    // late results).
+    static size_t runningSearchCount();
 
 private:
     struct CreateTag {};

@@ -1,5 +1,7 @@
 #include "extensions/ExtScannerLoginItems.h"
 
+#include <atomic>
+
 #include "catalogue/ApplicationDirectoryUtils.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/LoginItemExtItem.h"
@@ -8,6 +10,12 @@
 #include "platform/LaunchdJobs.h"
 #include "removal/CustomBashScript.h"
 #include "tracking/WatcherSettings.h"
+
+namespace {
+std::atomic<int> g_walksInProgress{0};
+}
+
+int ExtScannerLoginItems::walksInProgress() { return g_walksInProgress.load(); }
 
 ExtScannerLoginItems::ExtScannerLoginItems(const std::shared_ptr<GenericExtGroup>& group)
     : m_group(group),
@@ -72,7 +80,11 @@ void ExtScannerLoginItems::loadEnabledNonSandboxedLoginItems() {
 void ExtScannerLoginItems::loadContentDirectory() {
     if (!m_contentPath || m_contentPath->empty()) return;
     auto self = std::static_pointer_cast<ExtScannerLoginItems>(shared_from_this());
-    m_scanQueue->async([self, folder = *m_contentPath] { self->walkApplications(folder); });
+    ++g_walksInProgress;  // counted from now, not from when the queue takes it
+    m_scanQueue->async([self, folder = *m_contentPath] {
+        self->walkApplications(folder);
+        --g_walksInProgress;  // after the walk's last item was handed on
+    });
 }
 
 bool ExtScannerLoginItems::isCorrectLoginItemContentsAtPath(const std::string& path) {

@@ -32,6 +32,9 @@ public:
     static bool isCorrectLoginItemsAtRootPath(const std::vector<std::string>& names, const std::string& folder);
     static bool isCorrectLoginItemContentsAtPath(const std::string& path);
     void addItem(const std::shared_ptr<GenericExtItem>& item);
+    // Walks of the applications started and not yet ended, over all scanners:
+    // their items may still be on the way to a group whose refresh has ended.
+    static int walksInProgress();
 
     std::shared_ptr<GenericExtGroup> group() const { return m_group.lock(); }
     const std::optional<std::string>& contentPath() const { return m_contentPath; }

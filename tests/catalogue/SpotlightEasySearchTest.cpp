@@ -53,11 +53,11 @@ TEST_F(SpotlightEasySearchTest, ResultBlockRunsOnceWhenGatheringFinishes) {
     search->startQueryInFolders(kApps, std::vector<std::string>{"/Applications"});
     EXPECT_EQ(search->metadataQuery()->searchScopes(), std::vector<std::string>{"/Applications"});
     search.reset();  // the running search keeps itself alive
-    EXPECT_EQ(SpotlightEasySearch::runningSearchCountForTesting(), 1u);
+    EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 1u);
 
     ASSERT_TRUE(runMainQueueUntil([&] { return !resultCounts.empty(); }, 20));
     EXPECT_EQ(resultCounts, std::vector<size_t>{2});
-    EXPECT_EQ(SpotlightEasySearch::runningSearchCountForTesting(), 0u);
+    EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 0u);
     EXPECT_TRUE(weak.expired());
 
     clock->advance(Seconds(30));  // the time limit finds nothing left to do
@@ -78,7 +78,7 @@ TEST_F(SpotlightEasySearchTest, TheTimeLimitEndsAGatheringThatDoesNotFinish) {
     clock->advance(Seconds(1));
     drainMainQueue();
     EXPECT_EQ(resultCounts, std::vector<size_t>{2});  // what the query held then
-    EXPECT_EQ(SpotlightEasySearch::runningSearchCountForTesting(), 0u);
+    EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 0u);
 
     // The end of gathering comes later: nothing more happens.
     MetadataQuery::setGatheringPausedForTesting(false);
@@ -86,7 +86,7 @@ TEST_F(SpotlightEasySearchTest, TheTimeLimitEndsAGatheringThatDoesNotFinish) {
     NotificationCenter::defaultCenter().post(std::string(NSMetadataQueryDidFinishGatheringNotification),
                                              search->metadataQuery().get());
     EXPECT_EQ(resultCounts.size(), 1u);
-    EXPECT_EQ(SpotlightEasySearch::runningSearchCountForTesting(), 0u);
+    EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 0u);
 }
 
 TEST_F(SpotlightEasySearchTest, OnlyItsOwnQueryEndsASearch) {
@@ -101,7 +101,7 @@ TEST_F(SpotlightEasySearchTest, OnlyItsOwnQueryEndsASearch) {
     search->endSearchingNotify(&foreign);
     NotificationCenter::defaultCenter().post(foreign);
     EXPECT_TRUE(resultCounts.empty());
-    EXPECT_EQ(SpotlightEasySearch::runningSearchCountForTesting(), 1u);
+    EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 1u);
 
     MetadataQuery::setGatheringPausedForTesting(false);  // its own end of gathering
     drainMainQueue();
@@ -114,7 +114,7 @@ TEST_F(SpotlightEasySearchTest, AQueryThatCannotStartAnswersAtOnceWithNothing) {
     auto search = makeSearch();
     search->startQuery("kMDItemFSName ENDSWITH");
     EXPECT_EQ(resultCounts, std::vector<size_t>{0});  // before startQuery returned
-    EXPECT_EQ(SpotlightEasySearch::runningSearchCountForTesting(), 0u);
+    EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 0u);
 }
 
 TEST_F(SpotlightEasySearchTest, ABlockThatStopsItsOwnSearchStillRunsOnce) {
@@ -127,5 +127,5 @@ TEST_F(SpotlightEasySearchTest, ABlockThatStopsItsOwnSearchStillRunsOnce) {
     search->startQuery(kApps);
     search->stopQuery();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(SpotlightEasySearch::runningSearchCountForTesting(), 0u);
+    EXPECT_EQ(SpotlightEasySearch::runningSearchCount(), 0u);
 }

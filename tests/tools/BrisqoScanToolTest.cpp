@@ -97,8 +97,18 @@ TEST_F(BrisqoScanToolTest, PrintsOneObjectPerEntryThenTheTime) {
     auto last = nlohmann::json::parse(output->back());
     ASSERT_TRUE(last.contains("seconds"));
     EXPECT_GT(last["seconds"].get<double>(), 0.0);
+    bool extensionsBegun = false;
+    size_t listEntries = 0;
     for (size_t i = 0; i + 1 < output->size(); ++i) {
         auto json = nlohmann::json::parse((*output)[i]);
+        // The extension items follow the list entries (their fields are
+        // checked with the extension chains).
+        if (json.contains("extensionGroup")) {
+            extensionsBegun = true;
+            continue;
+        }
+        EXPECT_FALSE(extensionsBegun) << "a list entry after the extension items: " << (*output)[i];
+        ++listEntries;
         std::vector<std::string> keys;
         for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"files", "id", "list", "name", "path"}));  // parsed keys sort
@@ -106,6 +116,8 @@ TEST_F(BrisqoScanToolTest, PrintsOneObjectPerEntryThenTheTime) {
             EXPECT_TRUE(file.contains("path") && file.contains("group") && file.contains("size"));
         }
     }
+    EXPECT_GT(listEntries, 0u);
+    EXPECT_TRUE(extensionsBegun);
 }
 
 TEST_F(BrisqoScanToolTest, ListsEveryInstalledApplicationWithItsServiceFiles) {
@@ -244,6 +256,68 @@ TEST_F(BrisqoScanToolTest, TheExtensionChainsRunToTheirEndWithinTheScan) {
         for (const char* key : {"name", "path", "bundleId", "enabled", "system", "skipped", "dependencies"})
             EXPECT_TRUE(json.contains(key)) << line;
     }
+}
+
+TEST_F(BrisqoScanToolTest, ListsTheSampleExtensionsOfEveryGroup) {
+    ASSERT_EQ(status, 0);
+    // group, name, path (none where the item has nothing to delete), enabled, system
+    const std::string home = "/Users/appleseed";
+    const std::map<int, std::set<std::string>> expected = {
+        {0,
+         {// A loaded job of the user's; a loaded "com.apple." job is listed off.
+          "net.sampleco.reminder|" + home + "/Library/LaunchAgents/net.sampleco.reminder.plist|on|user",
+          "com.apple.sample.indexer|" + home + "/Library/LaunchAgents/com.apple.sample.indexer.plist|off|user",
+          "Editor Agent|" + home + "/Library/LaunchAgents/com.example.Editor.helper.plist|off|user",
+          "net.sampleco.updater|/Library/LaunchAgents/net.sampleco.updater.plist|off|system",
+          // The user's daemon folder gives items that are not the system's.
+          "net.sampleco.userdaemon|" + home + "/Library/LaunchDaemons/net.sampleco.userdaemon.plist|off|user",
+          "Editor Agent|/Library/LaunchDaemons/com.example.Editor.helper.plist|off|system",
+          "net.sampleco.daemon|/Library/LaunchDaemons/net.sampleco.daemon.plist|on|system"}},
+        {1,
+         {"Editor Login Item|-|on|user",
+          // Its target is gone; the entry stays until the list drops it.
+          "Retired Tool Login Item|-|on|user",
+          // The login item inside Sync.app, whose job is loaded.
+          "Sync Login Item|-|on|user"}},
+        {2,
+         {"Sample Viewer.plugin|" + home + "/Library/Internet Plug-Ins/Sample Viewer.plugin|on|user",
+          "Old Viewer.plugin|" + home + "/Library/Internet Plug-Ins Disabled/Old Viewer.plugin|off|user",
+          "System Viewer.plugin|/Library/Internet Plug-Ins/System Viewer.plugin|on|system"}},
+        {3,
+         {"Weather|" + home + "/Library/Widgets/Weather.wdgt|on|user",
+          "Stocks|" + home + "/Library/Widgets Disabled/Stocks.wdgt|off|user",
+          "World Clock|/Library/Widgets/World Clock.wdgt|on|system"}},
+        {4,
+         {"Aurora|" + home + "/Library/Screen Savers/Aurora.saver|on|user",
+          "Mist|" + home + "/Library/Screen Savers Disabled/Mist.saver|off|user",
+          "Drift|/Library/Screen Savers/Drift.saver|on|system"}},
+        {6,
+         {"Tuner|" + home + "/Library/PreferencePanes/Tuner.prefpane|on|user",
+          "Old Tuner|" + home + "/Library/PreferencePanes Disabled/Old Tuner.prefpane|off|user",
+          "Fan Control|/Library/PreferencePanes/Fan Control.prefpane|on|system"}},
+        {7,
+         {// The fast look's folders, then what the file-name query finds
+          // elsewhere; never a disk image under ~/Library.
+          "Editor-3.2.1.dmg|" + home + "/Downloads/Editor-3.2.1.dmg|off|user",
+          "Sample Tools.pkg|" + home + "/Downloads/Sample Tools.pkg|off|user",
+          "Radio.ipa|" + home + "/Music/iTunes/iTunes Media/Downloads/Radio.ipa|off|user",
+          "Puzzle 2.4.ipa|" + home + "/Music/iTunes/iTunes Media/Mobile Applications/Puzzle 2.4.ipa|off|user",
+          "Player Installer.pkg|" + home + "/Desktop/Player Installer.pkg|off|user"}},
+    };
+    std::map<int, std::set<std::string>> listed;
+    std::set<std::string> syncIdentifier;
+    for (const auto& line : *output) {
+        auto json = nlohmann::json::parse(line);
+        if (!json.contains("extensionGroup")) continue;
+        const int group = json["extensionGroup"].get<int>();
+        if (group == 5) continue;  // the browsers' extensions have tests of their own
+        const std::string path = json["path"].is_null() ? "-" : json["path"].get<std::string>();
+        listed[group].insert(json["name"].get<std::string>() + "|" + path + "|" + (json["enabled"].get<bool>() ? "on" : "off") +
+                             "|" + (json["system"].get<bool>() ? "system" : "user"));
+        if (json["name"] == "Sync Login Item" && !json["bundleId"].is_null()) syncIdentifier.insert(json["bundleId"].get<std::string>());
+    }
+    for (const auto& [group, items] : expected) EXPECT_EQ(listed[group], items) << "group " << group;
+    EXPECT_EQ(syncIdentifier, std::set<std::string>{"com.cloudco.SyncHelper"});
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
+#include "catalogue/SpotlightEasySearch.h"
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtManager.h"
+#include "extensions/ExtScannerLoginItems.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/GenericExtItem.h"
 #include "foundation/AppNotification.h"
@@ -134,6 +136,17 @@ ScanRunResult runFullScan(double timeoutSeconds, bool waitForSizes) {
     result.finishedNotifications = finished.load();
     platform::NotificationCenter::defaultCenter().removeObserver(token);
     return result;
+}
+
+bool waitForLateExtensionItems(double timeoutSeconds) {
+    const bool ended = runMainQueueUntilDone(
+        [] { return SpotlightEasySearch::runningSearchCount() == 0 && ExtScannerLoginItems::walksInProgress() == 0; },
+        timeoutSeconds);
+    // What the last of them queued for the main queue, and what that queues
+    // in turn (a few hops at most; bounded all the same).
+    for (int round = 0; round < 1000 && platform::drainMainQueue() > 0; ++round) {
+    }
+    return ended;
 }
 
 std::vector<std::string> scanEntriesAsJsonLines() {

@@ -22,6 +22,13 @@ struct ScanRunResult {
 // the listed files are known.
 ScanRunResult runFullScan(double timeoutSeconds = 600, bool waitForSizes = true);
 
+// The installation files' Spotlight query and the walk of the applications'
+// login items may still deliver items after the scan's end: waits until no
+// such search or walk runs and their items have reached their groups, so that
+// the groups are complete and listed alike on every run. False when
+// `timeoutSeconds` of real time pass first.
+bool waitForLateExtensionItems(double timeoutSeconds = 60);
+
 // Every entry of the list (the members of a group entry included), ordered
 // by unique identifier.
 std::vector<AppsContainerPtr> scanListEntries(const std::shared_ptr<AppsList>& list);

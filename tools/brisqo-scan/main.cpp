@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::_Exit(1);
     }
+    if (extensions && !waitForLateExtensionItems())
+        std::fprintf(stderr, "brisqo-scan: some extension items may be missing: their search did not end in time\n");
     for (const auto& line : scanEntriesAsJsonLines()) std::cout << line << '\n';
     if (extensions)
         for (const auto& line : extensionItemsAsJsonLines()) std::cout << line << '\n';
