@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
@@ -61,9 +62,11 @@ protected:
     }
 
     // Runs a query to its end notification; answers path -> item.
-    std::map<std::string, MetadataItem> run(std::string_view format, std::vector<std::string> scopes) {
+    std::map<std::string, MetadataItem> run(std::string_view format, std::vector<std::string> scopes,
+                                            bool searchesFiles = false) {
         auto query = MetadataQuery::create();
         EXPECT_TRUE(query->setPredicateFromFormat(format)) << format;
+        query->setSearchesFiles(searchesFiles);
         query->setSearchScopes(std::move(scopes));
         int finished = 0;
         auto token = NotificationCenter::defaultCenter().addObserver(
@@ -132,6 +135,24 @@ TEST_F(MetadataQueryTest, OverlappingScopesReportEachApplicationOnce) {
                      {"/Applications/Suite", "/Applications/", "/Applications", "/Applications/Thing.bundle",
                       "/private/var", "/Nowhere"});
     EXPECT_EQ(paths(found), (std::set<std::string>{"/Applications/Alpha.app", "/Applications/Suite/Beta.app"}));
+}
+
+TEST_F(MetadataQueryTest, ByFileNameEveryFileCountsAndAPackageIsOneFileNotEntered) {
+    const std::string home = root.home();
+    for (const std::string& path : std::vector<std::string>{home + "/Downloads/Tools.PKG", home + "/Downloads/notes.txt", home + "/Desktop/Image.dmg",
+                                   "/Applications/Alpha.app/Contents/Resources/inside.pkg",
+                                   "/Applications/Linked/linked.pkg", "/private/var/hidden.pkg"})
+        root.write(path, "data");
+    // Package folders: found as one file, their contents never.
+    root.write(home + "/Downloads/Folder.pkg/Contents/inner.pkg", "data");
+    root.write(home + "/Downloads/Disk.dmg/inner.dmg", "data");
+    auto found = run("(kMDItemFSName ENDSWITH[c] '.pkg') OR (kMDItemFSName ENDSWITH[c] '.dmg')", {}, true);
+    EXPECT_EQ(paths(found), (std::set<std::string>{home + "/Downloads/Tools.PKG", home + "/Desktop/Image.dmg",
+                                                   home + "/Downloads/Folder.pkg", home + "/Downloads/Disk.dmg"}));
+    EXPECT_EQ(found.at(home + "/Desktop/Image.dmg").fsSize, 4u);
+    // An application is a package too, within the scopes given.
+    EXPECT_EQ(paths(run("kMDItemFSName ENDSWITH '.app'", {home + "/Downloads", "/Applications/Suite"}, true)),
+              (std::set<std::string>{"/Applications/Suite/Beta.app"}));
 }
 
 TEST_F(MetadataQueryTest, Predicates) {
