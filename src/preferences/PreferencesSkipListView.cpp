@@ -59,6 +59,8 @@ void PreferencesSkipListModel::restoreFromSkipListLeftoverWithIdentifier(const s
         AppsListManager::GetInstance().restoreFromSkipListLeftoverWithIdentifier(identifier);
 }
 
+ExtSkipList* PreferencesSkipListModel::extSkipList() { return ExtManager::sharedManager().skipList().get(); }
+
 bool PreferencesSkipListModel::addInstallationFileToSkipList(const std::string& path) {
     auto groups = ExtManager::sharedManager().extGroups();
     auto group = std::dynamic_pointer_cast<ExtGroupWithSpotlightSearch>(

@@ -34,8 +34,8 @@ public:
     virtual void performAddAppsOperation();
     // Remains put back from the skip list.
     virtual void restoreFromSkipListLeftoverWithIdentifier(const std::string& uniqueIdentifier);
-    // The extension skip list; none until the extensions exist.
-    virtual ExtSkipList* extSkipList() { return nullptr; }
+    // The extension skip list: the extension manager's.
+    virtual ExtSkipList* extSkipList();
     // Hands a file to the installation-files group, which puts its item on
     // the skip list; NO for a file of another kind or without the group.
     virtual bool addInstallationFileToSkipList(const std::string& path);

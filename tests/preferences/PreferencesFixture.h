@@ -68,13 +68,15 @@ struct RecordingSkipListModel : PreferencesSkipListModel {
     void addTaskForPath(const std::string& path) override { log.push_back("task " + path); }
     void performAddAppsOperation() override { log.push_back("perform"); }
     void restoreFromSkipListLeftoverWithIdentifier(const std::string& id) override { log.push_back("restore " + id); }
-    ExtSkipList* extSkipList() override { return extensions; }
+    ExtSkipList* extSkipList() override { return realExtensions ? PreferencesSkipListModel::extSkipList() : extensions; }
     bool addInstallationFileToSkipList(const std::string& path) override {
         log.push_back("installation " + path);
-        return false;
+        return realExtensions && PreferencesSkipListModel::addInstallationFileToSkipList(path);
     }
     std::vector<std::string> log;
     ExtSkipList* extensions = nullptr;
+    // The extension manager's skip list and installation files instead.
+    bool realExtensions = false;
 };
 
 // A fresh Mac (home /Users/tester) with the program's images, fresh

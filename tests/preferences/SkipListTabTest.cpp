@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "PreferencesFixture.h"
+#include "extensions/ExtManager.h"
 #include "knowledge/DomainIdentifierBuilder.h"
 #include "knowledge/ExtSkipList.h"
 #include "knowledge/SkipLeftoversManager.h"
@@ -131,6 +132,19 @@ TEST_F(SkipListTabTest, ChosenItemsJoinTheirListsAndAreSelected) {
     EXPECT_EQ(shownRows(tab), (std::vector<std::string>{"#Folders", "/Users/tester/Projects", "#Applications",
                                                         "/Applications/Editor.app"}));
     EXPECT_EQ(tab->selectedRows(), (std::vector<int>{1, 3}));
+}
+
+TEST_F(SkipListTabTest, AChosenInstallationFileJoinsTheSkippedInstallationFilesAndIsShown) {
+    model->realExtensions = true;
+    auto* tab = open();
+    panels->answers.push_back(std::vector<std::string>{"/Users/tester/Downloads/Tool.pkg", "/Users/tester/Downloads/notes.txt"});
+    tab->m_addButton->click();
+    platform::drainMainQueue();
+    // The package is on the extension skip list, shown in its group's
+    // section; the text file is no installation file and goes nowhere.
+    EXPECT_EQ(shownRows(tab), (std::vector<std::string>{"#Installations", "Tool.pkg"}));
+    EXPECT_FALSE(userList().contains("/Users/tester/Downloads/notes.txt"));
+    ExtManager::resetForTesting();
 }
 
 TEST_F(SkipListTabTest, OnlyExistingApplicationsAndInstallationFilesCanBeDropped) {
