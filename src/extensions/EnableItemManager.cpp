@@ -44,7 +44,10 @@ void EnableItemManager::runLaunchAgentCommand(std::vector<std::string> command, 
 
 void EnableItemManager::enableLaunchAgentItemWithCompletion(const std::shared_ptr<LaunchAgentExtItem>& item,
                                                             std::function<void(bool)> completion) {
-    if (!item || !item->executablePath()) return answerAtOnce(completion);
+    // A job whose label could never be handed back to launchctl is not
+    // loaded either: it could not be switched off again from here.
+    if (!item || !item->executablePath() || !item->label() || !isAcceptableLabel(*item->label()))
+        return answerAtOnce(completion);
     std::vector<std::string> command{"launchctl", "load", "-wF", platform::toPhysical(*item->executablePath())};
     runLaunchAgentCommand(std::move(command), [item, completion = std::move(completion)](bool success) {
         item->setIsEnabled(success);

@@ -30,8 +30,9 @@ public:
         return instance;
     }
 
-    // launchctl load -w (or -wF) on the job file, first as the user, then
-    // as root; the item's state follows the root command's outcome.
+    // launchctl load -wF on the job file, first as the user, then as root;
+    // the item's state follows the root command's outcome. NO at once, with
+    // nothing run, for a job whose label launchctl may not be given.
     void enableLaunchAgentItemWithCompletion(const std::shared_ptr<LaunchAgentExtItem>& item,
                                              std::function<void(bool)> completion);
     // launchctl remove with the job's label, the same two ways.

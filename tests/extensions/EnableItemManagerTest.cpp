@@ -151,9 +151,10 @@ TEST_F(EnableItemManagerTest, ALaunchAgentIsLoadedByPathAsTheUserThenRootAndRemo
     EXPECT_EQ(runs.size(), 6u);
     EXPECT_TRUE(other->isEnabled());
 
-    // A label that launchctl could read as an option runs nothing.
+    // A label that launchctl could read as an option runs nothing, either way.
     auto refused = agent(home + "/Library/LaunchAgents/c.plist", "-x");
     EXPECT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(refused, c); }), false);
+    EXPECT_EQ(answer([&](auto c) { manager.enableLaunchAgentItemWithCompletion(refused, c); }), false);
     EXPECT_EQ(runs.size(), 6u);
 }
 
