@@ -1,0 +1,141 @@
+#include "ui-kit/AppGroupHelpWC.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui-kit/ColorExtra.h"
+#include "ui-kit/ImageLibrary.h"
+
+namespace {
+
+AppGroupHelpWC*& sharedInstance() {
+    static AppGroupHelpWC* instance = nullptr;
+    return instance;
+}
+
+QColor proper(int r, int g, int b) {
+    return properColorWithRedGreenBlueAlpha(float(r) / 255.f, float(g) / 255.f, float(b) / 255.f, 1.f).toQColor();
+}
+
+}  // namespace
+
+void AppGroupHelpView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), proper(241, 243, 247));
+}
+
+AllowRemovingWindow::AllowRemovingWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("AllowRemovingWindow"));
+}
+
+void AllowRemovingWindow::changeVisibility() { AppGroupHelpWC::sharedController().setVisible(false); }
+
+void AllowRemovingWindow::windowDidResign() {
+    if (!isVisible()) return;
+    close();
+    QPointer<AllowRemovingWindow> self = this;
+    platform::mainQueue().after(AppGroupHelpWC::kResignDelaySeconds, [self] {
+        if (self) self->changeVisibility();
+    });
+}
+
+bool AllowRemovingWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) windowDidResign();
+    return QWidget::event(event);
+}
+
+AppGroupHelpWC& AppGroupHelpWC::sharedController() {
+    auto*& instance = sharedInstance();
+    if (!instance) instance = new AppGroupHelpWC;
+    return *instance;
+}
+
+void AppGroupHelpWC::resetForTesting() {
+    delete sharedInstance();
+    sharedInstance() = nullptr;
+}
+
+AppGroupHelpWC::AppGroupHelpWC() {
+    m_window = new AllowRemovingWindow;
+    auto* outer = new QVBoxLayout(m_window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* background = new AppGroupHelpView(m_window);
+    background->setObjectName(QStringLiteral("AppGroupHelpView"));
+    outer->addWidget(background);
+    auto* row = new QHBoxLayout(background);
+    row->setContentsMargins(14, 10, 8, 10);
+    m_messageLabel = new QLabel(background);
+    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setWordWrap(false);
+    m_closeButton = new QPushButton(background);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setFlat(true);
+    m_closeButton->setFixedSize(16, 16);
+    row->addWidget(m_messageLabel, 1);
+    row->addWidget(m_closeButton, 0, Qt::AlignTop);
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { closeButtonPressed(); });
+}
+
+AppGroupHelpWC::~AppGroupHelpWC() {
+    if (m_fade) m_fade->cancel();
+    delete m_window.data();
+}
+
+void AppGroupHelpWC::showControllerAtPosition(QPoint) {
+    auto& self = sharedController();
+    if (self.m_visible || !self.m_window) return;
+    self.m_visible = true;
+    if (self.m_fade) self.m_fade->cancel();
+    self.m_window->setWindowOpacity(0.0);
+    self.m_window->show();
+    QPointer<AllowRemovingWindow> window = self.m_window;
+    self.m_fade = platform::mainQueue().after(kFadeInSeconds, [window] {
+        if (!window) return;
+        window->setWindowOpacity(1.0);
+        window->update();
+    });
+}
+
+void AppGroupHelpWC::showControllerAtPositionWithMessage(QPoint position, const std::optional<std::string>& message) {
+    if (!message) return;
+    showControllerAtPosition(position);
+    auto& self = sharedController();
+    if (!self.m_messageLabel || !self.m_window) return;
+    self.m_messageLabel->setText(QString::fromStdString(*message));
+    QPalette palette = self.m_messageLabel->palette();
+    palette.setColor(QPalette::WindowText, proper(62, 62, 62));
+    self.m_messageLabel->setPalette(palette);
+    QIcon close;
+    close.addPixmap(QPixmap::fromImage(imageNamed("btn_close_search")), QIcon::Normal);
+    close.addPixmap(QPixmap::fromImage(imageNamed("btn_close_search_click")), QIcon::Active);
+    self.m_closeButton->setIcon(close);
+    self.layOutAndPlace(position);
+}
+
+// The new text is laid out at once, so the placement uses the width the
+// window has with it.
+void AppGroupHelpWC::layOutAndPlace(QPoint position) {
+    m_window->adjustSize();
+    m_window->resize(m_window->sizeHint());
+    const QSize size = m_window->size();
+    m_window->move(position.x() - size.width() + kOffset, position.y() - kOffset - size.height());
+}
+
+void AppGroupHelpWC::hideItself() {
+    auto& self = sharedController();
+    if (!self.m_window) return;
+    if (self.m_fade) self.m_fade->cancel();
+    self.m_window->setWindowOpacity(0.0);
+    QPointer<AllowRemovingWindow> window = self.m_window;
+    self.m_fade = platform::mainQueue().after(kFadeOutSeconds, [window] {
+        if (!window) return;
+        window->close();
+        window->changeVisibility();
+    });
+}
