@@ -87,6 +87,10 @@ std::optional<std::string> PromoSettings::getGrantAccessManualURL() const {
     return address("/mac-brisqo/permission");
 }
 
+std::optional<std::string> PromoSettings::getShowHiddenFilesManualURL() const {
+    return URLWithUTMmarksFromString(serverURL() + "/how-to/show-hidden-files-on-mac");
+}
+
 std::vector<std::string> PromoSettings::allowedHosts() const {
     std::vector<std::string> hosts;
     if (auto list = trustedSettingString(kAllowedHostsKey)) {

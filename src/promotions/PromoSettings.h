@@ -44,6 +44,8 @@ public:
     std::optional<std::string> getSendAnonymousDataTermsURL() const;
     // The help page on the permission to control other applications.
     std::optional<std::string> getGrantAccessManualURL() const;
+    // The help page on showing hidden files, with the campaign marks.
+    std::optional<std::string> getShowHiddenFilesManualURL() const;
 
     std::vector<std::string> allowedHosts() const;
     // The loads' limits: 15 s to connect, then the given total time and size.

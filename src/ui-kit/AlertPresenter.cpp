@@ -197,6 +197,8 @@ QWidget* makeAlertAccessoryView(const platform::AlertAccessory* accessory) {
         view->configureWithApplicationsSuggestTermination(close->apps, close->suggestTermination);
         return view;
     }
+    if (const auto* own = dynamic_cast<const WidgetAlertAccessory*>(accessory))
+        return own->makeView ? own->makeView() : nullptr;
     return nullptr;
 }
 

@@ -62,6 +62,12 @@ std::shared_ptr<platform::Window> sheetWindowForWidget(QWidget* widget);
 void setSheetOffset(QWidget* window, int offset);
 int sheetOffset(const QWidget* window);
 
+// An accessory that the interface makes itself, for views the kit does
+// not know; the factory is called once per shown alert.
+struct WidgetAlertAccessory final : platform::AlertAccessory {
+    std::function<QWidget*()> makeView;
+};
+
 // The view that stands for an alert's accessory (made without a parent; the
 // alert's window takes it over), or nothing for a kind it does not know.
 QWidget* makeAlertAccessoryView(const platform::AlertAccessory* accessory);

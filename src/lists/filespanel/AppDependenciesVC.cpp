@@ -205,6 +205,8 @@ void AppDependenciesVC::awakeFromNib() {
             if (self && state == Qt::ApplicationActive) self->onAppDidBecomeActive();
         });
 
+    setUpRowActions();
+
     m_btnBackToScanResults->setTitle(AppDependenciesLocalizable::showScanResults());
     setSafeAccessibilityIdentifier(m_btnBackToScanResults, UIAccessibilityID::buttonShowScanResults);
 
@@ -393,15 +395,6 @@ void AppDependenciesVC::makeOutlineViewActive() {
     if (rows > 0) selectRowExclusively(0);
 }
 
-bool AppDependenciesVC::hasSelectedDependency() const {
-    if (!m_view || !m_view->window() || !m_view->window()->isActiveWindow() || !m_outline || !m_outline->hasFocus())
-        return false;
-    const OutlineItem item = selectedItem();
-    auto* depItem = std::get_if<std::shared_ptr<AppDependencyItem>>(&item);
-    if (!depItem) return false;
-    const std::string path = (*depItem)->getPath();
-    return !path.empty() && fileExistsWithoutTraversingSymbolicLinkAtPath(path);
-}
 
 // --- layout ---
 

@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QLabel>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "catalogue/AppsContainer.h"
 #include "lists/filespanel/AppDependenciesCellDelegate.h"
 #include "lists/filespanel/AppDependenciesOutlineModel.h"
 #include "lists/filespanel/CustomOutlineView.h"
+#include "lists/filespanel/RevealInFinderHiddensAlertWC.h"
+#include "platform/SheetPresenter.h"
 #include "leftovers/SharedFilesGate.h"
 #include "platform/NotificationCenter.h"
 #include "shell/RightPanelInterfaces.h"
@@ -141,9 +147,53 @@ public:
     // AppDependenciesCellHandler
     void checkboxPressedForDepItem(const QModelIndex& row) override;
     void checkboxPressedForFolderItem(const QModelIndex& row) override;
-    // The row actions of the open and document-type question buttons.
-    void openFolderButtonPressed(const QModelIndex&) override {}
-    void questionExtensionButtonPressed(const QModelIndex&, const QRect&) override {}
+    // The row actions of the open and document-type question buttons. An
+    // open button stays without effect for a second after each press.
+    void openFolderButtonPressed(const QModelIndex& row) override;
+    void questionExtensionButtonPressed(const QModelIndex& row, const QRect& button) override;
+
+    // --- the context menu (rebuilt each time it opens) ---
+    QMenu* contextMenu() const { return m_contextMenu; }
+    // Fills the menu for the row (-1 for none); rows without actions leave
+    // it empty, and then no menu is shown.
+    void menuNeedsUpdate(int clickedRow);
+    // false (nothing opens) unless the panel's window is active; otherwise
+    // a found item's or an entry's row becomes the only selected row.
+    bool menuWillOpen(int clickedRow);
+    // A secondary click at a point of the outline's viewport.
+    void showMenuAtViewportPoint(const QPoint& point);
+
+    // --- row actions (on the selected row) ---
+    void selectClickedRow();
+    void deselectClickedRow();
+    void launchSelectedApp();
+    void revealInFinderButtonPressed();
+    void getInfoButtonPressed();
+    void quickLookButtonPressed();
+    void lookUpApp();
+    void moveToSkipListClickedRow();
+    void rowWasDoubleClicked();
+    // The main menu's commands and the panel's keys.
+    void revealInFinder();
+    void getInfo();
+    void keyPressed(uint16_t keyCode);
+
+    // Reveal in Finder, with its warnings before an alias of a folder and a
+    // hidden item.
+    void revealInFinderForSelectedItem(const OutlineItem& item);
+    void doRevealInFinderPath(const std::optional<std::string>& path);
+    void showRevealInFinderHiddensAlertForItemPath(const std::string& path);
+    void openLoginItemsPreferencesTab();
+    // The file manager's name of the path without its extension.
+    static std::string fileNameByPath(const std::string& path);
+    // The selected found file's path while the outline has the focus in the
+    // active window and something (a link counts) is at the path.
+    std::optional<std::string> getSelectedDependencyPathIfKeyWindowAndFirstResponder() const;
+    // YES while Finder opens a hidden folder: reveals do nothing meanwhile.
+    bool revealInFinderHiddensScriptExecuting() const { return _revealInFinderHiddensScriptExecuting; }
+    RevealInFinderHiddensAlertWC* revealInFinderHiddensAlertWC() const { return _revealInFinderHiddensAlertWC.get(); }
+    // Tests: where the pointer is, in global coordinates.
+    void setMouseLocationForTesting(std::function<QPoint()> location) { m_mouseLocation = std::move(location); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -159,7 +209,20 @@ private:
     bool isScanning() const;
     static bool isAppHasServiceFiles(const AppsContainerPtr& item);
 
+    void setUpRowActions();
+    std::optional<std::string> selectedItemPath(bool withEntriesInsideFolders) const;
+    std::shared_ptr<AppDependencyItem> selectedDependencyItem() const;
+    std::shared_ptr<platform::Window> sheetWindow() const;
+    void revealByScript(const std::string& path);
+    void openHiddenFolder(const std::string& path);
+    void showAliasAlert(const std::string& path);
+
     bool _awakeFromNibInitially = true;
+    bool _revealInFinderHiddensScriptExecuting = false;
+    std::unique_ptr<RevealInFinderHiddensAlertWC> _revealInFinderHiddensAlertWC;
+    QPointer<QMenu> m_contextMenu;
+    std::set<const void*> m_disabledOpenButtons;
+    std::function<QPoint()> m_mouseLocation;
     ApplicationsVCInterface* m_controller = nullptr;
     AppsContainerPtr m_selectedAppItem;
     OutlineItem m_lastSelectedItem;
