@@ -301,6 +301,8 @@ void AppDependenciesVC::doRevealInFinderPath(const std::optional<std::string>& p
     auto revealNormally = [&p] { (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(p); };
     const bool hidden = HiddensManager::isItemHidden(p);
     if (!platform::isSymbolicLink(p)) {
+        // A path that has gone shows nothing.
+        if (!platform::fileExists(p)) return;
         if (hiddens.isHiddensVisible() || !hidden) return revealNormally();
         return showRevealInFinderHiddensAlertForItemPath(p);
     }
