@@ -25,6 +25,10 @@ QColor proper(int r, int g, int b) {
 void AppGroupHelpView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), proper(241, 243, 247));
+    // A hairline edge stands in for the window shadow, which not every
+    // desktop draws.
+    painter.setPen(QColor(208, 212, 219));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 AllowRemovingWindow::AllowRemovingWindow(QWidget* parent)
@@ -76,6 +80,7 @@ AppGroupHelpWC::AppGroupHelpWC() {
     m_closeButton = new QPushButton(background);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setFlat(true);
+    m_closeButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_closeButton->setFixedSize(16, 16);
     row->addWidget(m_messageLabel, 1);
     row->addWidget(m_closeButton, 0, Qt::AlignTop);
@@ -111,10 +116,7 @@ void AppGroupHelpWC::showControllerAtPositionWithMessage(QPoint position, const 
     QPalette palette = self.m_messageLabel->palette();
     palette.setColor(QPalette::WindowText, proper(62, 62, 62));
     self.m_messageLabel->setPalette(palette);
-    QIcon close;
-    close.addPixmap(QPixmap::fromImage(imageNamed("btn_close_search")), QIcon::Normal);
-    close.addPixmap(QPixmap::fromImage(imageNamed("btn_close_search_click")), QIcon::Active);
-    self.m_closeButton->setIcon(close);
+    setButtonImages(self.m_closeButton, imageNamed("btn_close_search"), imageNamed("btn_close_search_click"));
     self.layOutAndPlace(position);
 }
 

@@ -2,6 +2,7 @@
 
 #include "QtTestApp.h"
 #include "TestClock.h"
+#include "UiKitFixture.h"
 #include "ui-kit/AppGroupHelpWC.h"
 
 namespace {
@@ -11,7 +12,9 @@ protected:
     void SetUp() override { qtTestApp(); }
     void TearDown() override { AppGroupHelpWC::resetForTesting(); }
     TestClock clock;
-    AppGroupHelpWC& help = AppGroupHelpWC::sharedController();
+    UiKitBundle bundle;
+    // The popup is a window: the application comes first.
+    AppGroupHelpWC& help = (qtTestApp(), AppGroupHelpWC::sharedController());
 };
 
 TEST_F(AppGroupHelpWCTest, ShowingAgainMovesItAndReplacesTheTextWithoutFadingInAgain) {
@@ -36,6 +39,7 @@ TEST_F(AppGroupHelpWCTest, ShowingAgainMovesItAndReplacesTheTextWithoutFadingInA
     EXPECT_EQ(help.window()->windowOpacity(), 1.0);  // no second fade-in
     EXPECT_EQ(help.messageLabel()->text().toStdString(), longer);
     EXPECT_EQ(help.messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(help.closeButton()->icon().isNull());
     frame = help.window()->geometry();
     EXPECT_GT(frame.width(), shortWidth);
     EXPECT_EQ(frame.x() + frame.width(), 335);

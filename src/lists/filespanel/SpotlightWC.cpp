@@ -1,6 +1,9 @@
 #include "lists/filespanel/SpotlightWC.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -28,16 +31,15 @@ QColor backgroundColor() {
     return properColorWithRedGreenBlueAlpha(241.f / 255.f, 243.f / 255.f, 247.f / 255.f, 1.f).toQColor();
 }
 
-std::string extensionOf(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
 }  // namespace
 
 void SpotlightView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), backgroundColor());
+    // A hairline edge stands in for the window shadow, which not every
+    // desktop draws.
+    painter.setPen(QColor(208, 212, 219));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 SpotlightWindow::SpotlightWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
@@ -80,7 +82,7 @@ QVariant SpotlightResultsModel::data(const QModelIndex& index, int role) const {
     if (!result) return {};
     switch (role) {
         case Qt::DisplayRole: return QString::fromStdString(result->name);
-        case Qt::DecorationRole: return workspaceIconForFile("/file." + extensionOf(result->name));
+        case Qt::DecorationRole: return workspaceIconForFile(result->path);
         case PathRole: return QString::fromStdString(result->path);
         default: return {};
     }
@@ -103,10 +105,14 @@ QRect SpotlightCellView::openButtonRect(const QRect& cell) const {
 }
 
 void SpotlightCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // The row's background from the style; the icon and name are drawn here.
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     item.text.clear();
-    QStyledItemDelegate::paint(painter, item, index);
+    item.icon = QIcon();
+    item.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, option.widget);
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     const QRect iconRect(option.rect.left() + 6, option.rect.center().y() - 8, 16, 16);
     icon.paint(painter, iconRect);
@@ -122,6 +128,19 @@ void SpotlightCellView::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawEllipse(button.adjusted(2, 2, -6, -6));
         painter->drawLine(button.center() + QPoint(2, 2), button.bottomRight() - QPoint(2, 2));
     }
+}
+
+bool SpotlightCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.row() == m_hoveredRow &&
+        openButtonRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(),
+                           QString::fromStdString(GeneralStringsLocalizable::revealInFinderButtonToolTip()), view);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return false;
 }
 
 bool SpotlightCellView::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -172,6 +191,7 @@ SpotlightWC::SpotlightWC() {
     m_closeButton = new QPushButton(background);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setFlat(true);
+    m_closeButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_closeButton->setGeometry(kWidth - 28, 10, 16, 16);
     m_progress = new QProgressBar(background);
     m_progress->setObjectName(QStringLiteral("progressIndicator"));
@@ -190,7 +210,6 @@ SpotlightWC::SpotlightWC() {
     m_model = new SpotlightResultsModel(m_table);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new SpotlightCellView(m_table));
-    m_table->setToolTip(QString::fromStdString(GeneralStringsLocalizable::revealInFinderButtonToolTip()));
     m_labelNoResults = new QLabel(QStringLiteral("No files found"), background);
     m_labelNoResults->setObjectName(QStringLiteral("labelNoResults"));
     m_labelNoResults->setAlignment(Qt::AlignCenter);
@@ -232,18 +251,21 @@ void SpotlightWC::showControllerAtPosition(QPoint position) {
     });
     // The button's lower-left corner: right edge 35 right of it, bottom edge 35 above it.
     self.m_window->move(position.x() - self.m_window->width() + kOffset, position.y() - kOffset - self.m_window->height());
-    QIcon close;
-    close.addPixmap(QPixmap::fromImage(imageNamed("btn_close_search")), QIcon::Normal);
-    close.addPixmap(QPixmap::fromImage(imageNamed("btn_close_search_click")), QIcon::Active);
-    self.m_closeButton->setIcon(close);
+    setButtonImages(self.m_closeButton, imageNamed("btn_close_search"), imageNamed("btn_close_search_click"));
 }
 
 bool SpotlightWC::isProgressAnimating() const { return m_progress && m_progress->maximum() == 0; }
 
+void SpotlightWC::setProgressAnimating(bool animating) {
+    // A busy bar while searching, nothing once the search has ended.
+    m_progress->setRange(0, animating ? 0 : 1);
+    m_progress->setVisible(animating);
+}
+
 void SpotlightWC::startSpotlightSearchForTypes(const std::vector<std::string>& types) {
     m_searchTypes = types;
     m_titleLabel->setText(QString::fromStdString(titleForTypes(types)));
-    m_progress->setRange(0, 0);
+    setProgressAnimating(true);
     m_labelNoResults->hide();
     if (m_metadataQuery) m_metadataQuery->stop();
     if (m_timer) m_timer->cancel();
@@ -274,7 +296,7 @@ void SpotlightWC::updateResults() { m_model->reloadFrom(m_metadataQuery); }
 void SpotlightWC::stopSearching() {
     if (!m_metadataQuery || m_metadataQuery->isStopped()) return;
     if (m_metadataQuery->resultCount() == 0) m_labelNoResults->show();
-    m_progress->setRange(0, 1);
+    setProgressAnimating(false);
     updateResults();
     m_metadataQuery->stop();
     if (m_timer) m_timer->cancel();

@@ -69,6 +69,9 @@ public:
     void setHoveredRow(int row);
     QRect openButtonRect(const QRect& cell) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The reveal button's tool tip, over the button only.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     // Reveals the row's file (nothing without a path).
@@ -124,6 +127,7 @@ private:
     SpotlightWC();
     ~SpotlightWC() override;
     void scheduleTimer();
+    void setProgressAnimating(bool animating);
 
     std::vector<std::string> m_searchTypes;
     std::shared_ptr<platform::FileNameQuery> m_metadataQuery;

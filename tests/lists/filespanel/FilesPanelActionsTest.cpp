@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTest>
 
 #include "FilesPanelTestSupport.h"
 #include "foundation/AppNotification.h"
 #include "lists/filespanel/HiddensManager.h"
+#include "lists/filespanel/SpotlightWC.h"
+#include "platform/FileNameQuery.h"
 #include "extensions/SessionLoginItems.h"
 #include "platform/LoginItems.h"
 #include "platform/PropertyList.h"
@@ -16,6 +19,7 @@
 #include "settings/UserDefaultsSettings.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "strings/DialogsLocalizable.h"
+#include "ui-kit/AlertPresenter.h"
 #include "ui-kit/AppGroupHelpWC.h"
 
 namespace {
@@ -23,8 +27,11 @@ namespace {
 using platform::kAlertFirstButtonReturn;
 
 struct RecordingOpener : platform::WorkspaceOpener {
-    std::vector<std::string> revealed, infos;
-    platform::Result<void> openURL(const std::string&) override { return {}; }
+    std::vector<std::string> revealed, infos, urls;
+    platform::Result<void> openURL(const std::string& url) override {
+        urls.push_back(url);
+        return {};
+    }
     platform::Result<void> openFile(const std::string&) override { return {}; }
     platform::Result<void> revealFile(const std::string& path) override {
         revealed.push_back(path);
@@ -125,20 +132,48 @@ TEST_F(FilesPanelActionsTest, EachKindOfRowGetsItsMenu) {
     EXPECT_TRUE(menuFor(OutlineItem()).empty());
 }
 
-TEST_F(FilesPanelActionsTest, DockIconAndLoginItemsOfferOnlySelectionAndDocumentTypesNothing) {
+TEST_F(FilesPanelActionsTest, LoginItemsOfferOnlySelectionAndDocumentTypesNothing) {
     auto gamma = application("Gamma", {}, true);
     show(gamma);
+    int documentRows = 0;
     for (int row = 0; row < panel->numberOfRows(); ++row) {
         const auto kind = AppDependenciesOutlineModel::kindOf(panel->itemAtRow(row));
         if (kind == AppDependenciesOutlineModel::Kind::FileType || kind == AppDependenciesOutlineModel::Kind::FileTypesGroup) {
+            ++documentRows;
             EXPECT_TRUE(menuFor(panel->itemAtRow(row)).empty()) << row;
         }
     }
-    auto dock = AppDependencyDocIconItem::initWithPath("/Applications/Gamma.app");
-    gamma->getDependencies()->addDependencyItemToGroup(dock, APP_DEP_GROUP_DOCK_ICON);
-    show(nullptr);
+    EXPECT_EQ(documentRows, 3);
+
+    ASSERT_TRUE(platform::insertSessionLoginItem("/Applications/Alpha.app", std::string("Alpha")));
+    std::optional<SessionLoginItemRecord> record;
+    SessionLoginItems::sharedInstance().enumerateItems([&](const SessionLoginItemRecord& r) { record = r; });
+    auto login = AppDependencyLoginItem::initWithPathWithLoginItemRecordAndName("/Applications/Alpha.app", record, "Alpha");
+    alpha->getDependencies()->addDependencyItemToGroup(login, APP_DEP_GROUP_LOGIN_ITEMS);
+    show(alpha);
+    ASSERT_GE(panel->rowForItem(login), 0);
+    EXPECT_EQ(menuFor(login), (std::vector<std::string>{AppDependenciesLocalizable::selectItem()}));
+}
+
+TEST_F(FilesPanelActionsTest, ADocumentTypesButtonOpensTheFilesPopupForItsExtensions) {
+    auto gamma = application("Gamma", {}, true);
     show(gamma);
-    EXPECT_EQ(menuFor(dock), (std::vector<std::string>{AppDependenciesLocalizable::selectItem()}));
+    std::vector<QModelIndex> types;
+    for (int row = 0; row < panel->numberOfRows(); ++row)
+        if (AppDependenciesOutlineModel::kindOf(panel->itemAtRow(row)) == AppDependenciesOutlineModel::Kind::FileType)
+            types.push_back(model().indexForItem(panel->itemAtRow(row)));
+    ASSERT_EQ(types.size(), 2u);
+    panel->questionExtensionButtonPressed(types[0], QRect(40, 20, 16, 16));
+    auto& popup = SpotlightWC::sharedController();
+    EXPECT_TRUE(popup.visible());
+    EXPECT_EQ(popup.titleLabel()->text().toStdString(), "Found \".txt, rtf\" files");
+    const QPoint corner = panel->outlineViewDependencies()->viewport()->mapToGlobal(QPoint(40, 35));
+    const QRect frame = popup.window()->geometry();
+    EXPECT_EQ(frame.x() + frame.width(), corner.x() + SpotlightWC::kOffset);
+    EXPECT_EQ(frame.y() + frame.height(), corner.y() - SpotlightWC::kOffset);
+    SpotlightWC::resetForTesting();
+    platform::FileNameQuery::waitForWalksForTesting();
+    settle();
 }
 
 TEST_F(FilesPanelActionsTest, SelectFromTheMenuOnASharedFileAsksFirst) {
@@ -272,6 +307,20 @@ TEST_F(FilesPanelActionsTest, AnsweredWarningsDoWhatTheyPromise) {
     EXPECT_TRUE(panel->revealInFinderHiddensScriptExecuting());
     finishTasks();
     EXPECT_FALSE(panel->revealInFinderHiddensScriptExecuting());
+    tasks.clear();
+
+    // A hidden file's name is shown as it stands, "%" and all; OK reveals nothing.
+    root.write(docs + ".50% %@ %d.txt", "x");
+    panel->doRevealInFinderPath(docs + ".50% %@ %d.txt");
+    ASSERT_EQ(presenter->alertsShown.size(), 3u);
+    EXPECT_NE(presenter->alertsShown[2].messageText.find("\u201d.50% %@ %d.txt\u201d"), std::string::npos)
+        << presenter->alertsShown[2].messageText;
+    EXPECT_EQ(ScriptedSheetPresenter::buttonTitles(presenter->alertsShown[2]),
+              (std::vector<std::string>{AppDependenciesLocalizable::showInFinderHiddenItemAlertOkButtonTitle()}));
+    ASSERT_TRUE(presenter->answer(kAlertFirstButtonReturn));
+    settle();
+    EXPECT_TRUE(tasks.empty());
+    EXPECT_TRUE(opener->revealed.empty());
 }
 
 TEST_F(FilesPanelActionsTest, AHiddenFolderWithoutItsWarningOpensOnceUntilFinderIsDone) {
@@ -355,6 +404,61 @@ TEST_F(FilesPanelActionsTest, ReturnTogglesAGroupAndSpaceLooksOnlyAtFoundFiles) 
     press(36);
     EXPECT_EQ(alphaOwn->isSelectedForRemove(), before);
     panel->view()->setParent(nullptr);
+}
+
+// The accessory under the warning: its link, and for a folder the box that
+// stops the warning, drawn as the panel shows it.
+TEST_F(FilesPanelActionsTest, TheHiddenItemAccessoryHasItsBoxOnlyForAFolder) {
+    const std::string docs = root.home() + "/Documents/";
+    root.mkdir(docs + ".Private Notes");
+    setFinderShowsHiddens(std::nullopt);
+    panel->doRevealInFinderPath(docs + ".Private Notes");
+    ASSERT_EQ(presenter->alertsShown.size(), 1u);
+    auto* folderWC = panel->revealInFinderHiddensAlertWC();
+    ASSERT_TRUE(folderWC);
+    QWidget* folder = folderWC->window();
+    ASSERT_TRUE(folderWC->suppressionButton());
+    EXPECT_EQ(folderWC->howToButton()->text().toStdString(),
+              AppDependenciesLocalizable::showInFinderHiddenItemAlertHowToLinkTitle());
+    EXPECT_EQ(folderWC->suppressionButton()->text().toStdString(),
+              AppDependenciesLocalizable::showInFinderHiddenItemAlertDoNotShowAgainCheckboxTitle());
+
+    RevealInFinderHiddensAlertWC fileWC;
+    QWidget* file = fileWC.window();
+    EXPECT_FALSE(fileWC.suppressionButton());
+    EXPECT_EQ(folder->height() - file->height(), RevealInFinderHiddensAlertWC::kSuppressionRowHeight);
+    EXPECT_EQ(RevealInFinderHiddensAlertWC::kSuppressionRowHeight, 27);
+
+    // The link opens the help page on the program's own host, over https.
+    fileWC.howToButton()->click();
+    ASSERT_EQ(opener->urls.size(), 1u);
+    EXPECT_EQ(opener->urls[0].rfind("https://", 0), 0u) << opener->urls[0];
+    EXPECT_NE(opener->urls[0].find("/how-to/show-hidden-files-on-mac"), std::string::npos);
+
+    // The alert as the window shows it.
+    QWidget host;
+    host.resize(kWidth, kHeight);
+    host.show();
+    ASSERT_TRUE(QtAlertPresenter::shared()->beginAlertSheet(sheetWindowForWidget(&host), presenter->alertsShown[0],
+                                                            [](platform::AlertResponse) {}));
+    auto* sheet = host.findChild<QDialog*>("ColoredAlert");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->isAncestorOf(folder));
+    sheet->adjustSize();
+    EXPECT_GE(folder->width(), folder->sizeHint().width());
+    const QImage picture = sheet->grab().toImage();
+    EXPECT_EQ(picture.size(), sheet->size());
+    picture.save(QStringLiteral(BRISQO_GRAB_DIR "/hidden-folder-alert.png"));
+
+    // Ticking the box stops the warning; unticking writes nothing.
+    folderWC->suppressionButton()->click();
+    EXPECT_FALSE(settings().showRevealInFinderHiddensAlert());
+    settings().setShowRevealInFinderHiddensAlert(true);
+    folderWC->suppressionButton()->click();
+    EXPECT_TRUE(settings().showRevealInFinderHiddensAlert());
+    sheet->close();
+    presenter->answer(platform::kAlertFirstButtonReturn + 1);
+    settle();
 }
 
 TEST(HiddensManagerTest, WhatCountsAsShownAndAsHidden) {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 
 #include "QtTestApp.h"
 #include "lists/filespanel/SpotlightWC.h"
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/FileNameQuery.h"
+#include "support/SourceTree.h"
 #include "support/TempRoot.h"
 
 namespace {
@@ -19,12 +22,19 @@ protected:
     void SetUp() override {
         qtTestApp();
         platform::setClock(clock);
+        // The program's images, found by name in the main bundle.
+        const std::string resources = "/Applications/Brisqo Pro.app/Contents/Resources";
+        root.mkdir(resources);
+        for (const auto& entry : std::filesystem::directory_iterator(brisqoSourceDir() / "resources" / "images"))
+            if (entry.path().extension() == ".png")
+                std::filesystem::copy_file(entry.path(), std::filesystem::path(root.phys(resources)) / entry.path().filename());
+        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
         // The walk's end waits until the test lets it through.
         FileNameQuery::setFinishDeliveryForTesting([this](std::function<void()> finish) {
             std::lock_guard lock(mutex);
             held.push_back(std::move(finish));
         });
-        for (const char* name : {"Notes.TXT", "txt.notes", "report.doc", "letter.docx", "a\"b", "x.a\"b", "100%", "y.%",
+        for (const char* name : {"Notes.TXT", "txt.notes", "report.doc", "letter.docx", "memo.Doc", "a\"b", "x.a\"b", "100%", "y.%",
                                  "README"})
             root.write(std::string("/Users/tester/Documents/") + name, "x");
     }
@@ -33,6 +43,7 @@ protected:
         FileNameQuery::waitForWalksForTesting();
         FileNameQuery::setFinishDeliveryForTesting(nullptr);
         platform::setClock(nullptr);
+        platform::Bundle::setMainBundleForTesting(nullptr);
         platform::drainMainQueue();
     }
     void advance(double seconds) {
@@ -80,7 +91,7 @@ TEST_F(SpotlightWCTest, TheTitleGivesOnlyTheFirstExtensionItsDot) {
 
 TEST_F(SpotlightWCTest, NamesMatchTheirEndingLiterallyExceptForTheStar) {
     EXPECT_EQ(names({"txt"}), (std::vector<std::string>{"Notes.TXT"}));
-    EXPECT_EQ(names({"doc", "docx"}), (std::vector<std::string>{"letter.docx", "report.doc"}));
+    EXPECT_EQ(names({"doc", "docx"}), (std::vector<std::string>{"letter.docx", "memo.Doc", "report.doc"}));
     EXPECT_EQ(names({"a\"b"}), (std::vector<std::string>{"x.a\"b"}));
     EXPECT_EQ(names({"%"}), (std::vector<std::string>{"y.%"}));
     // "*" keeps its meaning: every name with a dot (folders included).
@@ -103,7 +114,7 @@ TEST_F(SpotlightWCTest, ResultsAppearAtTheRefreshAndInFullWhenGatheringEnds) {
     FileNameQuery::waitForWalksForTesting();
     EXPECT_TRUE(shownNames().empty());  // not before the refresh
     advance(SpotlightWC::kRefreshSeconds);
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"letter.docx", "report.doc"}));
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"letter.docx", "memo.Doc", "report.doc"}));
     EXPECT_TRUE(popup.isProgressAnimating());
 
     // Another search of the program ending does not end this one.
@@ -131,6 +142,7 @@ TEST_F(SpotlightWCTest, ResultsAppearAtTheRefreshAndInFullWhenGatheringEnds) {
     EXPECT_FALSE(popup.isProgressAnimating());
     EXPECT_TRUE(mine->isStopped());
     EXPECT_FALSE(popup.labelNoResults()->isVisible());
+    EXPECT_FALSE(popup.closeButton()->icon().isNull());
     popup.window()->grab().toImage().save(QStringLiteral(BRISQO_GRAB_DIR "/spotlight.png"));
     EXPECT_FALSE(popup.window()->grab().isNull());
 }
