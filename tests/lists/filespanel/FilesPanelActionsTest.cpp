@@ -27,12 +27,15 @@ namespace {
 using platform::kAlertFirstButtonReturn;
 
 struct RecordingOpener : platform::WorkspaceOpener {
-    std::vector<std::string> revealed, infos, urls;
+    std::vector<std::string> revealed, infos, urls, opened;
     platform::Result<void> openURL(const std::string& url) override {
         urls.push_back(url);
         return {};
     }
-    platform::Result<void> openFile(const std::string&) override { return {}; }
+    platform::Result<void> openFile(const std::string& path) override {
+        opened.push_back(path);
+        return {};
+    }
     platform::Result<void> revealFile(const std::string& path) override {
         revealed.push_back(path);
         return {};
@@ -207,6 +210,12 @@ TEST_F(FilesPanelActionsTest, GetInfoQuickLookAndSkipListActOnTheSelectedRow) {
     // Get Info from the main menu needs the outline's focus in the active window.
     platform::NotificationCenter::defaultCenter().post(std::string(AppNotification::GetInfoNotificationName()));
     EXPECT_EQ(opener->infos.size(), 1u);
+
+    choose(bundle, AppDependenciesLocalizable::launch("Gamma"));
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{root.phys("/Applications/Gamma.app")}));
+    choose(bundle, AppDependenciesLocalizable::lookUp("Gamma"));
+    ASSERT_EQ(opener->urls.size(), 1u);
+    EXPECT_NE(opener->urls[0].find("Gamma"), std::string::npos) << opener->urls[0];
 
     choose(bundle, AppDependenciesLocalizable::addToSkipList("Gamma"));
     bool listed = false;
