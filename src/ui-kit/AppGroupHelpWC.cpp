@@ -8,6 +8,7 @@
 
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ImageLibrary.h"
+#include "ui-kit/PopupWindowSupport.h"
 
 namespace {
 
@@ -22,17 +23,8 @@ QColor proper(int r, int g, int b) {
 
 }  // namespace
 
-void AppGroupHelpView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), proper(241, 243, 247));
-    // A hairline edge stands in for the window shadow, which not every
-    // desktop draws.
-    painter.setPen(QColor(208, 212, 219));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
 AllowRemovingWindow::AllowRemovingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("AllowRemovingWindow"));
 }
@@ -96,15 +88,7 @@ void AppGroupHelpWC::showControllerAtPosition(QPoint) {
     auto& self = sharedController();
     if (self.m_visible || !self.m_window) return;
     self.m_visible = true;
-    if (self.m_fade) self.m_fade->cancel();
-    self.m_window->setWindowOpacity(0.0);
-    self.m_window->show();
-    QPointer<AllowRemovingWindow> window = self.m_window;
-    self.m_fade = platform::mainQueue().after(kFadeInSeconds, [window] {
-        if (!window) return;
-        window->setWindowOpacity(1.0);
-        window->update();
-    });
+    fadeInPopupWindow(self.m_window, self.m_fade, kFadeInSeconds);
 }
 
 void AppGroupHelpWC::showControllerAtPositionWithMessage(QPoint position, const std::optional<std::string>& message) {
@@ -131,13 +115,8 @@ void AppGroupHelpWC::layOutAndPlace(QPoint position) {
 
 void AppGroupHelpWC::hideItself() {
     auto& self = sharedController();
-    if (!self.m_window) return;
-    if (self.m_fade) self.m_fade->cancel();
-    self.m_window->setWindowOpacity(0.0);
     QPointer<AllowRemovingWindow> window = self.m_window;
-    self.m_fade = platform::mainQueue().after(kFadeOutSeconds, [window] {
-        if (!window) return;
-        window->close();
-        window->changeVisibility();
+    fadeOutPopupWindow(window, self.m_fade, kFadeOutSeconds, [window] {
+        if (window) window->changeVisibility();
     });
 }

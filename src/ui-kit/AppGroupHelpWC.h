@@ -10,15 +10,13 @@
 #include <string>
 
 #include "platform/Dispatch.h"
+#include "ui-kit/PopupWindowSupport.h"
 
 // The popup's background: the help colour, whatever it is asked to draw.
-class AppGroupHelpView : public QWidget {
+class AppGroupHelpView : public PopupBackgroundView {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    using PopupBackgroundView::PopupBackgroundView;
 };
 
 // The popup window. It closes as soon as it stops being the active window;

@@ -12,8 +12,8 @@
 
 #include "platform/Workspace.h"
 #include "strings/GeneralStringsLocalizable.h"
-#include "ui-kit/ColorExtra.h"
 #include "ui-kit/ImageLibrary.h"
+#include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/QuickLookController.h"
 
 namespace {
@@ -27,20 +27,7 @@ SpotlightWC*& sharedInstance() {
     return instance;
 }
 
-QColor backgroundColor() {
-    return properColorWithRedGreenBlueAlpha(241.f / 255.f, 243.f / 255.f, 247.f / 255.f, 1.f).toQColor();
-}
-
 }  // namespace
-
-void SpotlightView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), backgroundColor());
-    // A hairline edge stands in for the window shadow, which not every
-    // desktop draws.
-    painter.setPen(QColor(208, 212, 219));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
 
 SpotlightWindow::SpotlightWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -240,15 +227,7 @@ void SpotlightWC::showControllerAtPosition(QPoint position) {
     auto& self = sharedController();
     if (self.m_visible || !self.m_window) return;
     self.m_visible = true;
-    if (self.m_fade) self.m_fade->cancel();
-    self.m_window->setWindowOpacity(0.0);
-    self.m_window->show();
-    QPointer<SpotlightWindow> window = self.m_window;
-    self.m_fade = platform::mainQueue().after(kFadeInSeconds, [window] {
-        if (!window) return;
-        window->setWindowOpacity(1.0);
-        window->update();
-    });
+    fadeInPopupWindow(self.m_window, self.m_fade, kFadeInSeconds);
     // The button's lower-left corner: right edge 35 right of it, bottom edge 35 above it.
     self.m_window->move(position.x() - self.m_window->width() + kOffset, position.y() - kOffset - self.m_window->height());
     setButtonImages(self.m_closeButton, imageNamed("btn_close_search"), imageNamed("btn_close_search_click"));
@@ -306,13 +285,8 @@ void SpotlightWC::stopSearching() {
 void SpotlightWC::hideItself() {
     auto& self = sharedController();
     self.stopSearching();
-    if (!self.m_window) return;
-    if (self.m_fade) self.m_fade->cancel();
-    self.m_window->setWindowOpacity(0.0);
     QPointer<SpotlightWindow> window = self.m_window;
-    self.m_fade = platform::mainQueue().after(kFadeOutSeconds, [window] {
-        if (!window) return;
-        window->close();
-        window->changeVisibility();
+    fadeOutPopupWindow(window, self.m_fade, kFadeOutSeconds, [window] {
+        if (window) window->changeVisibility();
     });
 }

@@ -15,17 +15,15 @@
 
 #include "platform/Dispatch.h"
 #include "platform/FileNameQuery.h"
+#include "ui-kit/PopupWindowSupport.h"
 
 #include <QProgressBar>
 
 // The popup's background: the help colour over everything it draws.
-class SpotlightView : public QWidget {
+class SpotlightView : public PopupBackgroundView {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    using PopupBackgroundView::PopupBackgroundView;
 };
 
 // The popup window: it closes as soon as it stops being the active window,
