@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/Dispatch.h"
-#include "platform/FileManager.h"
+#include "platform/MetadataQuery.h"
 
 namespace platform {
 
@@ -90,17 +90,20 @@ bool FileNameQuery::start() {
 }
 
 void FileNameQuery::walk() {
-    DirectoryEnumerator enumerator("/");
-    while (!m_stopped) {
-        auto item = enumerator.next();
-        if (!item) break;
-        for (const auto& extension : m_extensions) {
-            if (!nameMatchesExtension(item->name, extension)) continue;
-            std::lock_guard lock(m_mutex);
-            m_results.push_back(Result{item->path, item->name});
-            break;
-        }
-    }
+    // The index's own walk of files: what it leaves out stays out here too.
+    (void)indexFilesByName(
+        {},
+        [this](MetadataItem item) {
+            const size_t slash = item.path.rfind('/');
+            std::string name = slash == std::string::npos ? item.path : item.path.substr(slash + 1);
+            for (const auto& extension : m_extensions) {
+                if (!nameMatchesExtension(name, extension)) continue;
+                std::lock_guard lock(m_mutex);
+                m_results.push_back(Result{std::move(item.path), std::move(name)});
+                break;
+            }
+        },
+        &m_stopped);
     std::weak_ptr<FileNameQuery> weak = weak_from_this();
     auto finish = [weak] {
         if (auto query = weak.lock()) query->finishGathering();

@@ -12,9 +12,11 @@
 namespace platform {
 
 // A search for files by the ending of their names, as the system's metadata
-// index answers "name like[c] '*.ext'": every item under the root (links not
-// followed) whose name ends in "." and one of the extensions, compared
-// without regard to ASCII case. An extension is matched literally except
+// index answers "name like[c] '*.ext'": every file the index's file walk
+// gives (a package counts as one file and is not entered; plain folders,
+// the system's private folders and links' targets are not looked at) whose
+// name ends in "." and one of the extensions, compared without regard to
+// ASCII case. An extension is matched literally except
 // for "*", which stands for any run of characters (so "*" finds every name
 // that contains a dot). Nothing is ever built into query text.
 //

@@ -46,12 +46,16 @@ TEST(FileNameQueryTest, ANameMatchesWhenItEndsInADotAndTheExtensionWhateverItsCa
             << c.name << " against " << c.extension;
 }
 
-TEST(FileNameQueryTest, GathersEveryMatchUnderTheRootWithoutFollowingLinksAndFinishesOnTheMainQueue) {
+TEST(FileNameQueryTest, GathersTheIndexedFilesThatMatchWithoutFollowingLinksAndFinishesOnTheMainQueue) {
     TempRoot root;
     root.write(root.home() + "/Documents/Notes.TXT", "x");
     root.write(root.home() + "/Documents/deep/er/plan.txt", "x");
     root.write("/Library/Shared/readme.txt", "x");
+    root.write("/Volumes/Data/Archive.TXT", "x");
+    // What the index leaves out: plain folders, package contents, private folders.
     root.mkdir("/Volumes/Data/folder.txt");
+    root.write("/Applications/Tool.app/Contents/Resources/inside.txt", "x");
+    root.write("/private/tmp/scratch.txt", "x");
     root.write(root.home() + "/Documents/other.md", "x");
     root.write("/Elsewhere/behind-link.txt", "x");
     // A link is listed by its own name; what it points to is not walked again.
@@ -77,12 +81,21 @@ TEST(FileNameQueryTest, GathersEveryMatchUnderTheRootWithoutFollowingLinksAndFin
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{"/Elsewhere/behind-link.txt", "/Library/Shared/readme.txt",
                                                "/Users/tester/Documents/Notes.TXT",
-                                               "/Users/tester/Documents/deep/er/plan.txt", "/Volumes/Data/folder.txt"}));
+                                               "/Users/tester/Documents/deep/er/plan.txt", "/Volumes/Data/Archive.TXT"}));
     ASSERT_EQ(query->resultCount(), paths.size());
     const auto first = query->resultAtIndex(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->path.substr(first->path.rfind('/') + 1), first->name);
     EXPECT_FALSE(query->resultAtIndex(paths.size()));
+
+    // A package is found as one file.
+    auto packages = FileNameQuery::create({"APP"});
+    bool packagesFinished = false;
+    packages->setOnFinishGathering([&] { packagesFinished = true; });
+    ASSERT_TRUE(packages->start());
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return packagesFinished; }));
+    ASSERT_EQ(packages->resultCount(), 1u);
+    EXPECT_EQ(packages->resultAtIndex(0)->path, "/Applications/Tool.app");
 }
 
 TEST(FileNameQueryTest, AStoppedQueryNeverReportsItsEndAndAnEmptyOneDoesNotStart) {

@@ -94,7 +94,7 @@ TEST_F(SpotlightWCTest, NamesMatchTheirEndingLiterallyExceptForTheStar) {
     EXPECT_EQ(names({"doc", "docx"}), (std::vector<std::string>{"letter.docx", "memo.Doc", "report.doc"}));
     EXPECT_EQ(names({"a\"b"}), (std::vector<std::string>{"x.a\"b"}));
     EXPECT_EQ(names({"%"}), (std::vector<std::string>{"y.%"}));
-    // "*" keeps its meaning: every name with a dot (folders included).
+    // "*" keeps its meaning: every file whose name has a dot.
     const auto all = names({"*"});
     EXPECT_NE(std::find(all.begin(), all.end(), "txt.notes"), all.end());
     EXPECT_EQ(std::find(all.begin(), all.end(), "README"), all.end());
