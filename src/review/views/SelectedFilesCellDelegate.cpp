@@ -107,7 +107,7 @@ void SelectedFilesCellDelegate::paintGroup(QPainter& painter, const QRect& rect,
 void SelectedFilesCellDelegate::paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const {
     const auto* row = m_controller->rowData(index);
     if (!row) return;
-    fillBottomLine(painter, rect, bottomLineColor(m_controller->isNextItemGroupForIndex(index)));
+    fillBottomLine(painter, rect.adjusted(-rect.left(), 0, 0, 0), bottomLineColor(m_controller->isNextItemGroupForIndex(index)));
     const QColor text = selectedFilesCellTextColor().toQColor();
     const double textAlpha = row->isRemoved ? 0.5 : 1.0;
 
