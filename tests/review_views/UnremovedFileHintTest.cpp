@@ -101,6 +101,16 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     // A missing path shows nothing new.
     hint.showControllerAtPositionWithFilePath("", QPoint(10, 10));
     EXPECT_EQ(hint.filePath(), "/Users/tester/b.txt");
+
+    // The review's error windows reach the same hint; help waits for its popup.
+    SelectedFilesErrorWindowsOnScreen windows;
+    windows.showHelpAtPosition(QPoint(5, 5), "unset: nothing happens");
+    std::string help;
+    windows.showHelp = [&](QPoint, const std::string& message) { help = message; };
+    windows.showHelpAtPosition(QPoint(5, 5), "Please remove the item from Dock manually.");
+    EXPECT_EQ(help, "Please remove the item from Dock manually.");
+    windows.showUnremovedFileHintAtPosition(QPoint(250, 450), "/Users/tester/c.txt");
+    EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
 }
 
 }  // namespace
