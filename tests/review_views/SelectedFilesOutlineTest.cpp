@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
+#include <filesystem>
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTreeView>
 
 #include "QtTestApp.h"
 #include "RemoveDisplayTestSupport.h"
 #include "RunModelTestSupport.h"
+#include "foundation/FileItemData.h"
+#include "foundation/SimpleFileTree.h"
+#include "platform/Bundle.h"
+#include "platform/Workspace.h"
+#include "review/RemoveDisplayExtensionLoginItem.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesDataDisplayController.h"
 #include "strings/SelectedFilesLocalizable.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -27,6 +36,19 @@ public:
     }
     std::vector<std::string> calls;
     QPoint lastPosition;
+};
+
+class RecordingOpener final : public platform::WorkspaceOpener {
+public:
+    platform::Result<void> openURL(const std::string& url) override { return record("url " + url); }
+    platform::Result<void> openFile(const std::string& path) override { return record("open " + path); }
+    platform::Result<void> revealFile(const std::string& path) override { return record("reveal " + path); }
+    platform::Result<void> openLoginItemsSettings() override { return record("login items settings"); }
+    platform::Result<void> record(std::string call) {
+        calls.push_back(std::move(call));
+        return {};
+    }
+    std::vector<std::string> calls;
 };
 
 // A presentation that hands on the items it is given, with or without a name.
@@ -54,6 +76,8 @@ protected:
     }
     void TearDown() override {
         view.reset();
+        platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
+        platform::Bundle::setMainBundleForTesting(nullptr);
         RunModelFixture::TearDown();
     }
     bool isRemovingProcessing() const override { return false; }
@@ -83,6 +107,18 @@ protected:
         return image;
     }
     QRect rectOf(const QModelIndex& at) const { return view->visualRect(at); }
+    SelectedFilesCellDelegate* cells() const { return qobject_cast<SelectedFilesCellDelegate*>(view->itemDelegate()); }
+    // The pointer moves to a point of the outline, or leaves it.
+    void hover(std::optional<QPoint> point) {
+        if (point) {
+            QMouseEvent move(QEvent::MouseMove, *point, view->viewport()->mapToGlobal(*point), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(view->viewport(), &leave);
+        }
+    }
     static QColor colorAt(const QImage& image, QPoint point) {
         return image.pixelColor(point * image.devicePixelRatio());
     }
@@ -200,6 +236,8 @@ TEST_F(SelectedFilesOutlineTest, RowsStillBeingSizedSpinAndAnUnknownKindIsNotSho
     model = readyModel({});
     controller->displayGroups(groups);
     EXPECT_EQ(topRows().size(), 1u);
+    // The file has gone: the generic icon stands in for its own.
+    EXPECT_FALSE(controller->rowData(controller->index(0, 0))->icon.isNull());
     auto* delegate = qobject_cast<SelectedFilesCellDelegate*>(view->itemDelegate());
     ASSERT_TRUE(delegate);
     grab("ReviewOutlineSizing.png");
@@ -210,6 +248,114 @@ TEST_F(SelectedFilesOutlineTest, RowsStillBeingSizedSpinAndAnUnknownKindIsNotSho
     grab("ReviewOutlineSized.png");
     QTest::qWait(150);
     EXPECT_FALSE(delegate->isSpinning());
+}
+
+TEST_F(SelectedFilesOutlineTest, AnApplicationsFilesOpenOntoTheEntriesFoundInsideThem) {
+    auto entries = std::make_shared<SimpleFileTree>();
+    entries->addItemWithURLIsDirIsAlias("/Users/tester/Library/Caches/com.example.alpha/index.db", false, false);
+    entries->addItemWithURLIsDirIsAlias("/Users/tester/Library/Caches/com.example.alpha/logs", true, false);
+    alphaOwn->getFileItemData()->setSubItems(entries);
+    auto alphaItem = appItem(alpha, {alphaOwn, shared}, Type::Uninstall);
+    model = readyModel({alphaItem});
+    QAbstractItemModelTester tester(controller, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SelectedFilesGroupsByType byType;
+    controller->displayGroups(byType);
+    controller->expandFirstItemIfOnlyOneVisible();
+
+    const QModelIndex app = controller->index(0, 0);
+    QModelIndex own, other;
+    for (int i = 0; i < controller->rowCount(app); ++i) {
+        const QModelIndex file = controller->index(i, 0, app);
+        (controller->appDependency(file) == alphaOwn ? own : other) = file;
+    }
+    ASSERT_TRUE(own.isValid() && other.isValid());
+    ASSERT_EQ(controller->rowCount(own), 2);
+    EXPECT_EQ(controller->rowCount(other), 0);
+    const QModelIndex logs = controller->index(1, 0, own);
+    EXPECT_EQ(controller->kind(logs), RowKind::TreeEntry);
+    EXPECT_EQ(logs.data().toString(), QStringLiteral("logs"));
+    EXPECT_EQ(controller->treeEntry(logs)->buildURL(), "/Users/tester/Library/Caches/com.example.alpha/logs");
+    EXPECT_EQ(controller->parent(logs), own);
+    EXPECT_EQ(controller->parent(own), app);
+    EXPECT_EQ(controller->rowCount(logs), 0);
+    EXPECT_EQ(logs.data(Qt::SizeHintRole).toSize().height(), SelectedFilesDataDisplayController::kSubRowHeight);
+
+    view->expand(own);
+    EXPECT_EQ(view->indexBelow(own), controller->index(0, 0, own));
+    grab("ReviewOutlineThreeLevels.png");
+    // The rows stay as shown until the next display.
+    alphaOwn->getFileItemData()->setSubItems(nullptr);
+    EXPECT_EQ(controller->rowCount(own), 2);
+    controller->displayGroups(byType);
+    EXPECT_EQ(controller->rowCount(controller->index(0, 0, controller->index(0, 0))) +
+                  controller->rowCount(controller->index(1, 0, controller->index(0, 0))),
+              0);
+}
+
+TEST_F(SelectedFilesOutlineTest, TheOpenButtonShowsOnHoverAndRevealsTheFileOrOpensTheLoginItemsSettings) {
+    struct Case {
+        const char* what;
+        int32_t depType;
+        bool hasPath, removed, removing, available;
+    };
+    const Case cases[] = {
+        {"a file", 0, true, false, false, true},
+        {"a removed file", 0, true, true, false, false},
+        {"a file while a removal runs", 0, true, false, true, false},
+        {"a row without a path", 0, false, false, false, false},
+        {"a Dock icon", 1, true, false, false, false},
+        {"a login item without a path", 2, false, false, false, true},
+        {"a removed login item", 2, true, true, false, true},
+        {"a login item while a removal runs", 2, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectedFilesVCRowData row;
+        row.depType = c.depType;
+        if (c.hasPath) row.path = "/Users/tester/a.txt";
+        row.isRemoved = c.removed;
+        EXPECT_EQ(SelectedFilesCellDelegate::isOpenButtonAvailable(row, c.removing), c.available);
+    }
+
+    auto opener = std::make_shared<RecordingOpener>();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
+    // The program's image of the button, as the built program has it.
+    const std::string program = "/Applications/Brisqo Pro.app";
+    root.mkdir(program + "/Contents/Resources");
+    std::filesystem::copy_file(brisqoSourceDir() / "resources/images/show_in_finder_arrow.png",
+                               root.phys(program + "/Contents/Resources/show_in_finder_arrow.png"));
+    platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(program));
+    auto login = std::make_shared<FakeLoginItem>();
+    login->extName = "Helper";
+    FixedGroups groups;
+    groups.groups = {{std::nullopt, {file(alphaOwn->getPath()), RemoveDisplayExtensionLoginItem::createWithExtensionLoginItem(login)}}};
+    model = readyModel({});
+    controller->displayGroups(groups);
+    QApplication::processEvents();
+    const QModelIndex fileRow = controller->index(0, 0), loginRow = controller->index(1, 0);
+
+    hover(rectOf(fileRow).center());
+    EXPECT_TRUE(cells()->isOpenButtonShown(fileRow));
+    EXPECT_FALSE(cells()->isOpenButtonShown(loginRow));
+    EXPECT_EQ(cells()->openButtonToolTip(fileRow).toStdString(), "Reveal in Finder");
+    EXPECT_EQ(cells()->openButtonToolTip(loginRow).toStdString(), "Manage in System Preferences");
+    const QImage image = grab("ReviewOutlineOpenButton.png");
+    const QRect button = SelectedFilesCellDelegate::openButtonRect(rectOf(fileRow));
+    // The button stands left of the size text, clear of the name.
+    EXPECT_LT(button.right(), rectOf(fileRow).right() - 60);
+    EXPECT_NE(colorAt(image, button.center()), colorAt(image, button.center() + QPoint(0, rectOf(fileRow).height())));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_FALSE(cells()->isOpenButtonShown(fileRow));  // hidden once pressed
+    hover(rectOf(loginRow).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, SelectedFilesCellDelegate::openButtonRect(rectOf(loginRow)).center());
+    EXPECT_EQ(opener->calls, (std::vector<std::string>{"reveal " + root.phys(alphaOwn->getPath()), "login items settings"}));
+
+    // Leaving the outline hides the button at once.
+    hover(rectOf(loginRow).center());
+    EXPECT_TRUE(cells()->isOpenButtonShown(loginRow));
+    hover(std::nullopt);
+    EXPECT_FALSE(cells()->isOpenButtonShown(loginRow));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "review/views/UnremovedFileHintWC.h"
 #include "support/TempRoot.h"
 #include "ui-kit/AttributedLabel.h"
+#include "ui-kit/CustomButtonClasses.h"
 
 namespace {
 

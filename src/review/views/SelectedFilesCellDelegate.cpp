@@ -1,15 +1,20 @@
 #include "review/views/SelectedFilesCellDelegate.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QTreeView>
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/SimpleFileTree.h"
+#include "foundation/ValueTracker.h"
 #include "leftovers/AppDependencyItem.h"
 #include "lists/filespanel/PanelImages.h"
 #include "lists/filespanel/TreeItemCellView.h"
+#include "platform/Workspace.h"
 #include "review/views/SelectedFilesDataDisplayController.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/ColorExtra.h"
@@ -18,6 +23,27 @@ namespace {
 
 using RowKind = SelectedFilesDataDisplayController::RowKind;
 constexpr int kSpokes = 12;
+constexpr int kMinSizeColumn = 60;
+constexpr int kOpenButtonSize = 16;
+constexpr int kColumnGap = 8;
+constexpr int kDockIcon = 1, kLoginItem = 2;
+
+QFont rowFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(13);
+    return font;
+}
+
+// The size column: as wide as the widest size text drawn so far.
+int sizeColumnWidth() {
+    return std::max(kMinSizeColumn, static_cast<int>(std::ceil(SelectedFilesCellDelegate::sizeLabelWidthCellTracker()->currentValue())));
+}
+
+QRect sizeRectOf(const QRect& row) {
+    const QRect status = SelectedFilesCellDelegate::statusButtonRect(row);
+    const int width = sizeColumnWidth();
+    return QRect(status.left() - kColumnGap - width, row.top(), width, row.height());
+}
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -54,6 +80,7 @@ void paintStatus(QPainter& painter, const QRect& rect, bool removed) {
 
 SelectedFilesCellDelegate::SelectedFilesCellDelegate(SelectedFilesDataDisplayController* controller, QObject* parent)
     : QStyledItemDelegate(parent), m_controller(controller) {
+    m_controller->outlineView()->viewport()->installEventFilter(this);
     m_spinTimer.setInterval(1000 / kSpokes);
     connect(&m_spinTimer, &QTimer::timeout, this, [this] {
         m_spinStep = (m_spinStep + 1) % kSpokes;
@@ -65,6 +92,60 @@ SelectedFilesCellDelegate::SelectedFilesCellDelegate(SelectedFilesDataDisplayCon
 
 QRect SelectedFilesCellDelegate::statusButtonRect(const QRect& row) {
     return QRect(row.right() - 30, row.top() + (row.height() - 16) / 2, 16, 16);
+}
+
+QRect SelectedFilesCellDelegate::openButtonRect(const QRect& row) {
+    const QRect size = sizeRectOf(row);
+    return QRect(size.left() - kColumnGap - kOpenButtonSize, row.top() + (row.height() - kOpenButtonSize) / 2,
+                 kOpenButtonSize, kOpenButtonSize);
+}
+
+const std::shared_ptr<ValueTracker>& SelectedFilesCellDelegate::sizeLabelWidthCellTracker() {
+    static const std::shared_ptr<ValueTracker> tracker = ValueTracker::createMaxValueTracker();
+    return tracker;
+}
+
+bool SelectedFilesCellDelegate::isOpenButtonAvailable(const SelectedFilesVCRowData& row, bool isRemovingProcessing) {
+    if (isRemovingProcessing) return false;
+    if (row.depType == kLoginItem) return true;
+    // A removed row has nothing left to show.
+    return !row.isRemoved && row.path && !row.path->empty() && row.depType != kDockIcon;
+}
+
+bool SelectedFilesCellDelegate::isOpenButtonShown(const QModelIndex& index) const {
+    const auto* row = m_controller->rowData(index);
+    return row && index.isValid() && index == m_hovered && isOpenButtonAvailable(*row, m_controller->isRemovingProcessing());
+}
+
+QString SelectedFilesCellDelegate::openButtonToolTip(const QModelIndex& index) const {
+    const auto* row = m_controller->rowData(index);
+    return qs(row && row->depType == kLoginItem ? SelectedFilesLocalizable::manageInSystemPreferences()
+                                                : SelectedFilesLocalizable::revealInFinder());
+}
+
+void SelectedFilesCellDelegate::openButtonPressed(const QModelIndex& index) {
+    setHoveredIndex({});
+    const auto* row = m_controller->rowData(index);
+    if (!row) return;
+    auto& workspace = platform::Workspace::sharedWorkspace();
+    if (row->depType == kLoginItem) (void)workspace.openLoginItemsSettings();
+    else if (row->depType == 0 && row->path) (void)workspace.activateFileViewerSelectingFile(*row->path);
+}
+
+void SelectedFilesCellDelegate::setHoveredIndex(const QModelIndex& index) {
+    if (QModelIndex(m_hovered) == index) return;
+    m_hovered = index;
+    m_controller->outlineView()->viewport()->update();
+}
+
+bool SelectedFilesCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_controller->outlineView()->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            setHoveredIndex(m_controller->outlineView()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        else if (event->type() == QEvent::Leave)
+            setHoveredIndex({});
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 QColor SelectedFilesCellDelegate::bottomLineColor(bool rowBeforeGroupRow) {
@@ -119,11 +200,18 @@ void SelectedFilesCellDelegate::paintRow(QPainter& painter, const QRect& rect, c
     row->icon.paint(&painter, icon);
 
     const QRect status = statusButtonRect(rect);
-    const QRect sizeRect(status.left() - 98, rect.top(), 90, rect.height());
-    QRect nameRect(rect.left() + nameLeading, rect.top(), sizeRect.left() - rect.left() - nameLeading - 8, rect.height());
-    QFont font = painter.font();
-    font.setPointSizeF(13);
+    const QFont font = rowFont(painter.font());
     painter.setFont(font);
+    if (row->isSizeCalculated) {
+        // A wider size text widens the column of every row.
+        const double before = sizeLabelWidthCellTracker()->currentValue();
+        sizeLabelWidthCellTracker()->updateValue(painter.fontMetrics().horizontalAdvance(qs(row->displaySize)));
+        if (sizeLabelWidthCellTracker()->currentValue() > before) m_controller->outlineView()->viewport()->update();
+    }
+    const QRect sizeRect = sizeRectOf(rect);
+    const QRect openButton = openButtonRect(rect);
+    QRect nameRect(rect.left() + nameLeading, rect.top(), openButton.left() - rect.left() - nameLeading - kColumnGap,
+                   rect.height());
     painter.setOpacity(textAlpha);
     painter.setPen(text);
     if (row->isAppWithItems) {
@@ -150,6 +238,7 @@ void SelectedFilesCellDelegate::paintRow(QPainter& painter, const QRect& rect, c
         paintSpinner(painter, QRect(sizeRect.right() - 16, rect.top() + (rect.height() - 16) / 2, 16, 16));
     }
     painter.setOpacity(1.0);
+    if (isOpenButtonShown(index)) drawPanelImage(painter, openButton, "show_in_finder_arrow");
     if (row->isRemoved) paintStatus(painter, status, true);
     else if (row->error) paintStatus(painter, status, false);
 }
@@ -197,9 +286,23 @@ bool SelectedFilesCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, 
     if (event->type() != QEvent::MouseButtonRelease) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const auto* row = m_controller->rowData(index);
-    if (mouse->button() != Qt::LeftButton || !row || row->isRemoved || !row->error) return false;
+    if (mouse->button() != Qt::LeftButton || !row) return false;
+    const QPoint at = mouse->position().toPoint();
+    if (isOpenButtonShown(index) && openButtonRect(option.rect).contains(at)) {
+        openButtonPressed(index);
+        return true;
+    }
     const QRect status = statusButtonRect(option.rect);
-    if (!status.contains(mouse->position().toPoint())) return false;
+    if (row->isRemoved || !row->error || !status.contains(at)) return false;
     m_controller->showErrorWindow(index, m_controller->outlineView()->viewport()->mapToGlobal(status.bottomLeft()));
     return true;
+}
+
+bool SelectedFilesCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && isOpenButtonShown(index) && openButtonRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), openButtonToolTip(index), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -2,6 +2,7 @@
 
 #include <QTreeView>
 
+#include "foundation/FileItemData.h"
 #include "foundation/SimpleFileTree.h"
 #include "leftovers/AppDependencyItem.h"
 #include "lists/filespanel/PanelImages.h"
@@ -19,13 +20,19 @@
 
 namespace {
 
-// Top-level rows have no parent; a child's internal id is its parent's row + 1.
+// Where a row sits, kept in its index's internal id: 0 for a top-level row;
+// the top-level row + 1 for a row below it; (top-level row + 1) << 32 |
+// (middle row + 1) for a row one level further down.
 constexpr quintptr kTopLevel = 0;
+constexpr int kLevelShift = 32;
+constexpr quintptr kLowMask = (quintptr(1) << kLevelShift) - 1;
 
-QIcon iconOf(const std::optional<RemoveDisplayIcon>& icon) {
-    if (!icon) return iconForPath({});
-    if (const auto* workspace = std::get_if<platform::WorkspaceIcon>(&*icon)) return iconForWorkspaceIcon(*workspace);
-    const auto& app = std::get<AppIcon>(*icon);
+bool isSecondLevel(quintptr id) { return id != kTopLevel && (id >> kLevelShift) == 0; }
+bool isThirdLevel(quintptr id) { return (id >> kLevelShift) != 0; }
+
+QIcon iconOfKnown(const RemoveDisplayIcon& icon) {
+    if (const auto* workspace = std::get_if<platform::WorkspaceIcon>(&icon)) return iconForWorkspaceIcon(*workspace);
+    const auto& app = std::get<AppIcon>(icon);
     switch (app.kind) {
         case AppIcon::Kind::ImageResource: {
             const QImage image = imageNamed(app.value);
@@ -36,7 +43,13 @@ QIcon iconOf(const std::optional<RemoveDisplayIcon>& icon) {
         case AppIcon::Kind::WorkspaceIconForFile: return workspaceIconForFile(app.value);
         case AppIcon::Kind::WorkspaceIconForFileType: break;
     }
-    return iconForPath({});
+    return {};
+}
+
+// A missing icon, or the icon of a path that has gone, is the generic one.
+QIcon iconOf(const std::optional<RemoveDisplayIcon>& icon) {
+    QIcon shown = icon ? iconOfKnown(*icon) : QIcon();
+    return shown.isNull() ? iconForPath({}) : shown;
 }
 
 }  // namespace
@@ -98,6 +111,10 @@ std::shared_ptr<SelectedFilesVCRowData> SelectedFilesDataDisplayController::make
         row->removeType = static_cast<int64_t>(app->removeType());
         row->countOfItems = app->getCachedDepsCount();
         row->removeList = app->getCachedRemoveList();
+        for (const auto& file : row->removeList) {
+            const auto& data = file ? file->getFileItemData() : nullptr;
+            row->removeListSubItems.push_back(data ? data->subItems() : nullptr);
+        }
     } else if (auto dep = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(item)) {
         row->path = dep->cachedPath();
         row->error = dep->removeError();
@@ -174,6 +191,7 @@ SelectedFilesDataDisplayController::RowKind SelectedFilesDataDisplayController::
         return row < m_datasOfRows.size() && std::holds_alternative<std::string>(m_datasOfRows[row]) ? RowKind::Group
                                                                                                   : RowKind::Row;
     }
+    if (isThirdLevel(at.internalId())) return RowKind::TreeEntry;
     const auto* parentRow = rowData(at.parent());
     return parentRow && !parentRow->removeList.empty() ? RowKind::AppDependency : RowKind::TreeEntry;
 }
@@ -193,36 +211,49 @@ std::string SelectedFilesDataDisplayController::groupName(const QModelIndex& at)
 }
 
 std::shared_ptr<AppDependencyItem> SelectedFilesDataDisplayController::appDependency(const QModelIndex& at) const {
-    if (!at.isValid() || at.internalId() == kTopLevel) return nullptr;
+    if (!at.isValid() || !isSecondLevel(at.internalId())) return nullptr;
     const auto* parentRow = rowData(at.parent());
     if (!parentRow || static_cast<size_t>(at.row()) >= parentRow->removeList.size()) return nullptr;
     return parentRow->removeList[static_cast<size_t>(at.row())];
 }
 
+std::shared_ptr<const SimpleFileTree> SelectedFilesDataDisplayController::entriesListedUnder(const QModelIndex& parent) const {
+    if (!parent.isValid() || parent.model() != this) return nullptr;
+    if (const auto* row = rowData(parent)) return row->removeList.empty() ? row->simpleFileTree : nullptr;
+    if (!isSecondLevel(parent.internalId())) return nullptr;
+    const auto* app = rowData(parent.parent());
+    const auto file = static_cast<size_t>(parent.row());
+    return app && file < app->removeListSubItems.size() ? app->removeListSubItems[file] : nullptr;
+}
+
 std::shared_ptr<const SimpleFileTreeItem> SelectedFilesDataDisplayController::treeEntry(const QModelIndex& at) const {
     if (!at.isValid() || at.internalId() == kTopLevel) return nullptr;
-    const auto* parentRow = rowData(at.parent());
-    if (!parentRow || !parentRow->removeList.empty() || !parentRow->simpleFileTree) return nullptr;
-    return parentRow->simpleFileTree->itemAtIndex(at.row());
+    const auto entries = entriesListedUnder(at.parent());
+    return entries ? entries->itemAtIndex(at.row()) : nullptr;
 }
 
 QModelIndex SelectedFilesDataDisplayController::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column != 0 || row >= rowCount(parent)) return {};
     if (!parent.isValid()) return createIndex(row, column, kTopLevel);
-    return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
+    const quintptr parentRow = static_cast<quintptr>(parent.row()) + 1;
+    if (parent.internalId() == kTopLevel) return createIndex(row, column, parentRow);
+    return createIndex(row, column, (parent.internalId() << kLevelShift) | parentRow);
 }
 
 QModelIndex SelectedFilesDataDisplayController::parent(const QModelIndex& child) const {
     if (!child.isValid() || child.internalId() == kTopLevel) return {};
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, kTopLevel);
+    const quintptr id = child.internalId();
+    if (isSecondLevel(id)) return createIndex(static_cast<int>(id - 1), 0, kTopLevel);
+    return createIndex(static_cast<int>((id & kLowMask) - 1), 0, id >> kLevelShift);
 }
 
 int SelectedFilesDataDisplayController::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return static_cast<int>(m_datasOfRows.size());
-    const auto* row = rowData(parent);
-    if (!row) return 0;
-    if (!row->removeList.empty()) return static_cast<int>(row->removeList.size());
-    return row->simpleFileTree ? static_cast<int>(row->simpleFileTree->countOfItems()) : 0;
+    if (parent.model() != this || isThirdLevel(parent.internalId())) return 0;
+    if (const auto* row = rowData(parent); row && !row->removeList.empty())
+        return static_cast<int>(row->removeList.size());
+    const auto entries = entriesListedUnder(parent);
+    return entries ? static_cast<int>(entries->countOfItems()) : 0;
 }
 
 int SelectedFilesDataDisplayController::columnCount(const QModelIndex&) const { return 1; }

@@ -33,6 +33,10 @@ struct SelectedFilesVCRowData {
     std::optional<platform::Error> error;
     int32_t depType = 0;  // 0 file, 1 Dock icon, 2 login item
     std::vector<std::shared_ptr<AppDependencyItem>> removeList;
+    // The entries found inside each file of `removeList` (same order), as
+    // they were when the row was made, so the outline's rows stay as they
+    // were shown until the next display.
+    std::vector<std::shared_ptr<const SimpleFileTree>> removeListSubItems;
     std::shared_ptr<const SimpleFileTree> simpleFileTree;
 };
 
@@ -56,8 +60,9 @@ public:
 };
 
 // The review outline's model: group names and one row per display item at
-// the top, an application's files or a folder's found entries below. Every
-// display replaces all rows; nothing can be selected.
+// the top; below an application its files, and below each of those the
+// entries found inside it; below any other row the entries found inside its
+// folder. Every display replaces all rows; nothing can be selected.
 class SelectedFilesDataDisplayController : public QAbstractItemModel, public RemoveDisplayItemsContainer {
     Q_OBJECT
 public:
@@ -107,6 +112,9 @@ public:
 private:
     using TopLevel = std::variant<std::string, std::shared_ptr<SelectedFilesVCRowData>>;
     static std::shared_ptr<SelectedFilesVCRowData> makeRowData(const RemoveDisplayItemPtr& item);
+    // The found entries a nested row lists: of the folder of its top-level
+    // row, or of one file of an application.
+    std::shared_ptr<const SimpleFileTree> entriesListedUnder(const QModelIndex& parent) const;
 
     QTreeView* m_outlineView;
     SelectedFilesDataDisplayControllerDelegate* m_delegate;

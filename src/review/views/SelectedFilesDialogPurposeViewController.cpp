@@ -81,6 +81,11 @@ SelectedFilesDialogPurposeViewController::SelectedFilesDialogPurposeViewControll
       m_selectedSizeLabel(new QLabel(this)),
       m_progress(new SpinningProgressIndicator(this)) {
     setFixedHeight(kHeight);
+    setObjectName(QStringLiteral("SelectedFilesDialogPurposeViewController"));
+    m_purposeTitle->setObjectName(QStringLiteral("purposeTitle"));
+    m_selectedSizeLabel->setObjectName(QStringLiteral("selectedSizeLabel"));
+    m_progress->setObjectName(QStringLiteral("selectedSizeProgressCalculation"));
+    m_selectedSizeLabel->setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 1, 20, 0);
     layout->setSpacing(10);

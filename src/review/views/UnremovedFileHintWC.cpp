@@ -18,6 +18,7 @@
 #include "shell/Consts.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/AttributedLabel.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/TagoraBridge.h"
 
@@ -47,9 +48,8 @@ UnremovedFileHintWC::UnremovedFileHintWC()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
       m_title(new QLabel(this)),
       m_subtitle(new AttributedLabel(this)),
-      m_howToButton(new QPushButton(QString::fromStdString(SelectedFilesLocalizable::unremovedFileHintButtonReadMore()), this)),
-      m_showInFinderButton(
-          new QPushButton(QString::fromStdString(SelectedFilesLocalizable::unremovedFileHintButtonShowInFinder()), this)),
+      m_howToButton(new UnremovedHintButton(this)),
+      m_showInFinderButton(new UnremovedHintButton(this)),
       m_closeButton(new QPushButton(QString::fromUtf8("\u2715"), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(320);
@@ -57,6 +57,20 @@ UnremovedFileHintWC::UnremovedFileHintWC()
     m_title->setFont(titleFont);
     m_closeButton->setFlat(true);
     m_closeButton->setFixedSize(18, 18);
+    setObjectName(QStringLiteral("UnremovedFileHintWC"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    m_howToButton->setObjectName(QStringLiteral("howToButton"));
+    m_showInFinderButton->setObjectName(QStringLiteral("showInFinderButton"));
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_howToButton->setTitle(SelectedFilesLocalizable::unremovedFileHintButtonReadMore());
+    m_showInFinderButton->setTitle(SelectedFilesLocalizable::unremovedFileHintButtonShowInFinder());
+    for (auto* button : {m_howToButton, m_showInFinderButton}) {
+        button->setFont(FontsFactory::fontWithNameSize(FontsFactory::FontName::helveticaNeue, 13));
+        button->awakeFromNib();
+        button->setCursor(Qt::PointingHandCursor);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10 + kArrowHeight);
@@ -72,8 +86,8 @@ UnremovedFileHintWC::UnremovedFileHintWC()
     layout->addLayout(buttons);
 
     connect(m_closeButton, &QPushButton::clicked, this, &UnremovedFileHintWC::hideItself);
-    connect(m_howToButton, &QPushButton::clicked, this, &UnremovedFileHintWC::showHelpVideoPressed);
-    connect(m_showInFinderButton, &QPushButton::clicked, this, &UnremovedFileHintWC::showInFindrPressed);
+    connect(m_howToButton, &QAbstractButton::clicked, this, &UnremovedFileHintWC::showHelpVideoPressed);
+    connect(m_showInFinderButton, &QAbstractButton::clicked, this, &UnremovedFileHintWC::showInFindrPressed);
 }
 
 UnremovedFileHintWC::Kind UnremovedFileHintWC::kindOfPath(const std::string& path) {
@@ -167,5 +181,10 @@ void UnremovedFileHintWC::paintEvent(QPaintEvent*) {
     arrow.lineTo(w / 2 - 4, h - kArrowHeight);
     arrow.lineTo(w / 2 + 4, h - kArrowHeight);
     arrow.closeSubpath();
-    painter.fillPath(shape.united(arrow), Qt::white);
+    const QPainterPath callout = shape.united(arrow);
+    painter.fillPath(callout, Qt::white);
+    // A hairline edge keeps the callout apart from a white panel where the
+    // window system draws no shadow.
+    painter.setClipPath(callout);
+    painter.strokePath(callout, QPen(QColor(0, 0, 0, 48), 2));
 }

@@ -7,6 +7,7 @@
 class AttributedLabel;
 class QLabel;
 class QPushButton;
+class UnremovedHintButton;
 
 // The callout that explains why a file, folder or application was not
 // removed, with a how-to page and a button that shows the item in the file
@@ -38,8 +39,8 @@ public:
     const std::string& filePath() const { return m_filePath; }
     QLabel* title() const { return m_title; }
     AttributedLabel* subtitle() const { return m_subtitle; }
-    QPushButton* howToButton() const { return m_howToButton; }
-    QPushButton* showInFinderButton() const { return m_showInFinderButton; }
+    UnremovedHintButton* howToButton() const { return m_howToButton; }
+    UnremovedHintButton* showInFinderButton() const { return m_showInFinderButton; }
 
     void showHelpVideoPressed();
     void showInFindrPressed();
@@ -54,8 +55,8 @@ private:
     std::string m_filePath;
     QLabel* m_title;
     AttributedLabel* m_subtitle;
-    QPushButton* m_howToButton;
-    QPushButton* m_showInFinderButton;
+    UnremovedHintButton* m_howToButton;
+    UnremovedHintButton* m_showInFinderButton;
     QPushButton* m_closeButton;
 };
 
