@@ -51,6 +51,10 @@ TEST_F(SelectedFilesGroupsTest, TheGroupingByKindPlacesItemsNamesItsGroupsAndBui
     auto remainsCleanUp = appItem(remains, {withRemains}, Type::CleanUp);
     auto remainsUninstall = appItem(remains, {withRemains}, Type::Uninstall);
     auto ext = extension("/Library/Ext/One.appex");
+    auto oddUninstall = appItem(listed("com.example.odd", "/Applications/Tom & <Jerry>.app"), {alphaOwn}, Type::Uninstall);
+    ASSERT_EQ(oddUninstall->getCachedName().find("Tom & <Jerry>"), 0u) << oddUninstall->getCachedName();
+    const std::string odd = oddUninstall->getCachedName();
+    const std::string oddEscaped = "Tom &amp; &lt;Jerry>" + odd.substr(std::string("Tom & <Jerry>").size());
     const std::string a = alphaUninstall->getCachedName(), b = betaUninstall->getCachedName();
     const std::string r = remainsCleanUp->getCachedName(), e = ext->getCachedName();
     ASSERT_FALSE(a.empty());
@@ -62,6 +66,7 @@ TEST_F(SelectedFilesGroupsTest, TheGroupingByKindPlacesItemsNamesItsGroupsAndBui
         bool onlyOneGroup;
         std::vector<std::string> rows;
         std::string purpose;
+        bool noSize = false;  // a total of 0 shows no size
     };
     const Case cases[] = {
         {"one application to uninstall", {alphaUninstall}, true, {a}, "<b>" + a + "</b> Uninstalling"},
@@ -70,7 +75,7 @@ TEST_F(SelectedFilesGroupsTest, TheGroupingByKindPlacesItemsNamesItsGroupsAndBui
          false,
          {"[APPLICATIONS UNINSTALL]", a, b, "[REMAINS]", r},
          "<b>2 Application(s)</b> Uninstalling, <b>1 Remain(s)</b> Cleanup"},
-        {"an empty run", {}, false, {}, title(0, 0, 0, 0, std::nullopt, std::nullopt)},
+        {"an empty run", {}, false, {}, title(0, 0, 0, 0, std::nullopt, std::nullopt), true},
         {"one partly selected application", {alphaPartly}, true, {a}, "<b>" + a + "</b> Cleanup"},
         {"a remains entry to uninstall", {remainsUninstall, ext}, false,
          {"[APPLICATIONS UNINSTALL]", r, "[EXTENSIONS]", e}, title(1, 0, 1, 0, r, std::nullopt)},
@@ -79,6 +84,10 @@ TEST_F(SelectedFilesGroupsTest, TheGroupingByKindPlacesItemsNamesItsGroupsAndBui
          title(1, 1, 1, 1, a, a)},
         {"extensions only", {ext, extension("/Library/Ext/Two.appex")}, true, {e, "name of /Library/Ext/Two.appex"},
          title(0, 0, 2, 0, std::nullopt, std::nullopt)},
+        {"remains only", {remainsCleanUp}, true, {r}, title(0, 0, 0, 1, std::nullopt, std::nullopt)},
+        {"a name with < and &", {oddUninstall}, true, {odd}, "<b>" + oddEscaped + "</b> Uninstalling"},
+        {"a total of 0", {extension("/Library/Ext/Empty.appex", 0)}, true, {"name of /Library/Ext/Empty.appex"},
+         title(0, 0, 1, 0, std::nullopt, std::nullopt), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,32 +99,18 @@ TEST_F(SelectedFilesGroupsTest, TheGroupingByKindPlacesItemsNamesItsGroupsAndBui
         EXPECT_EQ(shown(groups), c.rows);  // the last result may be handed on again
         auto data = groups.buildPurposeViewData();
         EXPECT_EQ(data->purposeText(), c.purpose);
+        EXPECT_EQ(data->selectedSize().has_value(), !c.noSize);
     }
 }
 
-TEST_F(SelectedFilesGroupsTest, APurposeTextEscapesNamesAndAZeroTotalShowsNoSize) {
-    auto odd = listed("com.example.odd", "/Applications/Tom & <Jerry>.app");
-    auto oddItem = appItem(odd, {alphaOwn}, Type::Uninstall);
-    ASSERT_TRUE(oddItem);
-    const std::string name = oddItem->getCachedName();
-    ASSERT_NE(name.find('&'), std::string::npos) << name;
-
-    // A model not checked yet: the sizes count as still being found.
+TEST_F(SelectedFilesGroupsTest, APurposeLineTakesTheSizesAsStillBeingFoundUntilTheRunIsChecked) {
     SelectedFilesGroupsByType groups;
     auto model = RemoverDisplayInfo::init();
-    model->addRemoveDisplayItem(oddItem);
+    model->addRemoveDisplayItem(appItem(alpha, {alphaOwn}, Type::Uninstall));
     groups.addItemsFrom(*model);
     auto data = groups.buildPurposeViewData();
-    EXPECT_EQ(data->purposeText().find("<Jerry>"), std::string::npos) << data->purposeText();
-    EXPECT_NE(data->purposeText().find("Tom &amp; &lt;Jerry>"), std::string::npos) << data->purposeText();
     EXPECT_FALSE(data->isSizeCalculated());
     EXPECT_EQ(data->selectedSize(), std::optional<uint64_t>(100));
-
-    SelectedFilesGroupsByType empty;
-    empty.addItemsFrom(*readyModel({extension("/Library/Ext/Empty.appex", 0)}));
-    auto emptyData = empty.buildPurposeViewData();
-    EXPECT_TRUE(emptyData->isSizeCalculated());
-    EXPECT_EQ(emptyData->selectedSize(), std::nullopt);
 }
 
 TEST_F(SelectedFilesGroupsTest, TheGroupingByResultListsWhatIsLeftAboveWhatWasRemoved) {

@@ -6,6 +6,7 @@
 
 #include "QtTestApp.h"
 #include "platform/Workspace.h"
+#include "review/views/SelectedFilesErrorWindowsOnScreen.h"
 #include "review/views/UnremovedFileHintWC.h"
 #include "support/TempRoot.h"
 #include "ui-kit/AttributedLabel.h"

@@ -59,21 +59,3 @@ private:
     UnremovedHintButton* m_showInFinderButton;
     QPushButton* m_closeButton;
 };
-
-#include <functional>
-
-#include "review/views/SelectedFilesDataDisplayController.h"
-
-// The review's error windows on screen: the shared hint for files, folders
-// and applications; Dock icons, login items and kept items go to `showHelp`
-// (the help popup, wired by the panel), and to nothing while it is unset.
-class SelectedFilesErrorWindowsOnScreen : public SelectedFilesErrorWindows {
-public:
-    void showHelpAtPosition(QPoint position, const std::string& message) override {
-        if (showHelp) showHelp(position, message);
-    }
-    void showUnremovedFileHintAtPosition(QPoint position, const std::string& path) override {
-        UnremovedFileHintWC::sharedController().showControllerAtPositionWithFilePath(path, position);
-    }
-    std::function<void(QPoint, const std::string&)> showHelp;
-};
