@@ -16,6 +16,7 @@
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
+#include "platform/SystemLog.h"
 
 extern char** environ;
 
@@ -79,6 +80,11 @@ Result<std::string> existingPhysical(std::string_view logicalPath) {
 
 }  // namespace
 
+Result<void> WorkspaceOpener::openLoginItemsSettings() {
+    systemLog("Workspace: the login items settings were asked for; this desktop has none to open");
+    return {};
+}
+
 Workspace& Workspace::sharedWorkspace() {
     static Workspace workspace;
     return workspace;
@@ -120,6 +126,8 @@ Result<void> Workspace::showInfoForFile(std::string_view logicalPath) {
     if (!physical) return physical.error();
     return opener()->showInfo(*physical);
 }
+
+Result<void> Workspace::openLoginItemsSettings() { return opener()->openLoginItemsSettings(); }
 
 WorkspaceIcon Workspace::iconForFile(std::string_view logicalPath) const {
     WorkspaceIcon icon;

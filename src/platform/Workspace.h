@@ -27,6 +27,10 @@ public:
     // The file manager's information window of the item; desktops without
     // one show the item selected instead.
     virtual Result<void> showInfo(const std::string& physicalPath) { return revealFile(physicalPath); }
+    // The system settings page of the items opened at login. This desktop
+    // has no such page: the request is written to the system log and nothing
+    // is started.
+    virtual Result<void> openLoginItemsSettings();
 };
 
 // How a path looks: the bundle's own icon file when it has one, else the
@@ -54,6 +58,9 @@ public:
     Result<void> activateFileViewerSelectingFile(std::string_view logicalPath);
     // Opens the file manager's information window ("Show Info") of the item.
     Result<void> showInfoForFile(std::string_view logicalPath);
+    // Opens the system settings where the user manages the items opened at
+    // login.
+    Result<void> openLoginItemsSettings();
     WorkspaceIcon iconForFile(std::string_view logicalPath) const;
     // The name the file manager shows: the last component, without the
     // ".app" of an application or the ".localized" of a folder.

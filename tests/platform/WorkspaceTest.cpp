@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 #include "support/TempRoot.h"
 
@@ -87,4 +88,14 @@ TEST_F(WorkspaceTest, IconsAndDisplayNames) {
     EXPECT_EQ(platform::Workspace::displayNameAtPath("/Applications/Own.app"), "Own");
     EXPECT_EQ(platform::Workspace::displayNameAtPath("/Users/tester/Stuff.localized"), "Stuff");
     EXPECT_EQ(platform::Workspace::displayNameAtPath("/Users/tester/notes.TXT"), "notes.TXT");
+}
+
+TEST_F(WorkspaceTest, TheLoginItemsSettingsAreOnlyRecordedOnThisDesktop) {
+    std::vector<std::string> lines;
+    platform::setSystemLogSinkForTesting([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_TRUE(workspace().openLoginItemsSettings().ok());
+    platform::setSystemLogSinkForTesting(nullptr);
+    EXPECT_TRUE(opener->requests.empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("login items settings"), std::string::npos) << lines[0];
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPoint>
+#include <functional>
+#include <string>
+
+#include "review/views/SelectedFilesDataDisplayController.h"
+#include "review/views/UnremovedFileHintWC.h"
+
+// The review's error windows on screen: the shared hint for files, folders
+// and applications; Dock icons, login items and kept items go to `showHelp`
+// (the group help popup, which the panel connects), and to nothing while it
+// is unset.
+class SelectedFilesErrorWindowsOnScreen : public SelectedFilesErrorWindows {
+public:
+    void showHelpAtPosition(QPoint position, const std::string& message) override {
+        if (showHelp) showHelp(position, message);
+    }
+    void showUnremovedFileHintAtPosition(QPoint position, const std::string& path) override {
+        UnremovedFileHintWC::sharedController().showControllerAtPositionWithFilePath(path, position);
+    }
+    // Where a help message is shown, at a point on the screen.
+    std::function<void(QPoint, const std::string&)> showHelp;
+};

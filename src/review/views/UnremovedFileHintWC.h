@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <string>
+
+class AttributedLabel;
+class QLabel;
+class QPushButton;
+class UnremovedHintButton;
+
+// The callout that explains why a file, folder or application was not
+// removed, with a how-to page and a button that shows the item in the file
+// manager. Its arrow, at the middle of its bottom edge, points at the error
+// button that opened it; a click elsewhere closes it.
+class UnremovedFileHintWC : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Application, Folder, File };
+    static constexpr int kArrowHeight = 5;
+
+    // Made on first use and kept for the run of the program.
+    static UnremovedFileHintWC& sharedController();
+
+    // Shows the hint for the path with its arrow at `position` (the pressed
+    // button's lower-left corner on the screen). A visible hint is reused.
+    void showControllerAtPositionWithFilePath(const std::string& path, QPoint position);
+    // Prepares and shows the window when it is not visible yet.
+    void showControllerAtPosition(QPoint position);
+    // Fades out, then closes.
+    void hideItself();
+
+    // What the path is: an application bundle, else a folder that exists,
+    // else a file (also when it has gone).
+    static Kind kindOfPath(const std::string& path);
+    // The top-left corner the hint takes for a button at `position`.
+    static QPoint originForPosition(QPoint position, QSize size);
+
+    const std::string& filePath() const { return m_filePath; }
+    QLabel* title() const { return m_title; }
+    AttributedLabel* subtitle() const { return m_subtitle; }
+    UnremovedHintButton* howToButton() const { return m_howToButton; }
+    UnremovedHintButton* showInFinderButton() const { return m_showInFinderButton; }
+
+    void showHelpVideoPressed();
+    void showInFindrPressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    UnremovedFileHintWC();
+
+    std::string m_filePath;
+    QLabel* m_title;
+    AttributedLabel* m_subtitle;
+    UnremovedHintButton* m_howToButton;
+    UnremovedHintButton* m_showInFinderButton;
+    QPushButton* m_closeButton;
+};

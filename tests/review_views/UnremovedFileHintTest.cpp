@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "QtTestApp.h"
+#include "platform/Workspace.h"
+#include "review/views/SelectedFilesErrorWindowsOnScreen.h"
+#include "review/views/UnremovedFileHintWC.h"
+#include "support/TempRoot.h"
+#include "ui-kit/AttributedLabel.h"
+#include "ui-kit/CustomButtonClasses.h"
+
+namespace {
+
+class RecordingOpener final : public platform::WorkspaceOpener {
+public:
+    platform::Result<void> openURL(const std::string& url) override {
+        calls.push_back("url " + url);
+        return {};
+    }
+    platform::Result<void> openFile(const std::string& path) override {
+        calls.push_back("open " + path);
+        return {};
+    }
+    platform::Result<void> revealFile(const std::string& path) override {
+        calls.push_back("reveal " + path);
+        return {};
+    }
+    std::vector<std::string> calls;
+};
+
+class UnremovedFileHintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtTestApp();
+        root.write("/Applications/Tom & <Jerry>.app/Contents/Info.plist",
+                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundlePackageType</key><string>APPL</string>"
+                   "<key>CFBundleIdentifier</key><string>com.example.tom</string></dict></plist>");
+        root.write("/Applications/Tom & <Jerry>.app/Contents/MacOS/Tom");
+        root.write("/Users/tester/Library/Caches/com.example.tom/cache.db");
+        platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
+    }
+    void TearDown() override {
+        UnremovedFileHintWC::sharedController().close();
+        platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
+    }
+    TempRoot root;
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+};
+
+TEST_F(UnremovedFileHintTest, TheHintNamesTheKindOfItemWithTheNameShownLiterally) {
+    using Kind = UnremovedFileHintWC::Kind;
+    struct Case {
+        const char* path;
+        Kind kind;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/Applications/Tom & <Jerry>.app", Kind::Application, "File can't be removed",
+         "Tom & <Jerry>.app application cannot be removed."},
+        {"/Users/tester/Library/Caches/com.example.tom", Kind::Folder, "Folder can't be removed",
+         "com.example.tom folder cannot be removed."},
+        {"/Users/tester/Library/Caches/gone.plist", Kind::File, "File can't be removed", "gone.plist file cannot be removed."},
+    };
+    auto& hint = UnremovedFileHintWC::sharedController();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(UnremovedFileHintWC::kindOfPath(c.path), c.kind);
+        hint.showControllerAtPositionWithFilePath(c.path, QPoint(400, 500));
+        EXPECT_EQ(hint.title()->text().toStdString(), c.title);
+        EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QString::fromUtf8(c.message)))
+            << hint.subtitle()->attributedStringValue().utf8();
+    }
+    hint.showControllerAtPositionWithFilePath("/Applications/Tom & <Jerry>.app", QPoint(400, 500));
+    QApplication::processEvents();
+    hint.grab().save(QString::fromLatin1(BRISQO_GRAB_DIR) + "/UnremovedFileHint.png");
+
+    hint.showInFinderButton()->click();
+    hint.howToButton()->click();
+    ASSERT_EQ(opener->calls.size(), 2u);
+    EXPECT_EQ(opener->calls[0], "reveal " + root.phys("/Applications/Tom & <Jerry>.app"));
+    EXPECT_EQ(opener->calls[1].rfind("url https://", 0), 0u) << opener->calls[1];
+    EXPECT_NE(opener->calls[1].find("/how-to/remove-apps-protected-by-sip"), std::string::npos);
+}
+
+TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheSameWindow) {
+    auto& hint = UnremovedFileHintWC::sharedController();
+    hint.showControllerAtPositionWithFilePath("/Users/tester/a.txt", QPoint(300, 400));
+    ASSERT_TRUE(hint.isVisible());
+    const QSize size = hint.size();
+    EXPECT_EQ(hint.pos(), QPoint(300 - size.width() / 2 + 9, 400 - 25 - size.height()));
+    // Arrow tip: bottom middle, 25 points above the button's corner.
+    EXPECT_EQ(hint.pos().y() + size.height(), 400 - 25);
+
+    hint.showControllerAtPositionWithFilePath("/Users/tester/b.txt", QPoint(200, 600));
+    EXPECT_EQ(&hint, &UnremovedFileHintWC::sharedController());
+    EXPECT_EQ(hint.filePath(), "/Users/tester/b.txt");
+    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(QPoint(200, 600), hint.size()));
+
+    // A missing path shows nothing new.
+    hint.showControllerAtPositionWithFilePath("", QPoint(10, 10));
+    EXPECT_EQ(hint.filePath(), "/Users/tester/b.txt");
+
+    // The review's error windows reach the same hint; help waits for its popup.
+    SelectedFilesErrorWindowsOnScreen windows;
+    windows.showHelpAtPosition(QPoint(5, 5), "unset: nothing happens");
+    std::string help;
+    windows.showHelp = [&](QPoint, const std::string& message) { help = message; };
+    windows.showHelpAtPosition(QPoint(5, 5), "Please remove the item from Dock manually.");
+    EXPECT_EQ(help, "Please remove the item from Dock manually.");
+    windows.showUnremovedFileHintAtPosition(QPoint(250, 450), "/Users/tester/c.txt");
+    EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
+}
+
+}  // namespace
