@@ -7,6 +7,7 @@
 #include "QtTestApp.h"
 #include "platform/Workspace.h"
 #include "review/views/SelectedFilesErrorWindowsOnScreen.h"
+#include "ui-kit/AppGroupHelpWC.h"
 #include "review/views/UnremovedFileHintWC.h"
 #include "support/TempRoot.h"
 #include "ui-kit/AttributedLabel.h"
@@ -104,9 +105,14 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     hint.showControllerAtPositionWithFilePath("", QPoint(10, 10));
     EXPECT_EQ(hint.filePath(), "/Users/tester/b.txt");
 
-    // The review's error windows reach the same hint; help waits for its popup.
+    // The review's error windows reach the same hint, and help messages the
+    // shared group help popup unless a caller routes them elsewhere.
     SelectedFilesErrorWindowsOnScreen windows;
-    windows.showHelpAtPosition(QPoint(5, 5), "unset: nothing happens");
+    windows.showHelpAtPosition(QPoint(5, 5), "Please remove the item from Dock manually.");
+    EXPECT_TRUE(AppGroupHelpWC::sharedController().visible());
+    EXPECT_EQ(AppGroupHelpWC::sharedController().messageLabel()->text().toStdString(),
+              "Please remove the item from Dock manually.");
+    AppGroupHelpWC::resetForTesting();
     std::string help;
     windows.showHelp = [&](QPoint, const std::string& message) { help = message; };
     windows.showHelpAtPosition(QPoint(5, 5), "Please remove the item from Dock manually.");

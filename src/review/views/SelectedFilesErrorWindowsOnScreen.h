@@ -6,11 +6,11 @@
 
 #include "review/views/SelectedFilesDataDisplayController.h"
 #include "review/views/UnremovedFileHintWC.h"
+#include "ui-kit/AppGroupHelpWC.h"
 
 // The review's error windows on screen: the shared hint for files, folders
-// and applications; Dock icons, login items and kept items go to `showHelp`
-// (the group help popup, which the panel connects), and to nothing while it
-// is unset.
+// and applications; Dock icons, login items and kept items go to `showHelp`,
+// the shared group help popup unless a caller puts something else there.
 class SelectedFilesErrorWindowsOnScreen : public SelectedFilesErrorWindows {
 public:
     void showHelpAtPosition(QPoint position, const std::string& message) override {
@@ -20,5 +20,7 @@ public:
         UnremovedFileHintWC::sharedController().showControllerAtPositionWithFilePath(path, position);
     }
     // Where a help message is shown, at a point on the screen.
-    std::function<void(QPoint, const std::string&)> showHelp;
+    std::function<void(QPoint, const std::string&)> showHelp = [](QPoint position, const std::string& message) {
+        AppGroupHelpWC::showControllerAtPositionWithMessage(position, message);
+    };
 };
