@@ -86,7 +86,7 @@ public:
             if (item.resolvedPath == record->url && item.displayName == record->displayName)
                 return remove(item.uniqueID);
         for (const auto& item : *snapshot)
-            if (isSameEntry(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName}, *record))
+            if (isSameEntry(SessionLoginItemRecord{item.uniqueID, item.resolvedPath, item.displayName, std::nullopt}, *record))
                 return remove(item.uniqueID);
         return true;
     }
