@@ -13,6 +13,7 @@
 #include "shell/AppsListVCInterface.h"
 #include "shell/BottomBarVC.h"
 #include "shell/DragAndDropInterfaces.h"
+#include "shell/DropAppToUninstallView.h"
 #include "shell/OnboardingInterfaces.h"
 #include "shell/ReviewPanelInterfaces.h"
 #include "shell/RightPanelInterfaces.h"
@@ -64,6 +65,7 @@ public:
         return m_dependenciesContainerController.get();
     }
     QWidget* wrapper() const { return m_wrapper; }
+    DropAppToUninstallView* dropView() const { return m_dropView; }
     SelectedFilesVCInterface* removeDialogVC() const { return m_removeDialogVC.get(); }
     SelectedFilesVCPresenterInterface* removeDialogVCPresenter() const { return m_removeDialogVCPresenter.get(); }
     QWidget* clipView() const { return m_clipView; }
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<DragAndDropHintViewController> m_dragAndDropHint;
     std::unique_ptr<ConcurrentSelectionAlertManager> m_concurrentSelectionAlertManager;
     QPointer<QWidget> m_wrapper;
+    QPointer<DropAppToUninstallView> m_dropView;
     int64_t m_screenState = kScreenApplications;
     std::unique_ptr<SelectedFilesVCInterface> m_removeDialogVC;
     std::unique_ptr<SelectedFilesVCPresenterInterface> m_removeDialogVCPresenter;

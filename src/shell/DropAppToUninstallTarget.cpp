@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/Root.h"
+#include "shell/DropAppToUninstallView.h"
 #include "shell/ShellServices.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool DropAppToUninstallTarget::eventFilter(QObject* watched, QEvent* event) {
         if (m_accepting) {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
+            if (m_overlay) m_overlay->onDragAccepted();
         } else {
             drag->ignore();
         }
@@ -78,9 +80,11 @@ bool DropAppToUninstallTarget::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::DragLeave:
         m_accepting = false;
+        if (m_overlay) m_overlay->disposeDragView();
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
+        if (m_overlay) m_overlay->disposeDragView();
         auto coordinator = ShellServices::shared().dragAndDrop;
         if (!m_accepting || !coordinator) {
             drop->ignore();

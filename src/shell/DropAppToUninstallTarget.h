@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/DropAppToUninstallModel.h"
+#include "shell/DropAppToUninstallView.h"
 
 class QMimeData;
 class QWidget;
@@ -23,6 +24,7 @@ public:
     explicit DropAppToUninstallTarget(QWidget* view);
 
     const DropAppToUninstallModel& model() const { return m_model; }
+    void setOverlay(DropAppToUninstallView* overlay) { m_overlay = overlay; }
     // The logical paths of the drag, or nothing when some URL is not a
     // local file inside the virtual Mac.
     static std::optional<std::vector<std::string>> logicalPathsOf(const QMimeData* mime);
@@ -32,6 +34,7 @@ protected:
 
 private:
     QPointer<QWidget> m_view;
+    QPointer<DropAppToUninstallView> m_overlay;
     DropAppToUninstallModel m_model;
     bool m_accepting = false;
 };

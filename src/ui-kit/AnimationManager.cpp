@@ -89,6 +89,16 @@ Animation AnimationManager::uniformScaleFromToWithDuration(double from, double t
     return a;
 }
 
+Animation AnimationManager::translationFromToWithDuration(std::string_view keyPath, double from, double to,
+                                                         double duration) {
+    Animation a;
+    a.keyPath = std::string(keyPath);
+    a.fromValue = from;
+    a.toValue = to;
+    a.duration = duration;
+    return a;
+}
+
 Animation AnimationManager::bouncingAlongXAxisFromToWithFallDurationAndDelay(double from, double to,
                                                                              double fallDuration, double delay) {
     Animation pass;

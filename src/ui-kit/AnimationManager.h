@@ -63,6 +63,9 @@ public:
     static Animation revealAnimationWithDuration(float duration);
     static Animation scaleAnimationFromTo(double from, double to);
     static Animation uniformScaleFromToWithDuration(double from, double to, float duration);
+    // An offset from the widget's resting place along one axis
+    // (kAnimationKeyPathTranslationX or Y), in points.
+    static Animation translationFromToWithDuration(std::string_view keyPath, double from, double to, double duration);
     // An endless bounce along x: from -> to in `fallDuration`, back in as long,
     // then a rest of `delay` at `from`; it stays until removed by its key.
     static Animation bouncingAlongXAxisFromToWithFallDurationAndDelay(double from, double to, double fallDuration,

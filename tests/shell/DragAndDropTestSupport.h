@@ -79,7 +79,7 @@ struct FakeDropPanel : SelectedFilesVCInterface {
     QWidget* view() override { return nullptr; }
     void setSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& i) override { info = i; }
     std::shared_ptr<SpecificRemoveInfo> specificRemoveInfo() const override { return info; }
-    void setPresenterController(SelectedFilesVCPresenterInterface*) override {}
+    void setPresenterController(SelectedFilesVCPresenterController*) override {}
     bool isPossibleToClose() const override { return possibleToClose; }
     bool hasSelectedAppAndFirstResponder() const override { return false; }
     void hideAnimationWithCompletion(std::function<void(bool)> completion) override {

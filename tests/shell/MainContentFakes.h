@@ -113,7 +113,7 @@ struct FakePresenter;
 struct FakePanel : SelectedFilesVCInterface {
     QPointer<QWidget> panelView;
     std::shared_ptr<SpecificRemoveInfo> info;
-    SelectedFilesVCPresenterInterface* presenter = nullptr;
+    SelectedFilesVCPresenterController* presenter = nullptr;
     bool possibleToClose = true;
     bool closes = true;
     int hideRequests = 0;
@@ -126,7 +126,7 @@ struct FakePanel : SelectedFilesVCInterface {
     }
     void setSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& i) override { info = i; }
     std::shared_ptr<SpecificRemoveInfo> specificRemoveInfo() const override { return info; }
-    void setPresenterController(SelectedFilesVCPresenterInterface* p) override { presenter = p; }
+    void setPresenterController(SelectedFilesVCPresenterController* p) override { presenter = p; }
     bool isPossibleToClose() const override { return possibleToClose; }
     bool hasSelectedAppAndFirstResponder() const override { return false; }
     void hideAnimationWithCompletion(std::function<void(bool)> completion) override {
@@ -137,18 +137,24 @@ struct FakePanel : SelectedFilesVCInterface {
 };
 
 struct FakePresenter : SelectedFilesVCPresenterInterface {
-    ApplicationsVCInterface* controller = nullptr;
+    ApplicationsVCInterface* owner = nullptr;
     QWidget* viewToHide = nullptr;
     FakePanel* panel = nullptr;
     std::vector<bool> shows;  // animated or not, per show
     void setController(ApplicationsVCInterface* c) override {
-        controller = c;
+        owner = c;
         if (panel) panel->controller = c;
     }
+    void processCloseActionWithCompletion(std::function<void()> completion) override {
+        if (owner) owner->hideAndRemoveSelectedViewForced(true);
+        if (completion) completion();
+    }
+    ApplicationsVCInterface* controller() const override { return owner; }
+    bool isReadyToWork() const override { return true; }
     void setViewToHide(QWidget* v) override { viewToHide = v; }
     void setSelectedFilesVC(SelectedFilesVCInterface* p) override {
         panel = static_cast<FakePanel*>(p);
-        panel->controller = controller;
+        panel->controller = owner;
     }
     void showAnimatedWithCompletion(bool animated, std::function<void(bool)> completion) override {
         shows.push_back(animated);
