@@ -29,11 +29,13 @@
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWindows.h"
 #include "review/TrashManager.h"
+#include "review/views/SelectedFilesVC.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVCDropHost.h"
 #include "shell/MainContentParts.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/QtReportSavePanel.h"
+#include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowController.h"
 #include "tracking/MessageDelivery.h"
@@ -152,6 +154,11 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
         return std::make_unique<AppDependenciesContainerController>(pane);
     };
     MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
+    // The review panel of a removal, slid in over both panes.
+    MainContentParts::shared().makeSelectedFilesVC = [] { return std::make_unique<SelectedFilesVC>(); };
+    MainContentParts::shared().makeSelectedFilesVCPresenter = [] {
+        return std::make_unique<SelectedFilesVCPresenterFromApp>();
+    };
     // The how-to-use tutorial over the main window.
     HowToUseAppOverlayVC::install();
     // Dropped, opened and chosen applications are offered for removal.

@@ -88,6 +88,8 @@ public:
 class RecommendationsManager {
 public:
     virtual ~RecommendationsManager() = default;
+    // Makes the next try show a due recommendation at once.
+    virtual void setLastRecommendationDateToPast() {}
     virtual void tryToShowRecommendationWithListener(RecommendationListener& /*listener*/) {}
 };
 

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QTreeView>
+
+#include "QtTestApp.h"
+#include "RemoveDisplayTestSupport.h"
+#include "RunModelTestSupport.h"
+#include "ScriptedAlertPresenter.h"
+#include "support/SourceTree.h"
+#include "TestClock.h"
+#include "platform/Bundle.h"
+#include "foundation/AppNotification.h"
+#include "review/RemoveDisplayFileItem.h"
+#include "review/SpecificRemoveInfo.h"
+#include "review/TrashManager.h"
+#include "review/views/SelectedFilesVC.h"
+#include "settings/UserDefaultsSettings.h"
+#include "shell/DragAndDropInterfaces.h"
+#include "strings/SelectedFilesLocalizable.h"
+#include "ui-kit/CustomButton.h"
+#include "ui-kit/CustomProgressBar.h"
+
+namespace {
+
+using State = SelectedFilesVC::State;
+
+// Counts what the panel asks of the drop coordinator.
+struct CountingDrops : DragAndDropCoordinator {
+    void uninstallPaths(const std::vector<std::string>&) override {}
+    void resetPaths(const std::vector<std::string>&) override {}
+    int enables = 0, disables = 0, closedDialogs = 0;
+    void enable() override { ++enables; }
+    void disable() override { ++disables; }
+    void onRemoveDialogClosed() override { ++closedDialogs; }
+};
+
+// The applications screen's presenter, or (`closesItsWindow`) the window of
+// a notification, which closes without calling the completion.
+struct FakePresenter : SelectedFilesVCPresenterController {
+    bool ready = true;
+    bool closesItsWindow = false;
+    int closes = 0;
+    void processCloseActionWithCompletion(std::function<void()> completion) override {
+        ++closes;
+        if (!closesItsWindow && completion) completion();
+    }
+    ApplicationsVCInterface* controller() const override { return nullptr; }
+    bool isReadyToWork() const override { return ready; }
+};
+
+// The close sheet, held open until the test answers it.
+struct HeldSheets : AlertPresenter {
+    std::vector<std::shared_ptr<ColoredAlert>> shown;
+    std::vector<QWidget*> windows;
+    Completion pending;
+    void beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window, Completion c) override {
+        shown.push_back(alert);
+        windows.push_back(window);
+        pending = std::move(c);
+    }
+    void runModal(const std::shared_ptr<ColoredAlert>&, Completion) override { ADD_FAILURE() << "no modal alert"; }
+    bool windowShowsSheet(const QWidget*) const override { return pending != nullptr; }
+    void answer(int64_t response) {
+        auto c = std::move(pending);
+        pending = nullptr;
+        c(response);
+    }
+};
+
+// Notification data over a fixed list of items.
+struct FakeNotificationData : RemoveFromNotificationInfoData {
+    std::vector<RemoveDisplayItemPtr> items;
+    bool successfullyRemoved = false;
+    void fillRemoveDisplayInfo(RemoverDisplayInfo& info) override {
+        for (const auto& item : items) info.addRemoveDisplayItem(item);
+    }
+    void validateIsAlreadyFullyRemovedInfoWithCompletion(const std::shared_ptr<RemoverDisplayInfo>& info,
+                                                         std::function<void(bool)> completion) override {
+        info->checkAlreadyRemovedItemsWithCompletion([info, completion] { completion(info->isFullyRemoved()); });
+    }
+    void setIsSuccessfullyRemoved(bool removed) override { successfullyRemoved = removed; }
+    void addItemsFrom(const RemoverDisplayInfo&) override {}
+    void addTo(RemoveDisplayItemsContainer& container) const override { container.addFileGroupItems(items); }
+    std::shared_ptr<PurposeViewData> buildPurposeViewData() const override { return std::make_shared<CustomPurposeViewData>(); }
+};
+
+class SelectedFilesVCTest : public RunModelFixture {
+protected:
+    void SetUp() override {
+        qtTestApp();
+        RunModelFixture::SetUp();
+        UserDefaultsSettings::resetForTesting();
+        SelectedFilesVC::setDragAndDropForTesting(drops);
+        SelectedFilesVC::setKillAllPreferencesForTesting([this] { ++preferenceRestarts; });
+        AlertPresenter::setSharedForTesting(sheets);
+        // The buttons' images come from the program's bundle.
+        const auto resources = std::filesystem::path(root.phys("/Applications/Brisqo Pro.app/Contents/Resources"));
+        std::filesystem::create_directories(resources);
+        for (const auto& image : std::filesystem::directory_iterator(brisqoSourceDir() / "resources" / "images"))
+            std::filesystem::copy_file(image.path(), resources / image.path().filename());
+        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+    }
+    void TearDown() override {
+        panel.reset();
+        platform::drainMainQueue();
+        AlertPresenter::setSharedForTesting(nullptr);
+        platform::Bundle::setMainBundleForTesting(nullptr);
+        SelectedFilesVC::setKillAllPreferencesForTesting(nullptr);
+        SelectedFilesVC::setDragAndDropForTesting(nullptr);
+        UserDefaultsSettings::resetForTesting();
+        RunModelFixture::TearDown();
+    }
+
+    static void tickWholly(const AppsContainerPtr& entry) {
+        entry->dependenciesContainer()->setSelectionInRun(true, SelectionRun({entry}), SharedFilesConfirmation::Given);
+    }
+    // A panel of the application mode for Alpha with every file, its sizes known.
+    SelectedFilesVC& openForAlpha() {
+        tickWholly(alpha);
+        return open(TrashManager::sharedInstance().buildCurrentSelectionSpecificRemoveInfo());
+    }
+    SelectedFilesVC& open(const std::shared_ptr<SpecificRemoveInfo>& info) {
+        panel = std::make_unique<SelectedFilesVC>();
+        panel->setSpecificRemoveInfo(info);
+        panel->setPresenterController(&presenter);
+        panel->view()->resize(1000, 697);
+        platform::drainMainQueue();
+        return *panel;
+    }
+    SelectedFilesVC& openFromNotification(std::vector<RemoveDisplayItemPtr> items) {
+        notification->items = std::move(items);
+        presenter.closesItsWindow = true;
+        panel = std::make_unique<SelectedFilesVC>();
+        panel->setPresenterController(&presenter);
+        panel->setRemoveFromNotificationInfo(notification);
+        panel->view()->resize(1000, 697);
+        platform::drainMainQueue();
+        return *panel;
+    }
+    std::shared_ptr<FakeRemoveRun> pressRemove() {
+        const size_t before = runs.size();
+        panel->firstButton()->click();
+        return runs.size() > before ? runs.back() : nullptr;
+    }
+    std::string stateLine() const { return panel->underTitleLabel()->text().toStdString(); }
+    std::string firstTitle() const { return panel->firstButton()->title(); }
+    static std::string pathOf(const std::shared_ptr<UnifiedRemoveItem>& item) {
+        auto file = std::dynamic_pointer_cast<UnifiedRemoveFileItem>(item);
+        return file ? file->getUnifiedRemoveFileItemPath() : std::string();
+    }
+    static void escape() { AppNotification::CreateNotificationWithName(kEscPressedNotificationName); }
+    static void returnKey() { AppNotification::CreateKeyPressedNotificationWithCode(36); }
+    std::vector<std::string> outlineGroups() const {
+        std::vector<std::string> names;
+        auto* model = panel->displayController();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->kind(model->index(i, 0)) == SelectedFilesDataDisplayController::RowKind::Group)
+                names.push_back(model->groupName(model->index(i, 0)));
+        return names;
+    }
+    QImage grab(const char* name) {
+        panel->view()->show();
+        QApplication::processEvents();
+        QImage image = panel->view()->grab().toImage();
+        image.save(QString::fromLatin1(BRISQO_GRAB_DIR) + "/" + name);
+        panel->view()->hide();
+        return image;
+    }
+
+    std::shared_ptr<CountingDrops> drops = std::make_shared<CountingDrops>();
+    std::shared_ptr<HeldSheets> sheets = std::make_shared<HeldSheets>();
+    std::shared_ptr<FakeNotificationData> notification = std::make_shared<FakeNotificationData>();
+    FakePresenter presenter;
+    std::unique_ptr<SelectedFilesVC> panel;
+    int preferenceRestarts = 0;
+};
+
+TEST_F(SelectedFilesVCTest, RemoveWaitsForEverySizeAndStaysOffForAnEmptyRun) {
+    TestClock clock;
+    // A file whose size is still being found: Start shows, Remove stays off.
+    auto delegate = std::make_shared<FakeFileDelegate>(std::string(kCaches) + "com.example.late", 4096);
+    delegate->sized = false;
+    auto& shown = openFromNotification({RemoveDisplayFileItem::initWithDelegate(delegate)});
+    EXPECT_EQ(shown.state(), State::Start);
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleAtStartForRemoveFromNotification());
+    EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::removeAtStart());
+    EXPECT_EQ(shown.secondButton()->title(), SelectedFilesLocalizable::closeAtStartForRemoveFromNotification());
+    EXPECT_EQ(shown.firstButton()->objectName(), "uaid:RemoveDialogFirstButton");
+    EXPECT_FALSE(shown.firstButton()->isEnabled());
+    EXPECT_EQ(pressRemove(), nullptr);
+    delegate->sized = true;
+    clock.advance(RemoveDisplayInfoRemovePossibilityChecker::kPassInterval);
+    EXPECT_TRUE(shown.firstButton()->isEnabled());
+
+    // The application mode's texts; nothing to remove: off for good.
+    open(std::make_shared<SpecificRemoveInfo>());
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleAtStart());
+    EXPECT_EQ(panel->secondButton()->title(), SelectedFilesLocalizable::closeAtStart());
+    EXPECT_FALSE(panel->firstButton()->isEnabled());
+    EXPECT_EQ(pressRemove(), nullptr);
+    clock.advance(RemoveDisplayInfoRemovePossibilityChecker::kPassInterval);
+    EXPECT_FALSE(panel->firstButton()->isEnabled());
+}
+
+TEST_F(SelectedFilesVCTest, ARunShowsRemovingAndEndsFinishedWithTheCleanedSize) {
+    auto& shown = openForAlpha();
+    ASSERT_TRUE(shown.firstButton()->isEnabled());
+    auto run = pressRemove();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(shown.state(), State::Removing);
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleDuringRemove());
+    EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::stopDuringRemove());
+    EXPECT_EQ(shown.firstButtonKeyEquivalent(), "\x1b");
+    EXPECT_TRUE(shown.secondButton()->isHidden());
+    EXPECT_FALSE(shown.progressBar()->isHidden());
+    EXPECT_EQ(outlineGroups(), std::vector<std::string>{SelectedFilesLocalizable::removingItems()});
+    const QImage removing = grab("ReviewPanelRemoving.png");
+    EXPECT_EQ(removing.size() / removing.devicePixelRatio(), QSize(1000, 697));
+
+    run->finish();
+    EXPECT_EQ(shown.state(), State::Finished);
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleAfterCompleteRemove());
+    EXPECT_EQ(shown.underTitleLabel()->objectName(), "uaid:RemoveDialogSuccessfullyFinishedLabel");
+    EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::closeAfterCompleteRemove());
+    EXPECT_FALSE(shown.resultStatus()->isHidden());
+    EXPECT_EQ(shown.resultStatus()->text().toStdString(),
+              SelectedFilesLocalizable::cleaningResultTextForBytes(panel->removerDisplayInfo()->getTotalRemovedSize()));
+    EXPECT_FALSE(shown.showSuccessfulRemoveState()->isHidden());
+    EXPECT_EQ(preferenceRestarts, 1);
+    EXPECT_EQ(presenter.closes, 0);  // the success window is on
+}
+
+TEST_F(SelectedFilesVCTest, FailedItemsAreListedWithTheirErrorsAndRetryTakesWhatIsLeft) {
+    auto& shown = openForAlpha();
+    auto run = pressRemove();
+    ASSERT_TRUE(run);
+    run->finish({run->items()[0]});
+    EXPECT_EQ(shown.state(), State::FinishedWithErrors);
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleAfterPartialRemoveWithErrors());
+    EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::retryAfterPartialRemove());
+    EXPECT_EQ(shown.secondButton()->title(), SelectedFilesLocalizable::closeAfterPartialRemove());
+    EXPECT_EQ(outlineGroups().front(), SelectedFilesLocalizable::notRemovedItems());
+    // Return is Retry's key here; it does not close.
+    returnKey();
+    EXPECT_EQ(presenter.closes, 0);
+    const QImage errors = grab("ReviewPanelFinishedWithErrors.png");
+    EXPECT_EQ(errors.size() / errors.devicePixelRatio(), QSize(1000, 697));
+
+    auto retry = pressRemove();
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->items().size(), 1u);
+    retry->finish();
+    EXPECT_EQ(shown.state(), State::Finished);
+    // Return closes only now that everything is removed.
+    returnKey();
+    EXPECT_EQ(presenter.closes, 1);
+}
+
+TEST_F(SelectedFilesVCTest, EscapeStopsARunWithoutAskingAndASecondEscapeCloses) {
+    auto& shown = openForAlpha();
+    auto run = pressRemove();
+    escape();
+    EXPECT_TRUE(run->stopped);
+    EXPECT_TRUE(sheets->shown.empty());
+    EXPECT_EQ(presenter.closes, 0);
+    // The look changes when the stopped run ends.
+    EXPECT_EQ(shown.state(), State::Removing);
+    const auto items = run->items();
+    run->report({items[0]});
+    run->completion();
+    EXPECT_EQ(shown.state(), State::Stopped);
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleAfterPartialRemoveStopped());
+    EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::removeAfterPartialRemove());
+    escape();
+    EXPECT_EQ(presenter.closes, 1);
+}
+
+TEST_F(SelectedFilesVCTest, ClosingDuringARunStopsItFirstThenNoRetriesAndYesCloses) {
+    openForAlpha();
+    auto run = pressRemove();
+    std::vector<bool> answers;
+    panel->hideAnimationWithCompletion([&](bool closed) { answers.push_back(closed); });
+    EXPECT_TRUE(run->stopped);
+    ASSERT_EQ(sheets->shown.size(), 1u);
+    EXPECT_EQ(sheets->shown[0]->messageText, SelectedFilesLocalizable::closeAlertMessageText());
+    EXPECT_EQ(sheets->windows[0], panel->view()->window());
+    // The stopped run ends under the open sheet.
+    run->report({run->items()[0]});
+    run->completion();
+    EXPECT_EQ(panel->state(), State::Stopped);
+    sheets->answer(kAlertAlternateReturn);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(panel->state(), State::Removing);
+    EXPECT_EQ(runs[1]->items().size(), run->items().size() - 1);
+
+    panel->hideAnimationWithCompletion([&](bool closed) { answers.push_back(closed); });
+    EXPECT_TRUE(runs[1]->stopped);
+    sheets->answer(kAlertDefaultReturn);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    EXPECT_EQ(presenter.closes, 1);
+}
+
+TEST_F(SelectedFilesVCTest, NoWhileTheStoppedRunStillEndsStartsTheNewTryOnceItHasEnded) {
+    openForAlpha();
+    auto run = pressRemove();
+    panel->hideAnimationWithCompletion(nullptr);
+    sheets->answer(kAlertAlternateReturn);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_EQ(panel->state(), State::Removing);
+    run->report({run->items()[0]});
+    run->completion();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(panel->state(), State::Removing);
+    runs[1]->finish();
+    EXPECT_EQ(panel->state(), State::Finished);
+}
+
+TEST_F(SelectedFilesVCTest, AClosingRequestWhileThePresenterSlidesIsRefused) {
+    openForAlpha();
+    presenter.ready = false;
+    std::vector<bool> answers;
+    panel->hideAnimationWithCompletion([&](bool closed) { answers.push_back(closed); });
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_EQ(presenter.closes, 0);
+}
+
+TEST_F(SelectedFilesVCTest, WithoutTheSuccessWindowOnlyTheApplicationModeClosesByItself) {
+    UserDefaultsSettings::GetInstance().setShowSuccessfulRemoveWindow(false);
+    openForAlpha();
+    pressRemove()->finish();
+    EXPECT_EQ(presenter.closes, 1);
+
+    presenter.closes = 0;
+    openFromNotification({appItem(remains, {withRemains})});
+    pressRemove()->finish();
+    EXPECT_EQ(panel->state(), State::Finished);
+    EXPECT_TRUE(notification->successfullyRemoved);
+    EXPECT_EQ(presenter.closes, 0);
+}
+
+TEST_F(SelectedFilesVCTest, ANotificationWhoseFilesAreAllGoneOffersScan) {
+    auto delegate = std::make_shared<FakeFileDelegate>(std::string(kCaches) + "com.example.gone", 4096);
+    delegate->gone = true;
+    auto& shown = openFromNotification({RemoveDisplayFileItem::initWithDelegate(delegate)});
+    EXPECT_EQ(shown.state(), State::AllRemoved);
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleAtStartForRemoveFromNotificationWhenAllFilesRemoved());
+    EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::scan());
+    EXPECT_TRUE(shown.firstButton()->isEnabled());
+    shown.firstButton()->click();
+    EXPECT_EQ(presenter.closes, 1);
+}
+
+TEST_F(SelectedFilesVCTest, RetriesDisableDropsOnceAndClosingEnablesThemOnceInBothModes) {
+    openForAlpha();
+    auto run = pressRemove();
+    run->finish({run->items()[0]});
+    pressRemove()->finish({runs.back()->items()[0]});
+    EXPECT_EQ(drops->disables, 1);
+    EXPECT_EQ(drops->enables, 0);
+    panel->secondButton()->click();
+    EXPECT_EQ(drops->enables, 1);
+    EXPECT_EQ(drops->closedDialogs, 1);
+    panel.reset();
+    EXPECT_EQ(drops->enables, 1);
+
+    // The notification's window closes without the completion: drops come
+    // back when the panel goes.
+    openFromNotification({appItem(remains, {withRemains})});
+    auto notified = pressRemove();
+    notified->finish({notified->items()[0]});
+    panel->secondButton()->click();
+    EXPECT_EQ(drops->disables, 2);
+    EXPECT_EQ(drops->enables, 1);
+    panel.reset();
+    EXPECT_EQ(drops->enables, 2);
+}
+
+TEST_F(SelectedFilesVCTest, FilesRemovedByOtherMeansAreTakenWhenTheProgramBecomesActive) {
+    auto& shown = openForAlpha();
+    const std::string path = std::string(kCaches) + "com.example.alpha";
+    auto run = pressRemove();
+    // Alpha's cache fails, then goes by other means.
+    std::shared_ptr<UnifiedRemoveItem> cache;
+    for (const auto& item : run->items())
+        if (pathOf(item) == path) cache = item;
+    ASSERT_TRUE(cache);
+    run->finish({cache});
+    ASSERT_EQ(shown.state(), State::FinishedWithErrors);
+    std::filesystem::remove(root.phys(path));
+    shown.applicationWillBecomeActive();
+    platform::drainMainQueue();
+    EXPECT_EQ(shown.state(), State::Finished);
+}
+
+TEST_F(SelectedFilesVCTest, TwoTriesAndALaterCheckCreditEachByteOnce) {
+    auto& settings = UserDefaultsSettings::GetInstance();
+    settings.setCleanedFileSize(1000);
+    // A check before any try credits nothing.
+    auto& shown = openForAlpha();
+    std::filesystem::remove(root.phys(std::string(kCaches) + "com.example.common"));
+    shown.applicationWillBecomeActive();
+    platform::drainMainQueue();
+    EXPECT_EQ(shown.state(), State::Start);
+    EXPECT_EQ(settings.cleanedFileSize(), 1000u);
+
+    auto run = pressRemove();
+    run->finish({run->items()[0]});
+    const uint64_t first = panel->removerDisplayInfo()->getRemovedSizeLastTry();
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(settings.cleanedFileSize(), 1000u + first);
+    auto retry = pressRemove();
+    const std::string lastPath = pathOf(retry->items()[0]);
+    retry->finish({retry->items()[0]});
+    const uint64_t second = panel->removerDisplayInfo()->getRemovedSizeLastTry();
+    EXPECT_EQ(settings.cleanedFileSize(), 1000u + first + second);
+    // The last file goes by other means: the check credits nothing more.
+    std::filesystem::remove_all(root.phys(lastPath));
+    shown.applicationWillBecomeActive();
+    platform::drainMainQueue();
+    EXPECT_EQ(settings.cleanedFileSize(), 1000u + first + second);
+}
+
+TEST_F(SelectedFilesVCTest, StartLook) {
+    openForAlpha();
+    const QImage start = grab("ReviewPanelStart.png");
+    EXPECT_EQ(start.size() / start.devicePixelRatio(), QSize(1000, 697));
+    // The bottom bar is drawn, not left blank.
+    const QColor bar = start.pixelColor(QPoint(5, 697 - 5) * start.devicePixelRatio());
+    EXPECT_NE(bar, QColor(Qt::white));
+}
+
+}  // namespace
