@@ -19,6 +19,7 @@
 #include "review/views/SelectedFilesVC.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/DragAndDropInterfaces.h"
+#include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/CustomButton.h"
 #include "ui-kit/CustomProgressBar.h"
@@ -326,6 +327,33 @@ TEST_F(SelectedFilesVCTest, AClosingRequestWhileThePresenterSlidesIsRefused) {
     panel->hideAnimationWithCompletion([&](bool closed) { answers.push_back(closed); });
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(presenter.closes, 0);
+}
+
+TEST_F(SelectedFilesVCTest, WhileTheScreensPresenterSlidesThePanelInItStays) {
+    TestClock clock;
+    SelectedFilesVCPresenterFromApp slider;
+    tickWholly(alpha);
+    panel = std::make_unique<SelectedFilesVC>();
+    panel->setSpecificRemoveInfo(TrashManager::sharedInstance().buildCurrentSelectionSpecificRemoveInfo());
+    panel->setPresenterController(&slider);
+    slider.setSelectedFilesVC(panel.get());
+    QWidget holder;
+    holder.resize(1000, 657);
+    panel->view()->setParent(&holder);
+    panel->view()->setGeometry(0, -657, 1000, 657);
+    std::vector<bool> shown, closed;
+    slider.showAnimatedWithCompletion(true, [&](bool ok) { shown.push_back(ok); });
+    panel->hideAnimationWithCompletion([&](bool ok) { closed.push_back(ok); });
+    EXPECT_EQ(closed, std::vector<bool>{false});
+    clock.advance(SelectedFilesVCPresenterFromApp::kSlideDuration + 0.01);
+    EXPECT_EQ(shown, std::vector<bool>{true});
+    EXPECT_EQ(panel->view()->pos(), QPoint(0, 0));
+    // Once in place it slides out on request.
+    panel->hideAnimationWithCompletion([&](bool ok) { closed.push_back(ok); });
+    clock.advance(SelectedFilesVCPresenterFromApp::kSlideDuration + 0.01);
+    EXPECT_EQ(closed, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(panel->view()->isHidden());
+    panel->view()->setParent(nullptr);
 }
 
 TEST_F(SelectedFilesVCTest, WithoutTheSuccessWindowOnlyTheApplicationModeClosesByItself) {
