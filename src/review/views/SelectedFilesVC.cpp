@@ -21,6 +21,7 @@
 #include "shell/ShellServices.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
+#include "ui-kit/AppGroupHelpWC.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ColoredAlert.h"
 #include "ui-kit/CustomButtonClasses.h"
@@ -114,7 +115,12 @@ void SelectedFilesVC::setKillAllPreferencesForTesting(std::function<void()> run)
     killAllPreferences() = run ? std::move(run) : [] { CustomBashScript::runKillAllPreferences(); };
 }
 
-SelectedFilesVC::SelectedFilesVC() : m_listener(std::make_shared<Listener>(this)) {}
+SelectedFilesVC::SelectedFilesVC() : m_listener(std::make_shared<Listener>(this)) {
+    // Dock icons, login items and kept items explain themselves in the help popup.
+    m_errorWindows.showHelp = [](QPoint position, const std::string& message) {
+        AppGroupHelpWC::showControllerAtPositionWithMessage(position, message);
+    };
+}
 
 SelectedFilesVC::~SelectedFilesVC() {
     m_listener->panel = nullptr;
