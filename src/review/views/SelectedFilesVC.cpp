@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
+#include <QEvent>
 #include <QShortcut>
 #include <QTreeView>
 
@@ -14,6 +14,7 @@
 #include "review/TrashManager.h"
 #include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesDialogPurposeViewController.h"
+#include "review/views/SelectedFilesView.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVCInterface.h"
@@ -67,27 +68,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, double size, const char* co
     return label;
 }
 
-// The white panel with a thin line over its bottom bar.
-class PanelView : public QWidget {
-public:
-    explicit PanelView(std::function<void()> onResize) : m_onResize(std::move(onResize)) {}
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        if (m_onResize) m_onResize();
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        const int bar = height() - SelectedFilesVC::kBottomBarHeight;
-        painter.fillRect(QRect(0, bar, width(), SelectedFilesVC::kBottomBarHeight), hexColor("F4F5FA").toQColor());
-        painter.fillRect(QRect(0, bar, width(), 1), hexColor("E1E3EB").toQColor());
-    }
-
-private:
-    std::function<void()> m_onResize;
-};
-
 }  // namespace
 
 // The model and its possibility check hold their listeners weakly; this one
@@ -135,8 +115,9 @@ SelectedFilesVC::~SelectedFilesVC() {
 
 QWidget* SelectedFilesVC::view() {
     if (m_view) return m_view;
-    auto* view = new PanelView([this] { layoutSubviews(); });
+    auto* view = new SelectedFilesView;
     m_view = view;
+    view->installEventFilter(this);
     view->setObjectName(QStringLiteral("SelectedFilesVC"));
     view->resize(1000, 657);
     m_purposeTitleContainer = new QWidget(view);
@@ -179,6 +160,11 @@ QWidget* SelectedFilesVC::view() {
     return m_view;
 }
 
+bool SelectedFilesVC::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Resize) layoutSubviews();
+    return QObject::eventFilter(watched, event);
+}
+
 void SelectedFilesVC::layoutSubviews() {
     if (!m_view) return;
     const int w = m_view->width(), h = m_view->height();
@@ -186,24 +172,24 @@ void SelectedFilesVC::layoutSubviews() {
     m_purposeTitleContainer->setGeometry(0, 0, w, purpose);
     m_underTitleLabel->setGeometry(kMargin, purpose, std::max(0, w - 2 * kMargin), kStateLineHeight);
     const int outlineTop = purpose + kStateLineHeight;
-    m_outlineView->setGeometry(0, outlineTop, w, std::max(0, h - outlineTop - kBottomBarHeight));
-    m_bottomBar->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
-    const int buttonY = (kBottomBarHeight - kButtonHeight) / 2;
+    m_outlineView->setGeometry(0, outlineTop, w, std::max(0, h - outlineTop - SelectedFilesView::kBottomBarHeight));
+    m_bottomBar->setGeometry(0, h - SelectedFilesView::kBottomBarHeight, w, SelectedFilesView::kBottomBarHeight);
+    const int buttonY = (SelectedFilesView::kBottomBarHeight - kButtonHeight) / 2;
     // The first button at the right edge, the second one beside it.
     const int firstX = w - kMargin - kButtonWidth;
     const int secondX = firstX - kButtonGap - kButtonWidth;
     m_firstButton->setGeometry(firstX, buttonY, kButtonWidth, kButtonHeight);
     m_secondButton->setGeometry(secondX, buttonY, kButtonWidth, kButtonHeight);
     const int leftWidth = std::max(m_leftViewContainerMinWidth, m_showSuccessfulRemoveState->isHidden() ? 0 : 320);
-    m_leftViewContainer->setGeometry(kMargin, 0, leftWidth, kBottomBarHeight);
-    m_showSuccessfulRemoveState->setGeometry(0, (kBottomBarHeight - 20) / 2, leftWidth, 20);
+    m_leftViewContainer->setGeometry(kMargin, 0, leftWidth, SelectedFilesView::kBottomBarHeight);
+    m_showSuccessfulRemoveState->setGeometry(0, (SelectedFilesView::kBottomBarHeight - 20) / 2, leftWidth, 20);
     const int middleLeft = kMargin + leftWidth + kButtonGap;
     const int middleWidth = std::max(0, secondX - kButtonGap - middleLeft);
     const int progressWidth = std::min(kProgressWidth, middleWidth);
     m_progressBar->setGeometry(middleLeft + (middleWidth - progressWidth) / 2, 14, progressWidth, kProgressHeight);
     m_labelCleanedSize->setGeometry(middleLeft, 32, middleWidth, 18);
     m_labelCleanedSize->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_resultStatus->setGeometry(middleLeft, 0, middleWidth, kBottomBarHeight);
+    m_resultStatus->setGeometry(middleLeft, 0, middleWidth, SelectedFilesView::kBottomBarHeight);
     m_resultStatus->setAlignment(Qt::AlignCenter);
     if (m_purposeTitleViewController) m_purposeTitleViewController->setGeometry(m_purposeTitleContainer->rect());
 }

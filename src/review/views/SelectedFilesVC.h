@@ -10,7 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "review/SelectedFilesGroups.h"
 #include "review/views/SelectedFilesDataDisplayController.h"
-#include "review/views/UnremovedFileHintWC.h"
+#include "review/views/SelectedFilesErrorWindowsOnScreen.h"
 #include "shell/ReviewPanelInterfaces.h"
 
 class CustomButton;
@@ -58,7 +58,6 @@ class SelectedFilesVC : public QObject, public SelectedFilesVCInterface, public 
     Q_OBJECT
 public:
     enum class State { Start, AllRemoved, Removing, Stopped, FinishedWithErrors, Finished };
-    static constexpr int kBottomBarHeight = 60;
     static constexpr int kStateLineHeight = 28;
 
     // Tests: what restarts the system's preference cache after a run.
@@ -116,6 +115,9 @@ public:
     // "\r" (Return) or "\x1b" (Escape): the first button's key.
     const std::string& firstButtonKeyEquivalent() const { return m_firstButtonKey; }
     SelectedFilesErrorWindowsOnScreen& errorWindows() { return m_errorWindows; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Listener;
