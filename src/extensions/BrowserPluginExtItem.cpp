@@ -1,0 +1,136 @@
+#include "extensions/BrowserPluginExtItem.h"
+
+#include <iostream>
+
+#include "extensions/BrowserPluginsExtGroup.h"
+#include "extensions/ExtensionDependencyItem.h"
+#include "extensions/V8Cleaner.h"
+#include "extensions/V8Scanner.h"
+#include "leftovers/AppDependencyItem.h"
+#include "leftovers/DepFileItem.h"
+#include "leftovers/RemoveAccumulator.h"
+#include "platform/Dispatch.h"
+#include "promotions/ServerCommunication.h"
+#include "removal/UnifiedRemover.h"
+
+BrowserPluginExtItem::BrowserPluginExtItem(const std::shared_ptr<GenericExtGroup>& group, BrowserPluginExtItemType type)
+    : GenericExtItem(group), m_type(type) {}
+
+void BrowserPluginExtItem::setUpWithNameAndIcon(std::string name, std::optional<AppIcon> icon) {
+    setUpWithEnableStateWithoutPath(true);
+    setName(name);
+    m_originalName = std::move(name);
+    m_displayedIcon = std::move(icon);
+    setCanBeDisabled(false);
+}
+
+std::string BrowserPluginExtItem::associatedBrowserName() const {
+    auto info = BrowsersInfo::shared().infoForType(m_type);
+    return info ? info->name() : std::string();
+}
+
+std::optional<AppIcon> BrowserPluginExtItem::buildLeftBottomIconBadge() const {
+    auto info = BrowsersInfo::shared().infoForType(m_type);
+    if (!info) return std::nullopt;
+    return info->icon();
+}
+
+std::string BrowserPluginExtItem::displayName() const {
+    auto group = std::dynamic_pointer_cast<BrowserPluginsExtGroup>(genericExtGroup());
+    if (group && group->sortMixesKinds()) return associatedBrowserName() + " - " + m_originalName;
+    return m_originalName;
+}
+
+std::optional<std::string> BrowserPluginExtItem::browserItemDisplayPath() const {
+    auto first = depItemAtIndex(0);
+    if (!first) return std::nullopt;
+    return first->path();
+}
+
+AppIcon BrowserPluginExtItem::buildIcon() const {
+    if (m_displayedIcon) return *m_displayedIcon;
+    if (auto path = browserItemDisplayPath()) return {AppIcon::Kind::WorkspaceIconForFile, *path};
+    return GenericExtItem::buildIcon();
+}
+
+bool BrowserPluginExtItem::isRemoved() const {
+    for (size_t i = 0; i < countOfDepItems(); ++i)
+        if (auto dep = depItemAtIndex(i); dep && !dep->isRemoved()) return false;
+    return true;
+}
+
+void BrowserPluginExtItem::onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) {
+    if (!accumulator) return;
+    auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
+    accumulator->preremoveAlertManager()->addInfoAboutExtension(self);
+}
+
+void BrowserPluginExtItem::removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
+    std::vector<std::shared_ptr<UnifiedRemoveItem>> parts;
+    for (size_t i = 0; i < countOfDepItems(); ++i) {
+        auto dep = depItemAtIndex(i);
+        if (!dep || !dep->item()) continue;
+        auto found = DepFileItem::initWithFileItemWithGroup(dep->item()->getFileItem(), APP_DEP_GROUP_APPLICATION_SUPPORT);
+        parts.push_back(AppDependencyItem::initWithDepItem(found));
+    }
+    auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
+    {
+        std::lock_guard lock(m_removalMutex);
+        m_cachedInfo = generateRemoveDataForSending();
+    }
+    auto remover = UnifiedMultiItemRemover::initWithTargetListenerTargetRemoveItemAndItemsToBeRemoved(
+        listener, std::static_pointer_cast<UnifiedRemoveItem>(self), std::move(parts));
+    std::lock_guard lock(m_removalMutex);
+    m_remover = remover;
+}
+
+void BrowserPluginExtItem::onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>&) {
+    // A file that stayed: the browser's lists must keep naming the extension.
+    if (!success) return;
+    removeConnectionWithBrowser();
+    std::optional<RemovedItemDataCollected> info;
+    {
+        std::lock_guard lock(m_removalMutex);
+        info = m_cachedInfo;
+    }
+    auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
+    platform::mainQueue().async([self, info] {
+        self->notifyListenersThatItemRemoved();
+        if (info) ServerCommunication::shared().removeDataCollector().addData(*info);
+    });
+}
+
+void BrowserPluginExtItem::removeConnectionWithBrowser() { std::cerr << "Abstract connection removing" << std::endl; }
+
+ChromePluginExtItem::ChromePluginExtItem(const std::shared_ptr<GenericExtGroup>& group, const V8ScanResultExtras& extras)
+    : BrowserPluginExtItem(group, BrowserPluginExtItemTypeChrome),
+      m_extensionId(extras.extensionId.value_or("")),
+      m_version(extras.version),
+      m_profileName(extras.chromeProfileName.value_or("")) {
+    setUpWithNameAndIcon(extras.name, extras.icon);
+}
+
+void ChromePluginExtItem::removeConnectionWithBrowser() {
+    ChromePluginsCleaner::shared().cleanExtensionWithIdForProfile(m_extensionId, m_profileName);
+}
+
+std::optional<RemovedItemDataCollected> ChromePluginExtItem::generateRemoveDataForSending() const {
+    return RemovedItemDataCollected::CreateWithNameVersionBundleIdTypeSourceKey(name(), m_version, m_extensionId, 10,
+                                                                                removeDataSourceKey());
+}
+
+OperaPluginExtItem::OperaPluginExtItem(const std::shared_ptr<GenericExtGroup>& group, const V8ScanResultExtras& extras)
+    : BrowserPluginExtItem(group, BrowserPluginExtItemTypeOpera),
+      m_extensionId(extras.extensionId.value_or("")),
+      m_version(extras.version) {
+    setUpWithNameAndIcon(extras.name, extras.icon);
+}
+
+void OperaPluginExtItem::removeConnectionWithBrowser() {
+    OperaPluginsCleaner::shared().cleanExtensionWithId(m_extensionId);
+}
+
+std::optional<RemovedItemDataCollected> OperaPluginExtItem::generateRemoveDataForSending() const {
+    return RemovedItemDataCollected::CreateWithNameVersionBundleIdTypeSourceKey(name(), m_version, m_extensionId, 11,
+                                                                                removeDataSourceKey());
+}
