@@ -4,6 +4,8 @@
 
 #include "extensions/BrowserPluginsExtGroup.h"
 #include "extensions/ExtensionDependencyItem.h"
+#include "extensions/FirefoxPlugins.h"
+#include "extensions/FirefoxPluginsCleaner.h"
 #include "extensions/V8Cleaner.h"
 #include "extensions/V8Scanner.h"
 #include "leftovers/AppDependencyItem.h"
@@ -132,5 +134,24 @@ void OperaPluginExtItem::removeConnectionWithBrowser() {
 
 std::optional<RemovedItemDataCollected> OperaPluginExtItem::generateRemoveDataForSending() const {
     return RemovedItemDataCollected::CreateWithNameVersionBundleIdTypeSourceKey(name(), m_version, m_extensionId, 11,
+                                                                                removeDataSourceKey());
+}
+
+FirefoxPluginExtItem::FirefoxPluginExtItem(const std::shared_ptr<GenericExtGroup>& group,
+                                           const FirefoxAddonRecord& record)
+    : BrowserPluginExtItem(group, BrowserPluginExtItemTypeFirefox),
+      m_extensionId(record.extensionId),
+      m_version(record.version) {
+    std::optional<AppIcon> icon;
+    if (record.iconPath) icon = AppIcon{AppIcon::Kind::ImageFileOrWorkspaceIcon, *record.iconPath};
+    setUpWithNameAndIcon(record.name.value_or(""), icon);
+}
+
+void FirefoxPluginExtItem::removeConnectionWithBrowser() {
+    FirefoxPluginsCleaner::shared()->removeOccurancesOfAddonWithId(m_extensionId);
+}
+
+std::optional<RemovedItemDataCollected> FirefoxPluginExtItem::generateRemoveDataForSending() const {
+    return RemovedItemDataCollected::CreateWithNameVersionBundleIdTypeSourceKey(name(), m_version, m_extensionId, 9,
                                                                                 removeDataSourceKey());
 }

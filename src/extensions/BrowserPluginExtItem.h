@@ -93,3 +93,18 @@ private:
     std::string m_extensionId;
     std::optional<std::string> m_version;
 };
+
+struct FirefoxAddonRecord;
+
+class FirefoxPluginExtItem final : public BrowserPluginExtItem {
+public:
+    FirefoxPluginExtItem(const std::shared_ptr<GenericExtGroup>& group, const FirefoxAddonRecord& record);
+    const std::string& extensionId() const { return m_extensionId; }
+    const std::optional<std::string>& version() const { return m_version; }
+    void removeConnectionWithBrowser() override;
+    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override;
+
+private:
+    std::string m_extensionId;
+    std::optional<std::string> m_version;
+};

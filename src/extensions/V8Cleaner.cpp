@@ -53,11 +53,6 @@ void removeElements(Json* array, const std::string& id) {
 
 }  // namespace
 
-V8Cleaner& V8Cleaner::shared() {
-    static V8Cleaner instance;
-    return instance;
-}
-
 void V8Cleaner::removeExtensionFromPreferences(Json& document, const std::string& id) {
     if (!document.is_object()) return;
     Json* extensions = memberAt(document, {"extensions"});
@@ -140,24 +135,6 @@ bool V8Cleaner::cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath
     if (!document || !document->is_object()) return false;
     Json* settings = memberAt(*document, {"extensions", "settings"});
     return settings && settings->is_object() && settings->contains(extensionId);
-}
-
-void V8Cleaner::resetIfNeeded() {
-    std::lock_guard lock(m_mutex);
-    if (!m_needToReset) return;
-    m_preferencesForPath.clear();
-    m_needToReset = false;
-}
-
-void V8Cleaner::resetFields() {
-    std::lock_guard lock(m_mutex);
-    m_preferencesForPath.clear();
-    m_needToReset = false;
-}
-
-bool V8Cleaner::needToReset() const {
-    std::lock_guard lock(m_mutex);
-    return m_needToReset;
 }
 
 ChromePluginsCleaner& ChromePluginsCleaner::shared() {

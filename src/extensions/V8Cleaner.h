@@ -20,16 +20,33 @@
 // the browser take the whole file as tampered with.
 class V8Cleaner {
 public:
-    static V8Cleaner& shared();
+    // Inline, like the reset: the removal engine's finish step calls them
+    // without linking the extensions library.
+    static V8Cleaner& shared() {
+        static V8Cleaner instance;
+        return instance;
+    }
 
     void cleanPreferencesForExtensionWithIdAndPreferencesPath(const std::string& extensionId, const std::string& path);
     // Reads the file, never writes it: true when it still names the extension.
     bool cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath(const std::string& extensionId,
                                                                          const std::string& path);
     // Forgets the kept files once any file was cleaned since the last reset.
-    void resetIfNeeded();
-    void resetFields();
-    bool needToReset() const;
+    void resetIfNeeded() {
+        std::lock_guard lock(m_mutex);
+        if (!m_needToReset) return;
+        m_preferencesForPath.clear();
+        m_needToReset = false;
+    }
+    void resetFields() {
+        std::lock_guard lock(m_mutex);
+        m_preferencesForPath.clear();
+        m_needToReset = false;
+    }
+    bool needToReset() const {
+        std::lock_guard lock(m_mutex);
+        return m_needToReset;
+    }
 
     // Removes the extension's entries from a parsed "Preferences" document:
     // its commands, toolbar and sidebar places, settings entry and media
