@@ -6,6 +6,7 @@
 #include "extensions/ExtensionDependencyItem.h"
 #include "extensions/FirefoxPlugins.h"
 #include "extensions/FirefoxPluginsCleaner.h"
+#include "extensions/SafariPlugins.h"
 #include "extensions/V8Cleaner.h"
 #include "extensions/V8Scanner.h"
 #include "leftovers/AppDependencyItem.h"
@@ -153,5 +154,18 @@ void FirefoxPluginExtItem::removeConnectionWithBrowser() {
 
 std::optional<RemovedItemDataCollected> FirefoxPluginExtItem::generateRemoveDataForSending() const {
     return RemovedItemDataCollected::CreateWithNameVersionBundleIdTypeSourceKey(name(), m_version, m_extensionId, 9,
+                                                                                removeDataSourceKey());
+}
+
+SafariPluginExtItem::SafariPluginExtItem(const std::shared_ptr<GenericExtGroup>& group,
+                                         const std::optional<AppIcon>& icon, std::string bundleId, std::string name)
+    : BrowserPluginExtItem(group, BrowserPluginExtItemTypeSafari), m_bundleId(std::move(bundleId)) {
+    setUpWithNameAndIcon(std::move(name), icon);
+}
+
+void SafariPluginExtItem::removeConnectionWithBrowser() { SafariPluginScanner::removeExtensionWithBundleId(m_bundleId); }
+
+std::optional<RemovedItemDataCollected> SafariPluginExtItem::generateRemoveDataForSending() const {
+    return RemovedItemDataCollected::CreateWithNameVersionBundleIdTypeSourceKey(name(), std::nullopt, m_bundleId, 8,
                                                                                 removeDataSourceKey());
 }

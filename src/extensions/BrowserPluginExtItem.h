@@ -108,3 +108,15 @@ private:
     std::string m_extensionId;
     std::optional<std::string> m_version;
 };
+
+class SafariPluginExtItem final : public BrowserPluginExtItem {
+public:
+    SafariPluginExtItem(const std::shared_ptr<GenericExtGroup>& group, const std::optional<AppIcon>& icon,
+                        std::string bundleId, std::string name);
+    const std::string& safariBundleId() const { return m_bundleId; }
+    void removeConnectionWithBrowser() override;
+    std::optional<RemovedItemDataCollected> generateRemoveDataForSending() const override;
+
+private:
+    std::string m_bundleId;
+};

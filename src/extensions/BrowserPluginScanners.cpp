@@ -6,6 +6,7 @@
 #include "extensions/BrowserPluginExtItem.h"
 #include "extensions/BrowsersInfo.h"
 #include "extensions/FirefoxPlugins.h"
+#include "extensions/SafariPlugins.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/V8Scanner.h"
 #include "foundation/PathsGenerator.h"
@@ -94,6 +95,7 @@ void OperaPluginScanner::startScanWithDelegateWithCompletion(const std::shared_p
 std::shared_ptr<GlobalBrowserPluginScanner> GlobalBrowserPluginScanner::initWithGroup(
     const std::shared_ptr<GenericExtGroup>& group) {
     auto self = std::make_shared<GlobalBrowserPluginScanner>();
+    self->m_scanners.push_back({"Safari", std::make_shared<SafariPluginScanner>(group, self)});
     self->m_scanners.push_back({"Chrome", std::make_shared<ChromePluginScanner>(group, self)});
     self->m_scanners.push_back({"Firefox", std::make_shared<FirefoxPluginScanner>(group, self)});
     self->m_scanners.push_back({"Opera", std::make_shared<OperaPluginScanner>(group, self)});
