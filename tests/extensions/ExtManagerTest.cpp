@@ -151,7 +151,12 @@ TEST_F(ExtManagerTest, TheRefreshChainVisitsTheGroupsInItsFixedOrderAndReachesIt
     bool searched = false;
     manager.searchDependenciesWithCompletion([&] { searched = true; });
     EXPECT_TRUE(searched);
-    EXPECT_EQ(AppReport::shared().buildStatusHistory(),
+    // The chain's own lines; the browsers' scanners add theirs in between.
+    std::vector<std::string> chainLines;
+    for (const auto& line : AppReport::shared().buildStatusHistory())
+        if (line.rfind("Start refresh", 0) == 0 || line.rfind("End refresh", 0) == 0 || line.rfind("Add some", 0) == 0)
+            chainLines.push_back(line);
+    EXPECT_EQ(chainLines,
               (std::vector<std::string>{
                   "Start refresh extensions...", "Start refresh Preference Panes...",
                   "Start refresh Internet Plugins...", "Start refresh Launch Agents...", "Start refresh Login Items...",
