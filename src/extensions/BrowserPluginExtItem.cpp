@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "extensions/BrowserPluginExtItemDisplayData.h"
 #include "extensions/BrowserPluginsExtGroup.h"
 #include "extensions/ExtensionDependencyItem.h"
 #include "extensions/FirefoxPlugins.h"
@@ -15,6 +16,7 @@
 #include "platform/Dispatch.h"
 #include "promotions/ServerCommunication.h"
 #include "removal/UnifiedRemover.h"
+#include "review/RemoveDisplayBrowserExtensionItem.h"
 
 BrowserPluginExtItem::BrowserPluginExtItem(const std::shared_ptr<GenericExtGroup>& group, BrowserPluginExtItemType type)
     : GenericExtItem(group), m_type(type) {}
@@ -68,7 +70,23 @@ void BrowserPluginExtItem::onUnifiedRemoverPrepareForRemove(const std::shared_pt
     accumulator->preremoveAlertManager()->addInfoAboutExtension(self);
 }
 
+RemoveDisplayItemPtr BrowserPluginExtItem::buildRemoveDisplayItem() {
+    auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
+    return RemoveDisplayBrowserExtensionItem::initWithDecentralizedExtItem(
+        std::make_shared<BrowserPluginExtItemDisplayData>(self));
+}
+
+void BrowserPluginExtItem::addRepresentationToRemoveDisplayInfo(RemoverDisplayInfoSink& info) {
+    if (auto node = buildRemoveDisplayItem()) info.addRemoveDisplayItem(node);
+}
+
 void BrowserPluginExtItem::removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
+    auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
+    removeItemWithListenerReportingAs(listener, std::static_pointer_cast<UnifiedRemoveItem>(self));
+}
+
+void BrowserPluginExtItem::removeItemWithListenerReportingAs(const std::shared_ptr<UnifiedRemoveItemListener>& listener,
+                                                             const std::shared_ptr<UnifiedRemoveItem>& reportedItem) {
     std::vector<std::shared_ptr<UnifiedRemoveItem>> parts;
     for (size_t i = 0; i < countOfDepItems(); ++i) {
         auto dep = depItemAtIndex(i);
@@ -76,26 +94,34 @@ void BrowserPluginExtItem::removeItemWithListener(const std::shared_ptr<UnifiedR
         auto found = DepFileItem::initWithFileItemWithGroup(dep->item()->getFileItem(), APP_DEP_GROUP_APPLICATION_SUPPORT);
         parts.push_back(AppDependencyItem::initWithDepItem(found));
     }
-    auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
     {
         std::lock_guard lock(m_removalMutex);
         m_cachedInfo = generateRemoveDataForSending();
+        m_removalFinished = false;
     }
     auto remover = UnifiedMultiItemRemover::initWithTargetListenerTargetRemoveItemAndItemsToBeRemoved(
-        listener, std::static_pointer_cast<UnifiedRemoveItem>(self), std::move(parts));
+        listener, reportedItem, std::move(parts));
+    // The remover holds the reported item, and so this one: it is kept only
+    // until the engine's final word, which may already have come.
     std::lock_guard lock(m_removalMutex);
-    m_remover = remover;
+    if (!m_removalFinished) m_remover = std::move(remover);
 }
 
 void BrowserPluginExtItem::onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>&) {
-    // A file that stayed: the browser's lists must keep naming the extension.
-    if (!success) return;
-    removeConnectionWithBrowser();
     std::optional<RemovedItemDataCollected> info;
+    std::shared_ptr<UnifiedMultiItemRemover> remover;
     {
         std::lock_guard lock(m_removalMutex);
         info = m_cachedInfo;
+        remover = std::move(m_remover);
+        m_remover.reset();
+        m_removalFinished = true;
     }
+    // Let go of the remover on the main queue, once its report is over.
+    if (remover) platform::mainQueue().async([remover] {});
+    // A file that stayed: the browser's lists must keep naming the extension.
+    if (!success) return;
+    removeConnectionWithBrowser();
     auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
     platform::mainQueue().async([self, info] {
         self->notifyListenersThatItemRemoved();

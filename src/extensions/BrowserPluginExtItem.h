@@ -46,7 +46,16 @@ public:
     bool isCanBeSelected() const override { return true; }
     bool canBeAddedToSkipList() const override { return countOfDepItems() > 0; }
 
+    // The extension's one row in a removal run: it stands for all its files
+    // and removes them itself.
+    RemoveDisplayItemPtr buildRemoveDisplayItem() override;
+    void addRepresentationToRemoveDisplayInfo(RemoverDisplayInfoSink& info) override;
+
     void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) override;
+    // The same removal, told to the listener as the removal of `reportedItem`
+    // (the run's engine item that stands for this extension).
+    void removeItemWithListenerReportingAs(const std::shared_ptr<UnifiedRemoveItemListener>& listener,
+                                           const std::shared_ptr<UnifiedRemoveItem>& reportedItem);
     void onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>& error) override;
     void onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) override;
 
@@ -64,6 +73,7 @@ private:
     std::mutex m_removalMutex;
     std::optional<RemovedItemDataCollected> m_cachedInfo;
     std::shared_ptr<UnifiedMultiItemRemover> m_remover;
+    bool m_removalFinished = false;
 };
 
 class ChromePluginExtItem final : public BrowserPluginExtItem {

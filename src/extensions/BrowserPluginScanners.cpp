@@ -1,7 +1,5 @@
 #include "extensions/BrowserPluginScanners.h"
 
-#include <atomic>
-
 #include "extensions/BrowserFiles.h"
 #include "extensions/BrowserPluginExtItem.h"
 #include "extensions/BrowsersInfo.h"
@@ -105,25 +103,30 @@ std::shared_ptr<GlobalBrowserPluginScanner> GlobalBrowserPluginScanner::initWith
 void GlobalBrowserPluginScanner::startScanWithDelegateWithCompletion(
     const std::shared_ptr<ExtScannerDelegate>& delegate, std::function<void()> completion) {
     platform::mainQueue().async([] { BrowsersInfo::shared().checkIsBrowsersInstalled(); });
-    auto self = std::static_pointer_cast<GlobalBrowserPluginScanner>(shared_from_this());
-    platform::globalBackgroundQueue()->async([self, delegate, completion] {
-        // One count for the loop itself and one per browser; the last to
-        // finish calls the caller's completion on the main queue.
-        auto pending = std::make_shared<std::atomic<int>>(1);
-        auto leave = [pending, completion] {
-            if (--*pending == 0) platform::mainQueue().async([completion] {
-                if (completion) completion();
-            });
-        };
-        for (const auto& entry : self->m_scanners) {
-            ++*pending;
-            AppReport::shared().updateStatus("Start search extensions of " + entry.word + "...");
-            std::string word = entry.word;
-            entry.scanner->startScanWithDelegateWithCompletion(delegate, [word, leave] {
-                AppReport::shared().updateStatus("End search extensions of " + word + "...");
-                leave();
-            });
-        }
-        leave();
+    auto scanners = m_scanners;
+    platform::globalBackgroundQueue()->async([scanners, delegate, completion] {
+        scanFromIndex(scanners, 0, delegate, completion);
+    });
+}
+
+void GlobalBrowserPluginScanner::scanFromIndex(const std::vector<Entry>& scanners, size_t index,
+                                               const std::shared_ptr<ExtScannerDelegate>& delegate,
+                                               const std::function<void()>& completion) {
+    if (index >= scanners.size()) {
+        platform::mainQueue().async([completion] {
+            if (completion) completion();
+        });
+        return;
+    }
+    // One browser after the other, each started once the one before is done:
+    // the scan report then holds each browser's lines together and always in
+    // the same order, and the items reach the group in that order too.
+    const std::string word = scanners[index].word;
+    AppReport::shared().updateStatus("Start search extensions of " + word + "...");
+    scanners[index].scanner->startScanWithDelegateWithCompletion(delegate, [scanners, index, delegate, completion, word] {
+        AppReport::shared().updateStatus("End search extensions of " + word + "...");
+        platform::globalBackgroundQueue()->async([scanners, index, delegate, completion] {
+            scanFromIndex(scanners, index + 1, delegate, completion);
+        });
     });
 }

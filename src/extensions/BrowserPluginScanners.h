@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "extensions/ExtScanner.h"
@@ -36,8 +38,9 @@ private:
     std::shared_ptr<V8Scanner> m_v8Scanner;
 };
 
-// Runs the browsers' scanners and completes once all of them are done. The
-// browsers' scanners report their items with this scanner as theirs.
+// Runs the browsers' scanners (Safari, Chrome, Firefox, Opera) one after the
+// other and completes on the main queue once the last is done. The browsers'
+// scanners report their items with this scanner as theirs.
 class GlobalBrowserPluginScanner : public ExtScanner {
 public:
     static std::shared_ptr<GlobalBrowserPluginScanner> initWithGroup(const std::shared_ptr<GenericExtGroup>& group);
@@ -49,5 +52,8 @@ private:
         std::string word;
         std::shared_ptr<ExtScanner> scanner;
     };
+    static void scanFromIndex(const std::vector<Entry>& scanners, size_t index,
+                              const std::shared_ptr<ExtScannerDelegate>& delegate,
+                              const std::function<void()>& completion);
     std::vector<Entry> m_scanners;
 };

@@ -54,10 +54,12 @@ void SafariPluginScanner::startScanWithDelegateWithCompletion(const std::shared_
                                        const std::shared_ptr<DepFileItem>& cache,
                                        const std::optional<std::string>& bundleId) {
         if (!bundleId) return;
-        platform::mainQueue().async([group, delegate, parent, path, icon, cache, bundleId] {
-            std::string name = platform::lastPathComponent(path);
-            name = name.substr(0, name.size() - std::string(".safariextz").size());
-            AppReport::shared().updateStatus("Add Safari extension \"" + name + "\" (" + *bundleId + ")");
+        std::string name = platform::lastPathComponent(path);
+        name = name.substr(0, name.size() - std::string(".safariextz").size());
+        // Recorded here rather than on the main queue, so that the line keeps
+        // its place among the scan's lines.
+        AppReport::shared().updateStatus("Add Safari extension \"" + name + "\" (" + *bundleId + ")");
+        platform::mainQueue().async([group, delegate, parent, path, icon, cache, bundleId, name] {
             auto item = std::make_shared<SafariPluginExtItem>(group, icon, *bundleId, name);
             if (auto tree = FileItem::createTreeForPath(path))
                 item->addDepItem(DepFileItem::initWithFileItemWithGroup(tree, APP_DEP_GROUP_APPLICATION_SUPPORT));
