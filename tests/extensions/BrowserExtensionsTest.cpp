@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include "ExtTestSupport.h"
 #include "extensions/BrowserFiles.h"
 #include "extensions/BrowserPluginExtItem.h"
+#include "extensions/BrowserPluginScanners.h"
 #include "extensions/BrowserPluginsExtGroup.h"
 #include "extensions/BrowsersInfo.h"
 #include "extensions/V8Cleaner.h"
@@ -13,10 +16,14 @@
 #include "leftovers/DepFileItem.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/PropertyList.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using platform::PlistArray;
+using platform::PlistDict;
+using platform::PlistValue;
 
 const std::string kIdA(32, 'a');
 const std::string kIdB(32, 'b');
@@ -209,8 +216,12 @@ TEST_F(ChromeCleanerTest, RemovesEveryPlaceOfTheExtensionAndKeepsTheRest) {
     root.write(chrome + "/Default/Secure Preferences", secure);
     writeLocalState({"Default"});
 
-    ChromePluginsCleaner::shared().cleanExtensionWithIdForProfile(kIdA, "Default");
-    ChromePluginsCleaner::shared().cleanExtensionWithIdForProfile(kIdB, "Default");
+    // One write per extension, each a new file put in place of the one before.
+    for (const auto& id : {kIdA, kIdB}) {
+        const uint64_t before = platform::fileInfo(prefs())->inode;
+        ChromePluginsCleaner::shared().cleanExtensionWithIdForProfile(id, "Default");
+        EXPECT_NE(platform::fileInfo(prefs())->inode, before);
+    }
     Json doc = readPrefs();
     EXPECT_EQ(doc["extensions"]["commands"], Json::parse(R"({"other": {"extension": ")" + kIdC + R"("}})"));
     EXPECT_EQ(doc["extensions"]["toolbar"], Json::array({kIdC}));
@@ -337,6 +348,136 @@ TEST_F(BrowserExtensionsTest, ScannedChromeExtensionIsRemovedAndLeftOutOfPrefere
     EXPECT_EQ(Json::parse(readAll(root.phys(profile + "/Preferences")))["extensions"]["settings"], Json::object());
     EXPECT_TRUE(platform::fileInfo(home + "/Documents/Extensions/" + kIdB + "/1/manifest.json"));
     platform::drainMainQueue();
+}
+
+// Keeps the items a scanner hands over.
+class RecordingDelegate : public ExtScannerDelegate {
+public:
+    void addItemFromScanner(const std::shared_ptr<GenericExtItem>& item, const std::shared_ptr<ExtScanner>&) override {
+        items.push_back(item);
+    }
+    std::vector<std::shared_ptr<GenericExtItem>> items;
+};
+
+TEST_F(BrowserExtensionsTest, AChromeRecordWithoutAProfileIsDroppedAndAnOperaRecordIsTaken) {
+    writeLocalState({"Default"});
+    writeExtension(chrome + "/Default", kIdA, Json{{"name", "Notes"}});
+    writeExtension(opera, kIdC, Json{{"name", "Op"}});
+    auto group = GenericExtGroup::initWithTypeAndContentPath<BrowserPluginsExtGroup>(ExtGroupTypeBrowserExtensions,
+                                                                                     std::nullopt);
+    auto parent = std::make_shared<HeldScanner>();
+    struct Case {
+        std::shared_ptr<ExtScanner> scanner;
+        size_t items;
+    };
+    auto chromeScanner = std::make_shared<ChromePluginScanner>(group, parent);
+    ASSERT_EQ(chromeScanner->v8Scanners().size(), 1u);
+    chromeScanner->v8Scanners()[0]->setChromeProfileName(std::nullopt);
+    for (const auto& c : {Case{chromeScanner, 0}, Case{std::make_shared<OperaPluginScanner>(group, parent), 1}}) {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        std::atomic<bool> done{false};
+        c.scanner->startScanWithDelegateWithCompletion(delegate, [&] { done = true; });
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return done.load(); }));
+        platform::drainMainQueue();
+        EXPECT_EQ(delegate->items.size(), c.items);
+    }
+}
+
+// Every regular file below the physical folder, with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& physical) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(physical, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files[it->path().string()] = readAll(it->path().string());
+    return files;
+}
+
+TEST_F(BrowserExtensionsTest, HostileBrowserFilesGiveNoItemAndRemovingEveryItemLeavesEverythingOutside) {
+    const std::string firefox = home + "/Library/Application Support/Firefox";
+    const std::string safari = home + "/Library/Safari/Extensions";
+    const std::string safariCaches = home + "/Library/Caches/com.apple.Safari/Extensions";
+    // What lies outside the browsers' folders, and what a hostile name would reach.
+    root.write(home + "/Documents/keep.txt", "keep");
+    root.write(home + "/Documents/Extensions/" + kIdB + "/1/manifest.json", R"({"name": "Reached"})");
+    root.write(home + "/Documents/Local Extension Settings/" + kIdA + "/x", "x");
+    // Where "../../Documents" leads from Chrome's folder, and from a Firefox profile's folders.
+    const std::string reached = home + "/Library/Application Support/Documents";
+    root.write(reached + "/Extensions/" + kIdB + "/1/manifest.json", R"({"name": "Reached"})");
+    root.write(reached + "/Local Extension Settings/" + kIdB + "/x", "x");
+    root.write(firefox + "/Profiles/Documents/x", "x");
+    root.write(firefox + "/Profiles/Documents.xpi", "zip");
+    root.write(home + "/Outside/1.0/manifest.json", R"({"name": "Linked"})");
+    root.write("/etc/x", "not an icon");
+    root.write(home + "/extensions/upward@x.xpi", "zip");
+
+    // Chrome: a profile key that climbs out, an extension with an icon path
+    // that does, a folder that is not an identifier, one that links outside.
+    writeLocalState({"Default", "../../Documents"});
+    const std::string profile = chrome + "/Default";
+    writeExtension(profile, kIdA, Json{{"name", "Good"}, {"icons", {{"128", "../../../etc/x"}}}});
+    writeExtension(profile, "notanidentifier", Json{{"name", "Bad"}});
+    root.symlink(profile + "/Extensions/" + kIdC, root.phys(home + "/Outside"));
+    // Firefox: an add-on whose identifier climbs out, one with a remote icon;
+    // then a profile path that climbs out of Firefox's folder.
+    root.write(firefox + "/Profiles.ini", "Path=Profiles/a\n");
+    root.write(firefox + "/Profiles/a/extensions/remote@x.xpi", "zip");
+    root.write(firefox + "/Profiles/a/addons.json",
+               Json{{"addons", Json::array({{{"id", "../../Documents"}, {"name", "Evil"}},
+                                           {{"id", "remote@x"}, {"name", "Remote"},
+                                            {"icons", {{"32", "https://example.com/x.png"}}}}})}}
+                   .dump());
+    // Safari: a listed archive that links outside, and a cache folder that does.
+    root.symlink(safari + "/Linked.safariextz", root.phys(home + "/Documents/keep.txt"));
+    root.write(safari + "/Fine.safariextz", "xar");
+    root.symlink(safariCaches + "/Fine.safariextension", root.phys(home + "/Documents"));
+    PlistArray installed;
+    for (const char* name : {"Linked", "Fine"})
+        installed.push_back(PlistValue(PlistDict{{"Archive File Name", PlistValue(std::string(name) + ".safariextz")},
+                                                 {"Bundle Identifier", PlistValue(std::string("com.x.") + name)}}));
+    ASSERT_TRUE(platform::writePropertyList(safari + "/Extensions.plist",
+                                            PlistValue(PlistDict{{"Installed Extensions", PlistValue(installed)}})));
+    const std::vector<std::string> baits = {home + "/Documents", home + "/Outside", reached, firefox + "/Profiles/Documents"};
+    std::vector<std::map<std::string, std::string>> before;
+    for (const auto& bait : baits) before.push_back(filesBelow(root.phys(bait)));
+
+    auto scanGroup = [&] {
+        auto group = GenericExtGroup::initWithTypeAndContentPath<BrowserPluginsExtGroup>(
+            ExtGroupTypeBrowserExtensions, std::nullopt);
+        bool refreshed = false;
+        group->refreshWithCompletion([&] { refreshed = true; });
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
+        platform::drainMainQueue();
+        return group;
+    };
+    auto group = scanGroup();
+    std::map<std::string, std::shared_ptr<BrowserPluginExtItem>> items;
+    for (const auto& item : group->items())
+        items[item->name()] = std::dynamic_pointer_cast<BrowserPluginExtItem>(item);
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_TRUE(items.count("Good") && items.count("Remote") && items.count("Fine"));
+    EXPECT_FALSE(items["Good"]->displayedIcon());
+    EXPECT_FALSE(items["Remote"]->displayedIcon());
+    EXPECT_EQ(items["Fine"]->countOfDepItems(), 1u);  // the archive, not the linked cache
+
+    for (const auto& [name, item] : items) {
+        auto listener = std::make_shared<RemovalListener>();
+        item->removeItemWithListener(listener);
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->done.load(); })) << name;
+        EXPECT_TRUE(listener->success) << name;
+    }
+    platform::drainMainQueue();
+    for (size_t i = 0; i < baits.size(); ++i) EXPECT_EQ(filesBelow(root.phys(baits[i])), before[i]) << baits[i];
+    EXPECT_TRUE(platform::fileInfo(firefox + "/Profiles/Documents.xpi"));
+    EXPECT_EQ(readAll(root.phys("/etc/x")), "not an icon");
+
+    // A Firefox profile path that climbs out gives nothing, even with an
+    // add-on list and package where it leads.
+    root.write(firefox + "/Profiles.ini", "Path=../../..\n");
+    root.write(home + "/addons.json", Json{{"addons", Json::array({{{"id", "upward@x"}, {"name", "Upward"}}})}}.dump());
+    auto again = scanGroup();
+    for (const auto& item : again->items()) EXPECT_NE(item->name(), "Upward");
+    EXPECT_TRUE(platform::fileInfo(home + "/extensions/upward@x.xpi"));
 }
 
 }  // namespace
