@@ -4,9 +4,7 @@
 #include <sys/xattr.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -29,13 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string readAll(const std::string& physical) {
-    std::ifstream in(physical, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class BrowserExtensionRemovalRunTest : public ExtFixture {
 protected:
@@ -66,12 +57,7 @@ protected:
     }
     // The browsers' group, scanned, with its items sized.
     std::shared_ptr<BrowserPluginsExtGroup> scannedGroup() {
-        auto group = GenericExtGroup::initWithTypeAndContentPath<BrowserPluginsExtGroup>(
-            ExtGroupTypeBrowserExtensions, std::nullopt);
-        bool refreshed = false;
-        group->refreshWithCompletion([&] { refreshed = true; });
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
-        platform::drainMainQueue();
+        auto group = refreshedBrowsersGroup();
         EXPECT_TRUE(waitForSizes(group->items()));
         return group;
     }
@@ -87,12 +73,8 @@ protected:
         std::map<std::string, std::string> files;
         for (const char* top : {"/Library/Application Support/Google", "/Library/Application Support/Firefox",
                                 "/Library/Application Support/com.operasoftware.Opera", "/Library/Safari",
-                                "/Library/Caches/com.apple.Safari", "/Applications"}) {
-            std::error_code ec;
-            for (auto it = fs::recursive_directory_iterator(root.phys(home + top), ec);
-                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-                if (it->is_regular_file()) files[it->path().string()] = readAll(it->path().string());
-        }
+                                "/Library/Caches/com.apple.Safari", "/Applications"})
+            files.merge(filesBelow(root.phys(home + top)));
         return files;
     }
     // Runs a removal of the items in one run model; true when it ended.
@@ -117,7 +99,7 @@ protected:
 TEST_F(BrowserExtensionRemovalRunTest, AChromeExtensionGoesToTheTrashAndLeavesPreferencesButNotSecurePreferences) {
     const auto& notes = sample("Page Notes");
     const std::string profile = root.phys(home + "/Library/Application Support/Google/Chrome/Default");
-    const std::string secureBefore = readAll(profile + "/Secure Preferences");
+    const std::string secureBefore = readPhysicalFile(profile + "/Secure Preferences");
     auto before = browserFiles();
     auto group = scannedGroup();
     auto item = itemNamed(group, "Page Notes");
@@ -141,11 +123,8 @@ TEST_F(BrowserExtensionRemovalRunTest, AChromeExtensionGoesToTheTrashAndLeavesPr
 
     // Its folders are in the Trash, whole.
     for (const auto& file : notes.files) EXPECT_FALSE(platform::fileInfo(file)) << file;
-    std::map<std::string, std::string> trashed;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(trash(), ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file()) trashed[it->path().filename().string()] = readAll(it->path().string());
+    std::map<std::string, std::string> trashed;  // by file name
+    for (const auto& [path, bytes] : filesBelow(trash())) trashed[fs::path(path).filename().string()] = bytes;
     size_t moved = 0;
     for (const auto& [path, bytes] : before) {
         bool ofNotes = false;
@@ -159,14 +138,14 @@ TEST_F(BrowserExtensionRemovalRunTest, AChromeExtensionGoesToTheTrashAndLeavesPr
     EXPECT_EQ(moved, trashed.size());
 
     // Chrome's lists no longer name it; the other extension's entries stay.
-    Json preferences = Json::parse(readAll(profile + "/Preferences"));
+    Json preferences = Json::parse(readPhysicalFile(profile + "/Preferences"));
     const std::string id = notes.identifier;
     EXPECT_FALSE(preferences["extensions"]["settings"].contains(id));
     EXPECT_TRUE(preferences["extensions"]["settings"].contains(sample("Tab Sorter").identifier));
     EXPECT_EQ(preferences["extensions"]["toolbar"], Json::array({sample("Tab Sorter").identifier}));
     EXPECT_TRUE(preferences["extensions"]["commands"].empty());
     EXPECT_EQ(preferences["profile"]["content_settings"]["exceptions"]["media_engagement"].size(), 1u);
-    EXPECT_EQ(readAll(profile + "/Secure Preferences"), secureBefore);
+    EXPECT_EQ(readPhysicalFile(profile + "/Secure Preferences"), secureBefore);
 
     // Every other file of the browsers is as it was; the group lets it go
     // and the usage report gets its record.

@@ -1,7 +1,4 @@
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +25,6 @@ using platform::PlistValue;
 const std::string kIdA(32, 'a');
 const std::string kIdB(32, 'b');
 const std::string kIdC(32, 'c');
-
-std::string readAll(const std::string& physical) {
-    std::ifstream in(physical, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class BrowserExtensionsTest : public ExtFixture {
 protected:
@@ -192,7 +182,7 @@ TEST_F(BrowserExtensionsTest, HostileNamesAndLinksGiveNoRecords) {
 class ChromeCleanerTest : public BrowserExtensionsTest {
 protected:
     std::string prefs() const { return chrome + "/Default/Preferences"; }
-    Json readPrefs() const { return Json::parse(readAll(root.phys(prefs()))); }
+    Json readPrefs() const { return Json::parse(readPhysicalFile(root.phys(prefs()))); }
     Json samplePreferences() const {
         return Json::parse(R"({
           "extensions": {
@@ -232,7 +222,7 @@ TEST_F(ChromeCleanerTest, RemovesEveryPlaceOfTheExtensionAndKeepsTheRest) {
     auto it = doc.begin();
     EXPECT_EQ(it.key(), "extensions");
     EXPECT_EQ((++++it).key(), "zeta");
-    EXPECT_EQ(readAll(root.phys(chrome + "/Default/Secure Preferences")), secure);
+    EXPECT_EQ(readPhysicalFile(root.phys(chrome + "/Default/Secure Preferences")), secure);
     EXPECT_TRUE(V8Cleaner::shared().needToReset());
     V8Cleaner::shared().resetIfNeeded();
     EXPECT_FALSE(V8Cleaner::shared().needToReset());
@@ -254,7 +244,7 @@ TEST_F(ChromeCleanerTest, ABrowserWriteBetweenTwoRemovalsSurvives) {
 TEST_F(ChromeCleanerTest, UnparsableFilesAndSealedEntriesStay) {
     root.write(prefs(), "{not json");
     ChromePluginsCleaner::shared().cleanExtensionWithIdForProfile(kIdA, "Default");
-    EXPECT_EQ(readAll(root.phys(prefs())), "{not json");
+    EXPECT_EQ(readPhysicalFile(root.phys(prefs())), "{not json");
 
     Json sealed = samplePreferences();
     sealed["protection"] = {{"macs", {{"extensions", {{"settings", {{kIdA, "MAC"}}}}}}}};
@@ -281,7 +271,7 @@ TEST_F(ChromeCleanerTest, OperaSettingsTableAndBackup) {
         root.write(opera + "/Preferences.backup", "old");
         V8Cleaner::shared().resetFields();
         cleaner.cleanExtensionWithId(kIdA);
-        EXPECT_EQ(Json::parse(readAll(root.phys(opera + "/Preferences")))["extensions"], c.expected);
+        EXPECT_EQ(Json::parse(readPhysicalFile(root.phys(opera + "/Preferences")))["extensions"], c.expected);
         EXPECT_FALSE(platform::fileInfo(opera + "/Preferences.backup"));
     }
     // A missing backup is no error; a backup that is a folder is not Opera's and stays.
@@ -323,12 +313,7 @@ TEST_F(BrowserExtensionsTest, ScannedChromeExtensionIsRemovedAndLeftOutOfPrefere
     root.write(home + "/Documents/Extensions/" + kIdB + "/1/manifest.json", "{}");
     writeExtension(opera, kIdC, Json{{"name", "Op"}});
 
-    auto group = GenericExtGroup::initWithTypeAndContentPath<BrowserPluginsExtGroup>(ExtGroupTypeBrowserExtensions,
-                                                                                     std::nullopt);
-    bool refreshed = false;
-    group->refreshWithCompletion([&] { refreshed = true; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
-    platform::drainMainQueue();
+    auto group = refreshedBrowsersGroup();
     ASSERT_EQ(group->countOfItems(), 2);
     std::shared_ptr<ChromePluginExtItem> item;
     for (const auto& i : group->items())
@@ -345,7 +330,7 @@ TEST_F(BrowserExtensionsTest, ScannedChromeExtensionIsRemovedAndLeftOutOfPrefere
     EXPECT_TRUE(listener->success);
     EXPECT_FALSE(platform::fileInfo(profile + "/Extensions/" + kIdA));
     EXPECT_FALSE(platform::fileInfo(profile + "/Sync Extension Settings/" + kIdA));
-    EXPECT_EQ(Json::parse(readAll(root.phys(profile + "/Preferences")))["extensions"]["settings"], Json::object());
+    EXPECT_EQ(Json::parse(readPhysicalFile(root.phys(profile + "/Preferences")))["extensions"]["settings"], Json::object());
     EXPECT_TRUE(platform::fileInfo(home + "/Documents/Extensions/" + kIdB + "/1/manifest.json"));
     platform::drainMainQueue();
 }
@@ -381,16 +366,6 @@ TEST_F(BrowserExtensionsTest, AChromeRecordWithoutAProfileIsDroppedAndAnOperaRec
         platform::drainMainQueue();
         EXPECT_EQ(delegate->items.size(), c.items);
     }
-}
-
-// Every regular file below the physical folder, with its bytes.
-std::map<std::string, std::string> filesBelow(const std::string& physical) {
-    std::map<std::string, std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(physical, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) files[it->path().string()] = readAll(it->path().string());
-    return files;
 }
 
 TEST_F(BrowserExtensionsTest, HostileBrowserFilesGiveNoItemAndRemovingEveryItemLeavesEverythingOutside) {
@@ -441,16 +416,7 @@ TEST_F(BrowserExtensionsTest, HostileBrowserFilesGiveNoItemAndRemovingEveryItemL
     std::vector<std::map<std::string, std::string>> before;
     for (const auto& bait : baits) before.push_back(filesBelow(root.phys(bait)));
 
-    auto scanGroup = [&] {
-        auto group = GenericExtGroup::initWithTypeAndContentPath<BrowserPluginsExtGroup>(
-            ExtGroupTypeBrowserExtensions, std::nullopt);
-        bool refreshed = false;
-        group->refreshWithCompletion([&] { refreshed = true; });
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
-        platform::drainMainQueue();
-        return group;
-    };
-    auto group = scanGroup();
+    auto group = refreshedBrowsersGroup();
     std::map<std::string, std::shared_ptr<BrowserPluginExtItem>> items;
     for (const auto& item : group->items())
         items[item->name()] = std::dynamic_pointer_cast<BrowserPluginExtItem>(item);
@@ -469,13 +435,13 @@ TEST_F(BrowserExtensionsTest, HostileBrowserFilesGiveNoItemAndRemovingEveryItemL
     platform::drainMainQueue();
     for (size_t i = 0; i < baits.size(); ++i) EXPECT_EQ(filesBelow(root.phys(baits[i])), before[i]) << baits[i];
     EXPECT_TRUE(platform::fileInfo(firefox + "/Profiles/Documents.xpi"));
-    EXPECT_EQ(readAll(root.phys("/etc/x")), "not an icon");
+    EXPECT_EQ(readPhysicalFile(root.phys("/etc/x")), "not an icon");
 
     // A Firefox profile path that climbs out gives nothing, even with an
     // add-on list and package where it leads.
     root.write(firefox + "/Profiles.ini", "Path=../../..\n");
     root.write(home + "/addons.json", Json{{"addons", Json::array({{{"id", "upward@x"}, {"name", "Upward"}}})}}.dump());
-    auto again = scanGroup();
+    auto again = refreshedBrowsersGroup();
     for (const auto& item : again->items()) EXPECT_NE(item->name(), "Upward");
     EXPECT_TRUE(platform::fileInfo(home + "/extensions/upward@x.xpi"));
 }
