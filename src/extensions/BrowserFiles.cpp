@@ -71,4 +71,10 @@ std::string join(std::string_view a, std::string_view b) {
     return out;
 }
 
+std::optional<FileStamp> stampOf(const std::string& path) {
+    auto info = platform::fileInfo(path, true);
+    if (!info || !info->isRegular()) return std::nullopt;
+    return FileStamp{info->size, info->inode, info->modificationDate, info->attributeModificationDate};
+}
+
 }  // namespace browser_files

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Clock.h"
+
 // Reading the web browsers' own files, which are outside input: every read is
 // bounded, and every name taken from them is checked before it becomes part
 // of a path that may be removed.
@@ -34,5 +36,17 @@ bool isChromiumExtensionId(std::string_view id);
 bool isPathInside(std::string_view path, std::string_view root);
 // Joins two logical paths with exactly one slash.
 std::string join(std::string_view a, std::string_view b);
+
+// What tells a file written by someone else since it was last read: a
+// changed size, inode, modification or change time.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t inode = 0;
+    platform::TimePoint modified{};
+    platform::TimePoint changed{};
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file at the path (links followed); nothing otherwise.
+std::optional<FileStamp> stampOf(const std::string& path);
 
 }  // namespace browser_files

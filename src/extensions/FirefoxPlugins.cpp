@@ -146,16 +146,10 @@ std::shared_ptr<FirefoxPluginsCleaner> FirefoxPluginsCleaner::create() {
     cleaner->m_profilePath = firstProfileFolder(cleaner->m_firefoxRootPath);
     if (!cleaner->m_profilePath) return cleaner;
     cleaner->m_addonsJSONPath = join(*cleaner->m_profilePath, "addons.json");
-    cleaner->m_stamp = stampOf(*cleaner->m_addonsJSONPath);
+    cleaner->m_stamp = browser_files::stampOf(*cleaner->m_addonsJSONPath);
     auto document = browser_files::readJSON(*cleaner->m_addonsJSONPath);
     if (document && document->is_object()) cleaner->m_addonsJSON = std::move(*document);
     return cleaner;
-}
-
-std::optional<FirefoxPluginsCleaner::Stamp> FirefoxPluginsCleaner::stampOf(const std::string& path) {
-    auto info = platform::fileInfo(path, true);
-    if (!info || !info->isRegular()) return std::nullopt;
-    return Stamp{info->size, info->inode, info->modificationDate, info->attributeModificationDate};
 }
 
 std::optional<Json> FirefoxPluginsCleaner::removeAddonFromList(Json& document, const std::string& addonId) {
@@ -197,12 +191,12 @@ void FirefoxPluginsCleaner::removeOccurancesOfAddonWithId(const std::string& add
     if (!removed) return;
     m_removedAddons.push_back(std::move(*removed));
     // Firefox wrote the list since it was read: apply this run's removals to its version.
-    if (auto now = stampOf(*m_addonsJSONPath); !now || !m_stamp || !(*now == *m_stamp)) {
+    if (auto now = browser_files::stampOf(*m_addonsJSONPath); !now || !m_stamp || !(*now == *m_stamp)) {
         auto fresh = browser_files::readJSON(*m_addonsJSONPath);
         if (!fresh || !fresh->is_object()) return;
         for (const auto& addon : m_removedAddons) removeEqualElement(*fresh, addon);
         m_addonsJSON = std::move(*fresh);
     }
     if (!platform::writeFileAtomically(*m_addonsJSONPath, m_addonsJSON->dump())) return;
-    m_stamp = stampOf(*m_addonsJSONPath);
+    m_stamp = browser_files::stampOf(*m_addonsJSONPath);
 }

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Clock.h"
+#include "extensions/BrowserFiles.h"
 
 // Takes removed add-ons out of the first Firefox profile's "addons.json".
 // The shared cleaner reads the list when first used in a removal run and is
@@ -55,21 +55,13 @@ private:
         static std::shared_ptr<FirefoxPluginsCleaner> slot;
         return slot;
     }
-    struct Stamp {
-        uint64_t size = 0;
-        uint64_t inode = 0;
-        platform::TimePoint modified{};
-        platform::TimePoint changed{};
-        bool operator==(const Stamp&) const = default;
-    };
-    static std::optional<Stamp> stampOf(const std::string& path);
 
     std::mutex m_mutex;
     std::string m_firefoxRootPath;
     std::optional<std::string> m_profilePath;
     std::optional<std::string> m_addonsJSONPath;
     std::optional<nlohmann::ordered_json> m_addonsJSON;
-    std::optional<Stamp> m_stamp;
+    std::optional<browser_files::FileStamp> m_stamp;
     // The elements this run removed, as they were: applied again, element by
     // element, to a list Firefox rewrote meanwhile.
     std::vector<nlohmann::ordered_json> m_removedAddons;

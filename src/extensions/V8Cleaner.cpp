@@ -90,17 +90,11 @@ void V8Cleaner::removeExtensionFromPreferences(Json& document, const std::string
         media->erase(engagementKey);
 }
 
-std::optional<V8Cleaner::Stamp> V8Cleaner::stampOf(const std::string& path) {
-    auto info = platform::fileInfo(path, true);
-    if (!info || !info->isRegular()) return std::nullopt;
-    return Stamp{info->size, info->inode, info->modificationDate, info->attributeModificationDate};
-}
-
 void V8Cleaner::cleanPreferencesForExtensionWithIdAndPreferencesPath(const std::string& extensionId,
                                                                       const std::string& path) {
     std::lock_guard lock(m_mutex);
     auto kept = m_preferencesForPath.find(path);
-    auto stamp = stampOf(path);
+    auto stamp = browser_files::stampOf(path);
     if (!stamp) return;
     if (kept == m_preferencesForPath.end() || !(kept->second.stamp == *stamp)) {
         // First use in this run, or the browser wrote the file since: read it
@@ -119,14 +113,14 @@ void V8Cleaner::cleanPreferencesForExtensionWithIdAndPreferencesPath(const std::
     kept->second.removedIds.push_back(extensionId);
     m_needToReset = true;
     // The browser may have written between the check above and now: look once more.
-    if (auto now = stampOf(path); !now || !(*now == kept->second.stamp)) {
+    if (auto now = browser_files::stampOf(path); !now || !(*now == kept->second.stamp)) {
         auto fresh = browser_files::readJSON(path);
         if (!fresh || !fresh->is_object()) return;
         for (const auto& id : kept->second.removedIds) removeExtensionFromPreferences(*fresh, id);
         kept->second.document = std::move(*fresh);
     }
     if (!platform::writeFileAtomically(path, kept->second.document.dump())) return;
-    if (auto written = stampOf(path)) kept->second.stamp = *written;
+    if (auto written = browser_files::stampOf(path)) kept->second.stamp = *written;
 }
 
 bool V8Cleaner::cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath(const std::string& extensionId,

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Clock.h"
+#include "extensions/BrowserFiles.h"
 
 // Takes removed extensions out of a Chromium-family browser's "Preferences".
 // Within one removal run each file is parsed once and written back after each
@@ -54,19 +54,11 @@ public:
     static void removeExtensionFromPreferences(nlohmann::ordered_json& document, const std::string& extensionId);
 
 private:
-    struct Stamp {
-        uint64_t size = 0;
-        uint64_t inode = 0;
-        platform::TimePoint modified{};
-        platform::TimePoint changed{};
-        bool operator==(const Stamp&) const = default;
-    };
     struct KeptPreferences {
         nlohmann::ordered_json document;
-        Stamp stamp;
+        browser_files::FileStamp stamp;
         std::vector<std::string> removedIds;
     };
-    static std::optional<Stamp> stampOf(const std::string& path);
 
     V8Cleaner() = default;
     mutable std::mutex m_mutex;
