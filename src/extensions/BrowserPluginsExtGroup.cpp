@@ -1,5 +1,6 @@
 #include "extensions/BrowserPluginsExtGroup.h"
 
+#include "extensions/BrowserPluginScanners.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/ExtensionsLocalizable.h"
 
@@ -13,4 +14,8 @@ std::optional<ExtSelectionAlert> BrowserPluginsExtGroup::buildSelectionAlert() c
 
 std::shared_ptr<PreferenceItem<bool>> BrowserPluginsExtGroup::selectionPreferenceItem() const {
     return UserDefaultsSettings::GetInstance().browserExtensionSelectionConfirmIsSuppressed();
+}
+
+std::shared_ptr<ExtScanner> BrowserPluginsExtGroup::buildScanner() {
+    return GlobalBrowserPluginScanner::initWithGroup(std::static_pointer_cast<GenericExtGroup>(shared_from_this()));
 }

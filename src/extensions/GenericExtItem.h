@@ -88,7 +88,7 @@ public:
     virtual bool isSandboxedLoginItem() const { return false; }
 
     // The name, or "No name yet".
-    std::string displayName() const;
+    virtual std::string displayName() const;
     const std::optional<std::string>& displayPath() const { return m_executablePath; }
     // What a removal deletes.
     virtual std::optional<std::string> pathToDelete() const { return m_executablePath; }
@@ -150,7 +150,7 @@ public:
     std::any skipItemIcon() override { return buildIcon(); }
     std::optional<std::string> skipItemDisplayName() override { return displayName(); }
     std::optional<std::string> skipItemPath() override { return pathToDelete(); }
-    bool canBeAddedToSkipList() const { return m_executablePath.has_value(); }
+    virtual bool canBeAddedToSkipList() const { return m_executablePath.has_value(); }
     std::shared_ptr<ExtSkipItemGroup> extGroup() const override;
 
     // The item's part of a removal run: its own display item, grouped with
@@ -169,7 +169,8 @@ protected:
     // Steps 2 to 4 of the initialisation at a path.
     void setUpWithEnableStateAndContentPath(bool enabled, const std::string& path);
     // The initialisation of an item without a file of its own (a login item
-    // of the user's list): its state, size 0 and measured, nobody told.
+    // of the user's list, a browser extension): its state, size 0 and
+    // measured, nobody told.
     void setUpWithEnableStateWithoutPath(bool enabled);
     // The record's type code; nothing for the kinds without a record.
     virtual std::optional<int32_t> removedItemTypeCode() const { return std::nullopt; }

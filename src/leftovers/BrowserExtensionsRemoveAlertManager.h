@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/RunningApplications.h"
 #include "platform/SheetPresenter.h"
 
 // A browser extension that is about to be removed: its browser must not run
-// meanwhile. The extension items take this role once they exist.
+// meanwhile.
 class PreremovalBrowserExtension {
 public:
     virtual ~PreremovalBrowserExtension() = default;
@@ -18,24 +19,25 @@ public:
     virtual std::string associatedBrowserName() const = 0;
 };
 
-// The close check of browsers whose extensions are removed. Until extension
-// items register here it knows of no running browser and answers 0 ("nothing
-// to close") at once. Header-only until the extensions subsystem has a
-// library of its own.
+// Asks the user to quit the running browsers whose extensions a removal run
+// is about to delete. It does not quit them itself. One manager per run.
 class BrowserExtensionsRemoveAlertManager {
 public:
-    void addInfoAboutExtensionItem(std::shared_ptr<PreremovalBrowserExtension> item) {
-        std::lock_guard lock(m_mutex);
-        m_extensions.push_back(std::move(item));
-    }
-    // 3 continue, 2 cancel, 0 nothing to ask (or no window).
+    virtual ~BrowserExtensionsRemoveAlertManager() = default;
+    void addInfoAboutExtensionItem(std::shared_ptr<PreremovalBrowserExtension> item);
+    // Each browser of the listed items once per running application of that
+    // localized name.
+    virtual std::vector<std::string> getAffectedBrowsersNames() const;
+    // The same against a given list of running applications.
+    std::vector<std::string> getAffectedBrowsersNamesAmong(const std::vector<platform::RunningApplication>& running) const;
+    // Completion exactly once: 0 nothing to ask (or no window), 3 Continue, 2 cancelled.
     void showAlertWithSheetWindowAndCompletion(const platform::WindowHandle& window,
-                                               const std::function<void(uint64_t)>& completion) {
-        (void)window;
-        if (completion) completion(0);
-    }
+                                               const std::function<void(uint64_t)>& completion);
+    // The title and message for the names; false when there are none.
+    static bool fillAlertMessageTextAndInformativeText(std::string& messageText, std::string& informativeText,
+                                                       const std::vector<std::string>& names);
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::shared_ptr<PreremovalBrowserExtension>> m_extensions;
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<PreremovalBrowserExtension>> m_deletedExtensions;
 };

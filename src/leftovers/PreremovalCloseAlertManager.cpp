@@ -106,9 +106,11 @@ void PreremovalCloseAlertManager::showAlertWithSheetWindowSuggestTerminationComp
     }
     BrowserExtensionsRemoveAlertManager browsers;
     for (const auto& extension : m_extensionsToRemove) browsers.addInfoAboutExtensionItem(extension);
-    browsers.showAlertWithSheetWindowAndCompletion(window, [&answer](uint64_t response) {
-        answer(response <= 3 ? static_cast<PreremovalCloseAlertResponse>(response)
-                             : PreremovalCloseAlertResponse::nothingToClose);
+    // The sheet answers later: the completion is held by value.
+    browsers.showAlertWithSheetWindowAndCompletion(window, [completion](uint64_t response) {
+        if (completion)
+            completion(response <= 3 ? static_cast<PreremovalCloseAlertResponse>(response)
+                                     : PreremovalCloseAlertResponse::nothingToClose);
     });
 }
 

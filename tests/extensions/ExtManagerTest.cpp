@@ -156,7 +156,16 @@ TEST_F(ExtManagerTest, TheRefreshChainVisitsTheGroupsInItsFixedOrderAndReachesIt
                   "Start refresh extensions...", "Start refresh Preference Panes...",
                   "Start refresh Internet Plugins...", "Start refresh Launch Agents...", "Start refresh Login Items...",
                   "Start refresh Widgets...", "Start refresh Screen Savers...",
-                  "Start refresh Web Browser Extensions...", "Start refresh Installations...",
+                  "Start refresh Web Browser Extensions...",
+                  // The browsers, one after the other; only Opera's scanner
+                  // looks into a folder without a profile list.
+                  "Start search extensions of Safari...", "End search extensions of Safari...",
+                  "Start search extensions of Chrome...", "End search extensions of Chrome...",
+                  "Start search extensions of Firefox...", "End search extensions of Firefox...",
+                  "Start search extensions of Opera...",
+                  "Start enumeration /Users/tester/Library/Application Support/com.operasoftware.Opera/Extensions ...",
+                  "End enumeration /Users/tester/Library/Application Support/com.operasoftware.Opera/Extensions ...",
+                  "End search extensions of Opera...", "Start refresh Installations...",
                   "End refresh extensions...", "Add some dependencies to Preference Panes...",
                   "Add some dependencies to Internet Plugins...", "Add some dependencies to Launch Agents...",
                   "Add some dependencies to Login Items...", "Add some dependencies to Widgets...",

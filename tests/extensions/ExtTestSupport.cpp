@@ -1,5 +1,10 @@
 #include "ExtTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "extensions/BrowserPluginsExtGroup.h"
 #include "extensions/ExtManager.h"
 #include "foundation/PathsGenerator.h"
 #include "leftovers/AppReport.h"
@@ -55,4 +60,30 @@ std::shared_ptr<GenericExtItem> ExtFixture::addedItem(const std::shared_ptr<Gene
     group->addItem(item);
     EXPECT_TRUE(waitForSizes({item}));
     return item;
+}
+
+std::string readPhysicalFile(const std::string& physical) {
+    std::ifstream in(physical, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::map<std::string, std::string> filesBelow(const std::string& physical) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(physical, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files[it->path().string()] = readPhysicalFile(it->path().string());
+    return files;
+}
+
+std::shared_ptr<BrowserPluginsExtGroup> refreshedBrowsersGroup() {
+    auto group = GenericExtGroup::initWithTypeAndContentPath<BrowserPluginsExtGroup>(ExtGroupTypeBrowserExtensions,
+                                                                                     std::nullopt);
+    bool refreshed = false;
+    group->refreshWithCompletion([&] { refreshed = true; });
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
+    platform::drainMainQueue();
+    return group;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,16 @@ public:
     std::shared_ptr<RemoveDisplayAppItemFactoryRole> newRemoveDisplayAppItemFactory() const override { return nullptr; }
     std::vector<std::shared_ptr<RemoveDisplayItemRole>> items;
 };
+
+// The bytes of a file by its physical path ("" when it does not read).
+std::string readPhysicalFile(const std::string& physical);
+// Every regular file below the physical folder, with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& physical);
+
+class BrowserPluginsExtGroup;
+// A new group of the browsers' extensions after one refresh (empty when the
+// refresh does not end).
+std::shared_ptr<BrowserPluginsExtGroup> refreshedBrowsersGroup();
 
 // A fresh home in a temporary root, fresh settings, the home folder
 // accessible, no extension manager yet.

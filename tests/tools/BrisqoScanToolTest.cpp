@@ -139,7 +139,13 @@ TEST_F(BrisqoScanToolTest, ListsEveryInstalledApplicationWithItsServiceFiles) {
     std::ifstream in(*folder + "/report.txt", std::ios::binary);
     std::stringstream report;
     report << in.rdbuf();
-    EXPECT_NE(report.str().find(" === Not Separated Paths #fully ===\n" + unplaced + "\n"), std::string::npos);
+    // Among the section's lines (Opera's profile, whose browser is not
+    // installed, is another).
+    const std::string text = report.str();
+    const size_t section = text.find(" === Not Separated Paths #fully ===\n");
+    ASSERT_NE(section, std::string::npos);
+    const size_t end = text.find("\n\n", section);
+    EXPECT_NE(text.substr(section, end - section + 1).find("\n" + unplaced + "\n"), std::string::npos);
 }
 
 TEST_F(BrisqoScanToolTest, ListsTheTwoRemainsEntries) {
@@ -318,6 +324,21 @@ TEST_F(BrisqoScanToolTest, ListsTheSampleExtensionsOfEveryGroup) {
     }
     for (const auto& [group, items] : expected) EXPECT_EQ(listed[group], items) << "group " << group;
     EXPECT_EQ(syncIdentifier, std::set<std::string>{"com.cloudco.SyncHelper"});
+}
+
+TEST_F(BrisqoScanToolTest, ListsTheBrowsersExtensionsWithTheirFiles) {
+    ASSERT_EQ(status, 0);
+    std::map<std::string, std::vector<std::string>> listed;  // name -> files
+    for (const auto& line : *output) {
+        auto json = nlohmann::json::parse(line);
+        if (!json.contains("extensionGroup") || json["extensionGroup"] != 5) continue;
+        listed[json["name"].get<std::string>()] = json["dependencies"].get<std::vector<std::string>>();
+    }
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const auto& extension : sampleBrowserExtensions()) expected[extension.name] = extension.files;
+    // Not the archive Safari's list leaves out, nor the other Firefox
+    // profile's add-on, a built-in theme or an add-on without a name.
+    EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

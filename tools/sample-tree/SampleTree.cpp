@@ -207,6 +207,21 @@ const std::vector<AppSpec>& appTable() {
              {Kind::SavedState, "~/Library/Saved Application State/de.pixelwerk.PhotoLab.savedState"},
              {Kind::Logs, "~/Library/Logs/Photo Lab"},
          }},
+        // Two web browsers with extensions (written with the browsers' files
+        // further down); Opera's profile stays without its browser.
+        {"/Applications/Google Chrome.app", "com.google.Chrome", "Chrome", "Google Chrome", "Google Chrome",
+         "app.icns", "119.0.6045.105", "6045.105", "10.15", 0x4285F4, 210, 60, 1, Signed, nullptr, std::nullopt,
+         nullptr, nullptr,
+         {
+             {Kind::Preferences, "~/Library/Preferences/com.google.Chrome.plist"},
+             {Kind::Caches, "~/Library/Caches/Google/Chrome", 90},
+         }},
+        {"/Applications/Firefox.app", "org.mozilla.firefox", "Firefox", "Firefox", "firefox", "firefox.icns",
+         "119.0.1", "11923.11.1", "10.15", 0xFF7139, 190, 90, 4, Signed, nullptr, std::nullopt, nullptr, nullptr,
+         {
+             {Kind::Preferences, "~/Library/Preferences/org.mozilla.firefox.plist"},
+             {Kind::Caches, "~/Library/Caches/Firefox", 40},
+         }},
         {"/Applications/Safari.app", "com.apple.Safari", "Safari", "Safari", "Safari", "AppIcon", "17.1",
          "18616.2.9.11.9", "13.5", 0x0A84FF, 60, 800, 0, Signed, nullptr, std::nullopt, nullptr, nullptr,
          {
@@ -830,6 +845,201 @@ void writeService(Builder& b, const ServiceSpec& s, const std::string& ownerPath
 }
 
 // ---------------------------------------------------------------------------
+// Web browsers' extensions: Chrome (two profiles of "Local State", an
+// application shim), Opera, Firefox (two profiles, the first "Path=" line
+// naming the one that is not the default) and Safari. The browsers' own files
+// are written as the browsers write them; only Safari is installed.
+// ---------------------------------------------------------------------------
+
+constexpr const char* kChromeNotesId = "faknodmlpjbgchieaeoboknpflmdhjgc";
+constexpr const char* kChromeSorterId = "ljcnhabkgepifodmbcknjfhadlgpeiom";
+constexpr const char* kChromeClipperId = "bmedlpkhofcjgnaibhgkmdcjepolnfae";
+constexpr const char* kChromeShimId = "cegiknpbdfhjlmoaaceglnpbdfhjkmoi";
+constexpr const char* kChromeBuiltInId = "hfkmcbnpeoiadgjlhfkmcbnpeoiadgjl";  // in Preferences only
+constexpr const char* kOperaTranslateId = "oplmkjihgfedcbaponmlkjihgfedcbap";
+
+const char* const kChromeFolder = "~/Library/Application Support/Google/Chrome";
+const char* const kOperaFolder = "~/Library/Application Support/com.operasoftware.Opera";
+const char* const kFirefoxFolder = "~/Library/Application Support/Firefox";
+const char* const kFirefoxFirstProfile = "Profiles/7wq3n5rt.default";
+const char* const kFirefoxDefaultProfile = "Profiles/x8k2p0qm.default-release";
+
+std::string jsonText(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A Chromium extension's version folder: its manifest, icons and locales.
+void writeChromiumExtension(Builder& b, const std::string& profile, const char* id, const char* version,
+                            const std::string& manifest, const std::vector<std::pair<std::string, uint32_t>>& icons,
+                            const char* messages = nullptr) {
+    const std::string folder = profile + "/Extensions/" + id + "/" + version + "_0";
+    b.file(folder + "/manifest.json", manifest);
+    for (const auto& [name, colour] : icons) b.file(folder + "/" + name, solidPng(colour, 16));
+    if (messages) b.file(folder + "/_locales/en/messages.json", messages);
+    b.file(folder + "/background.js", "chrome.runtime.onInstalled.addListener(() => {});\n");
+}
+
+void writeBrowserExtensions(Builder& b) {
+    const std::string chrome = kChromeFolder;
+    b.scope(chrome, daysAgo(2));
+    b.file(chrome + "/Local State",
+           R"({"browser":{"enabled_labs_experiments":[]},"profile":{"info_cache":{"Default":{"name":"Person 1",)"
+           R"("active_time":1698700000.0},"Profile 1":{"name":"Work","active_time":1698600000.0}},)"
+           R"("last_used":"Default","profiles_order":["Default","Profile 1"]}})");
+
+    // Default: a named extension whose name comes from its locale (the
+    // manifest's key in another case than the messages'), icons 16, 48, 128;
+    // one named in the manifest with icons 16, 128, 48; their settings and
+    // databases.
+    const std::string defaultProfile = chrome + "/Default";
+    writeChromiumExtension(
+        b, defaultProfile, kChromeNotesId, "2.4.1",
+        R"({"manifest_version":3,"name":"__MSG_extName__","default_locale":"en","version":"2.4.1",)"
+        R"("description":"__MSG_extDescription__","icons":{"16":"images/icon16.png","48":"images/icon48.png",)"
+        R"("128":"images/icon128.png"},"background":{"service_worker":"background.js"}})",
+        {{"images/icon16.png", 0xF2C94C}, {"images/icon48.png", 0xF2C94C}, {"images/icon128.png", 0xF2C94C}},
+        R"({"extname":{"message":"Page Notes"},"extdescription":{"message":"Notes beside any page."}})");
+    b.file(defaultProfile + "/Local Extension Settings/" + kChromeNotesId + "/000003.log",
+           pseudoBytes("notes-settings", 3072));
+    b.file(defaultProfile + "/Local Extension Settings/" + kChromeNotesId + "/LOCK", "");
+    b.file(defaultProfile + "/IndexedDB/chrome-extension_" + kChromeNotesId + "_0.indexeddb.leveldb/CURRENT",
+           "MANIFEST-000001\n");
+    writeChromiumExtension(b, defaultProfile, kChromeSorterId, "1.9",
+                           R"({"manifest_version":3,"name":"Tab Sorter","version":"1.9","icons":{"16":"icon-16.png",)"
+                           R"("128":"icon-128.png","48":"icon-48.png"}})",
+                           {{"icon-16.png", 0x56CCF2}, {"icon-48.png", 0x56CCF2}, {"icon-128.png", 0x2D9CDB}});
+    b.file(defaultProfile + "/Sync Extension Settings/" + kChromeSorterId + "/000001.log", pseudoBytes("sorter", 1024));
+    const std::string notes = kChromeNotesId, sorter = kChromeSorterId, builtIn = kChromeBuiltInId;
+    b.file(defaultProfile + "/Preferences",
+           R"({"browser":{"window_placement":{"bottom":900,"left":40,"right":1400,"top":40}},"extensions":{)"
+           R"("alerts":{"initialized":true},"commands":{"mac:Command+Shift+Y":{"command_name":"_execute_action",)"
+           R"("extension":)" + jsonText(notes) + R"(,"global":false}},"last_chrome_version":"119.0.6045.105",)"
+           R"("settings":{)" + jsonText(notes) + R"(:{"active_permissions":{"api":["storage"]},"location":1,)"
+           R"("state":1},)" + jsonText(sorter) + R"(:{"location":1,"state":1},)" + jsonText(builtIn) +
+               R"(:{"location":5}},"toolbar":[)" + jsonText(notes) + "," + jsonText(sorter) +
+               R"(]},"profile":{"content_settings":{"exceptions":{"media_engagement":{"chrome-extension://)" + notes +
+               R"(/,*":{"last_modified":"13340000000000000","setting":{"visits":3}},"https://www.example.com:443,*":)"
+               R"({"last_modified":"13340000000000000","setting":{"visits":9}}}}},"name":"Person 1"}})");
+    b.file(defaultProfile + "/Secure Preferences",
+           R"({"extensions":{"settings":{)" + jsonText(notes) + R"(:{"location":1,"state":1},)" + jsonText(sorter) +
+               R"(:{"location":1,"state":1}}},"protection":{"macs":{"extensions":{"settings":{)" + jsonText(notes) +
+               R"(:"6A1F0C2D9E8B7A6F5E4D3C2B1A0F9E8D7C6B5A4F3E2D1C0B9A8F7E6D5C4B3A2F",)" + jsonText(sorter) +
+               R"(:"0F1E2D3C4B5A69788796A5B4C3D2E1F00F1E2D3C4B5A69788796A5B4C3D2E1F0"}}},)"
+               R"("super_mac":"3C2B1A0F9E8D7C6B5A4F3E2D1C0B9A8F7E6D5C4B3A2F1E0D9C8B7A6F5E4D3C2B"}})");
+
+    // Profile 1: one extension, and an application of the profile whose
+    // shim is its only file.
+    const std::string workProfile = chrome + "/Profile 1";
+    writeChromiumExtension(b, workProfile, kChromeClipperId, "5.0.2",
+                           R"({"manifest_version":2,"name":"Web Clipper","version":"5.0.2","icons":{"19":"clip.png"}})",
+                           {{"clip.png", 0xEB5757}});
+    const std::string clipper = kChromeClipperId, shim = kChromeShimId;
+    b.file(workProfile + "/Preferences",
+           R"({"extensions":{"settings":{)" + jsonText(clipper) + R"(:{"location":1,"state":1},)" + jsonText(shim) +
+               R"(:{"location":1,"state":1}},"toolbar":[)" + jsonText(clipper) + R"(]},"profile":{"name":"Work"}})");
+    b.file(workProfile + "/Secure Preferences",
+           R"({"extensions":{"settings":{}},"protection":{"macs":{},"super_mac":"00"}})");
+    b.noScope();
+
+    const std::string shimBundle = std::string("~/Applications/Chrome Apps.localized/Profile 1 ") + shim + ".app";
+    b.scope("~/Applications/Chrome Apps.localized", daysAgo(40));
+    b.file("~/Applications/Chrome Apps.localized/.localized", "");
+    b.plist(shimBundle + "/Contents/Info.plist",
+            dict({{"CFBundleExecutable", str("app_mode_loader")},
+                  {"CFBundleIdentifier", str("com.google.Chrome.app." + shim)},
+                  {"CFBundleName", str("Team Board")},
+                  {"CFBundlePackageType", str("APPL")},
+                  {"CFBundleShortVersionString", str("1.2")},
+                  {"CrAppModeShortcutID", str(shim)},
+                  {"CrAppModeProfileDir", str("Profile 1")}}));
+    b.file(shimBundle + "/Contents/MacOS/app_mode_loader", std::string("\xcf\xfa\xed\xfe", 4) + pseudoBytes(shim, 4092),
+           fs::perms(0755));
+    b.noScope();
+
+    // Opera: one profile, its settings under "opsettings", and a backup.
+    const std::string opera = kOperaFolder, translate = kOperaTranslateId;
+    b.scope(opera, daysAgo(9));
+    writeChromiumExtension(b, opera, kOperaTranslateId, "1.3.0",
+                           R"({"manifest_version":3,"name":"Quick Translate","version":"1.3.0",)"
+                           R"("icons":{"32":"icons/32.png","64":"icons/64.png"}})",
+                           {{"icons/32.png", 0x9B51E0}, {"icons/64.png", 0x9B51E0}});
+    b.file(opera + "/Local Extension Settings/" + translate + "/000002.log", pseudoBytes("translate", 2048));
+    const std::string operaPreferences = R"({"extensions":{"opsettings":{)" + jsonText(translate) +
+                                         R"(:{"location":1,"state":1}},"toolbar":[)" + jsonText(translate) +
+                                         R"(]},"browser":{"show_home_button":true}})";
+    b.file(opera + "/Preferences", operaPreferences);
+    b.file(opera + "/Preferences.backup", operaPreferences);
+    b.file(opera + "/Secure Preferences", R"({"extensions":{"settings":{}},"protection":{"macs":{}}})");
+    b.noScope();
+
+    // Firefox: two profiles; the first "Path=" line names the one that is
+    // not the default, and its add-ons are the ones listed: a packaged one
+    // with its data and a local icon, one with a remote icon, a built-in
+    // theme without files and one without a name.
+    const std::string firefox = kFirefoxFolder;
+    b.scope(firefox, daysAgo(5));
+    b.file(firefox + "/installs.ini", "[4F96D1932A9F858E]\nDefault=" + std::string(kFirefoxDefaultProfile) +
+                                          "\nLocked=1\n\n");
+    b.file(firefox + "/Profiles.ini", "[Install4F96D1932A9F858E]\nDefault=" + std::string(kFirefoxDefaultProfile) +
+                                          "\nLocked=1\n\n[Profile1]\nName=default\nIsRelative=1\nPath=" +
+                                          kFirefoxFirstProfile +
+                                          "\n\n[Profile0]\nName=default-release\nIsRelative=1\nPath=" +
+                                          kFirefoxDefaultProfile + "\nDefault=1\n\n[General]\nStartWithLastProfile=1\n"
+                                          "Version=2\n\n");
+    const std::string first = firefox + "/" + kFirefoxFirstProfile;
+    const std::string firstLogical = b.logical(first);
+    std::string spaced;  // the profile folder as a file: URL spells it
+    for (char c : firstLogical) spaced += c == ' ' ? std::string("%20") : std::string(1, c);
+    b.file(first + "/extensions/reader@sampleco.net.xpi", std::string("PK\x03\x04", 4) + pseudoBytes("reader-xpi", 20476));
+    b.file(first + "/extensions/{5f2c8e1a-93b4-4d7e-a0c6-1b8f3e9d2a47}.xpi",
+           std::string("PK\x03\x04", 4) + pseudoBytes("stash-xpi", 12284));
+    b.file(first + "/extensions/nameless@sampleco.net.xpi", std::string("PK\x03\x04", 4) + pseudoBytes("nameless", 4092));
+    b.file(first + "/browser-extension-data/reader@sampleco.net/storage.js", R"({"theme":"sepia"})");
+    b.file(first + "/addon-icons/reader-48.png", solidPng(0x27AE60, 48));
+    b.file(first + "/addons.json",
+           R"({"schema":6,"addons":[{"id":"reader@sampleco.net","name":"Quiet Reader","version":"3.1.0",)"
+           R"("type":"extension","icons":{"48":"file://)" + spaced + R"(/addon-icons/reader-48.png"}},)"
+           R"({"id":"{5f2c8e1a-93b4-4d7e-a0c6-1b8f3e9d2a47}","name":"Tab Stash","version":"1.9.4",)"
+           R"("type":"extension","icons":{"32":"https://addons.sampleco.net/stash-32.png"}},)"
+           R"({"id":"default-theme@mozilla.org","name":"System theme \u2014 auto","version":"1.3",)"
+           R"("type":"theme","icons":{"32":"resource://default-theme/icon.svg"}},)"
+           R"({"id":"nameless@sampleco.net","version":"0.1","type":"extension"}]})");
+    const std::string other = firefox + "/" + kFirefoxDefaultProfile;
+    b.file(other + "/extensions/uBlock0@sampleco.org.xpi", std::string("PK\x03\x04", 4) + pseudoBytes("block", 8188));
+    b.file(other + "/addons.json",
+           R"({"schema":6,"addons":[{"id":"uBlock0@sampleco.org","name":"Block Origin","version":"1.52.2",)"
+           R"("type":"extension"}]})");
+    b.noScope();
+
+    // Safari: two listed archives, one with its unpacked folder in Safari's
+    // cache (icons 64 and 128 only), and an archive the list does not name.
+    b.scope("~/Library/Safari", daysAgo(20));
+    b.file("~/Library/Safari/Extensions/Page Reader.safariextz", "xar!" + pseudoBytes("page-reader", 16380));
+    b.file("~/Library/Safari/Extensions/Old/Clip Saver.safariextz", "xar!" + pseudoBytes("clip-saver", 8188));
+    b.file("~/Library/Safari/Extensions/Unlisted.safariextz", "xar!" + pseudoBytes("unlisted", 4092));
+    b.plist("~/Library/Safari/Extensions/Extensions.plist",
+            dict({{"Available Updates", dict({{"Last Update Check Time", date(daysAgo(20))}})},
+                  {"Installed Extensions",
+                   array({dict({{"Added Non-Secure Domains", array()},
+                                {"Archive File Name", str("Page Reader.safariextz")},
+                                {"Bundle Directory Name", str("Page Reader.safariextension")},
+                                {"Bundle Identifier", str("net.sampleco.pagereader-7QK2M4TX9B")},
+                                {"Enabled", boolean(true)}}),
+                          dict({{"Archive File Name", str("Clip Saver.safariextz")},
+                                {"Bundle Directory Name", str("Clip Saver.safariextension")},
+                                {"Bundle Identifier", str("net.sampleco.clipsaver-7QK2M4TX9B")},
+                                {"Enabled", boolean(false)}})})},
+                  {"Version", integer(1)}}));
+    b.noScope();
+    const std::string cache = "~/Library/Caches/com.apple.Safari/Extensions/Page Reader.safariextension";
+    b.scope(cache, daysAgo(20));
+    b.plist(cache + "/Info.plist", dict({{"CFBundleIdentifier", str("net.sampleco.pagereader")},
+                                         {"CFBundleShortVersionString", str("4.0")}}));
+    b.file(cache + "/Icon-64.png", solidPng(0x2F80ED, 64));
+    b.file(cache + "/Icon-128.png", solidPng(0x2F80ED, 128));
+    b.file(cache + "/reader.js", "safari.self.addEventListener('message', () => {});\n");
+    b.noScope();
+}
+
+// ---------------------------------------------------------------------------
 // Bundles
 // ---------------------------------------------------------------------------
 
@@ -1064,6 +1274,7 @@ bool generateSampleMac(const std::string& physicalFolder, const SampleTreeOption
         }
         b.noScope();
     }
+    writeBrowserExtensions(b);
     for (const auto& s : otherFiles()) {
         b.scope(s.path, daysAgo(15));
         writeService(b, s, "", "", "", "", daysAgo(15));
@@ -1092,6 +1303,35 @@ std::vector<SampleRemains> sampleRemains(const SampleTreeOptions& options) {
     std::vector<SampleRemains> out;
     for (const auto& r : remainsTable()) out.push_back({r.identifier, expandedPaths(r.paths, home)});
     return out;
+}
+
+std::vector<SampleBrowserExtension> sampleBrowserExtensions(const SampleTreeOptions& options) {
+    const std::string home = "/Users/" + options.userName;
+    const std::string chrome = expandHome(kChromeFolder, home), opera = expandHome(kOperaFolder, home);
+    const std::string firefox = expandHome(kFirefoxFolder, home) + "/" + kFirefoxFirstProfile;
+    const std::string notes = kChromeNotesId, sorter = kChromeSorterId, clipper = kChromeClipperId,
+                      shim = kChromeShimId, translate = kOperaTranslateId;
+    return {
+        {"Safari", "net.sampleco.pagereader-7QK2M4TX9B", "Page Reader", "",
+         {home + "/Library/Safari/Extensions/Page Reader.safariextz",
+          home + "/Library/Caches/com.apple.Safari/Extensions/Page Reader.safariextension"}},
+        {"Safari", "net.sampleco.clipsaver-7QK2M4TX9B", "Clip Saver", "",
+         {home + "/Library/Safari/Extensions/Old/Clip Saver.safariextz"}},
+        {"Chrome", shim, "Profile 1 " + shim, "Profile 1",
+         {home + "/Applications/Chrome Apps.localized/Profile 1 " + shim + ".app"}},
+        {"Chrome", notes, "Page Notes", "Default",
+         {chrome + "/Default/Extensions/" + notes, chrome + "/Default/Local Extension Settings/" + notes,
+          chrome + "/Default/IndexedDB/chrome-extension_" + notes + "_0.indexeddb.leveldb"}},
+        {"Chrome", sorter, "Tab Sorter", "Default",
+         {chrome + "/Default/Extensions/" + sorter, chrome + "/Default/Sync Extension Settings/" + sorter}},
+        {"Chrome", clipper, "Web Clipper", "Profile 1", {chrome + "/Profile 1/Extensions/" + clipper}},
+        {"Firefox", "reader@sampleco.net", "Quiet Reader", "",
+         {firefox + "/extensions/reader@sampleco.net.xpi", firefox + "/browser-extension-data/reader@sampleco.net"}},
+        {"Firefox", "{5f2c8e1a-93b4-4d7e-a0c6-1b8f3e9d2a47}", "Tab Stash", "",
+         {firefox + "/extensions/{5f2c8e1a-93b4-4d7e-a0c6-1b8f3e9d2a47}.xpi"}},
+        {"Opera", translate, "Quick Translate", "",
+         {opera + "/Extensions/" + translate, opera + "/Local Extension Settings/" + translate}},
+    };
 }
 
 // ---------------------------------------------------------------------------

@@ -39,8 +39,20 @@ struct SampleRemains {
     std::vector<std::string> paths;  // what it left behind
 };
 
+// A web browser's extension the sample holds, as the browsers' scanners
+// should list it.
+struct SampleBrowserExtension {
+    std::string browser;     // "Chrome", "Opera", "Firefox" or "Safari"
+    std::string identifier;  // the browser's identifier of the extension
+    std::string name;
+    std::string profile;     // Chrome's profile name; empty for the others
+    // The extension's files, first the one it is shown by.
+    std::vector<std::string> files;
+};
+
 std::vector<SampleApp> sampleApplications(const SampleTreeOptions& options = {});
 std::vector<SampleRemains> sampleRemains(const SampleTreeOptions& options = {});
+std::vector<SampleBrowserExtension> sampleBrowserExtensions(const SampleTreeOptions& options = {});
 
 // A large sample Mac for benchmarks: `applications` bundles (about 14 files
 // each) in /Applications, in suite folders one level down and in
