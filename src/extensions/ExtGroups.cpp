@@ -7,6 +7,7 @@
 #include "extensions/GenericExtItem.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/AppReport.h"
+#include "platform/FileManager.h"
 
 struct ExtGroups::Counter {
     NewestItemsCounter counter{std::string(AppNotification::NewestExtensionsCountChangedNotificationName())};
@@ -144,7 +145,14 @@ void ExtGroups::updateBundleIDsSnapshotIfNeeded() {
     auto identifiers = std::make_shared<std::vector<std::string>>();
     for (const auto& group : m_groups)
         group->enumerateAllItems([&](const std::shared_ptr<GenericExtItem>& item) {
-            if (item->bundleID()) identifiers->push_back(*item->bundleID());
+            if (!item->bundleID()) return;
+            // A job that runs a program of an application on the disk is
+            // that application's: its label must not raise remains of their
+            // own out of the job's files.
+            if (group->type() == ExtGroupTypeLaunchAgents && item->mainAppPath() &&
+                platform::isDirectory(*item->mainAppPath()))
+                return;
+            identifiers->push_back(*item->bundleID());
         });
     std::lock_guard lock(m_snapshotMutex);
     m_bundleIDsSnapshot = std::move(identifiers);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ExtTestSupport.h"
 #include "catalogue/ScanServices.h"
 #include "extensions/ExtGroups.h"
@@ -7,11 +9,13 @@
 #include "extensions/ExtensionBundleIDsSource.h"
 #include "extensions/ExtensionRemoveListSource.h"
 #include "extensions/ExtensionsSummarySource.h"
+#include "extensions/LaunchAgentExtItem.h"
 #include "extensions/RemoveDisplayExtensionSources.h"
 #include "extensions/SelectionAccess.h"
 #include "knowledge/ExtSkipList.h"
 #include "leftovers/AppReport.h"
 #include "platform/Dispatch.h"
+#include "platform/PropertyList.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/UserDefaultsSettings.h"
 
@@ -203,6 +207,29 @@ TEST_F(ExtManagerTest, TheManagerTakesItsPlaceInTheScanAndInTheBundleIdentifierS
     ExtensionBundleIDsSource::shared()->enumerateExtensionBundleIDs(
         [&](const std::string& identifier) { identifiers.push_back(identifier); });
     EXPECT_EQ(identifiers, (std::vector<std::string>{"com.example.agent", "com.example.skipped"}));
+
+    // A job running a program of an application on the disk is that
+    // application's, so its label raises no remains of its own; a job whose
+    // application is gone still gives its label.
+    writeBundle("/Applications/Sync.app", {{"CFBundleIdentifier", "com.acme.sync"}});
+    const std::string agents = home + "/Library/LaunchAgents";
+    root.mkdir(agents);
+    const std::pair<std::string, std::string> jobs[] = {{"com.acme.syncd", "/Applications/Sync.app/Contents/MacOS/Sync"},
+                                                         {"com.gone.helper", "/Applications/Gone.app/Contents/MacOS/Gone"}};
+    for (const auto& [label, program] : jobs) {
+        const std::string path = agents + "/" + label + ".plist";
+        ASSERT_TRUE(platform::writePropertyList(
+            path, platform::PlistValue(platform::PlistDict{{"Label", label}, {"ProgramArguments", platform::PlistArray{program}}})));
+        auto item = GenericExtItem::initWithGroupEnableStateAndContentPath<LaunchAgentExtItem>(
+            group(ExtGroupTypeLaunchAgents), true, path);
+        group(ExtGroupTypeLaunchAgents)->addItem(item);
+        ASSERT_TRUE(waitForSizes({item}));
+    }
+    identifiers.clear();
+    ExtensionBundleIDsSource::shared()->enumerateExtensionBundleIDs(
+        [&](const std::string& identifier) { identifiers.push_back(identifier); });
+    EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), "com.acme.syncd"), 0);
+    EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), "com.gone.helper"), 1);
 
     // A stored skip-list entry without its live item shows its group's image.
     auto stored = ExtSkipItem::initWithInfo({{"groupId", "1la"}, {"uniqueIdentifier", "1la:/x.plist"}});
