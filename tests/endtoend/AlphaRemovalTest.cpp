@@ -3,6 +3,7 @@
 // files to the Trash, and reports the file of the locked folder as not
 // removed, the privileged retry being refused.
 #include <QPointer>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,7 +56,10 @@ protected:
         ASSERT_TRUE(generateSampleMac(m_bundle.root().physical(), options, &error)) << error;
         home = "/Users/" + options.userName;
         // The privileged retry asks a launcher that refuses.
-        const std::string launcher = m_bundle.root().physical() + "/../launcher";
+        std::string tmpl = (fs::temp_directory_path() / "brisqo-launcher-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        launcherFolder = tmpl;
+        const std::string launcher = launcherFolder + "/launcher";
         {
             std::ofstream out(launcher);
             out << "#!/bin/bash\nexec /bin/bash '" << BRISQO_TEST_STAND_IN_LAUNCHER << "' '" << launcher
@@ -64,6 +68,7 @@ protected:
         fs::permissions(launcher, fs::perms::owner_all);
         std::ofstream(launcher + ".refuse") << "";
         ::setenv("BRISQO_PRIVILEGE_LAUNCHER", launcher.c_str(), 1);
+        prompts = launcher + ".prompts";
         platform::UserDefaults::resetStandardForTesting();
         // The product's knowledge base, packed as the program carries it, and
         // no update check.
@@ -105,6 +110,8 @@ protected:
         finished.reset();
         sheets.reset();
         ::unsetenv("BRISQO_PRIVILEGE_LAUNCHER");
+        std::error_code ec;
+        if (!launcherFolder.empty()) fs::remove_all(launcherFolder, ec);
         MainContentParts::resetForTesting();
         ShellServices::resetForTesting();
         AppsListManager::resetForTesting();
@@ -123,7 +130,7 @@ protected:
         return false;
     }
 
-    std::string home;
+    std::string home, prompts, launcherFolder;
     std::shared_ptr<ScriptedSheetPresenter> sheets;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<ApplicationsVC> vc;
@@ -178,6 +185,20 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     EXPECT_TRUE(exists(home + "/.Trash/net.alphaware.Alpha.plist"));
     EXPECT_TRUE(exists(home + "/.Trash/net.alphaware.Alpha"));
     EXPECT_TRUE(exists(locked));
+    // The privileged retry asked once and was refused.
+    std::ifstream promptLines(prompts);
+    size_t promptCount = 0;
+    for (std::string line; std::getline(promptLines, line);) ++promptCount;
+    EXPECT_EQ(promptCount, 1u);
+    // Beta still lists its file.
+    bool listedUnderBeta = false;
+    if (auto dependencies = beta->getDependencies())
+        dependencies->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
+            group->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+                listedUnderBeta = listedUnderBeta || (item && item->getPath() == shared);
+            });
+        });
+    EXPECT_TRUE(listedUnderBeta);
     EXPECT_EQ(panel->state(), SelectedFilesVC::State::FinishedWithErrors);
     EXPECT_EQ(panel->underTitleLabel()->text().toStdString(),
               "Removing process is completed, some items were not removed");
