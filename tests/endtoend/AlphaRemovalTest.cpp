@@ -2,7 +2,9 @@
 // does not confirm the shared files keeps Beta's file, moves Alpha's other
 // files to the Trash, and reports the file of the locked folder as not
 // removed, the privileged retry being refused.
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <stdlib.h>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +180,10 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
         30));
 
     EXPECT_TRUE(exists(shared));
+    // Nothing of the applications not asked for.
+    EXPECT_TRUE(exists("/Applications/Beta.app"));
+    EXPECT_TRUE(exists(home + "/Library/Preferences/io.betaworks.Beta.plist"));
+    EXPECT_TRUE(exists("/Applications/Editor.app"));
     EXPECT_FALSE(exists("/Applications/Alpha.app"));
     EXPECT_FALSE(exists(home + "/Library/Preferences/net.alphaware.Alpha.plist"));
     EXPECT_FALSE(exists(home + "/Library/Caches/net.alphaware.Alpha"));
@@ -207,6 +213,15 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
 const Path kPaths[] = {
     {"CheckBox", [](AppsListVC& list, const AppsContainerPtr& alpha) { list.checkboxPressedForItem(alpha); }, true,
      [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
+    {"SelectAllWithOnlyAlphaShown",
+     [](AppsListVC& list, const AppsContainerPtr&) {
+         auto* search = list.view()->findChild<QLineEdit*>();
+         ASSERT_NE(search, nullptr);
+         QTest::keyClicks(search, "Alpha");
+         platform::drainMainQueue();
+         list.selectAllApplications();
+     },
+     false, [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
     {"Uninstall", [](AppsListVC& list, const AppsContainerPtr& alpha) { list.performCleanUpForItem(alpha); }, true,
      nullptr},
 };
