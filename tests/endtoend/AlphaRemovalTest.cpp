@@ -21,6 +21,7 @@
 #include "support/SourceTree.h"
 #include "foundation/AppNotification.h"
 #include "lists/AppsListVC.h"
+#include "lists/AppsListOutlineView.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
@@ -213,6 +214,16 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
 const Path kPaths[] = {
     {"CheckBox", [](AppsListVC& list, const AppsContainerPtr& alpha) { list.checkboxPressedForItem(alpha); }, true,
      [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
+    {"ReturnOnAlphasRow",
+     [](AppsListVC& list, const AppsContainerPtr& alpha) {
+         list.setSelectedAppItem(alpha);
+         QWidget* outline = list.viewWithAppsList();
+         outline->window()->activateWindow();
+         QApplication::setActiveWindow(outline->window());
+         outline->setFocus();
+         list.keyPressed(kReturnKeyCode);
+     },
+     true, [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
     {"SelectAllWithOnlyAlphaShown",
      [](AppsListVC& list, const AppsContainerPtr&) {
          auto* search = list.view()->findChild<QLineEdit*>();
