@@ -56,12 +56,14 @@ TEST_F(SampleMacSeparationTest, EachApplicationAndEachRemainsGetsItsOwnFilesAndN
     std::map<std::string, std::vector<std::string>> entriesOfPath;
     for (const auto& entry : delegate->entries)
         for (const auto& [path, group] : entry.files) entriesOfPath[path].push_back(entry.identifier);
-    // No file is delivered twice.
-    for (const auto& [path, entries] : entriesOfPath) EXPECT_EQ(entries.size(), 1u) << path;
-
     std::map<std::string, int> claims;  // how many applications list a service file
     for (const auto& app : applications)
         for (const auto& file : app.serviceFiles) ++claims[file];
+    // No file is delivered twice, but to each of the applications that share it.
+    for (const auto& [path, entries] : entriesOfPath) {
+        EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size()) << path;
+        EXPECT_EQ(entries.size(), claims[path] > 1 ? size_t(claims[path]) : 1u) << path;
+    }
 
     for (const auto& app : applications) {
         SCOPED_TRACE(app.path);
@@ -79,9 +81,11 @@ TEST_F(SampleMacSeparationTest, EachApplicationAndEachRemainsGetsItsOwnFilesAndN
             if (claims[file] == 1) {
                 ASSERT_TRUE(entriesOfPath.count(file)) << file;
                 EXPECT_EQ(entriesOfPath[file].front(), identifier) << file;
-            } else {
-                // Shared by several applications: never silently one of theirs.
-                EXPECT_FALSE(entriesOfPath.count(file)) << file;
+            } else if (entriesOfPath.count(file)) {
+                // Shared by several applications: theirs together, never
+                // silently one of theirs.
+                const auto& owners = entriesOfPath[file];
+                EXPECT_NE(std::find(owners.begin(), owners.end(), identifier), owners.end()) << file;
             }
         }
     }

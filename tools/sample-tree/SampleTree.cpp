@@ -207,6 +207,22 @@ const std::vector<AppSpec>& appTable() {
              {Kind::SavedState, "~/Library/Saved Application State/de.pixelwerk.PhotoLab.savedState"},
              {Kind::Logs, "~/Library/Logs/Photo Lab"},
          }},
+        // Two companion applications that share one preferences file; Alpha's
+        // service menu lies in a folder the user locked.
+        {"/Applications/Alpha.app", "net.alphaware.Alpha", "Alpha", nullptr, "Alpha", "AppIcon", "1.4", "140", "11.0",
+         0xF39C12, 64, 90, 3, Signed, nullptr, std::nullopt, nullptr, nullptr,
+         {
+             {Kind::Preferences, "~/Library/Preferences/net.alphaware.Alpha.plist"},
+             {Kind::Caches, "~/Library/Caches/net.alphaware.Alpha", 40},
+             {Kind::Preferences, "~/Library/Preferences/io.betaworks.Beta.net.alphaware.Alpha.plist"},
+             {Kind::EmptyFolder, "~/Library/Services/net.alphaware.Alpha.workflow"},
+         }},
+        {"/Applications/Beta.app", "io.betaworks.Beta", "Beta", nullptr, "Beta", "AppIcon", "2.0", "200", "11.0",
+         0x8E44AD, 48, 90, 6, Signed, nullptr, std::nullopt, nullptr, nullptr,
+         {
+             {Kind::Preferences, "~/Library/Preferences/io.betaworks.Beta.plist"},
+             {Kind::Preferences, "~/Library/Preferences/io.betaworks.Beta.net.alphaware.Alpha.plist"},
+         }},
         // Two web browsers with extensions (written with the browsers' files
         // further down); Opera's profile stays without its browser.
         {"/Applications/Google Chrome.app", "com.google.Chrome", "Chrome", "Google Chrome", "Google Chrome",
@@ -1284,6 +1300,12 @@ bool generateSampleMac(const std::string& physicalFolder, const SampleTreeOption
 
     b.finish();
     if (!b.ok()) return failWith(b.error());
+    // The user locked the folder of service menus (uchg, kept where the
+    // platform layer simulates it), so nothing leaves it.
+    const std::string services = root + b.logical("~/Library/Services");
+    const char uchg[] = "2";
+    if (::setxattr(services.c_str(), "user.brisqo.flags", uchg, sizeof uchg - 1, 0) != 0)
+        return failWith("cannot lock " + services + ": " + std::strerror(errno));
     return true;
 }
 

@@ -1,0 +1,243 @@
+// The main window offscreen on the sample Mac: each way of removing Alpha that
+// does not confirm the shared files keeps Beta's file, moves Alpha's other
+// files to the Trash, and reports the file of the locked folder as not
+// removed, the privileged retry being refused.
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <stdlib.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "OnboardingFixture.h"
+#include "SampleTree.h"
+#include "support/ScriptedSheetPresenter.h"
+#include "DataCompressor.h"
+#include "catalogue/AppsListManager.h"
+#include "knowledge/KnowledgeBase.h"
+#include "knowledge/KnowledgeBaseUserDefaults.h"
+#include "support/SourceTree.h"
+#include "foundation/AppNotification.h"
+#include "lists/AppsListVC.h"
+#include "lists/AppsListOutlineView.h"
+#include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppDependencyGroup.h"
+#include "leftovers/AppDependencyItem.h"
+#include "onboarding/HowToUseAppOverlayVC.h"
+#include "platform/UserDefaults.h"
+#include "platform/Clock.h"
+#include "review/views/SelectedFilesVC.h"
+#include "shell/ApplicationsVC.h"
+#include "shell/MainContentParts.h"
+#include "shell/SelectedFilesVCPresenterFromApp.h"
+#include "shell/ShellServices.h"
+#include "strings/DialogsLocalizable.h"
+#include "ui-kit/CustomButton.h"
+#include <QLabel>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Path {
+    const char* name;
+    // Starts the removal of Alpha's entry from the list.
+    std::function<void(AppsListVC&, const AppsContainerPtr&)> start;
+    bool asksAboutSharedFiles;
+    // Opens the review once the question is answered (none: it opens by itself).
+    std::function<void(ApplicationsVC&)> review;
+};
+
+class AlphaRemovalTest : public OnboardingTest, public ::testing::WithParamInterface<Path> {
+protected:
+    void SetUp() override {
+        std::string error;
+        SampleTreeOptions options;
+        options.userName = m_bundle.root().userName();
+        ASSERT_TRUE(generateSampleMac(m_bundle.root().physical(), options, &error)) << error;
+        home = "/Users/" + options.userName;
+        // The privileged retry asks a launcher that refuses.
+        std::string tmpl = (fs::temp_directory_path() / "brisqo-launcher-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        launcherFolder = tmpl;
+        const std::string launcher = launcherFolder + "/launcher";
+        {
+            std::ofstream out(launcher);
+            out << "#!/bin/bash\nexec /bin/bash '" << BRISQO_TEST_STAND_IN_LAUNCHER << "' '" << launcher
+                << ".prompts' '" << launcher << ".refuse' \"$@\"\n";
+        }
+        fs::permissions(launcher, fs::perms::owner_all);
+        std::ofstream(launcher + ".refuse") << "";
+        ::setenv("BRISQO_PRIVILEGE_LAUNCHER", launcher.c_str(), 1);
+        prompts = launcher + ".prompts";
+        platform::UserDefaults::resetStandardForTesting();
+        // The product's knowledge base, packed as the program carries it, and
+        // no update check.
+        std::ifstream xml(brisqoSourceDir() / "resources/knowledge/knowledge.xml", std::ios::binary);
+        auto packed = DataCompressor::compressData(
+            std::string(std::istreambuf_iterator<char>(xml), std::istreambuf_iterator<char>()));
+        ASSERT_TRUE(packed.has_value());
+        std::ofstream(m_bundle.root().physical() + "/Applications/Brisqo Pro.app/Contents/Resources/auth.cer",
+                      std::ios::binary)
+            << *packed;
+        platform::UserDefaults::standard().setObject(
+            kAuthLastUpdateKey, platform::toUnixSeconds(platform::clock().now()) - 978307200);
+        KnowledgeBase::resetSharedInstanceForTesting();
+        AppsListManager::resetForTesting();
+        MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
+        MainContentParts::shared().makeSelectedFilesVC = [] { return std::make_unique<SelectedFilesVC>(); };
+        MainContentParts::shared().makeSelectedFilesVCPresenter = [] {
+            return std::make_unique<SelectedFilesVCPresenterFromApp>();
+        };
+        HowToUseAppOverlayVC::install();
+        platform::UserDefaults::standard().setObject(HowToUseAppOverlayVC::kHasEverBeenShownKey,
+                                                     platform::PlistValue(true));
+        finished = platform::NotificationCenter::defaultCenter().addObserver(
+            std::string(kScanFinishedNotificationName), [this](const platform::Notification&) { scanned = true; });
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 697);
+        vc = std::make_unique<ApplicationsVC>();
+        vc->view()->setParent(window.get());
+        vc->view()->setGeometry(0, 0, 1000, 697);
+        window->show();
+        ASSERT_TRUE(platform::runMainQueueUntil([this] { return scanned; }, 60));
+        platform::drainMainQueue();
+        sheets = ScriptedSheetPresenter::install();
+    }
+    void TearDown() override {
+        vc.reset();
+        window.reset();
+        platform::drainMainQueue();
+        finished.reset();
+        sheets.reset();
+        ::unsetenv("BRISQO_PRIVILEGE_LAUNCHER");
+        std::error_code ec;
+        if (!launcherFolder.empty()) fs::remove_all(launcherFolder, ec);
+        MainContentParts::resetForTesting();
+        ShellServices::resetForTesting();
+        AppsListManager::resetForTesting();
+        KnowledgeBase::resetSharedInstanceForTesting();
+        platform::UserDefaults::resetStandardForTesting();
+    }
+    bool exists(const std::string& logical) const {
+        return fs::exists(fs::symlink_status(m_bundle.root().physical() + logical));
+    }
+    // Answers the shared-files question with the button of that title.
+    bool answerWith(const std::string& title) {
+        if (!platform::runMainQueueUntil([this] { return !sheets->openAlerts.empty(); }, 10)) return false;
+        const auto titles = ScriptedSheetPresenter::buttonTitles(sheets->openAlerts.front().alert);
+        for (size_t i = 0; i < titles.size(); ++i)
+            if (titles[i] == title) return sheets->answer(sheets->openAlerts.front().alert.buttons[i].returnCode);
+        return false;
+    }
+
+    std::string home, prompts, launcherFolder;
+    std::shared_ptr<ScriptedSheetPresenter> sheets;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<ApplicationsVC> vc;
+    platform::ObserverToken finished;
+    bool scanned = false;
+};
+
+TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
+    const Path& path = GetParam();
+    auto* list = dynamic_cast<AppsListVC*>(vc->appsListVC());
+    ASSERT_NE(list, nullptr);
+    auto alpha = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Alpha.app");
+    auto beta = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Beta.app");
+    ASSERT_TRUE(alpha && beta);
+    const std::string shared = home + "/Library/Preferences/io.betaworks.Beta.net.alphaware.Alpha.plist";
+    const std::string locked = home + "/Library/Services/net.alphaware.Alpha.workflow";
+
+    // Both lists are built and measured, as after every scan.
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] {
+            for (const auto& entry : {alpha, beta}) {
+                auto dependencies = entry->getDependencies();
+                if (!dependencies || !dependencies->isAllDependenciesCalculated()) return false;
+            }
+            return true;
+        },
+        20));
+    path.start(*list, alpha);
+    if (path.asksAboutSharedFiles)
+        ASSERT_TRUE(answerWith(DialogsLocalizable::fullSelectionWithCommonFilesAlertDefaultButtonTitle()));
+    if (path.review) {
+        platform::drainMainQueue();
+        path.review(*vc);
+    }
+    ASSERT_TRUE(platform::runMainQueueUntil([this] { return vc->removeDialogVC() != nullptr; }, 10));
+    auto* panel = dynamic_cast<SelectedFilesVC*>(vc->removeDialogVC());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(platform::runMainQueueUntil([panel] { return panel->firstButton()->isEnabled(); }, 10));
+    panel->firstButton()->click();
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [panel] {
+            return panel->state() == SelectedFilesVC::State::FinishedWithErrors ||
+                   panel->state() == SelectedFilesVC::State::Finished;
+        },
+        30));
+
+    EXPECT_TRUE(exists(shared));
+    // Nothing of the applications not asked for.
+    EXPECT_TRUE(exists("/Applications/Beta.app"));
+    EXPECT_TRUE(exists(home + "/Library/Preferences/io.betaworks.Beta.plist"));
+    EXPECT_TRUE(exists("/Applications/Editor.app"));
+    EXPECT_FALSE(exists("/Applications/Alpha.app"));
+    EXPECT_FALSE(exists(home + "/Library/Preferences/net.alphaware.Alpha.plist"));
+    EXPECT_FALSE(exists(home + "/Library/Caches/net.alphaware.Alpha"));
+    EXPECT_TRUE(exists(home + "/.Trash/Alpha.app"));
+    EXPECT_TRUE(exists(home + "/.Trash/net.alphaware.Alpha.plist"));
+    EXPECT_TRUE(exists(home + "/.Trash/net.alphaware.Alpha"));
+    EXPECT_TRUE(exists(locked));
+    // The privileged retry asked once and was refused.
+    std::ifstream promptLines(prompts);
+    size_t promptCount = 0;
+    for (std::string line; std::getline(promptLines, line);) ++promptCount;
+    EXPECT_EQ(promptCount, 1u);
+    // Beta still lists its file.
+    bool listedUnderBeta = false;
+    if (auto dependencies = beta->getDependencies())
+        dependencies->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
+            group->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+                listedUnderBeta = listedUnderBeta || (item && item->getPath() == shared);
+            });
+        });
+    EXPECT_TRUE(listedUnderBeta);
+    EXPECT_EQ(panel->state(), SelectedFilesVC::State::FinishedWithErrors);
+    EXPECT_EQ(panel->underTitleLabel()->text().toStdString(),
+              "Removing process is completed, some items were not removed");
+}
+
+const Path kPaths[] = {
+    {"CheckBox", [](AppsListVC& list, const AppsContainerPtr& alpha) { list.checkboxPressedForItem(alpha); }, true,
+     [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
+    {"ReturnOnAlphasRow",
+     [](AppsListVC& list, const AppsContainerPtr& alpha) {
+         list.setSelectedAppItem(alpha);
+         QWidget* outline = list.viewWithAppsList();
+         outline->window()->activateWindow();
+         QApplication::setActiveWindow(outline->window());
+         outline->setFocus();
+         list.keyPressed(kReturnKeyCode);
+     },
+     true, [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
+    {"SelectAllWithOnlyAlphaShown",
+     [](AppsListVC& list, const AppsContainerPtr&) {
+         auto* search = list.view()->findChild<QLineEdit*>();
+         ASSERT_NE(search, nullptr);
+         QTest::keyClicks(search, "Alpha");
+         platform::drainMainQueue();
+         list.selectAllApplications();
+     },
+     false, [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
+    {"Uninstall", [](AppsListVC& list, const AppsContainerPtr& alpha) { list.performCleanUpForItem(alpha); }, true,
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachPath, AlphaRemovalTest, ::testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
