@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "OnboardingFixture.h"
@@ -30,6 +32,8 @@
 #include "platform/Clock.h"
 #include "review/views/SelectedFilesVC.h"
 #include "shell/ApplicationsVC.h"
+#include "shell/ApplicationsVCDropHost.h"
+#include "shell/DragAndDropManager.h"
 #include "shell/MainContentParts.h"
 #include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "shell/ShellServices.h"
@@ -40,6 +44,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The drop coordinator of the test's window, for the table's drop path.
+std::weak_ptr<DragAndDropManager> g_dropManager;
 
 struct Path {
     const char* name;
@@ -102,11 +109,16 @@ protected:
         vc->view()->setParent(window.get());
         vc->view()->setGeometry(0, 0, 1000, 697);
         window->show();
+        dropManager = DragAndDropManager::create(
+            std::make_shared<ApplicationsVCDropHost>([this] { return vc.get(); }), [] { return true; });
+        ShellServices::shared().dragAndDrop = dropManager;
+        g_dropManager = dropManager;
         ASSERT_TRUE(platform::runMainQueueUntil([this] { return scanned; }, 60));
         platform::drainMainQueue();
         sheets = ScriptedSheetPresenter::install();
     }
     void TearDown() override {
+        dropManager.reset();
         vc.reset();
         window.reset();
         platform::drainMainQueue();
@@ -137,6 +149,7 @@ protected:
     std::shared_ptr<ScriptedSheetPresenter> sheets;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<ApplicationsVC> vc;
+    std::shared_ptr<DragAndDropManager> dropManager;
     platform::ObserverToken finished;
     bool scanned = false;
 };
@@ -209,6 +222,36 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     EXPECT_EQ(panel->state(), SelectedFilesVC::State::FinishedWithErrors);
     EXPECT_EQ(panel->underTitleLabel()->text().toStdString(),
               "Removing process is completed, some items were not removed");
+    // The locked file is listed under "Not Removed Items", and only there.
+    std::map<std::string, std::vector<std::string>> namesByGroup;
+    const QAbstractItemModel* model = panel->displayController();
+    std::function<void(const QModelIndex&, std::vector<std::string>&)> collect =
+        [&](const QModelIndex& parent, std::vector<std::string>& names) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex at = model->index(row, 0, parent);
+                names.push_back(model->data(at, Qt::DisplayRole).toString().toStdString());
+                collect(at, names);
+            }
+        };
+    // Group names head the rows that follow them, down to the next group.
+    std::string group;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex at = model->index(row, 0);
+        const std::string name = model->data(at, Qt::DisplayRole).toString().toStdString();
+        if (model->data(at, SelectedFilesDataDisplayController::KindRole).toInt() ==
+            static_cast<int>(SelectedFilesDataDisplayController::RowKind::Group)) {
+            group = name;
+            continue;
+        }
+        namesByGroup[group].push_back(name);
+        collect(at, namesByGroup[group]);
+    }
+    auto lists = [&](const std::string& group, const std::string& name) {
+        const auto& names = namesByGroup[group];
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_TRUE(lists("Not Removed Items", "net.alphaware.Alpha.workflow"));
+    EXPECT_FALSE(lists("Successfully Removed Items", "net.alphaware.Alpha.workflow"));
 }
 
 const Path kPaths[] = {
@@ -235,6 +278,13 @@ const Path kPaths[] = {
      false, [](ApplicationsVC& screen) { screen.bottomBarRemoveButtonPressed(screen.bottomBarVC()); }},
     {"Uninstall", [](AppsListVC& list, const AppsContainerPtr& alpha) { list.performCleanUpForItem(alpha); }, true,
      nullptr},
+    {"Drop",
+     [](AppsListVC&, const AppsContainerPtr&) {
+         auto manager = g_dropManager.lock();
+         ASSERT_TRUE(manager);
+         manager->uninstallPaths({"/Applications/Alpha.app"});
+     },
+     false, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachPath, AlphaRemovalTest, ::testing::ValuesIn(kPaths),
