@@ -1,4 +1,4 @@
-#include "pro/LeftoversNewestCount.h"
+#include "pro/NewestItemsServices.h"
 
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"

@@ -26,7 +26,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenRequestEndpoint.h"
-#include "pro/LeftoversNewestCount.h"
+#include "pro/NewestItemsServices.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWindows.h"
 #include "review/TrashManager.h"
@@ -39,8 +39,6 @@
 #include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowController.h"
-#include "tracking/ContentTrackerManager.h"
-#include "tracking/ContentTrackingBehaviour.h"
 #include "tracking/MessageDelivery.h"
 #include "tracking/WatcherSettings.h"
 #include "ui-kit/AlertPresenter.h"
@@ -89,25 +87,6 @@ public:
         return ExtManager::sharedManager().extGroups()->countOfNewestItems();
     }
     void resetCountOfNewestItems() override { ExtManager::sharedManager().extGroups()->resetCountOfNewestItems(); }
-};
-
-// The remains tab's badge: the leftovers list's count of newest entries.
-class LeftoversNewestCounter final : public NewestItemsCounter {
-public:
-    int64_t countOfNewestItems() const override { return leftoversCountOfNewestItems(); }
-    void resetCountOfNewestItems() override { resetLeftoversCountOfNewestItems(); }
-};
-
-// A tracker's content, saved as seen when the category switch shows its tab.
-class TrackerContent final : public TrackedContent {
-public:
-    explicit TrackerContent(std::shared_ptr<ContentInfo> info) : m_info(std::move(info)) {}
-    void saveContent() override {
-        if (m_info) m_info->saveContent();
-    }
-
-private:
-    std::shared_ptr<ContentInfo> m_info;
 };
 
 }  // namespace
@@ -171,13 +150,7 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     ShellServices::shared().extGroupsCounter = std::make_shared<ExtGroupsNewestCounter>();
     // The newest remains and extensions: the trackers take their place in
     // the scan, and the remains and extensions tabs' badges read and save them.
-    {
-        auto& tracking = ContentTrackerManager::sharedInstance();
-        ShellServices::shared().leftoversCounter = std::make_shared<LeftoversNewestCounter>();
-        ShellServices::shared().remainsContentInfo = std::make_shared<TrackerContent>(tracking.remainsContentInfo());
-        ShellServices::shared().extensionsContentInfo =
-            std::make_shared<TrackerContent>(tracking.extensionsContentInfo());
-    }
+    installNewestItemsServices();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
     // The right-hand panel: its state switcher and the selected entry's files panel.

@@ -1,0 +1,38 @@
+#include "pro/NewestItemsServices.h"
+
+#include <memory>
+
+#include "shell/ShellServices.h"
+#include "tracking/ContentTrackerManager.h"
+#include "tracking/ContentTrackingBehaviour.h"
+
+namespace {
+
+// The remains tab's badge: the leftovers list's count of newest entries.
+class LeftoversNewestCounter final : public NewestItemsCounter {
+public:
+    int64_t countOfNewestItems() const override { return leftoversCountOfNewestItems(); }
+    void resetCountOfNewestItems() override { resetLeftoversCountOfNewestItems(); }
+};
+
+// A tracker's content, saved as seen when the category switch shows its tab.
+class TrackerContent final : public TrackedContent {
+public:
+    explicit TrackerContent(std::shared_ptr<ContentInfo> info) : m_info(std::move(info)) {}
+    void saveContent() override {
+        if (m_info) m_info->saveContent();
+    }
+
+private:
+    std::shared_ptr<ContentInfo> m_info;
+};
+
+}  // namespace
+
+void installNewestItemsServices() {
+    auto& tracking = ContentTrackerManager::sharedInstance();
+    auto& services = ShellServices::shared();
+    services.leftoversCounter = std::make_shared<LeftoversNewestCounter>();
+    services.remainsContentInfo = std::make_shared<TrackerContent>(tracking.remainsContentInfo());
+    services.extensionsContentInfo = std::make_shared<TrackerContent>(tracking.extensionsContentInfo());
+}
