@@ -1,7 +1,9 @@
 // The main window offscreen on the sample Mac: each way of removing Alpha that
 // does not confirm the shared files keeps Beta's file, moves Alpha's other
 // files to the Trash, and reports the file of the locked folder as not
-// removed, the privileged retry being refused.
+// removed, the privileged retry being refused, its error button saying why.
+// The window's look with the drop overlay and the review's states is saved
+// beside the test.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -23,10 +25,8 @@
 #include "OnboardingFixture.h"
 #include "SampleTree.h"
 #include "support/ScriptedSheetPresenter.h"
-#include "DataCompressor.h"
 #include "catalogue/AppsListManager.h"
 #include "knowledge/KnowledgeBase.h"
-#include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "support/SourceTree.h"
 #include "foundation/AppNotification.h"
 #include "lists/AppsListVC.h"
@@ -40,6 +40,7 @@
 #include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesVC.h"
 #include "review/views/UnremovedFileHintWC.h"
+#include "support/EmbeddedKnowledgeBase.h"
 #include "support/SampleMacMainWindow.h"
 #include "ui-kit/AttributedLabel.h"
 #include "shell/ApplicationsVC.h"
@@ -96,14 +97,8 @@ protected:
         // The product's knowledge base, packed as the program carries it, and
         // no update check.
         std::ifstream xml(brisqoSourceDir() / "resources/knowledge/knowledge.xml", std::ios::binary);
-        auto packed = DataCompressor::compressData(
-            std::string(std::istreambuf_iterator<char>(xml), std::istreambuf_iterator<char>()));
-        ASSERT_TRUE(packed.has_value());
-        std::ofstream(m_bundle.root().physical() + "/Applications/Brisqo Pro.app/Contents/Resources/auth.cer",
-                      std::ios::binary)
-            << *packed;
-        platform::UserDefaults::standard().setObject(
-            kAuthLastUpdateKey, platform::toUnixSeconds(platform::clock().now()) - 978307200);
+        ASSERT_TRUE(embedKnowledgeBase(
+            m_bundle.root(), std::string(std::istreambuf_iterator<char>(xml), std::istreambuf_iterator<char>())));
         KnowledgeBase::resetSharedInstanceForTesting();
         MainContentParts::shared().makeSelectedFilesVC = [] { return std::make_unique<SelectedFilesVC>(); };
         MainContentParts::shared().makeSelectedFilesVCPresenter = [] {
