@@ -50,6 +50,9 @@ BottomBarView* BottomBarVC::view() {
     m_alertButton->setObjectName(QStringLiteral("m_alertButton"));
     adsContainer = new QWidget(m_view);
     adsContainer->setObjectName(QStringLiteral("adsContainer"));
+    // The remove button draws its artwork behind a centred title.
+    removeButton->setImagePosition(CustomButton::ImagePosition::imageOverlaps);
+    removeButton->setAlignment(TextAlignment::center);
     removeButton->awakeFromNib();
     showApplicationInFinderButton->awakeFromNib();
     connect(removeButton, &QAbstractButton::clicked, this, &BottomBarVC::removeButtonPressed);

@@ -1,9 +1,18 @@
 // The main window offscreen on the sample Mac: each way of removing Alpha that
 // does not confirm the shared files keeps Beta's file, moves Alpha's other
 // files to the Trash, and reports the file of the locked folder as not
-// removed, the privileged retry being refused.
+// removed, the privileged retry being refused, its error button saying why.
+// The window's look with the drop overlay and the review's states is saved
+// beside the test.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <QTreeView>
 #include <QPointer>
+#include <QSplitter>
 #include <QTest>
 #include <stdlib.h>
 #include <filesystem>
@@ -16,10 +25,8 @@
 #include "OnboardingFixture.h"
 #include "SampleTree.h"
 #include "support/ScriptedSheetPresenter.h"
-#include "DataCompressor.h"
 #include "catalogue/AppsListManager.h"
 #include "knowledge/KnowledgeBase.h"
-#include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "support/SourceTree.h"
 #include "foundation/AppNotification.h"
 #include "lists/AppsListVC.h"
@@ -30,15 +37,22 @@
 #include "onboarding/HowToUseAppOverlayVC.h"
 #include "platform/UserDefaults.h"
 #include "platform/Clock.h"
+#include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesVC.h"
+#include "review/views/UnremovedFileHintWC.h"
+#include "support/EmbeddedKnowledgeBase.h"
+#include "support/SampleMacMainWindow.h"
+#include "ui-kit/AttributedLabel.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/ApplicationsVCDropHost.h"
 #include "shell/DragAndDropManager.h"
+#include "shell/DropAppToUninstallView.h"
 #include "shell/MainContentParts.h"
 #include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "shell/ShellServices.h"
 #include "strings/DialogsLocalizable.h"
 #include "ui-kit/CustomButton.h"
+#include "ui-kit/WidgetAnimations.h"
 #include <QLabel>
 
 namespace fs = std::filesystem;
@@ -57,14 +71,15 @@ struct Path {
     std::function<void(ApplicationsVC&)> review;
 };
 
-class AlphaRemovalTest : public OnboardingTest, public ::testing::WithParamInterface<Path> {
+// The main window over the sample Mac with the review panel and the drop
+// coordinator the program makes, the product's knowledge base, and a
+// privileged retry that is refused.
+class AlphaRemovalFixture : public OnboardingTest {
 protected:
     void SetUp() override {
         std::string error;
-        SampleTreeOptions options;
-        options.userName = m_bundle.root().userName();
-        ASSERT_TRUE(generateSampleMac(m_bundle.root().physical(), options, &error)) << error;
-        home = "/Users/" + options.userName;
+        ASSERT_TRUE(SampleMacMainWindow::prepare(m_bundle.root(), &error)) << error;
+        home = "/Users/" + m_bundle.root().userName();
         // The privileged retry asks a launcher that refuses.
         std::string tmpl = (fs::temp_directory_path() / "brisqo-launcher-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -79,59 +94,33 @@ protected:
         std::ofstream(launcher + ".refuse") << "";
         ::setenv("BRISQO_PRIVILEGE_LAUNCHER", launcher.c_str(), 1);
         prompts = launcher + ".prompts";
-        platform::UserDefaults::resetStandardForTesting();
         // The product's knowledge base, packed as the program carries it, and
         // no update check.
         std::ifstream xml(brisqoSourceDir() / "resources/knowledge/knowledge.xml", std::ios::binary);
-        auto packed = DataCompressor::compressData(
-            std::string(std::istreambuf_iterator<char>(xml), std::istreambuf_iterator<char>()));
-        ASSERT_TRUE(packed.has_value());
-        std::ofstream(m_bundle.root().physical() + "/Applications/Brisqo Pro.app/Contents/Resources/auth.cer",
-                      std::ios::binary)
-            << *packed;
-        platform::UserDefaults::standard().setObject(
-            kAuthLastUpdateKey, platform::toUnixSeconds(platform::clock().now()) - 978307200);
+        ASSERT_TRUE(embedKnowledgeBase(
+            m_bundle.root(), std::string(std::istreambuf_iterator<char>(xml), std::istreambuf_iterator<char>())));
         KnowledgeBase::resetSharedInstanceForTesting();
-        AppsListManager::resetForTesting();
-        MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
         MainContentParts::shared().makeSelectedFilesVC = [] { return std::make_unique<SelectedFilesVC>(); };
         MainContentParts::shared().makeSelectedFilesVCPresenter = [] {
             return std::make_unique<SelectedFilesVCPresenterFromApp>();
         };
-        HowToUseAppOverlayVC::install();
-        platform::UserDefaults::standard().setObject(HowToUseAppOverlayVC::kHasEverBeenShownKey,
-                                                     platform::PlistValue(true));
-        finished = platform::NotificationCenter::defaultCenter().addObserver(
-            std::string(kScanFinishedNotificationName), [this](const platform::Notification&) { scanned = true; });
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 697);
-        vc = std::make_unique<ApplicationsVC>();
-        vc->view()->setParent(window.get());
-        vc->view()->setGeometry(0, 0, 1000, 697);
-        window->show();
         dropManager = DragAndDropManager::create(
-            std::make_shared<ApplicationsVCDropHost>([this] { return vc.get(); }), [] { return true; });
+            std::make_shared<ApplicationsVCDropHost>([this] { return screen.vc.get(); }), [] { return true; });
         ShellServices::shared().dragAndDrop = dropManager;
         g_dropManager = dropManager;
-        ASSERT_TRUE(platform::runMainQueueUntil([this] { return scanned; }, 60));
-        platform::drainMainQueue();
+        ASSERT_TRUE(screen.open());
+        vc = screen.vc.get();
         sheets = ScriptedSheetPresenter::install();
     }
     void TearDown() override {
+        UnremovedFileHintWC::sharedController().close();
         dropManager.reset();
-        vc.reset();
-        window.reset();
-        platform::drainMainQueue();
-        finished.reset();
+        screen.close();
         sheets.reset();
         ::unsetenv("BRISQO_PRIVILEGE_LAUNCHER");
         std::error_code ec;
         if (!launcherFolder.empty()) fs::remove_all(launcherFolder, ec);
-        MainContentParts::resetForTesting();
-        ShellServices::resetForTesting();
-        AppsListManager::resetForTesting();
         KnowledgeBase::resetSharedInstanceForTesting();
-        platform::UserDefaults::resetStandardForTesting();
     }
     bool exists(const std::string& logical) const {
         return fs::exists(fs::symlink_status(m_bundle.root().physical() + logical));
@@ -144,19 +133,51 @@ protected:
             if (titles[i] == title) return sheets->answer(sheets->openAlerts.front().alert.buttons[i].returnCode);
         return false;
     }
+    // Both lists are built and measured, as after every scan.
+    static bool measured(const std::vector<AppsContainerPtr>& entries) {
+        return platform::runMainQueueUntil(
+            [&] {
+                for (const auto& entry : entries) {
+                    auto dependencies = entry->getDependencies();
+                    if (!dependencies || !dependencies->isAllDependenciesCalculated()) return false;
+                }
+                return true;
+            },
+            20);
+    }
+    // The panel once it has slid in and may start.
+    SelectedFilesVC* readyPanel() const {
+        if (!platform::runMainQueueUntil([this] { return vc->removeDialogVC() != nullptr; }, 10)) return nullptr;
+        auto* panel = dynamic_cast<SelectedFilesVC*>(vc->removeDialogVC());
+        if (!panel || !platform::runMainQueueUntil(
+                          [this, panel] {
+                              return panel->firstButton()->isEnabled() && vc->removeDialogVCPresenter()->isReadyToWork();
+                          },
+                          10))
+            return nullptr;
+        return panel;
+    }
+    static bool finished(SelectedFilesVC* panel) {
+        return platform::runMainQueueUntil(
+            [panel] {
+                return panel->state() == SelectedFilesVC::State::FinishedWithErrors ||
+                       panel->state() == SelectedFilesVC::State::Finished;
+            },
+            30);
+    }
 
     std::string home, prompts, launcherFolder;
     std::shared_ptr<ScriptedSheetPresenter> sheets;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<ApplicationsVC> vc;
+    SampleMacMainWindow screen;
+    ApplicationsVC* vc = nullptr;
     std::shared_ptr<DragAndDropManager> dropManager;
-    platform::ObserverToken finished;
-    bool scanned = false;
 };
+
+class AlphaRemovalTest : public AlphaRemovalFixture, public ::testing::WithParamInterface<Path> {};
 
 TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     const Path& path = GetParam();
-    auto* list = dynamic_cast<AppsListVC*>(vc->appsListVC());
+    AppsListVC* list = screen.list();
     ASSERT_NE(list, nullptr);
     auto alpha = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Alpha.app");
     auto beta = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Beta.app");
@@ -164,34 +185,19 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     const std::string shared = home + "/Library/Preferences/io.betaworks.Beta.net.alphaware.Alpha.plist";
     const std::string locked = home + "/Library/Services/net.alphaware.Alpha.workflow";
 
-    // Both lists are built and measured, as after every scan.
-    ASSERT_TRUE(platform::runMainQueueUntil(
-        [&] {
-            for (const auto& entry : {alpha, beta}) {
-                auto dependencies = entry->getDependencies();
-                if (!dependencies || !dependencies->isAllDependenciesCalculated()) return false;
-            }
-            return true;
-        },
-        20));
+    ASSERT_TRUE(measured({alpha, beta}));
     path.start(*list, alpha);
-    if (path.asksAboutSharedFiles)
+    if (path.asksAboutSharedFiles) {
         ASSERT_TRUE(answerWith(DialogsLocalizable::fullSelectionWithCommonFilesAlertDefaultButtonTitle()));
+    }
     if (path.review) {
         platform::drainMainQueue();
         path.review(*vc);
     }
-    ASSERT_TRUE(platform::runMainQueueUntil([this] { return vc->removeDialogVC() != nullptr; }, 10));
-    auto* panel = dynamic_cast<SelectedFilesVC*>(vc->removeDialogVC());
+    auto* panel = readyPanel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(platform::runMainQueueUntil([panel] { return panel->firstButton()->isEnabled(); }, 10));
     panel->firstButton()->click();
-    ASSERT_TRUE(platform::runMainQueueUntil(
-        [panel] {
-            return panel->state() == SelectedFilesVC::State::FinishedWithErrors ||
-                   panel->state() == SelectedFilesVC::State::Finished;
-        },
-        30));
+    ASSERT_TRUE(finished(panel));
 
     EXPECT_TRUE(exists(shared));
     // Nothing of the applications not asked for.
@@ -252,6 +258,84 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     };
     EXPECT_TRUE(lists("Not Removed Items", "net.alphaware.Alpha.workflow"));
     EXPECT_FALSE(lists("Successfully Removed Items", "net.alphaware.Alpha.workflow"));
+
+    // Its error button says why, in the hint whose arrow points at it. The
+    // end of the run opened that hint for the first file not removed; it is
+    // closed first so that the press alone opens it.
+    auto& hint = UnremovedFileHintWC::sharedController();
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.filePath(), locked);
+    hint.close();
+    const SelectedFilesDataDisplayController* rows = panel->displayController();
+    QModelIndex lockedRow;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const auto* data = rows->rowData(rows->index(row, 0));
+        if (data && data->path == locked) lockedRow = rows->index(row, 0);
+    }
+    ASSERT_TRUE(lockedRow.isValid());
+    ASSERT_TRUE(rows->rowData(lockedRow)->error.has_value());
+    QTreeView* outline = panel->outlineView();
+    outline->scrollTo(lockedRow);
+    const QRect button = SelectedFilesCellDelegate::statusButtonRect(outline->visualRect(lockedRow));
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.filePath(), locked);
+    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(
+                              outline->viewport()->mapToGlobal(button.bottomLeft()), hint.size()));
+    EXPECT_EQ(hint.title()->text().toStdString(), "Folder can't be removed");
+    EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QStringLiteral(
+        "net.alphaware.Alpha.workflow folder cannot be removed. This operation requires special privileges.")))
+        << hint.subtitle()->attributedStringValue().utf8();
+}
+
+using MainWindowLookTest = AlphaRemovalFixture;
+
+// The first button's artwork is drawn: a point inside its left end, clear of
+// the title, is of its blue.
+void expectArtworkDrawn(const QImage& image, QWidget* window, QWidget* button) {
+    const QPoint inside = button->mapTo(window, QPoint(8, button->height() / 2));
+    const QColor colour = image.pixelColor(inside * image.devicePixelRatio());
+    EXPECT_GT(colour.blue(), colour.red() + 40) << colour.name().toStdString();
+}
+
+// The main window at its size: the drop overlay over the list while Alpha is
+// dragged in, then Alpha's review at its start, while removing and at its
+// end with the locked folder not removed, each saved beside the test for a
+// look.
+TEST_F(MainWindowLookTest, DropOverlayAndReviewPanelStates) {
+    const QSize size(SampleMacMainWindow::kWidth, SampleMacMainWindow::kHeight);
+    QWidget* window = screen.window.get();
+    auto alpha = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Alpha.app");
+    auto beta = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Beta.app");
+    ASSERT_TRUE(alpha && beta);
+    ASSERT_TRUE(measured({alpha, beta}));
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(m_bundle.root().phys("/Applications/Alpha.app")))});
+    QDragEnterEvent enter(QPoint(100, 200), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(vc->m_splitView, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QPointer<DropAppToUninstallViewInner> overlay = vc->dropView()->dragView();
+    ASSERT_FALSE(overlay.isNull());
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return overlay && WidgetAnimations::presentedOpacity(overlay) == 1.0; }, 5));
+    grabAt(*window, size, "MainWindowDropOverlay");
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(vc->m_splitView, &leave);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return overlay.isNull(); }, 5));
+
+    screen.list()->performCleanUpForItem(alpha);
+    ASSERT_TRUE(answerWith(DialogsLocalizable::fullSelectionWithCommonFilesAlertDefaultButtonTitle()));
+    SelectedFilesVC* panel = readyPanel();
+    ASSERT_NE(panel, nullptr);
+    expectArtworkDrawn(grabAt(*window, size, "MainWindowReviewStart"), window, panel->firstButton());
+    panel->firstButton()->click();
+    ASSERT_EQ(panel->state(), SelectedFilesVC::State::Removing);
+    expectArtworkDrawn(grabAt(*window, size, "MainWindowReviewRemoving"), window, panel->firstButton());
+    ASSERT_TRUE(finished(panel));
+    ASSERT_EQ(panel->state(), SelectedFilesVC::State::FinishedWithErrors);
+    expectArtworkDrawn(grabAt(*window, size, "MainWindowReviewFinishedWithErrors"), window, panel->firstButton());
 }
 
 const Path kPaths[] = {

@@ -1,10 +1,8 @@
 #include "BundleTreeTestSupport.h"
 
-#include "DataCompressor.h"
 #include "foundation/FileItem.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/KnowledgeBase.h"
-#include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "knowledge/SystemSkipList.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
@@ -15,16 +13,12 @@
 #include "platform/UserDefaults.h"
 #include "settings/ScanLocationManager.h"
 #include "settings/UserDefaultsSettings.h"
+#include "support/EmbeddedKnowledgeBase.h"
 
 void BundleTreeFixture::setUpWithKnowledgeBase(std::string_view sections) {
     clock = std::make_shared<platform::ManualClock>();
     platform::setClock(clock);
     writeBundle(kProgramPath, {{"CFBundleIdentifier", "com.quorvel.Brisqo-Pro"}, {"CFBundleName", "Brisqo Pro"}});
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base>" + std::string(sections) + "</base>\n";
-    auto packed = DataCompressor::compressData(xml);
-    ASSERT_TRUE(packed.has_value());
-    root.write(std::string(kProgramPath) + "/Contents/Resources/auth.cer", *packed);
     platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kProgramPath));
     platform::UserDefaults::resetStandardForTesting();
     UserDefaultsSettings::resetForTesting();
@@ -32,9 +26,8 @@ void BundleTreeFixture::setUpWithKnowledgeBase(std::string_view sections) {
     PathsGenerator::resetForTesting();
     SystemSkipList::resetSharedForTesting();
     KnowledgeBase::resetSharedInstanceForTesting();
-    // The last update check was just made: making the knowledge base starts none.
-    platform::UserDefaults::standard().setObject(kAuthLastUpdateKey,
-                                                 platform::toUnixSeconds(clock->now()) - 978307200);
+    ASSERT_TRUE(embedKnowledgeBase(
+        root, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base>" + std::string(sections) + "</base>\n"));
     KnowledgeBase::sharedInstance();
 }
 

@@ -10,6 +10,7 @@
 #include "lists/RightPanelOwner.h"
 #include "platform/Bundle.h"
 #include "shell/AppsListVCInterface.h"
+#include "support/ProgramImages.h"
 #include "support/SourceTree.h"
 
 // An extension group with fixed numbers.
@@ -65,12 +66,7 @@ class RightPanelFixture : public ListsFixture {
 protected:
     void SetUp() override {
         ListsFixture::SetUp();
-        namespace fs = std::filesystem;
-        const fs::path resources = root.phys("/Applications/Brisqo Pro.app/Contents/Resources");
-        fs::create_directories(resources);
-        for (const auto& entry : fs::directory_iterator(brisqoSourceDir() / "resources" / "images"))
-            fs::copy_file(entry.path(), resources / entry.path().filename(), fs::copy_options::overwrite_existing);
-        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+        useProgramBundleWithImages(root);
     }
     void TearDown() override {
         ExtensionsSummarySource::setShared(nullptr);

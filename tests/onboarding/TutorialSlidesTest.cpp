@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "OnboardingFixture.h"
-#include "SampleTree.h"
 #include "catalogue/AppsListManager.h"
 #include "foundation/AppNotification.h"
 #include "lists/AppsListVC.h"
@@ -16,11 +15,9 @@
 #include "onboarding/HowToUseAppOverlayVC.h"
 #include "onboarding/SelectApplicationTabOverlayVC.h"
 #include "onboarding/ShowApplicationsListControlsTabOverlayVC.h"
-#include "platform/UserDefaults.h"
 #include "shell/ApplicationsVC.h"
-#include "shell/MainContentParts.h"
-#include "shell/ShellServices.h"
 #include "strings/OverlayLocalizable.h"
+#include "support/SampleMacMainWindow.h"
 #include "ui-kit/CustomButton.h"
 #include "ui-kit/WidgetAnimations.h"
 
@@ -30,37 +27,12 @@ class TutorialSlidesTest : public OnboardingTest {
 protected:
     void SetUp() override {
         std::string error;
-        SampleTreeOptions options;
-        options.userName = m_bundle.root().userName();
-        ASSERT_TRUE(generateSampleMac(m_bundle.root().physical(), options, &error)) << error;
-        platform::UserDefaults::resetStandardForTesting();
-        AppsListManager::resetForTesting();
-        MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
-        HowToUseAppOverlayVC::install();
-        // The tutorial comes when asked, not by itself at the end of the scan.
-        platform::UserDefaults::standard().setObject(HowToUseAppOverlayVC::kHasEverBeenShownKey,
-                                                     platform::PlistValue(true));
-        finished = platform::NotificationCenter::defaultCenter().addObserver(
-            std::string(kScanFinishedNotificationName), [this](const platform::Notification&) { scanned = true; });
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 697);
-        vc = std::make_unique<ApplicationsVC>();
-        vc->view()->setParent(window.get());
-        vc->view()->setGeometry(0, 0, 1000, 697);
-        window->show();
-        ASSERT_TRUE(platform::runMainQueueUntil([this] { return scanned; }, 60));
-        platform::drainMainQueue();
+        ASSERT_TRUE(SampleMacMainWindow::prepare(m_bundle.root(), &error)) << error;
+        ASSERT_TRUE(screen.open());
     }
     void TearDown() override {
         OverlayVC::postCloseOverlayNotification();
-        vc.reset();
-        window.reset();
-        platform::drainMainQueue();
-        finished.reset();
-        MainContentParts::resetForTesting();
-        ShellServices::resetForTesting();
-        AppsListManager::resetForTesting();
-        platform::UserDefaults::resetStandardForTesting();
+        screen.close();
     }
 
     HowToUseAppOverlayVC* showTutorial() {
@@ -87,10 +59,9 @@ protected:
             << centre.x() << "," << centre.y();
     }
 
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<ApplicationsVC> vc;
-    platform::ObserverToken finished;
-    bool scanned = false;
+    SampleMacMainWindow screen;
+    std::unique_ptr<QWidget>& window = screen.window;
+    std::unique_ptr<ApplicationsVC>& vc = screen.vc;
 };
 
 TEST_F(TutorialSlidesTest, EachSlideIsCapturedWithItsHolesOverItsControls) {

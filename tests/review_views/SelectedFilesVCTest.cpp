@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QTreeView>
 
 #include "QtTestApp.h"
 #include "RemoveDisplayTestSupport.h"
+#include "ReviewMainWindow.h"
 #include "RunModelTestSupport.h"
 #include "ScriptedAlertPresenter.h"
-#include "support/SourceTree.h"
+#include "support/ProgramImages.h"
 #include "TestClock.h"
 #include "platform/Bundle.h"
 #include "foundation/AppNotification.h"
@@ -17,6 +19,7 @@
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashManager.h"
 #include "review/views/SelectedFilesVC.h"
+#include "review/views/UnremovedFileHintWC.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/DragAndDropInterfaces.h"
 #include "shell/SelectedFilesVCPresenterFromApp.h"
@@ -98,14 +101,12 @@ protected:
         SelectedFilesVC::setKillAllPreferencesForTesting([this] { ++preferenceRestarts; });
         AlertPresenter::setSharedForTesting(sheets);
         // The buttons' images come from the program's bundle.
-        const auto resources = std::filesystem::path(root.phys("/Applications/Brisqo Pro.app/Contents/Resources"));
-        std::filesystem::create_directories(resources);
-        for (const auto& image : std::filesystem::directory_iterator(brisqoSourceDir() / "resources" / "images"))
-            std::filesystem::copy_file(image.path(), resources / image.path().filename());
-        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+        useProgramBundleWithImages(root);
     }
     void TearDown() override {
+        UnremovedFileHintWC::sharedController().close();
         panel.reset();
+        mainWindow.reset();
         platform::drainMainQueue();
         AlertPresenter::setSharedForTesting(nullptr);
         platform::Bundle::setMainBundleForTesting(nullptr);
@@ -140,6 +141,27 @@ protected:
         panel->view()->resize(1000, 697);
         platform::drainMainQueue();
         return *panel;
+    }
+    // Alpha's review opened by the applications screen of the program's main
+    // window, slid in on the clock.
+    SelectedFilesVC* openInMainWindow(TestClock& clock) {
+        if (!mainWindow) mainWindow = std::make_unique<ReviewMainWindow>();
+        tickWholly(alpha);
+        SelectedFilesVC* shown = mainWindow->open(TrashManager::sharedInstance().buildCurrentSelectionSpecificRemoveInfo());
+        clock.advance(SelectedFilesVCPresenterFromApp::kSlideDuration + 0.01);
+        return shown;
+    }
+    bool mainWindowShowsPanel() const { return mainWindow->showsPanel(); }
+    void activateMainWindow() {
+        QWidget* window = mainWindow->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    // A key typed on the active main window, as the user types it.
+    void type(Qt::Key key) {
+        activateMainWindow();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key);
     }
     std::shared_ptr<FakeRemoveRun> pressRemove() {
         const size_t before = runs.size();
@@ -176,6 +198,7 @@ protected:
     std::shared_ptr<FakeNotificationData> notification = std::make_shared<FakeNotificationData>();
     FakePresenter presenter;
     std::unique_ptr<SelectedFilesVC> panel;
+    std::unique_ptr<ReviewMainWindow> mainWindow;
     int preferenceRestarts = 0;
 };
 
@@ -277,6 +300,70 @@ TEST_F(SelectedFilesVCTest, EscapeStopsARunWithoutAskingAndASecondEscapeCloses) 
     EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::removeAfterPartialRemove());
     escape();
     EXPECT_EQ(presenter.closes, 1);
+}
+
+TEST_F(SelectedFilesVCTest, ReturnAndEscapeTypedOnTheMainWindowFollowThePanelsState) {
+    TestClock clock;
+    SelectedFilesVC* shown = openInMainWindow(clock);
+    ASSERT_NE(shown, nullptr);
+    // Start: Return removes.
+    type(Qt::Key_Return);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(shown->state(), State::Removing);
+    // Removing: Escape stops without asking; the look follows the run's end.
+    type(Qt::Key_Escape);
+    EXPECT_TRUE(runs[0]->stopped);
+    EXPECT_TRUE(sheets->shown.empty());
+    runs[0]->report({runs[0]->items()[0]});
+    runs[0]->completion();
+    ASSERT_EQ(shown->state(), State::Stopped);
+    // Stopped: Return starts a new try of what is left.
+    type(Qt::Key_Return);
+    ASSERT_EQ(runs.size(), 2u);
+    runs[1]->finish({runs[1]->items()[0]});
+    ASSERT_EQ(shown->state(), State::FinishedWithErrors);
+    // Finished with errors: Return retries.
+    type(Qt::Key_Return);
+    ASSERT_EQ(runs.size(), 3u);
+    runs[2]->finish();
+    ASSERT_EQ(shown->state(), State::Finished);
+    // Finished, everything removed: Return closes.
+    type(Qt::Key_Return);
+    clock.advance(SelectedFilesVCPresenterFromApp::kSlideDuration + 0.01);
+    EXPECT_FALSE(mainWindowShowsPanel());
+    EXPECT_EQ(runs.size(), 3u);
+}
+
+TEST_F(SelectedFilesVCTest, EscapeTypedOnTheMainWindowClosesThePanelOnceNothingRuns) {
+    TestClock clock;
+    for (const State end : {State::Stopped, State::Finished}) {
+        SCOPED_TRACE(end == State::Stopped ? "stopped" : "finished");
+        SelectedFilesVC* shown = openInMainWindow(clock);
+        ASSERT_NE(shown, nullptr);
+        type(Qt::Key_Return);
+        auto run = runs.back();
+        if (end == State::Stopped) {
+            type(Qt::Key_Escape);
+            run->report({run->items()[0]});
+            run->completion();
+        } else {
+            run->finish();
+        }
+        ASSERT_EQ(shown->state(), end);
+        ASSERT_TRUE(mainWindowShowsPanel());
+        type(Qt::Key_Escape);
+        clock.advance(SelectedFilesVCPresenterFromApp::kSlideDuration + 0.01);
+        EXPECT_FALSE(mainWindowShowsPanel());
+    }
+}
+
+TEST_F(SelectedFilesVCTest, TheActiveMainWindowMayGoWhileThePanelShows) {
+    TestClock clock;
+    ASSERT_NE(openInMainWindow(clock), nullptr);
+    // A key the panel does not take reaches the window's widgets.
+    type(Qt::Key_Space);
+    mainWindow.reset();
+    EXPECT_EQ(drops->enables, drops->disables);
 }
 
 TEST_F(SelectedFilesVCTest, ClosingDuringARunStopsItFirstThenNoRetriesAndYesCloses) {

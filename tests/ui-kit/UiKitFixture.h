@@ -6,6 +6,7 @@
 
 #include "foundation/MacOSVersion.h"
 #include "platform/Bundle.h"
+#include "support/ProgramImages.h"
 #include "support/TempRoot.h"
 
 // A temporary root whose main bundle holds the program's images, so that
@@ -13,12 +14,7 @@
 class UiKitBundle {
 public:
     UiKitBundle() {
-        namespace fs = std::filesystem;
-        const fs::path resources = m_root.phys("/Applications/Brisqo Pro.app/Contents/Resources");
-        fs::create_directories(resources);
-        for (const auto& entry : fs::directory_iterator(BRISQO_IMAGES_DIR))
-            fs::copy_file(entry.path(), resources / entry.path().filename());
-        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+        useProgramBundleWithImages(m_root);
         MacOSVersion::resetForTesting();
     }
     ~UiKitBundle() {

@@ -139,7 +139,7 @@ void SelectedFilesCellDelegate::setHoveredIndex(const QModelIndex& index) {
 }
 
 bool SelectedFilesCellDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_controller->outlineView()->viewport()) {
+    if (m_controller && watched == m_controller->outlineView()->viewport()) {
         if (event->type() == QEvent::MouseMove)
             setHoveredIndex(m_controller->outlineView()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
         else if (event->type() == QEvent::Leave)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <memory>
@@ -61,7 +62,9 @@ private:
     void paintSpinner(QPainter& painter, const QRect& rect) const;
     void setHoveredIndex(const QModelIndex& index);
 
-    SelectedFilesDataDisplayController* m_controller;
+    // Goes before the outline's viewport, which may still send events here
+    // while it is taken down.
+    QPointer<SelectedFilesDataDisplayController> m_controller;
     mutable QTimer m_spinTimer;
     mutable int m_spinStep = 0;
     QPersistentModelIndex m_hovered;

@@ -141,6 +141,11 @@ QWidget* SelectedFilesVC::view() {
     m_resultStatus = makeLabel(m_bottomBar, "resultStatus", 13, "3B3F4C");
     m_secondButton = new CustomSecondButtonInSelectedFiles(m_bottomBar);
     m_firstButton = new CustomFirstButtonInSelectedFiles(m_bottomBar);
+    // The two buttons draw their artwork behind a centred title.
+    for (CustomButton* button : {m_secondButton, m_firstButton}) {
+        button->setImagePosition(CustomButton::ImagePosition::imageOverlaps);
+        button->setAlignment(TextAlignment::center);
+    }
     for (CustomButton* button : {m_showSuccessfulRemoveState, m_secondButton, m_firstButton}) button->awakeFromNib();
     m_returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), view);
     m_escapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), view);

@@ -17,6 +17,7 @@
 #include "review/ConcurrentSelectionAlertManager.h"
 #include "shell/ApplicationsVCInterface.h"
 #include "support/ScriptedSheetPresenter.h"
+#include "support/ProgramImages.h"
 #include "support/SourceTree.h"
 #include "platform/Bundle.h"
 
@@ -63,11 +64,7 @@ protected:
         qtTestApp();
         SharedFilesFixture::SetUp();
         // The program's images, found by name in the main bundle.
-        const std::string resources = "/Applications/Brisqo Pro.app/Contents/Resources";
-        root.mkdir(resources);
-        for (const auto& entry : std::filesystem::directory_iterator(brisqoSourceDir() / "resources" / "images"))
-            std::filesystem::copy_file(entry.path(), std::filesystem::path(root.phys(resources)) / entry.path().filename());
-        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+        useProgramBundleWithImages(root);
         presenter = ScriptedSheetPresenter::install();
         panel = std::make_unique<AppDependenciesVC>();
         panel->setController(&owner);

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/FileNameQuery.h"
+#include "support/ProgramImages.h"
 #include "support/SourceTree.h"
 #include "support/TempRoot.h"
 
@@ -23,12 +24,7 @@ protected:
         qtTestApp();
         platform::setClock(clock);
         // The program's images, found by name in the main bundle.
-        const std::string resources = "/Applications/Brisqo Pro.app/Contents/Resources";
-        root.mkdir(resources);
-        for (const auto& entry : std::filesystem::directory_iterator(brisqoSourceDir() / "resources" / "images"))
-            if (entry.path().extension() == ".png")
-                std::filesystem::copy_file(entry.path(), std::filesystem::path(root.phys(resources)) / entry.path().filename());
-        platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+        useProgramBundleWithImages(root);
         // The walk's end waits until the test lets it through.
         FileNameQuery::setFinishDeliveryForTesting([this](std::function<void()> finish) {
             std::lock_guard lock(mutex);
