@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "catalogue/AppsList.h"
+#include "catalogue/AppsListManager.h"
 #include "shell/ShellServices.h"
 #include "tracking/ContentTrackerManager.h"
 #include "tracking/ContentTrackingBehaviour.h"
@@ -9,10 +11,15 @@
 namespace {
 
 // The remains tab's badge: the leftovers list's count of newest entries.
-class LeftoversNewestCounter final : public NewestItemsCounter {
+class LeftoversNewestCounter final : public NewestItemsBadgeSource {
 public:
-    int64_t countOfNewestItems() const override { return leftoversCountOfNewestItems(); }
-    void resetCountOfNewestItems() override { resetLeftoversCountOfNewestItems(); }
+    int64_t countOfNewestItems() const override {
+        const auto& leftovers = AppsListManager::GetInstance().getLeftovers();
+        return leftovers ? leftovers->countOfNewestItems() : 0;
+    }
+    void resetCountOfNewestItems() override {
+        if (const auto& leftovers = AppsListManager::GetInstance().getLeftovers()) leftovers->resetCountOfNewestItems();
+    }
 };
 
 // A tracker's content, saved as seen when the category switch shows its tab.

@@ -81,7 +81,7 @@ std::vector<std::string> logicalPaths(const std::vector<std::string>& hostPaths)
 }
 
 // The extensions tab's badge: the extension groups' count of newest items.
-class ExtGroupsNewestCounter final : public NewestItemsCounter {
+class ExtGroupsNewestCounter final : public NewestItemsBadgeSource {
 public:
     int64_t countOfNewestItems() const override {
         return ExtManager::sharedManager().extGroups()->countOfNewestItems();

@@ -47,10 +47,11 @@ public:
     bool isAllSizeKnown() const override;
 };
 
-// A newest-items counter (of the leftovers list or of the extension groups).
-class NewestItemsCounter {
+// What a category badge shows: the newest-items count of the leftovers list or
+// of the extension groups, and its reset when the user opens the category.
+class NewestItemsBadgeSource {
 public:
-    virtual ~NewestItemsCounter() = default;
+    virtual ~NewestItemsBadgeSource() = default;
     virtual int64_t countOfNewestItems() const { return 0; }
     virtual void resetCountOfNewestItems() {}
 };
@@ -133,8 +134,8 @@ public:
 // The process-wide services (stand-ins until replaced; tests replace them).
 struct ShellServices {
     std::shared_ptr<RemovalSummary> removalSummary = std::make_shared<SelectionRemovalSummary>();
-    std::shared_ptr<NewestItemsCounter> leftoversCounter = std::make_shared<NewestItemsCounter>();
-    std::shared_ptr<NewestItemsCounter> extGroupsCounter = std::make_shared<NewestItemsCounter>();
+    std::shared_ptr<NewestItemsBadgeSource> leftoversCounter = std::make_shared<NewestItemsBadgeSource>();
+    std::shared_ptr<NewestItemsBadgeSource> extGroupsCounter = std::make_shared<NewestItemsBadgeSource>();
     std::shared_ptr<TrackedContent> remainsContentInfo = std::make_shared<TrackedContent>();
     std::shared_ptr<TrackedContent> extensionsContentInfo = std::make_shared<TrackedContent>();
     std::shared_ptr<PromotionServices> promotions = std::make_shared<PromotionServices>();

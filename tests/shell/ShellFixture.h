@@ -15,7 +15,7 @@
 #include "ui-kit/UiKitFixture.h"
 
 // Counters, tracked content, selection summary and promotions that tests set.
-struct FakeCounter : NewestItemsCounter {
+struct FakeCounter : NewestItemsBadgeSource {
     int64_t count = 0;
     int resets = 0;
     int64_t countOfNewestItems() const override { return count; }
