@@ -145,9 +145,9 @@ TEST_F(BottomBarVCTest, RecommendationsAndLocationsKeepTheAlertButtonHidden) {
     load();
     ASSERT_EQ(locations->listeners, std::vector<ScanLocationManagerListener*>{&bar});
     EXPECT_EQ(locations->rescans, 1);
-    bar.showAlertButtonForRecommendationTypeWithSomeInfo(3, {{"app", "Mail"}});
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(3, {{"LeftoversSize", uint64_t(2000000)}});
     EXPECT_EQ(bar.m_recommType, 3);
-    EXPECT_EQ(bar.m_recommInfo.at("app"), "Mail");
+    EXPECT_EQ(std::any_cast<uint64_t>(bar.m_recommInfo.at("LeftoversSize")), 2000000u);
     EXPECT_TRUE(bar.m_alertButton->isHidden());
     locations->listeners[0]->locationManagerFoundLocations({"/Users/tester/Tools"});
     EXPECT_EQ(bar.additionalLocations, std::vector<std::string>{"/Users/tester/Tools"});
