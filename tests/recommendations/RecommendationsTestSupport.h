@@ -24,21 +24,10 @@
 #include "platform/UserDefaults.h"
 #include "recommendations/RecommendationsManager.h"
 #include "settings/UserDefaultsSettings.h"
+#include "support/IdleQueue.h"
 #include "support/TempRoot.h"
 #include "tracking/WatcherSettings.h"
 #include "ui-kit/TestClock.h"
-
-// A queue that never runs its blocks: sizes come only from the test.
-class IdleQueue : public platform::DispatchQueue {
-public:
-    const std::string& label() const override { return m_label; }
-    void async(platform::Block) override {}
-    void sync(platform::Block block) override { block(); }
-    bool isCurrent() const override { return false; }
-
-private:
-    std::string m_label = "idle";
-};
 
 // The lists the checks read, set by the test.
 class FakeLists : public RecommendationsLists {
