@@ -2,6 +2,7 @@
 
 #include "shell/ApplicationsVCInterface.h"
 #include "shell/BottomBarVC.h"
+#include "shell/ShellServices.h"
 
 ApplicationsVCListOwner::ApplicationsVCListOwner(ApplicationsVCInterface* controller) {
     m_controller.set(controller);
@@ -44,6 +45,10 @@ void ApplicationsVCListOwner::updateRemoveStatus() {
 void ApplicationsVCListOwner::tryToShowRecommendationsAfterSomeDelay() {
     auto* controller = m_controller.get();
     if (auto* bottomBar = controller ? controller->bottomBarVC() : nullptr) bottomBar->tryToShowRecommendationsAfterSomeDelay();
+}
+
+void ApplicationsVCListOwner::setLeftoversTabActive(bool active) {
+    if (auto recommendations = ShellServices::shared().recommendations) recommendations->setLeftoversTabActive(active);
 }
 
 ConcurrentSelectionAlertManager* ApplicationsVCListOwner::concurrentSelectionAlertManager() {

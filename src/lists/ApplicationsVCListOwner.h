@@ -21,8 +21,7 @@ public:
     void removeAppDepExtensionsVC() override;
     void updateRemoveStatus() override;
     void tryToShowRecommendationsAfterSomeDelay() override;
-    // The recommendations do not yet tell the remains screen apart.
-    void setLeftoversTabActive(bool) override {}
+    void setLeftoversTabActive(bool active) override;
     ConcurrentSelectionAlertManager* concurrentSelectionAlertManager() override;
     void showFolderWillNotBeRemovedAlertForGroup(const std::shared_ptr<AppsGroupItem>& group) override;
     void showSelectedFilesVCWithSpecificRemoveInfo(const std::shared_ptr<SpecificRemoveInfo>& info) override;

@@ -89,9 +89,7 @@ std::optional<RunningApplication> applicationOfProcess(const std::string& folder
     app.process = {pid, *before};
     app.bundlePath = *bundlePath;
     app.bundleIdentifier = bundle->bundleIdentifier();
-    app.localizedName = nonEmptyString(*bundle, "CFBundleDisplayName")
-                            .value_or(nonEmptyString(*bundle, "CFBundleName")
-                                          .value_or(deletingPathExtension(lastPathComponent(*bundlePath))));
+    app.localizedName = localizedApplicationName(*bundle);
     if (auto icon = nonEmptyString(*bundle, "CFBundleIconFile")) {
         const std::string name = pathExtension(*icon).empty() ? *icon + ".icns" : *icon;
         app.iconFile = bundle->pathForResource(name, "");
@@ -100,6 +98,12 @@ std::optional<RunningApplication> applicationOfProcess(const std::string& folder
 }
 
 }  // namespace
+
+std::string localizedApplicationName(const Bundle& bundle) {
+    return nonEmptyString(bundle, "CFBundleDisplayName")
+        .value_or(nonEmptyString(bundle, "CFBundleName")
+                      .value_or(deletingPathExtension(lastPathComponent(bundle.bundlePath()))));
+}
 
 std::optional<std::string> enclosingProgramBundleFolder() {
     const std::string& helper = mainBundleFolder();

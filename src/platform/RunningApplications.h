@@ -26,6 +26,12 @@ struct RunningApplication {
     std::optional<std::string> iconFile;
 };
 
+class Bundle;
+
+// The name the workspace shows for an application bundle: CFBundleDisplayName,
+// else CFBundleName, else the bundle's file name without ".app".
+std::string localizedApplicationName(const Bundle& bundle);
+
 // The program bundle around the main bundle when the main bundle is a
 // helper at <P>.app/Contents/Library/LoginItems/<H>.app: <P>.app (physical),
 // whose processes count as running applications at their real path, as the

@@ -6,6 +6,8 @@
 #include "foundation/AppNotification.h"
 #include "foundation/StringUtils.h"
 #include "platform/Dispatch.h"
+#include "recommendations/WatcherOfferWC.h"
+#include "settings/ScanLocationManager.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/ApplicationsContent.h"
 #include "strings/BottomBarLocalizable.h"
@@ -13,6 +15,7 @@
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/MacGeometry.h"
 #include "ui-kit/TagoraBridge.h"
 #include "ui-kit/TagoraBridgePredefined.h"
 #include "ui-kit/UIAccessibilityID.h"
@@ -57,6 +60,7 @@ BottomBarView* BottomBarVC::view() {
     showApplicationInFinderButton->awakeFromNib();
     connect(removeButton, &QAbstractButton::clicked, this, &BottomBarVC::removeButtonPressed);
     connect(showApplicationInFinderButton, &QAbstractButton::clicked, this, &BottomBarVC::showAppInFinderPressed);
+    connect(m_alertButton, &QAbstractButton::clicked, this, &BottomBarVC::alertButtonPressed);
     m_view->installEventFilter(this);
     awakeFromNib();
     return m_view;
@@ -173,13 +177,30 @@ void BottomBarVC::tryToShowRecommendationsAfterSomeDelay() {
     });
 }
 
-void BottomBarVC::showAlertButtonForRecommendationTypeWithSomeInfo(int32_t type,
-                                                                   const std::map<std::string, std::string>& info) {
+void BottomBarVC::showAlertButtonForRecommendationTypeWithSomeInfo(int32_t type, const RecommendationInfo& info) {
     if (m_alertButton && !m_alertButton->isHidden()) return;
     m_recommType = type;
     m_recommInfo = info;
     // The recommendation is kept, but its button is never shown.
     if (m_alertButton) m_alertButton->setVisible(false);
+}
+
+void BottomBarVC::alertButtonPressed() {
+    if (!m_alertButton) return;
+    // The popup takes the button's bottom-left corner in screen points, y upwards.
+    const QRectF buttonOnScreen(m_alertButton->mapToGlobal(QPoint(0, 0)), QSizeF(m_alertButton->size()));
+    const QPointF origin = macScreenRectFromQt(buttonOnScreen).topLeft();
+    auto& popup = WatcherOfferWC::sharedController();
+    if (shouldShowAddLocationSuggestion()) {
+        const std::vector<std::string> folders = additionalLocations;
+        popup.showSuggestionToAddRunningAppFolderIntoLocationsAtPositionAppsCountCompletion(
+            origin, int64_t(folders.size()), [folders](int64_t response) {
+                if (response != 0) return;
+                for (const auto& folder : folders) ScanLocationManager::shared().addUserLocation(folder);
+            });
+    } else {
+        popup.showControllerAtPositionWithRecommTypeAndInfo(origin, m_recommType, m_recommInfo);
+    }
 }
 
 void BottomBarVC::hideAlertButtonWithType(const platform::Notification& notification) {

@@ -56,7 +56,7 @@ public:
     CustomButton* showApplicationInFinderButton = nullptr;
     BlinkingButton* m_alertButton = nullptr;
     int32_t m_recommType = 0;
-    std::map<std::string, std::string> m_recommInfo;
+    RecommendationInfo m_recommInfo;
     QWidget* adsContainer = nullptr;
     int adsContainerWidth = 0;
     QPointer<QWidget> adsViewController;
@@ -76,8 +76,11 @@ public:
     void showAppInFinderPressed();
     CustomButton* getRemoveButtonForOverlay() const { return removeButton; }
     void tryToShowRecommendationsAfterSomeDelay();
-    void showAlertButtonForRecommendationTypeWithSomeInfo(int32_t type,
-                                                          const std::map<std::string, std::string>& info) override;
+    void showAlertButtonForRecommendationTypeWithSomeInfo(int32_t type, const RecommendationInfo& info) override;
+    // The recommendation button's action: the offer popup above the button,
+    // with the suggestion to add the running applications' folders when the
+    // user allows it, else with the stored recommendation.
+    void alertButtonPressed();
     void hideAlertButtonWithType(const platform::Notification& notification);
     void locationManagerFoundLocations(const std::vector<std::string>& locations) override;
     // Whether the bar may suggest adding a running application's folder to

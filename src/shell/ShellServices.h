@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "recommendations/RecommendationsManager.h"
 #include "settings/ScanLocationManagerListener.h"
 #include "shell/DragAndDropInterfaces.h"
 
@@ -23,7 +24,8 @@ inline constexpr std::string_view kAdvertisementHtmlChangedNotificationName = "a
 // What the toolbar, the bottom bar and the category switch ask of the
 // subsystems around them, each through one narrow interface. Until those
 // subsystems provide theirs, stand-ins answer "nothing": nothing selected, no
-// newest items, no news, no advertisement, no recommendation.
+// newest items, no news, no advertisement. The recommendations are the
+// shared RecommendationsManager.
 
 // The removal summary of the current selection.
 class RemovalSummary {
@@ -78,22 +80,6 @@ public:
     virtual QWidget* createAdvertisementView() { return nullptr; }
 };
 
-// The listener through which a due recommendation reaches the main window.
-class RecommendationListener {
-public:
-    virtual ~RecommendationListener() = default;
-    virtual void showAlertButtonForRecommendationTypeWithSomeInfo(int32_t type,
-                                                                  const std::map<std::string, std::string>& info) = 0;
-};
-
-class RecommendationsManager {
-public:
-    virtual ~RecommendationsManager() = default;
-    // Makes the next try show a due recommendation at once.
-    virtual void setLastRecommendationDateToPast() {}
-    virtual void tryToShowRecommendationWithListener(RecommendationListener& /*listener*/) {}
-};
-
 // The scan-location manager's suggestions: the folders of running
 // applications found outside the scan locations, told to listeners that the
 // caller keeps alive until it removes them. By default the shared
@@ -139,7 +125,7 @@ struct ShellServices {
     std::shared_ptr<TrackedContent> remainsContentInfo = std::make_shared<TrackedContent>();
     std::shared_ptr<TrackedContent> extensionsContentInfo = std::make_shared<TrackedContent>();
     std::shared_ptr<PromotionServices> promotions = std::make_shared<PromotionServices>();
-    std::shared_ptr<RecommendationsManager> recommendations = std::make_shared<RecommendationsManager>();
+    std::shared_ptr<RecommendationsManager> recommendations = RecommendationsManager::sharedManager();
     std::shared_ptr<ScanLocationSuggestions> scanLocations = std::make_shared<ScanLocationSuggestions>();
     std::shared_ptr<ScanDriver> scanDriver = std::make_shared<ScanDriver>();
     std::shared_ptr<DragAndDropCoordinator> dragAndDrop = std::make_shared<RecordingDragAndDropCoordinator>();

@@ -15,22 +15,10 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "support/IdleQueue.h"
 #include "support/TempRoot.h"
 
 class AppsList;
-
-// A queue that never runs what it is given: keeps the size calculator from
-// measuring where sizes are not what a test looks at.
-class IdleQueue : public platform::DispatchQueue {
-public:
-    const std::string& label() const override { return m_label; }
-    void async(platform::Block) override {}
-    void sync(platform::Block block) override { block(); }
-    bool isCurrent() const override { return false; }
-
-private:
-    std::string m_label = "idle";
-};
 
 // Holds the extension refresh of a scan until the test lets it go, so that a
 // test can act while a scan is running.

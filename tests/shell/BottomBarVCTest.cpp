@@ -5,11 +5,14 @@
 #include "foundation/StringUtils.h"
 #include "platform/NotificationCenter.h"
 #include "settings/UserDefaultsSettings.h"
+#include "recommendations/WatcherOfferWC.h"
+#include "settings/ScanLocationManager.h"
 #include "shell/BottomBarVC.h"
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/CustomButton.h"
+#include "ui-kit/MacGeometry.h"
 #include "ui-kit/NSViewWindowDraggable.h"
 #include "ui-kit/UIAccessibilityID.h"
 
@@ -145,9 +148,9 @@ TEST_F(BottomBarVCTest, RecommendationsAndLocationsKeepTheAlertButtonHidden) {
     load();
     ASSERT_EQ(locations->listeners, std::vector<ScanLocationManagerListener*>{&bar});
     EXPECT_EQ(locations->rescans, 1);
-    bar.showAlertButtonForRecommendationTypeWithSomeInfo(3, {{"app", "Mail"}});
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(3, {{"LeftoversSize", uint64_t(2000000)}});
     EXPECT_EQ(bar.m_recommType, 3);
-    EXPECT_EQ(bar.m_recommInfo.at("app"), "Mail");
+    EXPECT_EQ(std::any_cast<uint64_t>(bar.m_recommInfo.at("LeftoversSize")), 2000000u);
     EXPECT_TRUE(bar.m_alertButton->isHidden());
     locations->listeners[0]->locationManagerFoundLocations({"/Users/tester/Tools"});
     EXPECT_EQ(bar.additionalLocations, std::vector<std::string>{"/Users/tester/Tools"});
@@ -183,6 +186,40 @@ TEST_F(BottomBarVCTest, RecommendationsAreAskedForOnALaterTurn) {
     EXPECT_EQ(bar.m_recommType, 0);
     platform::drainMainQueue();
     EXPECT_EQ(bar.m_recommType, 7);
+}
+
+TEST_F(BottomBarVCTest, TheAlertButtonOpensTheOfferAboveItself) {
+    load();
+    ScanLocationManager::resetForTesting();
+    UserDefaultsSettings::resetForTesting();
+    // With suggestions off: the stored recommendation.
+    UserDefaultsSettings::GetInstance().showSuggestionToAddRunningAppFolderIntoLocations()->setValue(false);
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(2, {{"LeftoversSize", uint64_t(5000000)}});
+    bar.alertButtonPressed();
+    auto& popup = WatcherOfferWC::sharedController();
+    ASSERT_TRUE(popup.window()->isVisible());
+    EXPECT_EQ(popup.titleText(), "You have <b>" + TagoraBridge::prepareString(convertToStringFromFileSize(5000000)) +
+                                     "</b> of Remains.");
+    const QRectF button = macScreenRectFromQt(
+        QRectF(bar.m_alertButton->mapToGlobal(QPoint(0, 0)), QSizeF(bar.m_alertButton->size())));
+    const QRectF window = macScreenRectFromQt(QRectF(popup.window()->geometry()));
+    EXPECT_EQ(window.topLeft(), button.topLeft() + QPointF(-10, 35));
+    popup.noButton()->click();
+    WatcherOfferWC::resetForTesting();
+
+    // With suggestions on: the running applications' folders; Yes adds them.
+    m_bundle.root().mkdir("/Users/tester/Tools");
+    UserDefaultsSettings::GetInstance().showSuggestionToAddRunningAppFolderIntoLocations()->setValue(true);
+    bar.locationManagerFoundLocations({"/Users/tester/Tools"});
+    bar.alertButtonPressed();
+    auto& suggestion = WatcherOfferWC::sharedController();
+    EXPECT_EQ(suggestion.titleText(), "Brisqo Pro detected 1 launched from a folder outside the Locations list");
+    suggestion.yesButton()->click();
+    const auto stored = ScanLocationManager::shared().getLocations();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "/Users/tester/Tools"), stored.end());
+    WatcherOfferWC::resetForTesting();
+    ScanLocationManager::resetForTesting();
+    UserDefaultsSettings::resetForTesting();
 }
 
 TEST_F(BottomBarVCTest, GrabShowsTheSeparatorLineAndTheFill) {
