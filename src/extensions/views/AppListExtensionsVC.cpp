@@ -87,6 +87,12 @@ AppListExtensionsVC::AppListExtensionsVC(ApplicationsVCInterface* controller, st
     m_filterButton->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: %1; }")
                                       .arg(commonTextColor().toQColor().name()));
     connect(m_filterButton, &QPushButton::clicked, this, [this] { filterButtonPressed(); });
+    m_filterSeparator = new QWidget(this);
+    m_filterSeparator->setObjectName(QStringLiteral("filterSeparator"));
+    m_filterSeparator->setAutoFillBackground(true);
+    QPalette line = m_filterSeparator->palette();
+    line.setColor(QPalette::Window, appsListTableHeaderTopSeparatorColor().toQColor());
+    m_filterSeparator->setPalette(line);
 
     m_tableView = new QTableView(this);
     m_tableView->setObjectName(QStringLiteral("tableView"));
@@ -373,5 +379,6 @@ void AppListExtensionsVC::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_filterBar->setGeometry(0, 0, width(), kFilterBarHeight);
     m_filterButton->setGeometry(12, 0, std::max(0, width() - 24), kFilterBarHeight);
+    m_filterSeparator->setGeometry(0, kFilterBarHeight - 1, width(), 1);
     m_tableView->setGeometry(0, kFilterBarHeight, width(), std::max(0, height() - kFilterBarHeight));
 }

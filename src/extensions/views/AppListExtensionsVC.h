@@ -127,6 +127,7 @@ private:
     std::shared_ptr<ExtGroups> m_extGroups;
     QPointer<QWidget> m_filterBar;
     QPushButton* m_filterButton = nullptr;
+    QWidget* m_filterSeparator = nullptr;
     QTableView* m_tableView = nullptr;
     AppListExtensionsModel* m_model = nullptr;
     QMenu* m_contextMenu = nullptr;
