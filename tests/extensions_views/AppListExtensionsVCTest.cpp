@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "ExtListTestSupport.h"
 #include "extensions/views/AppListExtensionsCellView.h"
@@ -57,6 +58,20 @@ TEST_F(AppListExtensionsVCTest, StartUpShowsGroupZeroSelectedWithTheStoredFilter
     vc->tableView()->selectRow(2);
     EXPECT_EQ(controller.shownGroups.back(), groups->groupAtIndex(2));
     EXPECT_EQ(vc->selectedRow(), 2);
+    const size_t shown = controller.shownGroups.size();
+
+    // Neither the arrow key onto the core row nor a click on it or below the
+    // rows takes the selection away from the group shown.
+    vc->show();
+    vc->tableView()->setFocus();
+    QTest::keyClick(vc->tableView(), Qt::Key_Down);
+    EXPECT_EQ(vc->selectedRow(), 2);
+    const QRect coreRow = vc->tableView()->visualRect(vc->model()->index(core, 0));
+    QTest::mouseClick(vc->tableView()->viewport(), Qt::LeftButton, {}, coreRow.center() + QPoint(100, 0));
+    EXPECT_EQ(vc->selectedRow(), 2);
+    QTest::mouseClick(vc->tableView()->viewport(), Qt::LeftButton, {}, QPoint(10, coreRow.bottom() + 40));
+    EXPECT_EQ(vc->selectedRow(), 2);
+    EXPECT_EQ(controller.shownGroups.size(), shown);
 }
 
 TEST_F(AppListExtensionsVCTest, AStoredAllExtensionsFilterIsAppliedAtStartUp) {

@@ -186,6 +186,7 @@ void AppListExtensionsVC::showGroupAtIndexWithChangeSelection(int64_t index, boo
         group = m_extGroups->groupAtIndex(index);
         if (!group) group = m_extGroups->groupAtIndex(0);
     }
+    m_shownGroup = group;
     // Without any group the pane is left as it is.
     if (group)
         if (auto* controller = m_controller.get()) controller->updateAppDepExtensionsVCWithGroup(group);
@@ -239,7 +240,12 @@ bool AppListExtensionsVC::tableViewShouldSelectRow(int row) const { return m_mod
 void AppListExtensionsVC::tableViewSelectionDidChange() {
     if (m_changingSelection) return;
     const int row = selectedRow();
-    if (row >= 0 && tableViewShouldSelectRow(row)) showGroupAtIndexWithChangeSelection(row, false);
+    if (row >= 0 && tableViewShouldSelectRow(row)) return showGroupAtIndexWithChangeSelection(row, false);
+    // A click or key that would select nothing (the core-groups row, the
+    // space below the rows) leaves the shown group selected.
+    auto shown = m_shownGroup.lock();
+    const auto index = shown && m_extGroups ? m_extGroups->indexOfGroup(shown) : std::nullopt;
+    if (index) selectRow(int(*index));
 }
 
 // --- Context menu ---

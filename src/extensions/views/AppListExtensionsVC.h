@@ -137,4 +137,5 @@ private:
     QMenu* m_filterMenu = nullptr;
     int m_filterType = kFilterUserExtensions;
     bool m_changingSelection = false;
+    std::weak_ptr<GenericExtGroup> m_shownGroup;
 };
