@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QWidget>
 
 #include "ExtListTestSupport.h"
@@ -66,4 +67,9 @@ TEST_F(GroupsListInMainWindowTest, TheFirstSwitchToExtensionsMakesTheGroupsListO
     EXPECT_TRUE(list->isVisible());
     EXPECT_GT(list->width(), 0);
     EXPECT_EQ(list->selectedRow(), 0);
+    // Under the category switch, across the left pane.
+    const QImage image = window->grab().toImage();
+    image.save(QStringLiteral(BRISQO_GRAB_DIR "/main-window-extensions-list.png"));
+    EXPECT_EQ(list->mapTo(window.get(), QPoint(0, 0)).x(), 0);
+    EXPECT_GT(list->mapTo(window.get(), QPoint(0, 0)).y(), ApplicationsVC::kToolBarHeight);
 }
