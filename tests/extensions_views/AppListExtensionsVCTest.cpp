@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -247,6 +249,17 @@ TEST_F(AppListExtensionsVCTest, TheContextMenuOffersWhatTheClickedGroupAllows) {
         vc->menuWillOpen(c.row);
         vc->menuNeedsUpdate(c.row);
         EXPECT_EQ(visibleEntries(*vc->contextMenu()), c.entries);
+    }
+
+    // A right click opens the menu only where it has entries.
+    vc->show();
+    for (auto [row, opens] : {std::pair{core, false}, std::pair{loginsRow, true}}) {
+        SCOPED_TRACE(row);
+        const QPoint at = vc->tableView()->visualRect(vc->model()->index(row, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, vc->tableView()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(vc->tableView()->viewport(), &click);
+        EXPECT_EQ(vc->contextMenu()->isVisible(), opens);
+        vc->contextMenu()->close();
     }
 
     // A right click on a group row shows that group and selects its row first.

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtManager.h"
@@ -128,7 +129,11 @@ void AppListExtensionsVC::awakeFromNib() {
         const int row = index.isValid() ? index.row() : -1;
         menuWillOpen(row);
         menuNeedsUpdate(row);
-        m_contextMenu->popup(m_tableView->viewport()->mapToGlobal(pos));
+        // A menu without entries (the core-groups row, below the rows) would
+        // open as an empty frame: it stays closed.
+        const QList<QAction*> entries = m_contextMenu->actions();
+        if (std::any_of(entries.begin(), entries.end(), [](QAction* entry) { return entry->isVisible(); }))
+            m_contextMenu->popup(m_tableView->viewport()->mapToGlobal(pos));
     });
 
     applyFilter(UserDefaultsSettings::GetInstance().extItemsFilterType());
