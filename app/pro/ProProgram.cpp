@@ -16,6 +16,7 @@
 #include "common/SignalQuitter.h"
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtManager.h"
+#include "extensions/views/AppListExtensionsVC.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/SeparationReport.h"
 #include "lists/AppDependenciesContainerController.h"
@@ -158,6 +159,10 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
         return std::make_unique<AppDependenciesContainerController>(pane);
     };
     MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
+    // The extension groups list, made on the first switch to the extensions screen.
+    MainContentParts::shared().makeAppListExtensionsVC = [](ApplicationsVCInterface* controller) -> QWidget* {
+        return new AppListExtensionsVC(controller);
+    };
     // The review panel of a removal, slid in over both panes.
     MainContentParts::shared().makeSelectedFilesVC = [] { return std::make_unique<SelectedFilesVC>(); };
     MainContentParts::shared().makeSelectedFilesVCPresenter = [] {

@@ -2,6 +2,7 @@
 
 #include "shell/ApplicationsVCInterface.h"
 #include "shell/BottomBarVC.h"
+#include "shell/MainContentParts.h"
 #include "shell/ShellServices.h"
 
 ApplicationsVCListOwner::ApplicationsVCListOwner(ApplicationsVCInterface* controller) {
@@ -35,6 +36,19 @@ void ApplicationsVCListOwner::showAppDepExtensionsVC() {
 
 void ApplicationsVCListOwner::removeAppDepExtensionsVC() {
     if (auto* controller = m_controller.get()) controller->removeAppDepExtensionsVC();
+}
+
+QWidget* ApplicationsVCListOwner::createAppListExtensionsView() {
+    auto& parts = MainContentParts::shared();
+    auto* controller = m_controller.get();
+    if (!controller || !parts.makeAppListExtensionsVC) return nullptr;
+    m_appListExtensionsView = parts.makeAppListExtensionsVC(controller);
+    return m_appListExtensionsView;
+}
+
+void ApplicationsVCListOwner::makeAppListExtensionsTableFirstResponder() {
+    // The list hands the focus on to its table.
+    if (m_appListExtensionsView) m_appListExtensionsView->setFocus(Qt::OtherFocusReason);
 }
 
 void ApplicationsVCListOwner::updateRemoveStatus() {

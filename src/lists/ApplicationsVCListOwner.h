@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include "lists/AppsListOwner.h"
 #include "shell/WeakDelegate.h"
 
@@ -19,6 +22,10 @@ public:
     void onScreenStateUpdateFinished() override;
     void showAppDepExtensionsVC() override;
     void removeAppDepExtensionsVC() override;
+    // The extension groups list, made by the program's factory; its table
+    // takes the keyboard.
+    QWidget* createAppListExtensionsView() override;
+    void makeAppListExtensionsTableFirstResponder() override;
     void updateRemoveStatus() override;
     void tryToShowRecommendationsAfterSomeDelay() override;
     void setLeftoversTabActive(bool active) override;
@@ -28,4 +35,5 @@ public:
 
 private:
     WeakDelegate<ApplicationsVCInterface> m_controller;
+    QPointer<QWidget> m_appListExtensionsView;
 };

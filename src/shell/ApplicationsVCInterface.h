@@ -5,9 +5,11 @@
 #include <memory>
 
 class AppsGroupItem;
+class AppDepExtensionsVCInterface;
 class AppsListVCInterface;
 class BottomBarVC;
 class ConcurrentSelectionAlertManager;
+class GenericExtGroup;
 class SpecificRemoveInfo;
 class ToolBarVC;
 
@@ -55,6 +57,10 @@ public:
     // The extensions pane of the right-hand panel (extensions screen).
     virtual void showAppDepExtensionsVC() = 0;
     virtual void removeAppDepExtensionsVC() = 0;
+    // Shows the group's items in the extensions pane; the pane itself, null
+    // before it is first shown.
+    virtual void updateAppDepExtensionsVCWithGroup(const std::shared_ptr<GenericExtGroup>&) {}
+    virtual AppDepExtensionsVCInterface* appDepExtensionsVC() const { return nullptr; }
     // The scan summary of the right-hand panel.
     virtual void showScanResults() = 0;
     // The applications list it owns, null while there is none.

@@ -10,6 +10,7 @@
 #include "shell/RightPanelInterfaces.h"
 
 class ApplicationsVC;
+class ApplicationsVCInterface;
 class SpecificRemoveInfo;
 class QWidget;
 
@@ -27,6 +28,9 @@ struct MainContentParts {
     std::function<std::unique_ptr<AppDependenciesContainerControllerInterface>(QWidget* pane)>
         makeDependenciesContainerController;
     std::function<std::unique_ptr<AppDepExtensionsVCInterface>()> makeAppDepExtensionsVC;
+    // The extension groups list of the left pane, made on the first switch to
+    // the extensions screen (its controller: the main content controller).
+    std::function<QWidget*(ApplicationsVCInterface* controller)> makeAppListExtensionsVC;
     // The drop target laid over the content (a child of `parent`, with the frame).
     std::function<QWidget*(QWidget* parent, QRect frame, ApplicationsVC* controller)> makeDropTarget;
     std::function<std::unique_ptr<SelectedFilesVCInterface>()> makeSelectedFilesVC;
