@@ -14,6 +14,7 @@
 #include "ui-kit/ClassicButton.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/PopoverWithMessage.h"
 #include "ui-kit/SpinningProgressIndicator.h"
 #include "ui-kit/ToggleSwitch.h"
 

@@ -76,22 +76,13 @@ TEST_F(AppDepExtensionsVCTest, SortsGiveTheirSectionsInOrder) {
     }
 }
 
-TEST_F(AppDepExtensionsVCTest, KindSectionsLeaveOutEmptyOnesAndLoginItemsSplitByApplication) {
+TEST_F(AppDepExtensionsVCTest, KindSectionsLeaveOutEmptyOnes) {
     auto agents = group(ExtGroupTypeLaunchAgents);
     agent(agents, "Alpha", false, false);
     agent(agents, "Beta", true, false);
     pane->updateWithGroup(agents);
     pane->setGroupSortType(ExtSortKind);
     EXPECT_EQ(rows(), (Rows{"# User Launch Agents", "Alpha", "# Common Launch Agents", "Beta"}));
-
-    auto logins = group(ExtGroupTypeLoginItems);
-    auto user = LoginItemExtItem::initNonSandboxedLoginItemWithGroupEnableStateAndName(logins, true, "Notes.app");
-    logins->addItem(user);
-    auto app = item<LoginItemExtItem>(logins, "Sync Helper");
-    app->setIsSandboxedLoginItem(true);
-    pane->updateWithGroup(logins);
-    pane->setGroupSortType(ExtSortKind);
-    EXPECT_EQ(rows(), (Rows{"# Application Login Items", "Sync Helper", "# User Login Items", "Notes Login Item"}));
 }
 
 TEST_F(AppDepExtensionsVCTest, SectionsWithoutNameOrItems) {
@@ -141,8 +132,10 @@ TEST_F(AppDepExtensionsVCTest, SortMenuShowsTheEntriesOfTheGroup) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(pane->sortNewestMenuItemSeparator()->isVisible(), c.newest);
         // The current sort is checked, alone.
-        for (QAction* action : pane->sortMenu()->actions())
-            if (!action->isSeparator()) EXPECT_EQ(action->isChecked(), action->data().toInt() == g->sortType());
+        for (QAction* action : pane->sortMenu()->actions()) {
+            if (action->isSeparator()) continue;
+            EXPECT_EQ(action->isChecked(), action->data().toInt() == g->sortType());
+        }
     }
     // An entry sorts the group and names the sort on the button.
     pane->sortMenuItemForSort(ExtSortNameAToZ)->trigger();
@@ -202,19 +195,19 @@ TEST_F(AppDepExtensionsVCTest, TickingAnItemAsksAndNoLeavesItUnticked) {
 TEST_F(AppDepExtensionsVCTest, EveryWayOfSelectingAsksFirst) {
     struct Case {
         const char* label;
-        std::function<void(AppDepExtensionsVCTest&, const QModelIndex&)> select;
+        std::function<void(const QModelIndex&)> select;
     };
     const std::vector<Case> cases = {
-        {"Return", [](AppDepExtensionsVCTest& t, const QModelIndex& row) {
-             t.pane->selectRowExclusively(row);
-             t.pressKey(Qt::Key_Return);
+        {"Return", [this](const QModelIndex& row) {
+             pane->selectRowExclusively(row);
+             pressKey(Qt::Key_Return);
          }},
-        {"context menu", [](AppDepExtensionsVCTest& t, const QModelIndex& row) {
-             t.pane->menuNeedsUpdate(row);
-             t.pane->contextMenu()->actions().front()->trigger();
+        {"context menu", [this](const QModelIndex& row) {
+             pane->menuNeedsUpdate(row);
+             pane->contextMenu()->actions().front()->trigger();
          }},
-        {"Select All", [](AppDepExtensionsVCTest& t, const QModelIndex&) { t.pane->doSelectAll(); }},
-        {"select-all button", [](AppDepExtensionsVCTest& t, const QModelIndex&) { t.pane->selectAllButton()->click(); }},
+        {"Select All", [this](const QModelIndex&) { pane->doSelectAll(); }},
+        {"select-all button", [this](const QModelIndex&) { pane->selectAllButton()->click(); }},
     };
     focusOutline();
     for (const auto& c : cases) {
@@ -225,12 +218,12 @@ TEST_F(AppDepExtensionsVCTest, EveryWayOfSelectingAsksFirst) {
         pane->outlineView()->setFocus();
         const size_t before = alertPresenter().shown.size();
         alertPresenter().answers.push_back({kAlertAlternateReturn, false});
-        c.select(*this, rowOf(a));
+        c.select(rowOf(a));
         EXPECT_EQ(alertPresenter().shown.size(), before + 1);
         EXPECT_FALSE(a->isSelected());
         EXPECT_EQ(pane->selectAllButton()->title(), "Select All");
         alertPresenter().answers.push_back({kAlertDefaultReturn, false});
-        c.select(*this, rowOf(a));
+        c.select(rowOf(a));
         EXPECT_TRUE(a->isSelected());
         EXPECT_EQ(pane->selectAllButton()->title(), "Deselect All");
     }
@@ -244,6 +237,7 @@ TEST_F(AppDepExtensionsVCTest, SpaceLooksAtAnItemWithAPathOnly) {
     focusOutline();
     auto& quickLook = QuickLookController::sharedQuickLookController();
     quickLook.setFileItemsByPaths({});
+    ASSERT_TRUE(rowOf(pathless).isValid());
     pane->selectRowExclusively(rowOf(pathless));
     pressKey(Qt::Key_Space);
     EXPECT_TRUE(quickLook.items().empty());
@@ -322,9 +316,10 @@ TEST_F(AppDepExtensionsVCTest, AnEmptyGroupShowsItsTextInTheMiddleAndNoSort) {
 
 TEST_F(AppDepExtensionsVCTest, TheSelectedPathIsOfferedToTheMenuWhileTheOutlineHasTheKeys) {
     auto logins = group(ExtGroupTypeLoginItems);
-    auto app = item<LoginItemExtItem>(logins, "Sync Helper", 10, false);
-    app->setIsSandboxedLoginItem(true);
-    app->setMainAppPath("/Applications/Sync.app");
+    auto app = item<LoginItemExtItem>(logins, "Sync Helper", 10, true, [](LoginItemExtItem& made) {
+        made.setIsSandboxedLoginItem(true);
+        made.setMainAppPath("/Applications/Sync.app");
+    });
     pane->updateWithGroup(logins);
     pane->selectRowExclusively(rowOf(app));
     EXPECT_EQ(pane->pathForSelectedItem(), "/Applications/Sync.app");

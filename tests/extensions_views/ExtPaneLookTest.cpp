@@ -132,8 +132,13 @@ TEST_F(SamplePaneTest, ItemCellsOfPanesAndLoginItems) {
     save(cellOf(tuner)->grab().toImage(), "extensions-cell-preference-pane.png");
 
     auto logins = scanned(ExtGroupTypeLoginItems);
+    // The login items inside applications come from a walk of their own.
+    EXPECT_TRUE(platform::runMainQueueUntil([&] {
+        return find(*logins, [](const GenericExtItem& shown) { return shown.isSandboxedLoginItem(); }) != nullptr;
+    }));
     pane->updateWithGroup(logins);
     pane->setGroupSortType(ExtSortKind);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Application Login Items", "User Login Items"}));
     auto application = find(*logins, [](const GenericExtItem& shown) { return shown.isSandboxedLoginItem(); });
     auto user = find(*logins, [](const GenericExtItem& shown) { return !shown.isSandboxedLoginItem(); });
     ASSERT_NE(application, nullptr);

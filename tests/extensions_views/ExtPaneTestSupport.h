@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,18 +60,20 @@ protected:
     }
     // An item of the class, named, with a file of its own in the tree
     // (none: no path), a measured size, added to the group.
+    // An item without a path is one whose file went missing after it was
+    // listed. `setUp` runs before the item joins the group.
     template <class T = GenericExtItem>
     std::shared_ptr<T> item(const std::shared_ptr<GenericExtGroup>& group, const std::string& name,
-                            uint64_t size = 1000, bool withPath = true) {
+                            uint64_t size = 1000, bool withPath = true, const std::function<void(T&)>& setUp = {}) {
         auto made = std::make_shared<T>(group);
         made->setName(name);
-        if (withPath) {
-            const std::string path = home + "/Library/Items/" + name + ".plist";
-            root.write(path, "x");
-            made->setExecutablePath(path);
-        }
+        const std::string path = home + "/Library/Items/" + name + ".plist";
+        root.write(path, "x");
+        made->setExecutablePath(path);
         made->setItemSize(size);
+        if (setUp) setUp(*made);
         group->addItem(made);
+        if (!withPath) made->setExecutablePath(std::nullopt);
         return made;
     }
     // The pane's root rows: titles as "# title", items by display name.
