@@ -8,7 +8,7 @@
 #include "ExtPaneTestSupport.h"
 #include "extensions/LoginItemExtItem.h"
 #include "extensions/SelectionAccess.h"
-#include "strings/AppModelLocalizable.h"
+#include "platform/PropertyList.h"
 #include "ui-kit/ClassicButton.h"
 #include "ui-kit/CustomButton.h"
 #include "ui-kit/QuickLookController.h"
@@ -297,11 +297,18 @@ TEST_F(AppDepExtensionsVCTest, ContextMenuEntriesFollowTheItem) {
 }
 
 TEST_F(AppDepExtensionsVCTest, AnEmptyGroupShowsItsTextInTheMiddleAndNoSort) {
+    // The program's text, as its bundle carries it.
+    const std::string bundle = "/Applications/Brisqo Pro.app";
+    root.write(bundle + "/Contents/Info.plist",
+               platform::toXmlPropertyList(platform::PlistDict{{"CFBundleIdentifier", "com.example.brisqo"}}));
+    root.write(bundle + "/Contents/Resources/en.lproj/AppModelLocalizable.strings",
+               platform::toXmlPropertyList(platform::PlistDict{{"ExtGroupNoItems_ScreenSavers", "No screen savers found."}}));
+    platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(bundle));
     auto g = group(ExtGroupTypeScreenSavers);
     pane->updateWithGroup(g);
     auto* empty = pane->noExtensionsView();
     ASSERT_TRUE(empty->isVisible());
-    EXPECT_EQ(pane->noExtensionLabel()->text().toStdString(), AppModelLocalizable::noItemsForType(ExtGroupTypeScreenSavers));
+    EXPECT_EQ(pane->noExtensionLabel()->text().toStdString(), "No screen savers found.");
     EXPECT_EQ(empty->x(), (kWidth - empty->width()) / 2);
     EXPECT_EQ(empty->y(), (kHeight - empty->height()) / 2);
     EXPECT_FALSE(pane->sortButton()->isEnabled());

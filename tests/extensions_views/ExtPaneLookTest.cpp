@@ -58,6 +58,13 @@ protected:
         g->refreshWithCompletion([&] { done = true; });
         EXPECT_TRUE(platform::runMainQueueUntil([&] { return done; }));
         platform::drainMainQueue();
+        // Service files are measured after their item.
+        EXPECT_TRUE(platform::runMainQueueUntil([&] {
+            for (const auto& shown : g->items())
+                for (size_t i = 0; i < shown->countOfDepItems(); ++i)
+                    if (!shown->depItemAtIndex(i)->isFileSizeCalculated()) return false;
+            return true;
+        }));
         EXPECT_TRUE(waitForSizes(g->items()));
         platform::drainMainQueue();
         return g;

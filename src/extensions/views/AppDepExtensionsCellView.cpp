@@ -1,6 +1,7 @@
 #include "extensions/views/AppDepExtensionsCellView.h"
 
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTreeView>
 #include <cmath>
 
@@ -158,10 +159,13 @@ void AppDepExtensionsCellView::setExtensionItemOfOutlineView(const std::shared_p
     m_extItem = item;
     if (item) item->listeners().add(m_listener);
 
-    m_nameLabel->setText(item ? QString::fromStdString(item->displayName()) : QString());
+    m_fullName = item ? QString::fromStdString(item->displayName()) : QString();
+    m_nameLabel->setToolTip(m_fullName);
     updateExpandButtonState();
     updateCheckBoxAndInfoButton();
-    m_iconImageView->setPixmap(item ? extIconPixmap(item->buildIcon(), 40) : QPixmap());
+    QPixmap icon = item ? extIconPixmap(item->buildIcon(), 40) : QPixmap();
+    if (item && icon.isNull()) icon = style()->standardIcon(QStyle::SP_FileIcon).pixmap(40, 40);
+    m_iconImageView->setPixmap(icon);
     const auto badge = item ? item->buildLeftBottomIconBadge() : std::nullopt;
     m_iconLeftBottomBadge->setPixmap(badge ? extIconPixmap(*badge, 16) : QPixmap());
     m_iconLeftBottomBadge->setVisible(badge.has_value());
@@ -518,5 +522,7 @@ void AppDepExtensionsCellView::layoutSubviews() {
     else if (!m_showButton->isHidden())
         nameRight = m_showButton->geometry().left() - 8;
     m_nameLabel->setGeometry(kTextLeft, 12, std::max(0, nameRight - kTextLeft), 20);
+    // A long name is cut at its end; the whole name is the tool tip.
+    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_fullName, Qt::ElideRight, m_nameLabel->width()));
     offerColumnWidths();
 }

@@ -134,6 +134,7 @@ private:
     uint64_t m_updateSizeLabelIndex = 0;
     platform::CancelToken m_sizePoll;
     bool m_progressBesideSwitch = false;
+    QString m_fullName;
 
     QPointer<QLabel> m_nameLabel;
     QPointer<QLabel> m_iconImageView;
