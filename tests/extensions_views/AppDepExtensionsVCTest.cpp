@@ -8,6 +8,7 @@
 #include "ExtPaneTestSupport.h"
 #include "extensions/LoginItemExtItem.h"
 #include "extensions/SelectionAccess.h"
+#include "foundation/AppNotification.h"
 #include "platform/PropertyList.h"
 #include "ui-kit/ClassicButton.h"
 #include "ui-kit/CustomButton.h"
@@ -26,13 +27,6 @@ protected:
         made->setIsSystem(system);
         made->setIsDaemon(daemon);
         return made;
-    }
-    // Makes the pane's window key and its outline the first responder.
-    void focusOutline() {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        pane->outlineView()->setFocus();
-        ASSERT_TRUE(pane->outlineView()->hasFocus());
     }
     void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -333,6 +327,24 @@ TEST_F(AppDepExtensionsVCTest, TheSelectedPathIsOfferedToTheMenuWhileTheOutlineH
     EXPECT_FALSE(pane->hasSelectedExtensions());
     focusOutline();
     EXPECT_TRUE(pane->hasSelectedExtensions());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppDepExtensionsVCTest, RevealAndGetInfoFromTheMenuGoThroughTheWorkspaceWhileTheOutlineHasTheKeys) {
+    auto g = group(ExtGroupTypeLaunchAgents);
+    auto a = agent(g, "Alpha", false, false);
+    pane->updateWithGroup(g);
+    pane->selectRowExclusively(rowOf(a));
+    AppNotification::CreateRevealInFinderNotification();
+    EXPECT_TRUE(opener->calls.empty());
+    focusOutline();
+    AppNotification::CreateRevealInFinderNotification();
+    AppNotification::CreateGetInfoNotification();
+    const std::string physical = root.phys(*a->executablePath());
+    EXPECT_EQ(opener->calls, (std::vector<std::string>{"reveal " + physical, "info " + physical}));
 }
 
 }  // namespace

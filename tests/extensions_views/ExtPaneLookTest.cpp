@@ -1,10 +1,12 @@
 // The pane's look: the row colours checked by pixels, and pictures of the
 // pane and of item cells on the sample Mac.
+#include <QAction>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "ExtPaneTestSupport.h"
 #include "extensions/views/ExtGroupLabel.h"
+#include "extensions/views/ExtItemDependencyCellView.h"
 #include "sample-tree/SampleTree.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/GroupLabelWithIconCell.h"
@@ -123,6 +125,29 @@ TEST_F(SamplePaneTest, BrowserExtensionsByKindShowBrowserSectionsAndByNameTheBro
     EXPECT_EQ(cellOf(notes)->nameLabel()->text(), "Page Notes");
     save(grabPane(), "extensions-pane-browsers-by-kind.png");
 
+    // The expand button shows the extension's files, each with its path.
+    cellOf(notes)->expandButton()->click();
+    const QModelIndex notesRow = rowOf(notes);
+    ASSERT_TRUE(pane->outlineView()->isExpanded(notesRow));
+    EXPECT_TRUE(cellOf(notes)->expandButton()->isChecked());
+    const int files = pane->outlineModel()->rowCount(notesRow);
+    ASSERT_EQ(size_t(files), notes->countOfDepItems());
+    const QModelIndex firstFile = pane->outlineModel()->index(0, 0, notesRow);
+    auto* fileCell = qobject_cast<ExtItemDependencyCellView*>(pane->outlineView()->indexWidget(firstFile));
+    ASSERT_NE(fileCell, nullptr);
+    EXPECT_EQ(fileCell->tickerScrollView()->textLabel()->text().toStdString(), notes->depItemAtIndex(0)->path());
+    EXPECT_EQ(pane->outlineView()->visualRect(firstFile).height(), 22);
+    save(grabPane(), "extensions-pane-browsers-expanded.png");
+    // A file row is chosen by a secondary click only; its menu reveals, informs and previews.
+    pane->menuNeedsUpdate(firstFile);
+    std::vector<std::string> entries;
+    for (QAction* action : pane->contextMenu()->actions()) entries.push_back(action->text().toStdString());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Reveal in Finder", "Get Info", "Quick Look"}));
+    pane->selectRowExclusively(firstFile);
+    EXPECT_EQ(pane->pathForSelectedItem(), notes->depItemAtIndex(0)->path());
+    cellOf(notes)->expandButton()->click();
+    EXPECT_FALSE(pane->outlineView()->isExpanded(rowOf(notes)));
+
     pane->setGroupSortType(ExtSortNameAToZ);
     EXPECT_TRUE(titles().empty());
     EXPECT_EQ(cellOf(notes)->nameLabel()->text(), "Google Chrome - Page Notes");
@@ -132,6 +157,7 @@ TEST_F(SamplePaneTest, BrowserExtensionsByKindShowBrowserSectionsAndByNameTheBro
 TEST_F(SamplePaneTest, ItemCellsOfPanesAndLoginItems) {
     auto panes = scanned(ExtGroupTypePreferencePanes);
     pane->updateWithGroup(panes);
+    QCoreApplication::processEvents();
     auto tuner = find(*panes, [](const GenericExtItem& shown) { return shown.name() == "Tuner"; });
     ASSERT_NE(tuner, nullptr);
     ASSERT_NE(cellOf(tuner), nullptr);
@@ -146,6 +172,7 @@ TEST_F(SamplePaneTest, ItemCellsOfPanesAndLoginItems) {
     pane->updateWithGroup(logins);
     pane->setGroupSortType(ExtSortKind);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Application Login Items", "User Login Items"}));
+    QCoreApplication::processEvents();
     auto application = find(*logins, [](const GenericExtItem& shown) { return shown.isSandboxedLoginItem(); });
     auto user = find(*logins, [](const GenericExtItem& shown) { return !shown.isSandboxedLoginItem(); });
     ASSERT_NE(application, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,22 @@
 #include "extensions/views/AppDepExtensionsVC.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/Workspace.h"
 #include "support/SourceTree.h"
+
+// Keeps what the pane asked of the workspace.
+class RecordingOpener final : public platform::WorkspaceOpener {
+public:
+    platform::Result<void> openURL(const std::string& url) override { return record("url " + url); }
+    platform::Result<void> openFile(const std::string& path) override { return record("open " + path); }
+    platform::Result<void> revealFile(const std::string& path) override { return record("reveal " + path); }
+    platform::Result<void> showInfo(const std::string& path) override { return record("info " + path); }
+    platform::Result<void> record(std::string call) {
+        calls.push_back(std::move(call));
+        return {};
+    }
+    std::vector<std::string> calls;
+};
 
 // The extensions pane in a window of the right-hand pane's size, with the
 // program's images, fresh settings and scripted alerts.
@@ -42,8 +58,11 @@ protected:
         pane->view()->setParent(window.get());
         pane->view()->setGeometry(0, 0, kWidth, kHeight);
         window->show();
+        opener = std::make_shared<RecordingOpener>();
+        platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
     }
     void TearDown() override {
+        platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
         pane.reset();
         window.reset();
         alerts.reset();
@@ -91,11 +110,19 @@ protected:
     AppDepExtensionsCellView* cellOf(const std::shared_ptr<GenericExtItem>& item) const {
         return pane->itemCellAtRow(rowOf(item));
     }
+    // Makes the pane's window key and its outline the first responder.
+    void focusOutline() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        pane->outlineView()->setFocus();
+        ASSERT_TRUE(pane->outlineView()->hasFocus());
+    }
     // Saves a picture next to the test binary.
     static void save(const QImage& image, const std::string& name) {
         image.save(QString::fromStdString(std::string(BRISQO_GRAB_DIR) + "/" + name));
     }
 
+    std::shared_ptr<RecordingOpener> opener;
     std::unique_ptr<ScriptedAlertPresenterScope> alerts;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<AppDepExtensionsVC> pane;

@@ -147,11 +147,11 @@ void AppDepExtensionsVC::addObservers() {
                                              }));
     m_observers.push_back(center.addObserver(std::string(AppNotification::RevealInFinderNotificationName()),
                                              [self](const platform::Notification&) {
-                                                 if (self) self->revealInFinderMenuItemPressed();
+                                                 if (self) self->revealInFinderFromMainMenu();
                                              }));
     m_observers.push_back(center.addObserver(std::string(AppNotification::GetInfoNotificationName()),
                                              [self](const platform::Notification&) {
-                                                 if (self) self->getInfoMenuItemPressed();
+                                                 if (self) self->getInfoFromMainMenu();
                                              }));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) applicationWillBecomeActive();

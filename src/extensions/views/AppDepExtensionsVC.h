@@ -135,6 +135,10 @@ public:
     void selectForRemovalMenuItemPressed();
     void revealInFinderMenuItemPressed();
     void getInfoMenuItemPressed();
+    // The main menu's commands, posted to every view: they act only while
+    // the pane's outline has the keyboard in the key window.
+    void revealInFinderFromMainMenu();
+    void getInfoFromMainMenu();
     void lookUpMenuItemPressed();
     void addToSkipListMenuItemPressed();
     void openExtDepItemButtonPresed(const QModelIndex& row);

@@ -347,6 +347,14 @@ void AppDepExtensionsVC::getInfoMenuItemPressed() {
         (void)platform::Workspace::sharedWorkspace().showInfoForFile(*path);
 }
 
+void AppDepExtensionsVC::revealInFinderFromMainMenu() {
+    if (isKeyWindowAndFirstResponder()) revealInFinderMenuItemPressed();
+}
+
+void AppDepExtensionsVC::getInfoFromMainMenu() {
+    if (isKeyWindowAndFirstResponder()) getInfoMenuItemPressed();
+}
+
 void AppDepExtensionsVC::lookUpMenuItemPressed() {
     if (auto item = m_model ? m_model->itemAt(selectedRow()) : nullptr) PromoManager::openGoogleWithSearchRequest(item->name());
 }
