@@ -189,3 +189,40 @@ TEST_F(AppDepExtensionsCellViewTest, NamesFromOutsideShowAsWrittenAndAMissingPat
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppDepExtensionsCellViewTest, TheRevealButtonShowsOnHoverAndRevealsTheItemsPlace) {
+    auto agents = group(ExtGroupTypeLaunchAgents);
+    auto agent = item<LaunchAgentExtItem>(agents, "Agent");
+    auto broken = item<LaunchAgentExtItem>(agents, "Broken", 10, false);
+    auto logins = group(ExtGroupTypeLoginItems);
+    root.mkdir("/Applications/Sync.app/Contents");
+    auto app = item<LoginItemExtItem>(logins, "Sync Helper", 10, true, [](LoginItemExtItem& made) {
+        made.setIsSandboxedLoginItem(true);
+        made.setMainAppPath("/Applications/Sync.app");
+    });
+    struct Case {
+        std::shared_ptr<GenericExtItem> shown;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {agent, {"reveal " + root.phys(*agent->executablePath())}},
+        {app, {"reveal " + root.phys("/Applications/Sync.app")}},
+        {broken, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown->name());
+        opener->calls.clear();
+        auto cell = cellShowing(c.shown);
+        EXPECT_TRUE(cell->openButton()->isHidden());
+        cell->mouseEntered();
+        EXPECT_FALSE(cell->openButton()->isHidden());
+        cell->openButton()->click();
+        EXPECT_EQ(opener->calls, c.calls);
+        cell->mouseExited();
+        EXPECT_TRUE(cell->openButton()->isHidden());
+    }
+}
+
+}  // namespace

@@ -129,7 +129,7 @@ TEST_F(SamplePaneTest, BrowserExtensionsByKindShowBrowserSectionsAndByNameTheBro
     cellOf(notes)->expandButton()->click();
     const QModelIndex notesRow = rowOf(notes);
     ASSERT_TRUE(pane->outlineView()->isExpanded(notesRow));
-    EXPECT_TRUE(cellOf(notes)->expandButton()->isChecked());
+    EXPECT_EQ(cellOf(notes)->expandButton()->arrowType(), Qt::DownArrow);
     const int files = pane->outlineModel()->rowCount(notesRow);
     ASSERT_EQ(size_t(files), notes->countOfDepItems());
     const QModelIndex firstFile = pane->outlineModel()->index(0, 0, notesRow);

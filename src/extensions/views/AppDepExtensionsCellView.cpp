@@ -85,7 +85,6 @@ AppDepExtensionsCellView::AppDepExtensionsCellView(QWidget* parent) : GenericExt
     m_expandButton = new QToolButton(this);
     m_expandButton->setObjectName(QStringLiteral("expandButton"));
     m_expandButton->setAutoRaise(true);
-    m_expandButton->setCheckable(true);
     m_expandButton->setArrowType(Qt::RightArrow);
     m_expandButton->setFocusPolicy(Qt::NoFocus);
     m_iconImageView = new QLabel(this);
@@ -211,7 +210,6 @@ void AppDepExtensionsCellView::updateExpandButtonState() {
             }
         }
     }
-    m_expandButton->setChecked(expanded);
     m_expandButton->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
 }
 

@@ -93,6 +93,7 @@ public:
     ShowButton* showButton() const { return m_showButton; }
     QLabel* showIconImageView() const { return m_showIconImageView; }
     SpinningProgressIndicator* progressIndicator() const { return m_progressIndicator; }
+    // Its arrow points down while the item is expanded.
     QToolButton* expandButton() const { return m_expandButton; }
     QLabel* sizeLabel() const { return m_sizeLabel; }
     SpinningProgressIndicator* sizeCalculationProgressIndicator() const { return m_sizeCalculationProgressIndicator; }
