@@ -14,6 +14,7 @@
 #include "common/ProgramExit.h"
 #include "common/SessionBusNotificationCenter.h"
 #include "common/SignalQuitter.h"
+#include "extensions/views/AppDepExtensionsVC.h"
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtManager.h"
 #include "extensions/views/AppListExtensionsVC.h"
@@ -154,6 +155,8 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     installNewestItemsServices();
     // The left pane of the main window: the applications list.
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
+    // The extensions screen's right-hand pane: the items of the chosen group.
+    MainContentParts::shared().makeAppDepExtensionsVC = [] { return std::make_unique<AppDepExtensionsVC>(); };
     // The right-hand panel: its state switcher and the selected entry's files panel.
     MainContentParts::shared().makeDependenciesContainerController = [](QWidget* pane) {
         return std::make_unique<AppDependenciesContainerController>(pane);

@@ -79,7 +79,10 @@ public:
         const auto& list = alert->buttons();
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             auto* button = new QPushButton(mnemonicSafeText(it->title), this);
-            button->setObjectName(QStringLiteral("alertButton%1").arg(it->returnCode));
+            const bool first = it == std::prev(list.rend());
+            button->setObjectName(first && !alert->firstButtonIdentifier.empty()
+                                      ? QString::fromStdString(alert->firstButtonIdentifier)
+                                      : QStringLiteral("alertButton%1").arg(it->returnCode));
             const int64_t code = it->returnCode;
             if (it == std::prev(list.rend())) button->setDefault(true);
             connect(button, &QPushButton::clicked, this, [this, code] { answer(code); });

@@ -68,6 +68,8 @@ public:
     QPointer<QWidget> accessoryView;
     // The automation identifier of the alert's window.
     std::string identifier;
+    // The automation identifier of the first button (none: the default name).
+    std::string firstButtonIdentifier;
 
     // Adds a button answering the next modern code (1000, 1001, ...).
     void addButtonWithTitle(std::string_view title);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+// The plain section title cell of the extensions pane: one text field,
+// which its owner fills (as plain text).
+class ExtGroupLabel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 30;
+    explicit ExtGroupLabel(QWidget* parent = nullptr);
+    QLabel* textField() const { return m_textField; }
+    QSize sizeHint() const override { return {200, kHeight}; }
+
+private:
+    QPointer<QLabel> m_textField;
+};
