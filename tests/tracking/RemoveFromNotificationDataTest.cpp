@@ -8,6 +8,7 @@
 
 #include "RunModelTestSupport.h"
 #include "foundation/DELog.h"
+#include "foundation/ObjectProcessorThread.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "platform/Dispatch.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
@@ -73,6 +74,16 @@ protected:
         return model;
     }
     std::string title() const { return data->buildPurposeViewData()->purposeText(); }
+    // Runs the size measurements of the records to their end; idle workers
+    // look for work again on the test's clock.
+    bool waitForSizes(const std::vector<std::shared_ptr<PathForRemove>>& records) {
+        return platform::runMainQueueUntil([&] {
+            clock->advance(platform::Seconds(ObjectProcessorThread::kIdlePollSeconds));
+            for (const auto& record : records)
+                if (!record->isSizeCalculated()) return false;
+            return true;
+        });
+    }
 
     std::shared_ptr<RemoveFromNotificationInfoData> data = std::make_shared<RemoveFromNotificationInfoData>();
 };
@@ -100,7 +111,7 @@ TEST_F(RemoveFromNotificationDataTest, ReportedPathsAndFoundFilesAreGroupedByTyp
 
     // Only the paths without a size are measured; the message's size stays.
     EXPECT_FALSE(cache->isSizeCalculated());
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return cache->isSizeCalculated() && bundle->isSizeCalculated(); }));
+    ASSERT_TRUE(waitForSizes({cache, bundle}));
     EXPECT_GT(cache->getSize(), 0u);
     EXPECT_EQ(prefs->getSize(), 4242u);
 
@@ -182,11 +193,9 @@ TEST_F(RemoveFromNotificationDataTest, TheTitleFollowsThePanelsState) {
         const std::string base = std::string(kCaches) + "com.example.gone." + c.name;
         for (const char* suffix : {".a", ".b"})
             add(FastRemoveItem::initWithPathForRemove(reported(base + suffix, APP_DEP_GROUP_CACHES, c.everythingGone)));
-        ASSERT_TRUE(platform::runMainQueueUntil([&] {
-            for (const auto& item : data->itemsCollector()->itemsForRemove())
-                if (!item->pathForRemove()->isSizeCalculated()) return false;
-            return true;
-        }));
+        std::vector<std::shared_ptr<PathForRemove>> records;
+        for (const auto& item : data->itemsCollector()->itemsForRemove()) records.push_back(item->pathForRemove());
+        ASSERT_TRUE(waitForSizes(records));
         auto model = buildModel();
         std::optional<bool> answer;
         data->validateIsAlreadyFullyRemovedInfoWithCompletion(model, [&](bool fully) { answer = fully; });

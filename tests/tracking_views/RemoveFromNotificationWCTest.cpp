@@ -10,6 +10,7 @@
 
 #include "QtTestApp.h"
 #include "RunModelTestSupport.h"
+#include "catalogue/BaseAppItem.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
@@ -264,4 +265,21 @@ TEST_F(RemoveFromNotificationWCTest, OptionOverTheGreenButtonZoomsInsteadOfEnter
     window.fullScreenButton()->click();
     QApplication::processEvents();
     EXPECT_FALSE(window.window()->windowState() & Qt::WindowFullScreen);
+}
+
+TEST_F(RemoveFromNotificationWCTest, TheRemainsOfTrashedApplicationsListEveryFileNotYetGone) {
+    // Alpha's cache is gone already: it is left out.
+    std::filesystem::remove(root.phys(alphaOwn->getPath()));
+    delegate->removeAppItem({std::dynamic_pointer_cast<BaseAppItem>(alpha)});
+    platform::drainMainQueue();
+    auto window = made.lock();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_EQ(listedPaths(*window), (std::set<std::string>{"/Applications/Alpha.app", shared->getPath(),
+                                                           sharedHelper->getPath(), withRemains->getPath()}));
+    // Files listed by Alpha belong to its domain in the window's items.
+    for (const auto& item : window->removeData()->itemsCollector()->itemsForRemove()) {
+        ASSERT_TRUE(item->domainIdentifier());
+        EXPECT_FALSE(item->pathValueForRemove());
+    }
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalogue/AppsList.h"
@@ -55,6 +56,7 @@ RemoveFromNotificationWC::RemoveFromNotificationWC() : m_removeData(std::make_sh
     const std::string name = PromoManager::getAppNameWithProSuffix();
     m_window->setWindowTitle(name.empty() ? QGuiApplication::applicationDisplayName() : QString::fromStdString(name));
     m_window->installEventFilter(this);
+    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
 
     auto* content = m_window->contentView();
     auto* layout = new QVBoxLayout(content);
@@ -244,8 +246,17 @@ void RemoveFromNotificationWC::closeAndRelease() {
 }
 
 bool RemoveFromNotificationWC::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close && !m_closing) {
-        // The window system's close acts as the red button.
+    // The program's quit closes every window first: that close passes.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_applicationQuitting = true;
+        QPointer<RemoveFromNotificationWC> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->m_applicationQuitting = false;
+        });
+        return false;
+    }
+    // The window system's close acts as the red button.
+    if (watched == m_window && event->type() == QEvent::Close && !m_closing && !m_applicationQuitting) {
         event->ignore();
         QPointer<RemoveFromNotificationWC> self = this;
         QMetaObject::invokeMethod(this, [self] {

@@ -114,4 +114,6 @@ private:
     bool m_firstLoad = true;
     // The window is closing for good: its close event passes.
     bool m_closing = false;
+    // The program is quitting: its close of every window passes.
+    bool m_applicationQuitting = false;
 };
