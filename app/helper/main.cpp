@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "common/AutomationHook.h"
 #include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
 #include "common/ProgramExit.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     SignalQuitter quitter;
     MainQueuePump pump;
+    AutomationHook::installIfRequested(QStringLiteral("Brisqo_Pro_Helper"));
 
     UpdateRestarter::GetInstance().setQuitAction([] { QApplication::quit(); });
     auto delegate = std::make_shared<HelperAppDelegate>();

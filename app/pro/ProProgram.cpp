@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AutomationHook.h"
 #include "common/MainBundleIdentity.h"
 #include "common/MainQueuePump.h"
 #include "common/ProgramExit.h"
@@ -43,6 +44,7 @@
 #include "shell/WindowController.h"
 #include "tracking/MessageDelivery.h"
 #include "tracking/WatcherSettings.h"
+#include "tracking/views/RemoveFromNotificationWC.h"
 #include "ui-kit/AlertPresenter.h"
 
 namespace {
@@ -129,6 +131,7 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
 
     SignalQuitter quitter;
     MainQueuePump pump;
+    AutomationHook::installIfRequested(QStringLiteral("Brisqo_Pro"));
     // Code without Qt shows its sheets through the Qt presenter.
     QtAlertPresenter::install();
     platform::setDistributedNotificationCenter(SessionBusNotificationCenter::connectToSessionBus());
@@ -143,6 +146,9 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     ReportSavePanel::setShared(std::make_shared<QtReportSavePanel>());
     MainMenuDelegate mainMenu;
     delegate->setMainWindowFactory([&mainMenu] { return std::make_shared<MainWindowAdapter>(mainMenu); });
+    // What the helper reported, and the remains of applications in the
+    // Trash, are removed in a window of their own.
+    delegate->setRemoveFromNotificationFactory([] { return RemoveFromNotificationWC::create(); });
     // The selection summary, before any tick: it hooks itself where ticks,
     // list changes and rescans mark it changed.
     TrashManager::sharedInstance();

@@ -67,9 +67,20 @@ std::string PromoManager::getAppName() {
     return appName(*platform::Bundle::mainBundle()).value_or("");
 }
 
+std::string PromoManager::getAppReleaseVersion() {
+    return appReleaseVersion(*platform::Bundle::mainBundle()).value_or("");
+}
+
+std::string PromoManager::getAppBuildVersion() {
+    return appBuildVersion(*platform::Bundle::mainBundle()).value_or("");
+}
+
 std::string PromoManager::getAppReleaseVersionWithBuildNumber() {
-    const auto& bundle = *platform::Bundle::mainBundle();
-    return appReleaseVersion(bundle).value_or("") + " (" + appBuildVersion(bundle).value_or("") + ")";
+    const std::string release = getAppReleaseVersion();
+    const std::string build = getAppBuildVersion();
+    // Without a build number, no empty "()" after the release.
+    if (build.empty()) return release;
+    return release + " (" + build + ")";
 }
 
 std::string PromoManager::emailVersionText() {
@@ -263,7 +274,7 @@ void PromoManager::openURL(const std::string& url) const {
 
 std::string PromoManager::googleSearchURLForRequest(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "https://www.google.com/search?q=";
+    std::string url(kWebSearchPageURL);
     for (unsigned char c : text) {
         const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                                 c == '-' || c == '.' || c == '_' || c == '~';

@@ -26,10 +26,19 @@ public:
     static constexpr std::string_view kPellomarDownloaderInitEndNotificationName =
         "PellomarDownloaderInitEndNotificationName";
 
-    // The program's name and version as the other subsystems show them.
-    // The main bundle's CFBundleName; empty without one.
+    // The program's name and version as the other subsystems show them;
+    // a key the main bundle lacks gives an empty text.
+    // The main bundle's CFBundleName.
     static std::string getAppName();
-    // "<short version> (<build number>)" of the main bundle.
+    // The name as windows title it (the same text).
+    static std::string getAppNameWithProSuffix() { return getAppName(); }
+    // The product's short name.
+    static std::string getAppShortName() { return "Brisqo"; }
+    // CFBundleShortVersionString and CFBundleVersion of the main bundle.
+    static std::string getAppReleaseVersion();
+    static std::string getAppBuildVersion();
+    // "<release> (<build>)", or the release alone when the bundle has no
+    // build number.
     static std::string getAppReleaseVersionWithBuildNumber();
 
     // The maker's support address, the recipient of support drafts.
@@ -49,9 +58,13 @@ public:
     // "v" and the release, with " (build)" when the bundle has a build number.
     static std::string emailVersionText();
 
-    // A web search for the text in the default browser. The whole text is
-    // one percent-encoded query value, so "#", "+", "&" or "%" in a name
-    // stay part of the search. Needs no instance.
+    // The search page of the public web search engine; a query value is
+    // appended to it, so nothing in the searched text can change the host.
+    static constexpr std::string_view kWebSearchPageURL = "https://www.google.com/search?q=";
+    // A web search for the text in the default browser, through the
+    // workspace; nothing for an empty text. The whole text is one
+    // percent-encoded query value (" " becomes "%20", "&" becomes "%26"),
+    // so "#", "+" or "%" in a name stay part of the search. Needs no instance.
     static void openGoogleWithSearchRequest(std::string_view text);
     static std::string googleSearchURLForRequest(std::string_view text);
 

@@ -81,7 +81,7 @@ std::shared_ptr<RootFileRemoveItem> UnifiedFileRemover::generateFinderRemoverIte
     const std::shared_ptr<UnifiedRemoveErrorInfo>& info, bool permanently) {
     if (!info) return nullptr;
     auto fileItem = asUnifiedRemoveFileItem(info->item());
-    if (!fileItem) return nullptr;
+    if (!fileItem || !fileItem->isPrivilegedRetryAllowed()) return nullptr;
     auto candidate = std::make_shared<RootFileRemoveItem>(fileItem, info);
     return candidate->isCanBeRemovedPermanently(permanently) ? candidate : nullptr;
 }

@@ -31,7 +31,8 @@ public:
 private:
     UnifiedFileRemover();
     // A candidate for the privileged retry: only file items (never Dock
-    // tiles or login items) whose reason the retry can deal with in this run.
+    // tiles or login items) that allow it and whose reason the retry can
+    // deal with in this run.
     static std::shared_ptr<RootFileRemoveItem> generateFinderRemoverItemFromErrorInfoForPermanentRemove(
         const std::shared_ptr<UnifiedRemoveErrorInfo>& info, bool permanently);
     static bool isOnlyAppsIn(const std::vector<std::shared_ptr<RootFileRemoveItem>>& candidates);

@@ -35,6 +35,11 @@ public:
 class UnifiedRemoveFileItem : public virtual UnifiedRemoveItem {
 public:
     virtual std::string getUnifiedRemoveFileItemPath() const = 0;
+    // False for a path that came from outside the program (a message of the
+    // helper): a failure to remove it stays a failure, never retried with
+    // administrator rights or through Finder. Files the program found itself
+    // keep the retry.
+    virtual bool isPrivilegedRetryAllowed() const { return true; }
 };
 
 class UnifiedRemoveDocIconItem : public virtual UnifiedRemoveItem {

@@ -38,8 +38,9 @@ public:
     virtual void addAppItemsForRemove(const std::vector<std::shared_ptr<BaseAppItem>>& items) = 0;
     virtual QWidget* window() const = 0;
     // The window's commands from the main menu. Closing hides the review
-    // panel and, once it closed, the window; `whenClosed` (may be empty)
-    // runs after that.
+    // panel and, once it closed, the window; the window's own close rules
+    // decide whether the program quits, so the real window does not use
+    // `whenClosed` (may be empty).
     virtual void closeWithOkBlock(std::function<void()> whenClosed) {
         if (whenClosed) whenClosed();
     }

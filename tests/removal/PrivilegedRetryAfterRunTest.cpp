@@ -37,6 +37,12 @@ struct RemovableFile : UnifiedRemoveFileItem, std::enable_shared_from_this<Remov
     std::string getUnifiedRemoveFileItemPath() const override { return path; }
 };
 
+// A path reported from outside the program: never retried with privileges.
+struct ReportedFile : RemovableFile {
+    using RemovableFile::RemovableFile;
+    bool isPrivilegedRetryAllowed() const override { return false; }
+};
+
 struct FailingDockItem : UnifiedRemoveDocIconItem {
     void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>&) override {}
     void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error>&) override {}
@@ -201,3 +207,37 @@ TEST_F(RetryAfterTheRun, ARefusedPromptLeavesTheFileFailedWithItsFirstError) {
 }
 
 }  // namespace
+
+TEST_F(RetryAfterTheRun, AReportedPathThatFailedStaysFailedWithoutAPromptOrAFinderScript) {
+    routes = std::make_unique<ShellTaskRoutes>(*root, "com.quorvel.brisqo.tests");
+    const std::string reportedPath = lockedIn("Locked", "reported.txt");
+    const std::string foundPath = root->home() + "/Locked/found.txt";
+    ASSERT_TRUE(platform::setFileFlags(root->home() + "/Locked", 0));
+    root->write(foundPath, "found");
+    ASSERT_TRUE(platform::setFileFlags(root->home() + "/Locked", platform::kUserImmutableFlag));
+    auto reported = std::make_shared<ReportedFile>(reportedPath);
+
+    // Neither mode's retry takes it, deleting or to the Trash.
+    for (bool toTrash : {true, false}) {
+        auto listener = std::make_shared<CheckListener>(toTrash);
+        EXPECT_TRUE(check({failure(reported)}, listener));
+        EXPECT_TRUE(listener->asked.empty());
+    }
+    for (int mode : {0, 1}) {
+        UserDefaultsSettings::GetInstance().removeMode()->setValue(mode);
+        auto engine = run({reported});
+        EXPECT_TRUE(platform::fileInfo(reportedPath)) << mode;
+        auto notRemoved = engine->getNotRemovedInfo();
+        ASSERT_TRUE(notRemoved);
+        ASSERT_EQ(notRemoved->size(), 1u);
+        EXPECT_EQ((*notRemoved)[0]->item(), reported);
+    }
+    EXPECT_EQ(routes->promptCount(), 0u);
+    EXPECT_EQ(reported->told, (std::vector<bool>{false, false}));
+
+    // A found file of the same folder in the same run still is retried.
+    routes->refusePrompts(true);
+    auto found = std::make_shared<RemovableFile>(foundPath);
+    run({std::make_shared<ReportedFile>(reportedPath), found});
+    EXPECT_EQ(routes->promptCount(), 1u);
+}

@@ -12,6 +12,7 @@
 #include "review/views/SelectedFilesDataDisplayController.h"
 #include "review/views/SelectedFilesErrorWindowsOnScreen.h"
 #include "shell/ReviewPanelInterfaces.h"
+#include "tracking/RemoveFromNotificationInfoData.h"
 
 class CustomButton;
 class DragAndDropCoordinator;
@@ -23,19 +24,6 @@ class QWidget;
 class RemoverDisplayInfo;
 class SelectedFilesDialogPurposeViewController;
 class SpecificRemoveInfo;
-
-// What the window of a removal offered by a notification of the Trash
-// watcher gives its review panel: it fills the run, is the panel's main
-// presentation with its purpose line, tells whether everything is gone
-// already, and hears of a successful removal.
-class RemoveFromNotificationInfoData : public SelectedFilesGroups, public PurposeViewDataBuilder {
-public:
-    virtual void fillRemoveDisplayInfo(RemoverDisplayInfo& info) = 0;
-    // Checks the run's already removed files first; true when none is left.
-    virtual void validateIsAlreadyFullyRemovedInfoWithCompletion(const std::shared_ptr<RemoverDisplayInfo>& info,
-                                                                 std::function<void(bool)> completion) = 0;
-    virtual void setIsSuccessfullyRemoved(bool removed) = 0;
-};
 
 // The review panel: what a removal will take, its start, progress, stop,
 // retries and results. It owns the model of one removal run from the moment
