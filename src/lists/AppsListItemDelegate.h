@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "catalogue/AppsContainer.h"
@@ -53,7 +54,10 @@ public:
     struct CheckboxLook {
         bool on = false;
         const char* image = "checkbox0";
-        bool operator==(const CheckboxLook&) const = default;
+        // By the image's name: the same name may sit at different addresses.
+        bool operator==(const CheckboxLook& other) const {
+            return on == other.on && std::string_view(image) == std::string_view(other.image);
+        }
     };
     static CheckboxLook checkboxLook(int64_t removeState, bool nextClickDeselects);
     CheckboxLook checkboxLookAtRow(const QModelIndex& index) const;

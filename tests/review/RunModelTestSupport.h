@@ -65,6 +65,9 @@ protected:
         sizeEverything();
     }
     void TearDown() override {
+        // A try a test left running still holds its model through its
+        // completion, as a real engine does until it ends.
+        for (const auto& run : runs) run->completion = nullptr;
         RemoverDisplayInfo::setRemoveRunFactoryForTesting(nullptr);
         SharedFilesFixture::TearDown();
     }
