@@ -18,6 +18,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColoredAlert.h"
+#include "ui-kit/TitleBarButtons.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/MacKeyCode.h"
@@ -192,23 +193,11 @@ void WindowController::showApplicationsViewController() {
 // Window buttons
 
 std::string WindowController::greenButtonHoveredImageName() const {
-    const bool fullScreen = hasFullScreenMask(m_window);
-    if (fullScreen) return "btn_green_select-2";
-    if (isOptionKeyDown && isOptionKeyDown()) return "btn_green_select";
-    return "btn_green_select-1";
+    return greenTitleBarButtonHoveredImageName(m_window, isOptionKeyDown && isOptionKeyDown());
 }
 
 void WindowController::setControllButtonsImages() {
-    auto apply = [](ButtonWithTrackingArea* button, const char* main, const std::string& hovered) {
-        button->setTrackingEnabled(true);
-        const QImage mainImage = imageNamed(main);
-        button->setMainImage(mainImage);
-        button->setHoveredImage(imageNamed(hovered));
-        button->setImage(button->hovered() ? button->hoveredImage() : mainImage);
-    };
-    apply(quitButton, "btn_red", "btn_red_select");
-    apply(minimizeButton, "btn_yellow", "btn_yellow_select");
-    apply(fullScreenButton, "btn_green", greenButtonHoveredImageName());
+    setTitleBarButtonImages(quitButton, minimizeButton, fullScreenButton, greenButtonHoveredImageName());
 
     const bool fullScreen = hasFullScreenMask(m_window);
     minimizeButton->setDisabled(fullScreen);

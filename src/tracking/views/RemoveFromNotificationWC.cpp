@@ -29,6 +29,7 @@
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/MacKeyCode.h"
+#include "ui-kit/TitleBarButtons.h"
 
 namespace {
 
@@ -274,22 +275,11 @@ bool RemoveFromNotificationWC::isFirstResponderAndHasSelectedItem() const {
 // --- Title-bar buttons
 
 std::string RemoveFromNotificationWC::greenButtonHoveredImageName() const {
-    if (hasFullScreenMask(m_window)) return "btn_green_select-2";
-    if (isOptionKeyDown && isOptionKeyDown()) return "btn_green_select";
-    return "btn_green_select-1";
+    return greenTitleBarButtonHoveredImageName(m_window, isOptionKeyDown && isOptionKeyDown());
 }
 
 void RemoveFromNotificationWC::setControllButtonsImages() {
-    auto apply = [](ButtonWithTrackingArea* button, const char* main, const std::string& hovered) {
-        button->setTrackingEnabled(true);
-        const QImage mainImage = imageNamed(main);
-        button->setMainImage(mainImage);
-        button->setHoveredImage(imageNamed(hovered));
-        button->setImage(button->hovered() ? button->hoveredImage() : mainImage);
-    };
-    apply(m_quitButton, "btn_red", "btn_red_select");
-    apply(m_minimizeButton, "btn_yellow", "btn_yellow_select");
-    apply(m_fullScreenButton, "btn_green", greenButtonHoveredImageName());
+    setTitleBarButtonImages(m_quitButton, m_minimizeButton, m_fullScreenButton, greenButtonHoveredImageName());
     const bool fullScreen = hasFullScreenMask(m_window);
     m_minimizeButton->setDisabled(fullScreen);
     m_minimizeButton->setTrackingEnabled(!fullScreen);
