@@ -22,11 +22,14 @@
 #include "extensions/views/AppDepExtensionsVC.h"
 #include "extensions/views/AppListExtensionsCellView.h"
 #include "extensions/views/AppListExtensionsVC.h"
+#include "extensions/views/ExtGroupLabel.h"
 #include "foundation/PathsGenerator.h"
 #include "lists/AppDependenciesContainerController.h"
 #include "lists/filespanel/AppDependenciesVC.h"
 #include "settings/UserDefaultsSettings.h"
+#include "shell/CategorySwitch.h"
 #include "support/SampleMacMainWindow.h"
+#include "ui-kit/GroupLabelWithIconCell.h"
 #include "ui-kit/SpinningProgressIndicator.h"
 #include "ui-kit/ToggleSwitch.h"
 
@@ -150,6 +153,16 @@ protected:
 TEST_F(ExtensionsScreenLookTest, GroupsByKindByNameAndEmpty) {
     AppListExtensionsVC* list = switchToExtensions();
     ASSERT_NE(list, nullptr);
+    // The tabs rest at their widths, only the extensions tab named.
+    auto* categorySwitch = dynamic_cast<CategorySwitch*>(screen.list()->activeSwitch());
+    ASSERT_NE(categorySwitch, nullptr);
+    for (auto* slot : {&categorySwitch->appsContainer(), &categorySwitch->extensionsContainer(),
+                       &categorySwitch->remainsContainer()}) {
+        ASSERT_TRUE(slot->view() && slot->elementController());
+        EXPECT_EQ(slot->view()->width(), slot->targetWidth());
+        EXPECT_EQ(slot->elementController()->label()->isVisible(),
+                  slot == &categorySwitch->extensionsContainer());
+    }
     // Every group lists its count and size.
     for (int row = 0; row < int(list->extGroups()->count()); ++row) {
         auto* cell = list->cellAtRow(row);
@@ -179,6 +192,17 @@ TEST_F(ExtensionsScreenLookTest, GroupsByKindByNameAndEmpty) {
     ASSERT_TRUE(sortBy(*pane, ExtSortKind));
     EXPECT_EQ(sectionTitles(*pane), (std::vector<std::string>{"Safari Extensions", "Google Chrome Extensions",
                                                               "Firefox Extensions", "Opera Extensions"}));
+    // Each browser's title shows its icon, set in as the plain titles are.
+    int browserTitles = 0;
+    for (int row = 0; row < pane->outlineModel()->rowCount(); ++row) {
+        auto* title = qobject_cast<GroupLabelWithIconCell*>(
+            pane->outlineView()->indexWidget(pane->outlineModel()->index(row, 0)));
+        if (!title) continue;
+        ++browserTitles;
+        EXPECT_FALSE(title->titleImage()->pixmap().isNull()) << title->titleLabel()->text().toStdString();
+        EXPECT_EQ(title->titleImage()->x(), ExtGroupLabel::kInset);
+    }
+    EXPECT_EQ(browserTitles, 4);
     grabWindow("MainWindowExtensionsBrowsersByKind");
 
     ASSERT_TRUE(sortBy(*pane, ExtSortNameAToZ));
