@@ -272,6 +272,9 @@ void AppDepExtensionsVC::makeCells(const QModelIndex& parent) {
                     auto* titleCell = new GroupLabelWithIconCell;
                     titleCell->setObjectName(QStringLiteral("ExtGroupLabelWithIconCell"));
                     titleCell->titleLabel()->setTextFormat(Qt::PlainText);
+                    // Set in and styled as the plain titles, not against the pane's edge.
+                    ExtGroupLabel::styleTitle(titleCell->titleLabel());
+                    if (titleCell->layout()) titleCell->layout()->setContentsMargins(ExtGroupLabel::kInset, 0, ExtGroupLabel::kInset, 0);
                     titleCell->titleLabel()->setText(QString::fromStdString(title));
                     titleCell->titleImage()->setPixmap(extIconPixmap(browser->icon(), 16));
                     cell = titleCell;

@@ -9,14 +9,18 @@ ExtGroupLabel::ExtGroupLabel(QWidget* parent) : QWidget(parent) {
     m_textField = new QLabel(this);
     m_textField->setObjectName(QStringLiteral("textField"));
     m_textField->setTextFormat(Qt::PlainText);
-    QFont font = m_textField->font();
+    styleTitle(m_textField);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kInset, 0, kInset, 0);
+    layout->addWidget(m_textField);
+}
+
+void ExtGroupLabel::styleTitle(QLabel* label) {
+    QFont font = label->font();
     font.setPointSizeF(11);
     font.setBold(true);
-    m_textField->setFont(font);
-    QPalette palette = m_textField->palette();
+    label->setFont(font);
+    QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, commonTextColor().toQColor());
-    m_textField->setPalette(palette);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 0, 14, 0);
-    layout->addWidget(m_textField);
+    label->setPalette(palette);
 }
