@@ -168,7 +168,7 @@ void AppDepExtensionsVC::applicationWillBecomeActive() {
 }
 
 bool AppDepExtensionsVC::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::Resize) layoutSubviews();
+    if (event->type() == QEvent::Resize && watched == m_view) layoutSubviews();
     return QObject::eventFilter(watched, event);
 }
 

@@ -79,8 +79,8 @@ void paintStatus(QPainter& painter, const QRect& rect, bool removed) {
 }  // namespace
 
 SelectedFilesCellDelegate::SelectedFilesCellDelegate(SelectedFilesDataDisplayController* controller, QObject* parent)
-    : QStyledItemDelegate(parent), m_controller(controller) {
-    m_controller->outlineView()->viewport()->installEventFilter(this);
+    : QStyledItemDelegate(parent), m_controller(controller), m_viewport(controller->outlineView()->viewport()) {
+    m_viewport->installEventFilter(this);
     m_spinTimer.setInterval(1000 / kSpokes);
     connect(&m_spinTimer, &QTimer::timeout, this, [this] {
         m_spinStep = (m_spinStep + 1) % kSpokes;
@@ -139,7 +139,8 @@ void SelectedFilesCellDelegate::setHoveredIndex(const QModelIndex& index) {
 }
 
 bool SelectedFilesCellDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (m_controller && watched == m_controller->outlineView()->viewport()) {
+    const bool hoverEvent = event->type() == QEvent::MouseMove || event->type() == QEvent::Leave;
+    if (hoverEvent && m_controller && m_viewport && watched == m_viewport) {
         if (event->type() == QEvent::MouseMove)
             setHoveredIndex(m_controller->outlineView()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
         else if (event->type() == QEvent::Leave)

@@ -65,6 +65,10 @@ private:
     // Goes before the outline's viewport, which may still send events here
     // while it is taken down.
     QPointer<SelectedFilesDataDisplayController> m_controller;
+    // The viewport whose events this delegate follows, known without asking
+    // the outline, which may be half taken down when its viewport's last
+    // events arrive.
+    QPointer<QWidget> m_viewport;
     mutable QTimer m_spinTimer;
     mutable int m_spinStep = 0;
     QPersistentModelIndex m_hovered;

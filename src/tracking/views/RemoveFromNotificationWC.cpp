@@ -256,8 +256,10 @@ bool RemoveFromNotificationWC::eventFilter(QObject* watched, QEvent* event) {
         });
         return false;
     }
-    // The window system's close acts as the red button.
-    if (watched == m_window && event->type() == QEvent::Close && !m_closing && !m_applicationQuitting) {
+    // The window system's close acts as the red button. The type is tested
+    // first: the window's own teardown sends events here while it is no
+    // longer a window of ours, and the guarded pointer must not be read then.
+    if (event->type() == QEvent::Close && watched == m_window && !m_closing && !m_applicationQuitting) {
         event->ignore();
         QPointer<RemoveFromNotificationWC> self = this;
         QMetaObject::invokeMethod(this, [self] {
