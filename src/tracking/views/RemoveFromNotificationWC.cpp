@@ -56,6 +56,7 @@ RemoveFromNotificationWC::RemoveFromNotificationWC() : m_removeData(std::make_sh
     m_window->setObjectName(QStringLiteral("RemoveFromNotificationWindow"));
     const std::string name = PromoManager::getAppNameWithProSuffix();
     m_window->setWindowTitle(name.empty() ? QGuiApplication::applicationDisplayName() : QString::fromStdString(name));
+    m_windowObject = m_window.data();
     m_window->installEventFilter(this);
     if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
 
@@ -256,10 +257,10 @@ bool RemoveFromNotificationWC::eventFilter(QObject* watched, QEvent* event) {
         });
         return false;
     }
-    // The window system's close acts as the red button. The type is tested
-    // first: the window's own teardown sends events here while it is no
-    // longer a window of ours, and the guarded pointer must not be read then.
-    if (event->type() == QEvent::Close && watched == m_window && !m_closing && !m_applicationQuitting) {
+    // The window system's close acts as the red button. The window is known
+    // here as a plain object: its own teardown closes it while it is no
+    // longer a window of ours, and the typed pointer must not be read then.
+    if (event->type() == QEvent::Close && watched == m_windowObject.data() && !m_closing && !m_applicationQuitting) {
         event->ignore();
         QPointer<RemoveFromNotificationWC> self = this;
         QMetaObject::invokeMethod(this, [self] {

@@ -106,6 +106,7 @@ private:
     std::unique_ptr<SelectedFilesVC> m_removeDialogVC;
     std::shared_ptr<CloseAlertForRemoveFromNotificationWC> m_closeAlert;
     QPointer<MainDraggableWindow> m_window;
+    QPointer<QObject> m_windowObject;  // the same window, for the event filter
     QWidget* m_selectedViewContainer = nullptr;
     QLabel* m_titleLabel = nullptr;
     ButtonWithTrackingArea* m_quitButton = nullptr;
