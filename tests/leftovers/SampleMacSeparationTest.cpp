@@ -15,20 +15,6 @@
 
 namespace {
 
-// The sections of the product's own knowledge base.
-std::string productKnowledgeBaseSections() {
-    const auto path = brisqoSourceDir() / "resources/knowledge/knowledge.xml";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string xml = text.str();
-    const size_t open = xml.find("<base");
-    const size_t start = xml.find('>', open);
-    const size_t end = xml.rfind("</base>");
-    if (open == std::string::npos || start == std::string::npos || end == std::string::npos) return "";
-    return xml.substr(start + 1, end - start - 1);
-}
-
 class SampleMacSeparationTest : public SeparationRunFixture {
 protected:
     std::string knowledgeBaseSections() const override { return productKnowledgeBaseSections(); }

@@ -384,19 +384,6 @@ INSTANTIATE_TEST_SUITE_P(
                    false, {"bi:org.gone.kept"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The sections of the product's own knowledge base.
-std::string productKnowledgeBaseSections() {
-    std::ifstream in(brisqoSourceDir() / "resources/knowledge/knowledge.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string xml = text.str();
-    const size_t open = xml.find("<base");
-    const size_t start = xml.find('>', open);
-    const size_t end = xml.rfind("</base>");
-    if (open == std::string::npos || start == std::string::npos || end == std::string::npos) return "";
-    return xml.substr(start + 1, end - start - 1);
-}
-
 // The sample Mac, scanned with the product's knowledge base.
 class SampleMacTrackingTest : public ContentTrackingTest {
 protected:
