@@ -22,6 +22,7 @@
 #include "leftovers/SeparatedBundleItem.h"
 #include "leftovers/SeparatorByDomain.h"
 #include "leftovers/SeparatorByName.h"
+#include "leftovers/SeparatorByPlace.h"
 #include "platform/Dispatch.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
@@ -126,6 +127,7 @@ void DependenciesTreeSeparator::init() {
     m_pSeparatorByDomain = std::make_unique<SeparatorByDomain>(m_rootTreeElement);
     m_pSeparatorByName = std::make_unique<SeparatorByName>(m_rootTreeElement, m_knowledge ? m_knowledge->separators() : nullptr);
     m_pSeparatorByName->doInitContent();
+    m_pSeparatorByPlace = std::make_unique<SeparatorByPlace>(m_rootTreeElement, *m_pSeparatorByName);
     m_cachedRemoveFilesPermanently = UserDefaultsSettings::GetInstance().removeFilesPermanently();
 }
 
@@ -497,10 +499,18 @@ bool DependenciesTreeSeparator::separateDepItemUsingKnowledgeBase(const std::sha
 void DependenciesTreeSeparator::separateDepItem(const std::shared_ptr<DepFileItem>& item) {
     if (!item) return;
     if (item->getFileItem() && item->getFileItem()->isPackage() && separatePackageDepItem(item)) return;
+    // Directly in ~/Library, among Apple's own folders, only an exact name decides.
+    if (SeparatorByPlace::isInUserLibraryRoot(*item)) {
+        m_pSeparatorByPlace->separateByExactName(item);
+        m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_FULL_DOMAIN);
+        return;
+    }
+    if (m_pSeparatorByPlace->separateRuntimeIdentifier(item)) return;
     m_pSeparatorByName->separateItemUsingType(item, SEPARATOR_FULL_NAME);
     m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_FULL_DOMAIN);
     m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_PARTIAL_DOMAIN);
     m_pSeparatorByName->separateItemUsingType(item, SEPARATOR_PARTIAL_NAME);
+    m_pSeparatorByPlace->separateVendorPrefixedItem(item);
 }
 
 bool DependenciesTreeSeparator::separatePackageDepItem(const std::shared_ptr<DepFileItem>& item) {

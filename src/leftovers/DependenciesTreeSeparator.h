@@ -33,6 +33,7 @@ class RootTreeNode;
 class SeparatedBundleItem;
 class SeparatorByDomain;
 class SeparatorByName;
+class SeparatorByPlace;
 
 // Receiver of the results of a separation run (the scan driver). Every call
 // comes on the engine's working queue.
@@ -270,6 +271,7 @@ private:
     std::vector<std::shared_ptr<AppsGroupInfo>> m_createdGroups;
     std::unique_ptr<SeparatorByDomain> m_pSeparatorByDomain;
     std::unique_ptr<SeparatorByName> m_pSeparatorByName;
+    std::unique_ptr<SeparatorByPlace> m_pSeparatorByPlace;
     std::weak_ptr<DependenciesTreeSeparatorDelegate> m_pDelegate;
     std::shared_ptr<AppsSearcher> m_pAppsSearcher;
     mutable std::mutex m_listenerMutex;
