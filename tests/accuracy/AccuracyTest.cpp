@@ -2,6 +2,9 @@
 // corpus-facts.json were derived (derive_facts.py) from the zap lists of
 // Homebrew casks, laid out with seed 1. The test lays that Mac out again, runs
 // brisqo-scan on it and scores what the scan gives to which application.
+// corpus-facts-heldback.json holds the half of the casks that the knowledge
+// base is never tuned on: its figures tell how the rules generalise to
+// applications no one tuned for.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,11 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The figures the knowledge base reached on these facts, less a small margin
+// The figures the knowledge base reached on every cask, less a small margin
 // for changes of the engine that move a file or two.
 constexpr double kPrecisionFloor = 0.99;      // reached: 0.999
 constexpr double kRecallFloor = 0.92;         // reached: 0.937
 constexpr double kRemainsRecallFloor = 0.76;  // reached: 0.781
+
+// On the held-back half, the floors the rules must keep on layouts they were
+// not tuned on.
+constexpr double kHeldBackPrecisionFloor = 0.99;
+constexpr double kHeldBackRecallFloor = 0.90;
 
 // Files the scan gives to an installed application although the facts give
 // them to another one, where the facts are wrong.
@@ -41,11 +49,14 @@ const KnownError kKnownErrors[] = {
     {"/Users/appleseed/Library/Application Support/Portable_SSD", "/Applications/SamsungPortableSSD.app"},
 };
 
-class AccuracyTest : public ::testing::Test {
+// One scan per facts file and process: the suites below lay out their own Mac
+// in their own temporary folder, so ctest may run them side by side.
+template <const char* FactsFile>
+class CorpusScanTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        auto read = readCorpusFacts((brisqoSourceDir() / "tests/accuracy/corpus-facts.json").string(), &error);
+        auto read = readCorpusFacts((brisqoSourceDir() / "tests/accuracy" / FactsFile).string(), &error);
         ASSERT_TRUE(read) << error;
         facts = new CorpusFacts(std::move(*read));
         std::string tmpl = (fs::temp_directory_path() / "brisqo-accuracy-XXXXXX").string();
@@ -101,28 +112,48 @@ protected:
     static std::string* folder;
 };
 
-CorpusFacts* AccuracyTest::facts = nullptr;
-CorpusScore* AccuracyTest::score = nullptr;
-std::string* AccuracyTest::folder = nullptr;
+template <const char* FactsFile>
+CorpusFacts* CorpusScanTest<FactsFile>::facts = nullptr;
+template <const char* FactsFile>
+CorpusScore* CorpusScanTest<FactsFile>::score = nullptr;
+template <const char* FactsFile>
+std::string* CorpusScanTest<FactsFile>::folder = nullptr;
 
-// One test, as the scan is run once: no file of one installed application is
-// given to another (but for the known errors of the facts), files listed by
-// two applications are marked shared, and precision and recall do not fall.
-TEST_F(AccuracyTest, TheScanOfRealLayoutsKeepsItsAccuracy) {
-    ASSERT_TRUE(score);
-    for (const auto& taken : score->taken) {
+// No file of one installed application is given to another (but for the
+// known errors of the facts), and files listed by two applications are marked
+// shared: offered to both and ticked by neither.
+void expectNoFileGoesToAnotherApplication(const CorpusScore& score) {
+    for (const auto& taken : score.taken) {
         if (!taken.ofInstalled) continue;
         const bool known = std::any_of(std::begin(kKnownErrors), std::end(kKnownErrors), [&](const KnownError& e) {
             return taken.path == e.path && taken.listedFor == e.listedFor;
         });
         EXPECT_TRUE(known) << taken.path << " listed for " << taken.listedFor << ", belongs to " << taken.owner;
     }
-    // A file that two applications list is offered to both and ticked by
-    // neither, and says so.
-    for (const auto& path : score->sharedMarkMismatches) ADD_FAILURE() << "shared mark wrong on " << path;
+    for (const auto& path : score.sharedMarkMismatches) ADD_FAILURE() << "shared mark wrong on " << path;
+}
+
+constexpr char kAllCasks[] = "corpus-facts.json";
+constexpr char kHeldBackCasks[] = "corpus-facts-heldback.json";
+using AccuracyTest = CorpusScanTest<kAllCasks>;
+using HeldBackAccuracyTest = CorpusScanTest<kHeldBackCasks>;
+
+// One test per suite, as the scan is run once: precision and recall do not
+// fall on every cask ...
+TEST_F(AccuracyTest, TheScanOfRealLayoutsKeepsItsAccuracy) {
+    ASSERT_TRUE(score);
+    expectNoFileGoesToAnotherApplication(*score);
     EXPECT_GE(score->precision(), kPrecisionFloor);
     EXPECT_GE(score->recall(), kRecallFloor);
     EXPECT_GE(score->remainsRecall(), kRemainsRecallFloor);
+}
+
+// ... nor on the casks the rules were never tuned on.
+TEST_F(HeldBackAccuracyTest, TheRulesGeneraliseToLayoutsHeldBackFromTuning) {
+    ASSERT_TRUE(score);
+    expectNoFileGoesToAnotherApplication(*score);
+    EXPECT_GE(score->precision(), kHeldBackPrecisionFloor);
+    EXPECT_GE(score->recall(), kHeldBackRecallFloor);
 }
 
 }  // namespace

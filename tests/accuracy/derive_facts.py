@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Derives the facts of the accuracy test from a laid-out cask corpus.
 
-usage: derive_facts.py CORPUS ROOT > facts.json
+usage: derive_facts.py CORPUS ROOT [CASKS] > facts.json
 
 CORPUS is the folder of the cask corpus (its casks are read through the
 corpus's own reader, never copied); ROOT is the tree its lay-out script wrote
@@ -12,25 +12,56 @@ laid-out path its owner (none where two applications claim it), whether it is
 a folder, whether the truth lists it, and for a launchd job the program it
 names.
 
+CASKS is the folder of casks the tree was laid out from (--casks of the
+lay-out script; CORPUS/casks when left out).
+
+The knowledge base is tuned on one half of the casks and judged on the other,
+split by a fixed hash of the casks' file names: a cask whose file name's SHA-1
+begins with an odd byte is held back from tuning (`half` below prints the
+halves). corpus-facts.json holds every cask, corpus-facts-heldback.json the
+held-back half alone, so the test measures what the rules do on layouts they
+were not tuned on.
+
 To derive them again (the test uses seed 1):
   CORPUS/lay_out.py /tmp/corpus-root --seed 1
   tests/accuracy/derive_facts.py CORPUS /tmp/corpus-root > tests/accuracy/corpus-facts.json
+  mkdir /tmp/held && for f in $(tests/accuracy/derive_facts.py --half held CORPUS); do ln -s "$f" /tmp/held/; done
+  CORPUS/lay_out.py /tmp/held-root --seed 1 --casks /tmp/held
+  tests/accuracy/derive_facts.py CORPUS /tmp/held-root /tmp/held > tests/accuracy/corpus-facts-heldback.json
 """
+import hashlib
 import json
 import os
 import plistlib
 import sys
 
 
+def held_back(file_name):
+    """Whether the cask of this file name is held back from tuning."""
+    return hashlib.sha1(file_name.encode("utf-8")).digest()[0] % 2 == 1
+
+
+def half(which, corpus):
+    """Prints the cask files of one half ("tune" or "held")."""
+    folder = os.path.join(corpus, "casks")
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".rb") and held_back(name) == (which == "held"):
+            print(os.path.join(folder, name))
+
+
 def main():
+    if sys.argv[1] == "--half":
+        half(sys.argv[2], sys.argv[3])
+        return
     corpus, root = sys.argv[1], sys.argv[2]
+    casks_folder = sys.argv[3] if len(sys.argv) > 3 else os.path.join(corpus, "casks")
     sys.path.insert(0, corpus)
     import lay_out  # the corpus's own cask reader
 
     with open(os.path.join(root, "truth.json"), encoding="utf-8") as f:
         truth = json.load(f)
     home = "/Users/" + truth["user"]
-    casks = sorted(lay_out.read_casks(os.path.join(corpus, "casks"), home), key=lambda c: c.token)
+    casks = sorted(lay_out.read_casks(casks_folder, home), key=lambda c: c.token)
     installed = {a["cask"]: bundle for bundle, a in truth["apps"].items()}
 
     listed = {}
