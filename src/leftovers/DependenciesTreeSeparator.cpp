@@ -310,7 +310,10 @@ void DependenciesTreeSeparator::onAddedSubBundleTree(const std::shared_ptr<Bundl
 void DependenciesTreeSeparator::onAddedBundleDepItemAddedToTree(const std::shared_ptr<BundleDepFileItem>& item,
                                                                 const std::shared_ptr<BundleTreeNode>& tree) {
     processAppInfoAddedToTree(item, tree);
-    if (m_pSeparatorByName && item) m_pSeparatorByName->registerRelationBetweenBundleTreeAndAppName(tree, item->getBinaryName());
+    if (m_pSeparatorByName && item) {
+        m_pSeparatorByName->registerRelationBetweenBundleTreeAndAppName(tree, item->getBinaryName());
+        m_pSeparatorByName->registerApplicationProductName(tree, item->getDisplayName());
+    }
 }
 
 void DependenciesTreeSeparator::processAppInfoAddedToTree(const std::shared_ptr<BundleDepFileItem>& item,

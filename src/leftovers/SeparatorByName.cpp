@@ -88,6 +88,16 @@ void SeparatorByName::registerRelationBetweenBundleTreeAndAppName(const std::sha
             addWord(m_arrAppNameAndDomainComponents, _separatorNameComponent, node, component);
 }
 
+void SeparatorByName::registerApplicationProductName(const std::shared_ptr<BundleTreeNode>& node,
+                                                     std::string_view productName) {
+    if (!node || productName.empty()) return;
+    const NamePreparedForSeparators name(productName);
+    addWord(m_arrAppNamesWithoutChanges, _separatorOriginalName, node, name.originalName());
+    addWord(m_arrAppNamesLowerCase, _separatorLowercaseName, node, name.lowercaseName());
+    if (NamePreparedForSeparators::isReliableComponent(name.alphanumericName()))
+        addWord(m_arrAppNamesOnlyLettersAndNumbers, _separatorAlphanumericName, node, name.alphanumericName());
+}
+
 void SeparatorByName::registerRelationWithBundleTree(const std::shared_ptr<BundleTreeNode>& node) {
     if (!node || node->getLevel() < 2) return;
     const NamePreparedForSeparators name(node->getLevelName());
@@ -168,6 +178,11 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
         if (auto top = tryGetTopBundleTreeFromSet(*set)) return {top};
     }
 
+    // Whole application names among the name's words decide before single
+    // words vote: "Studio Pro - Preview Logs" is Studio Pro - Preview's, not
+    // Preview's, whose name is one of its words.
+    if (auto whole = findWholeNamesAmongWords(name); !whole.empty()) return whole;
+
     // Every reliable component votes for the nodes it names.
     NodeSet candidates;
     std::unordered_map<const BundleTreeNode*, int64_t> votes;
@@ -187,6 +202,49 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
     if (winners.size() == 1) return winners;
     if (auto node = tryToGetOnlyOneTreeNodeForDepItemFromSet(item, winners)) return {node};
     return winners;
+}
+
+SeparatorByName::NodeSet SeparatorByName::findWholeNamesAmongWords(const NamePreparedForSeparators& name) const {
+    std::vector<std::string> words;
+    for (const auto& component : name.nameComponents())
+        if (!component.empty()) words.push_back(component);
+    // Every run of consecutive words that spells a whole name, written
+    // together or apart.
+    struct Match {
+        size_t first;
+        size_t last;  // one past
+        const NodeSet* nodes;
+    };
+    std::vector<Match> matches;
+    for (size_t first = 0; first < words.size(); ++first) {
+        std::string joined;
+        for (size_t last = first + 1; last <= words.size(); ++last) {
+            joined += words[last - 1];
+            if (first == 0 && last == words.size()) continue;  // the whole name: looked up already
+            if (!NamePreparedForSeparators::isReliableComponent(joined)) continue;
+            // A generic word alone names no application here ("Creative" in
+            // "Creative Cloud Libraries").
+            if (last - first == 1 && _separatorNameComponent.isExcludedSeparatorData(joined)) continue;
+            if (const auto* set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(joined); set && !set->empty())
+                matches.push_back({first, last, set});
+        }
+    }
+    // A match that lies within a longer one is part of that name, not a name
+    // of its own; the longest ones decide, and when they name different
+    // applications the file is theirs together.
+    NodeSet nodes;
+    for (const auto& match : matches) {
+        const bool within = std::any_of(matches.begin(), matches.end(), [&](const Match& other) {
+            return &other != &match && other.first <= match.first && match.last <= other.last &&
+                   (other.last - other.first) > (match.last - match.first);
+        });
+        if (within) continue;
+        for (const auto& node : *match.nodes)
+            if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+    }
+    if (nodes.size() > 1)
+        if (auto top = tryGetTopBundleTreeFromSet(nodes)) return {top};
+    return nodes;
 }
 
 std::shared_ptr<BundleTreeNode> SeparatorByName::tryGetTopBundleTreeFromSet(const NodeSet& nodes) {

@@ -35,6 +35,9 @@ public:
     void doInitContent();
     // An application bundle was placed on the node; `appName` is its binary name.
     void registerRelationBetweenBundleTreeAndAppName(const std::shared_ptr<BundleTreeNode>& node, std::string_view appName);
+    // The product name an application shows (its bundle's name), known as a
+    // whole name only: its words alone never name the application.
+    void registerApplicationProductName(const std::shared_ptr<BundleTreeNode>& node, std::string_view productName);
     // A node was made in the tree.
     void registerRelationWithBundleTree(const std::shared_ptr<BundleTreeNode>& node);
     // Once, before the file search: drops first-level domain names and the
@@ -56,6 +59,7 @@ private:
                  std::string_view word);
     NodeSet findFullName(const DepFileItem& item) const;
     NodeSet findPartialName(const DepFileItem& item) const;
+    NodeSet findWholeNamesAmongWords(const NamePreparedForSeparators& name) const;
     static std::shared_ptr<BundleTreeNode> tryGetTopBundleTreeFromSet(const NodeSet& nodes);
     static std::shared_ptr<BundleTreeNode> tryToGetOnlyOneTreeNodeForDepItemFromSet(const DepFileItem& item,
                                                                                     const NodeSet& nodes);
