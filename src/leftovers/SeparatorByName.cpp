@@ -178,17 +178,21 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
         if (auto top = tryGetTopBundleTreeFromSet(*set)) return {top};
     }
 
-    // Whole application names among the name's words decide before single
-    // words vote: "Studio Pro - Preview Logs" is Studio Pro - Preview's, not
-    // Preview's, whose name is one of its words.
-    if (auto whole = findWholeNamesAmongWords(name); !whole.empty()) return whole;
-
-    // Every reliable component votes for the nodes it names.
+    // Every reliable component votes for the nodes it names; a word that
+    // belongs to a whole name of several words votes for that name's
+    // application alone: in "Studio Pro - Preview Logs" the word "Preview"
+    // is Studio Pro - Preview's, never an installed Preview's.
+    std::vector<std::string> words;
+    for (const auto& component : name.nameComponents())
+        if (!component.empty()) words.push_back(component);
+    const std::vector<const NodeSet*> wholeNames = findWholeNamesAmongWords(words);
+    if (auto node = onlyApplicationNamedByWholeNames(words, wholeNames)) return {node};
     NodeSet candidates;
     std::unordered_map<const BundleTreeNode*, int64_t> votes;
-    for (const auto& component : name.nameComponents()) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& component = words[i];
         if (!NamePreparedForSeparators::isReliableComponent(component)) continue;
-        const auto* set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component);
+        const auto* set = wholeNames[i] ? wholeNames[i] : m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component);
         if (!set) continue;
         for (const auto& node : *set)
             if (votes[node.get()]++ == 0) candidates.push_back(node);
@@ -204,47 +208,56 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
     return winners;
 }
 
-SeparatorByName::NodeSet SeparatorByName::findWholeNamesAmongWords(const NamePreparedForSeparators& name) const {
-    std::vector<std::string> words;
-    for (const auto& component : name.nameComponents())
-        if (!component.empty()) words.push_back(component);
-    // Every run of consecutive words that spells a whole name, written
-    // together or apart.
-    struct Match {
-        size_t first;
-        size_t last;  // one past
-        const NodeSet* nodes;
-    };
-    std::vector<Match> matches;
+std::vector<const SeparatorByName::NodeSet*> SeparatorByName::findWholeNamesAmongWords(
+    const std::vector<std::string>& words) const {
+    // Every run of two or more consecutive words that spells a whole name,
+    // written together or apart; the longest run covering a word wins.
+    std::vector<const NodeSet*> covering(words.size(), nullptr);
+    std::vector<size_t> coveringLength(words.size(), 0);
     for (size_t first = 0; first < words.size(); ++first) {
-        std::string joined;
-        for (size_t last = first + 1; last <= words.size(); ++last) {
+        std::string joined = words[first];
+        for (size_t last = first + 2; last <= words.size(); ++last) {
             joined += words[last - 1];
-            if (first == 0 && last == words.size()) continue;  // the whole name: looked up already
-            if (!NamePreparedForSeparators::isReliableComponent(joined)) continue;
-            // A generic word alone names no application here ("Creative" in
-            // "Creative Cloud Libraries").
-            if (last - first == 1 && _separatorNameComponent.isExcludedSeparatorData(joined)) continue;
-            if (const auto* set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(joined); set && !set->empty())
-                matches.push_back({first, last, set});
+            const auto* set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(joined);
+            if (!set || set->empty()) continue;
+            for (size_t i = first; i < last; ++i) {
+                if (coveringLength[i] >= last - first) continue;
+                covering[i] = set;
+                coveringLength[i] = last - first;
+            }
         }
     }
-    // A match that lies within a longer one is part of that name, not a name
-    // of its own; the longest ones decide, and when they name different
-    // applications the file is theirs together.
-    NodeSet nodes;
-    for (const auto& match : matches) {
-        const bool within = std::any_of(matches.begin(), matches.end(), [&](const Match& other) {
-            return &other != &match && other.first <= match.first && match.last <= other.last &&
-                   (other.last - other.first) > (match.last - match.first);
-        });
-        if (within) continue;
-        for (const auto& node : *match.nodes)
+    return covering;
+}
+
+std::shared_ptr<BundleTreeNode> SeparatorByName::onlyApplicationNamedByWholeNames(
+    const std::vector<std::string>& words, const std::vector<const NodeSet*>& wholeNames) const {
+    NodeSet named;   // named by a whole name among the words
+    NodeSet others;  // named by a word that is no whole name
+    auto addTo = [](NodeSet& nodes, const NodeSet& set) {
+        for (const auto& node : set)
             if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+    };
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (wholeNames[i]) {
+            addTo(named, *wholeNames[i]);
+            continue;
+        }
+        const std::string& word = words[i];
+        if (!NamePreparedForSeparators::isReliableComponent(word)) continue;
+        // A generic word alone is no name ("Creative" in "Creative Cloud Libraries").
+        if (_separatorNameComponent.isExcludedSeparatorData(word)) continue;
+        if (const auto* set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(word); set && !set->empty()) {
+            addTo(named, *set);
+            continue;
+        }
+        if (const auto* set = m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(word)) addTo(others, *set);
     }
-    if (nodes.size() > 1)
-        if (auto top = tryGetTopBundleTreeFromSet(nodes)) return {top};
-    return nodes;
+    if (named.size() != 1) return nullptr;
+    const auto& owner = named.front();
+    // Another word that names another node leaves the choice to the votes.
+    const bool other = std::any_of(others.begin(), others.end(), [&](const auto& node) { return node != owner; });
+    return other ? nullptr : owner;
 }
 
 std::shared_ptr<BundleTreeNode> SeparatorByName::tryGetTopBundleTreeFromSet(const NodeSet& nodes) {

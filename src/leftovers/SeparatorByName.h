@@ -59,7 +59,13 @@ private:
                  std::string_view word);
     NodeSet findFullName(const DepFileItem& item) const;
     NodeSet findPartialName(const DepFileItem& item) const;
-    NodeSet findWholeNamesAmongWords(const NamePreparedForSeparators& name) const;
+    // For each word, the nodes of the longest whole name of two or more words
+    // that covers it, or nothing.
+    std::vector<const NodeSet*> findWholeNamesAmongWords(const std::vector<std::string>& words) const;
+    // The one application that whole names among the words name, when no
+    // other word names another node; nothing otherwise.
+    std::shared_ptr<BundleTreeNode> onlyApplicationNamedByWholeNames(const std::vector<std::string>& words,
+                                                                     const std::vector<const NodeSet*>& wholeNames) const;
     static std::shared_ptr<BundleTreeNode> tryGetTopBundleTreeFromSet(const NodeSet& nodes);
     static std::shared_ptr<BundleTreeNode> tryToGetOnlyOneTreeNodeForDepItemFromSet(const DepFileItem& item,
                                                                                     const NodeSet& nodes);
