@@ -197,7 +197,14 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
         for (const auto& node : *set)
             if (votes[node.get()]++ == 0) candidates.push_back(node);
     }
-    if (candidates.empty()) return {};
+    if (candidates.empty()) {
+        // No word names anything: the name may be an application's name with
+        // a suffix glued on ("ViberPC", "PyCharm2025.1").
+        const std::vector<std::string> glued = gluedWords(name.originalName());
+        if (glued.size() > words.size())
+            if (auto node = onlyApplicationNamedByWholeNames(glued, findWholeNamesAmongWords(glued))) return {node};
+        return {};
+    }
     int64_t highest = 0;
     for (const auto& [node, count] : votes) highest = std::max(highest, count);
     NodeSet winners;
@@ -206,6 +213,39 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
     if (winners.size() == 1) return winners;
     if (auto node = tryToGetOnlyOneTreeNodeForDepItemFromSet(item, winners)) return {node};
     return winners;
+}
+
+std::vector<std::string> SeparatorByName::gluedWords(std::string_view name) {
+    // Words also end where a capital follows a small letter, where a capital
+    // begins a word after capitals ("GUIInstaller") and between letters and
+    // digits; only letters and digits of ASCII are told apart.
+    auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::vector<std::string> words;
+    std::string current;
+    auto flush = [&] {
+        if (!current.empty()) words.push_back(NamePreparedForSeparators::composedLowercase(current));
+        current.clear();
+    };
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool ascii = static_cast<unsigned char>(c) < 0x80;
+        if (ascii && !isUpper(c) && !isLower(c) && !isDigit(c)) {
+            flush();
+            continue;
+        }
+        if (!current.empty() && ascii) {
+            const char previous = current.back();
+            const bool next_lower = i + 1 < name.size() && isLower(name[i + 1]);
+            if ((isUpper(c) && isLower(previous)) || (isUpper(c) && isUpper(previous) && next_lower) ||
+                (isDigit(c) != isDigit(previous) && (isUpper(previous) || isLower(previous) || isDigit(previous))))
+                flush();
+        }
+        current += c;
+    }
+    flush();
+    return words;
 }
 
 std::vector<const SeparatorByName::NodeSet*> SeparatorByName::findWholeNamesAmongWords(

@@ -62,6 +62,8 @@ private:
     // For each word, the nodes of the longest whole name of two or more words
     // that covers it, or nothing.
     std::vector<const NodeSet*> findWholeNamesAmongWords(const std::vector<std::string>& words) const;
+    // The lower-case words of a name split also inside glued words.
+    static std::vector<std::string> gluedWords(std::string_view name);
     // The one application that whole names among the words name, when no
     // other word names another node; nothing otherwise.
     std::shared_ptr<BundleTreeNode> onlyApplicationNamedByWholeNames(const std::vector<std::string>& words,
