@@ -502,8 +502,9 @@ bool DependenciesTreeSeparator::separateDepItemUsingKnowledgeBase(const std::sha
 void DependenciesTreeSeparator::separateDepItem(const std::shared_ptr<DepFileItem>& item) {
     if (!item) return;
     if (item->getFileItem() && item->getFileItem()->isPackage() && separatePackageDepItem(item)) return;
-    // Directly in ~/Library, among Apple's own folders, only an exact name decides.
-    if (SeparatorByPlace::isInUserLibraryRoot(*item)) {
+    // Directly in ~/Library, among Apple's own folders, and in the folder all
+    // users share, only an exact name decides.
+    if (SeparatorByPlace::isInExactNamePlace(*item)) {
         m_pSeparatorByPlace->separateByExactName(item);
         m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_FULL_DOMAIN);
         return;

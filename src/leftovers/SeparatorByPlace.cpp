@@ -47,10 +47,11 @@ std::vector<std::shared_ptr<BundleTreeNode>> preferInstalled(std::vector<std::sh
 SeparatorByPlace::SeparatorByPlace(std::shared_ptr<RootTreeNode> rootTree, const SeparatorByName& names)
     : m_pRootTree(std::move(rootTree)), m_names(names) {}
 
-bool SeparatorByPlace::isInUserLibraryRoot(const DepFileItem& item) {
+bool SeparatorByPlace::isInExactNamePlace(const DepFileItem& item) {
     const std::string library =
         platform::appendPathComponent(PathsGenerator::GetInstance().getHomeDirectory(), "Library");
-    return platform::deletingLastPathComponent(item.getPath()) == library;
+    const std::string folder = platform::deletingLastPathComponent(item.getPath());
+    return folder == library || folder == "/Users/Shared";
 }
 
 std::string SeparatorByPlace::runtimeProductName(std::string_view name) {

@@ -16,8 +16,9 @@ class SeparatorByName;
 //  - web-runtime applications keep preferences and saved states under the
 //    runtime's identifier with the product name (com.electron.<product>,
 //    com.github.Electron.<product>);
-//  - folders and files directly in ~/Library are taken only by an exact
-//    name: an application's or executable's whole name, or a whole identifier;
+//  - folders and files directly in ~/Library or /Users/Shared are taken only
+//    by an exact name: an application's or executable's whole name, or a
+//    whole identifier;
 //  - team- or group-prefixed containers named by a vendor prefix alone
 //    (<TEAMID>.<vendor>, <TEAMID>.<vendor>.<suffix>) belong to the vendor's
 //    installed applications: to one alone, shared by several.
@@ -30,15 +31,15 @@ class SeparatorByPlace {
 public:
     SeparatorByPlace(std::shared_ptr<RootTreeNode> rootTree, const SeparatorByName& names);
 
-    // Whether the file lies directly in the user's Library folder, where only
-    // exact names decide.
-    static bool isInUserLibraryRoot(const DepFileItem& item);
+    // Whether the file lies directly in the user's Library folder or in the
+    // folder all users share, where only exact names decide.
+    static bool isInExactNamePlace(const DepFileItem& item);
 
     // A web-runtime identifier with a product name that names installed
     // applications: the file goes to them (type 4). True when placed.
     bool separateRuntimeIdentifier(const std::shared_ptr<DepFileItem>& item);
 
-    // A file directly in ~/Library: its whole name spells a domain of the
+    // A file in such a place: its whole name spells a domain of the
     // tree (type 3), or is exactly an application's or executable's name, or a
     // whole level of an identifier (type 4). Nothing else places it.
     void separateByExactName(const std::shared_ptr<DepFileItem>& item);
