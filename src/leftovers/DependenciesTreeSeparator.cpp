@@ -515,6 +515,7 @@ void DependenciesTreeSeparator::separateDepItem(const std::shared_ptr<DepFileIte
     m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_PARTIAL_DOMAIN);
     m_pSeparatorByName->separateItemUsingType(item, SEPARATOR_PARTIAL_NAME);
     m_pSeparatorByPlace->separateVendorPrefixedItem(item);
+    m_pSeparatorByPlace->separateByProductLevel(item);
 }
 
 bool DependenciesTreeSeparator::separatePackageDepItem(const std::shared_ptr<DepFileItem>& item) {

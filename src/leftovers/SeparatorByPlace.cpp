@@ -150,3 +150,18 @@ void SeparatorByPlace::separateVendorPrefixedItem(const std::shared_ptr<DepFileI
     if (applications.empty()) return;
     placeOnAll(item, applications, SEPARATOR_FULL_DOMAIN);
 }
+
+void SeparatorByPlace::separateByProductLevel(const std::shared_ptr<DepFileItem>& item) {
+    if (!item || item->getCurrentSeparatorType() > SEPARATOR_FULL_DOMAIN) return;
+    const auto node = item->getCurrentBundleTree();
+    if (!node || node->getLevel() < 3 || !node->getSubTrees().empty() || !node->getAppInfos().empty()) return;
+    // The identifier's own last level is exactly an installed application's
+    // name, under another vendor's prefix: com.othervendor.MenuMeters for an
+    // installed MenuMeters whose identifier differs.
+    const std::string& product = node->getLevelName();
+    if (!NamePreparedForSeparators::isReliableComponent(product)) return;
+    NodeSet applications;
+    for (const auto& candidate : applicationsNamed(product))
+        if (candidate != node && holdsApplicationItself(*candidate)) applications.push_back(candidate);
+    if (!applications.empty()) placeOnAll(item, applications, SEPARATOR_FULL_NAME);
+}

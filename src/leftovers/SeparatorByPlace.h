@@ -21,7 +21,10 @@ class SeparatorByName;
 //    whole identifier;
 //  - team- or group-prefixed containers named by a vendor prefix alone
 //    (<TEAMID>.<vendor>, <TEAMID>.<vendor>.<suffix>) belong to the vendor's
-//    installed applications: to one alone, shared by several.
+//    installed applications: to one alone, shared by several;
+//  - an identifier that no application on the Mac has, whose last level is
+//    exactly an installed application's name (com.othervendor.<Name>),
+//    belongs to that application.
 // Several installed applications that match equally share the file: each gets
 // it (the file itself or a copy), never one of them alone.
 //
@@ -48,6 +51,11 @@ public:
     // vendor node that holds no application itself moves to the installed
     // applications below it.
     void separateVendorPrefixedItem(const std::shared_ptr<DepFileItem>& item);
+
+    // After the other separators: a file on the node of an identifier that no
+    // application on the Mac has, whose last level is exactly an installed
+    // application's name, goes to that application.
+    void separateByProductLevel(const std::shared_ptr<DepFileItem>& item);
 
     // The product name of a web-runtime identifier at the start of the name
     // (lower case), or empty: "com.electron.ferdium.helper" gives "ferdium".
