@@ -21,6 +21,8 @@ const char* const kSections = R"(
   <rule path="~/Library/Caches" deep="1"><f deep="1" group="caches"/></rule>
   <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" group="preferences"/></rule>
   <rule path="~/Library/Group Containers" deep="1"><f deep="1" type="folder" group="containers"/></rule>
+  <rule path="~/Library/Logs" deep="1"><f deep="1" group="logs"/></rule>
+  <rule path="/Users/Shared" deep="1"><f deep="1" type="folder" group="application-support"/></rule>
 </rules>
 <separators>
   <d><s type="nameComponent"><v>studio</v><v>pro</v><v>creative</v><v>cloud</v></s></d>
@@ -49,7 +51,7 @@ protected:
 };
 
 struct PlaceCase {
-    const char* path;                     // below the home folder; a folder when it ends in "/"
+    const char* path;                     // below the home folder unless in /Users; a folder when it ends in "/"
     std::vector<std::string> listedFor;   // entries that list it, sorted; none for a file left unplaced
 };
 
@@ -63,6 +65,8 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
     writeNamedApp("/Applications/QQ.app", "com.tencent.qq", "QQ", "QQ");
     writeNamedApp("/Applications/WeChat.app", "com.tencent.xinwechat", "WeChat", "WeChat");
     writeNamedApp("/Applications/Solo.app", "com.solovendor.solo", "Solo", "Solo");
+    writeNamedApp("/Applications/Viber.app", "com.viber.osx", "Viber", "Viber");
+    writeNamedApp("/Applications/MenuMeters.app", "com.yujitach.MenuMeters", "MenuMeters", "MenuMeters");
 
     const std::vector<PlaceCase> cases = {
         // A full product name wins over an installed application named by one of its words.
@@ -78,6 +82,14 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
         {"/Library/com.makemkv.makemkv.plist", {"bi:com.makemkv.makemkv"}},
         {"/Library/MakeMKV Backups/", {}},
         {"/Library/Fonts/", {}},
+        {"/Users/Shared/Viber/", {"bi:com.viber.osx"}},
+        {"/Users/Shared/Viber Downloads/", {}},
+        // The name with a suffix: written apart, or glued on.
+        {"/Library/Logs/Viber_debug.log", {"bi:com.viber.osx"}},
+        {"/Library/Application Support/ViberPC/", {"bi:com.viber.osx"}},
+        // An identifier no application has, whose last level is an installed
+        // application's name.
+        {"/Library/Preferences/com.ragingmenace.MenuMeters.plist", {"bi:com.yujitach.menumeters"}},
         // A web runtime's identifier with the product name.
         {"/Library/Preferences/com.electron.ferdium.plist", {"bi:org.ferdium.app"}},
         {"/Library/Preferences/com.electron.ferdium.helper.plist", {"bi:org.ferdium.app"}},
@@ -90,17 +102,15 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
     };
     for (const auto& c : cases) {
         const std::string path = c.path;
-        if (path.back() == '/')
-            root.write("~" + path + "data");
-        else
-            root.write("~" + path);
+        const std::string physical = path.rfind("/Users/", 0) == 0 ? path : "~" + path;
+        root.write(path.back() == '/' ? physical + "data" : physical);
     }
     auto delegate = runFullScan({"/Applications/Preview.app", "/Applications/Studio Pro - Preview.app",
                                  "/Applications/Creative.app", "/Applications/MakeMKV.app", "/Applications/Fonts.app",
                                  "/Applications/Ferdium.app", "/Applications/QQ.app", "/Applications/WeChat.app",
-                                 "/Applications/Solo.app"});
+                                 "/Applications/Solo.app", "/Applications/Viber.app", "/Applications/MenuMeters.app"});
     for (const auto& c : cases) {
-        std::string path = home(c.path);
+        std::string path = std::string(c.path).rfind("/Users/", 0) == 0 ? std::string(c.path) : home(c.path);
         if (path.back() == '/') path.pop_back();
         EXPECT_EQ(listedFor(*delegate, path), c.listedFor) << c.path;
     }
