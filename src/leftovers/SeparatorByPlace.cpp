@@ -139,7 +139,7 @@ void SeparatorByPlace::separateByExactName(const std::shared_ptr<DepFileItem>& i
 void SeparatorByPlace::separateVendorPrefixedItem(const std::shared_ptr<DepFileItem>& item) {
     if (!item || item->getCurrentSeparatorType() >= SEPARATOR_FULL_DOMAIN) return;
     const auto node = item->getCurrentBundleTree();
-    if (!node || node->getLevel() < 2 || holdsApplicationItself(*node)) return;
+    if (!node || node->getLevel() < 2 || holdsApplicationItself(*node) || node->isSystemBundleID()) return;
     const std::string rest = NamePreparedForSeparators::composedLowercase(withoutTeamPrefix(item->getNameUsedToSeparateItem()));
     if (rest.empty()) return;
     // The vendor prefix itself begins the name, not a domain found further in.
@@ -156,6 +156,7 @@ void SeparatorByPlace::separateByProductLevel(const std::shared_ptr<DepFileItem>
     if (!item || item->getCurrentSeparatorType() > SEPARATOR_FULL_DOMAIN) return;
     const auto node = item->getCurrentBundleTree();
     if (!node || node->getLevel() < 3 || !node->getSubTrees().empty() || !node->getAppInfos().empty()) return;
+    if (node->isSystemBundleID()) return;  // Apple's own files stay Apple's
     // The identifier's own last level is exactly an installed application's
     // name, under another vendor's prefix: com.othervendor.MenuMeters for an
     // installed MenuMeters whose identifier differs.
