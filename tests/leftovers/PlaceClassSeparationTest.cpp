@@ -22,6 +22,9 @@ const char* const kSections = R"(
   <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" group="preferences"/></rule>
   <rule path="~/Library/Group Containers" deep="1"><f deep="1" type="folder" group="containers"/></rule>
   <rule path="~/Library/Logs" deep="1"><f deep="1" group="logs"/></rule>
+  <rule path="~/Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments" deep="1">
+    <f deep="1" type="file" group="preferences"/>
+  </rule>
   <rule path="/Users/Shared" deep="1"><f deep="1" type="folder" group="application-support"/></rule>
 </rules>
 <separators>
@@ -82,6 +85,16 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
         {"/Library/.MakeMKV/", {"bi:com.makemkv.makemkv"}},
         {"/Library/com.makemkv.makemkv.plist", {"bi:com.makemkv.makemkv"}},
         {"/Library/MakeMKV Backups/", {}},
+        // Recent-document lists of every generation.
+        {"/Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/"
+         "com.makemkv.makemkv.sfl",
+         {"bi:com.makemkv.makemkv"}},
+        {"/Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/"
+         "com.makemkv.makemkv.sfl1",
+         {"bi:com.makemkv.makemkv"}},
+        {"/Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments/"
+         "com.makemkv.makemkv.sfl3",
+         {"bi:com.makemkv.makemkv"}},
         {"/Library/Fonts/", {}},
         {"/Users/Shared/Viber/", {"bi:com.viber.osx"}},
         {"/Users/Shared/Viber Downloads/", {}},
