@@ -510,7 +510,6 @@ void DependenciesTreeSeparator::separateDepItem(const std::shared_ptr<DepFileIte
         return;
     }
     if (m_pSeparatorByPlace->separateRuntimeIdentifier(item)) return;
-    if (m_pSeparatorByPlace->separateConfigurationFile(item)) return;
     m_pSeparatorByName->separateItemUsingType(item, SEPARATOR_FULL_NAME);
     m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_FULL_DOMAIN);
     m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_PARTIAL_DOMAIN);

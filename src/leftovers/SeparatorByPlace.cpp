@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/PathsGenerator.h"
-#include "foundation/FileItem.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/NamePreparedForSeparators.h"
@@ -166,29 +165,4 @@ void SeparatorByPlace::separateByProductLevel(const std::shared_ptr<DepFileItem>
     for (const auto& candidate : applicationsNamed(product))
         if (candidate != node && holdsApplicationItself(*candidate)) applications.push_back(candidate);
     if (!applications.empty()) placeOnAll(item, applications, SEPARATOR_FULL_NAME);
-}
-
-bool SeparatorByPlace::separateConfigurationFile(const std::shared_ptr<DepFileItem>& item) {
-    if (!item || item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED || !item->getFileItem()) return false;
-    const std::string preferences = platform::appendPathComponent(PathsGenerator::GetInstance().getHomeDirectory(),
-                                                                  "Library/Preferences");
-    if (platform::deletingLastPathComponent(item->getPath()) != preferences) return false;
-    // Configuration files of the KDE and Qt frameworks: "<application>rc" or
-    // "<application><part>rc", the application's name in lower case.
-    const std::string name = NamePreparedForSeparators::composedLowercase(item->getFileItem()->getNameWithExt());
-    constexpr size_t kShortestName = 4;
-    if (name.size() < kShortestName + 2 || name.compare(name.size() - 2, 2, "rc") != 0) return false;
-    if (name.find_first_of(". ") != std::string::npos) return false;
-    const auto* names = m_names.getInnerData()[2];
-    for (size_t length = name.size() - 2; length >= kShortestName; --length) {
-        const auto* set = names->setOfObjectsWithSeparatorKey(std::string_view(name).substr(0, length));
-        if (!set || set->empty()) continue;
-        NodeSet nodes;
-        for (const auto& node : *set)
-            if (holdsApplicationItself(*node)) nodes.push_back(node);
-        if (nodes.empty()) return false;
-        placeOnAll(item, nodes, SEPARATOR_FULL_NAME);
-        return true;
-    }
-    return false;
 }

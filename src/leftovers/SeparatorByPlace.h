@@ -22,7 +22,6 @@ class SeparatorByName;
 //  - team- or group-prefixed containers named by a vendor prefix alone
 //    (<TEAMID>.<vendor>, <TEAMID>.<vendor>.<suffix>) belong to the vendor's
 //    installed applications: to one alone, shared by several;
-//  - configuration files "<application>rc" of the KDE and Qt frameworks;
 //  - an identifier that no application on the Mac has, whose last level is
 //    exactly an installed application's name (com.othervendor.<Name>),
 //    belongs to that application.
@@ -52,11 +51,6 @@ public:
     // vendor node that holds no application itself moves to the installed
     // applications below it.
     void separateVendorPrefixedItem(const std::shared_ptr<DepFileItem>& item);
-
-    // A configuration file of the KDE or Qt frameworks in ~/Library/Preferences,
-    // "<application>rc" or "<application><part>rc", goes to the installed
-    // application whose whole name begins it, the longest such name (type 4).
-    bool separateConfigurationFile(const std::shared_ptr<DepFileItem>& item);
 
     // After the other separators: a file on the node of an identifier that no
     // application on the Mac has, whose last level is exactly an installed

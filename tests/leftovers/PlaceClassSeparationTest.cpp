@@ -70,7 +70,6 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
     writeNamedApp("/Applications/Solo.app", "com.solovendor.solo", "Solo", "Solo");
     writeNamedApp("/Applications/Viber.app", "com.viber.osx", "Viber", "Viber");
     writeNamedApp("/Applications/MenuMeters.app", "com.yujitach.MenuMeters", "MenuMeters", "MenuMeters");
-    writeNamedApp("/Applications/krita.app", "org.krita", "krita", "krita");
 
     const std::vector<PlaceCase> cases = {
         // A full product name wins over an installed application named by one of its words.
@@ -104,10 +103,6 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
         // An identifier no application has, whose last level is an installed
         // application's name.
         {"/Library/Preferences/com.ragingmenace.MenuMeters.plist", {"bi:com.yujitach.menumeters"}},
-        // Configuration files of the KDE and Qt frameworks.
-        {"/Library/Preferences/kritarc", {"bi:org.krita"}},
-        {"/Library/Preferences/kritadisplayrc", {"bi:org.krita"}},
-        {"/Library/Preferences/kritarc.lock", {}},
         // A web runtime's identifier with the product name.
         {"/Library/Preferences/com.electron.ferdium.plist", {"bi:org.ferdium.app"}},
         {"/Library/Preferences/com.electron.ferdium.helper.plist", {"bi:org.ferdium.app"}},
@@ -126,8 +121,7 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
     auto delegate = runFullScan({"/Applications/Preview.app", "/Applications/Studio Pro - Preview.app",
                                  "/Applications/Creative.app", "/Applications/MakeMKV.app", "/Applications/Fonts.app",
                                  "/Applications/Ferdium.app", "/Applications/QQ.app", "/Applications/WeChat.app",
-                                 "/Applications/Solo.app", "/Applications/Viber.app", "/Applications/MenuMeters.app",
-                                 "/Applications/krita.app"});
+                                 "/Applications/Solo.app", "/Applications/Viber.app", "/Applications/MenuMeters.app"});
     for (const auto& c : cases) {
         std::string path = std::string(c.path).rfind("/Users/", 0) == 0 ? std::string(c.path) : home(c.path);
         if (path.back() == '/') path.pop_back();
