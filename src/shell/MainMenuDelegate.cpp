@@ -27,6 +27,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
 #include "ui-kit/UIAccessibilityID.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 
@@ -564,6 +565,7 @@ void MainMenuDelegate::M1P1_showAboutScreen() {
         return;
     }
     m_aboutWC = std::make_unique<AboutWC>();
+    placeNewWindowOverActiveWindow(m_aboutWC->window());
     m_aboutWC->window()->show();
     m_aboutWC->window()->raise();
 }

@@ -49,7 +49,7 @@ void CustomCheckboxInSelectedFiles::paintLeadingIndicator(QPainter& painter, con
     option.rect = QRect(area.left(), area.top() + (area.height() - kBoxSide) / 2, kBoxSide, kBoxSide);
     option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
     if (isDown()) option.state |= QStyle::State_Sunken;
-    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    QWidget::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
 }
 
 std::shared_ptr<const CustomButtonStyleModifier> CustomRemoveButtonInBottomBar::sharedModifier() {
