@@ -18,6 +18,7 @@
 #include "promotions/PromoManager.h"
 #include "promotions/SharingMessages.h"
 #include "shell/AboutWC.h"
+#include "shell/OnboardingInterfaces.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/ShellServices.h"
@@ -370,7 +371,7 @@ void MainMenuDelegate::buildMenus() {
                                            &MainMenuDelegate::M7P2_productTourPressed);
     howToUseThisFeatureMenuItem =
         programItem(helpSubMenu, "howToUseThisFeatureMenuItem", MainMenuLocalizable::howToUseThisFeature(),
-                    &MainMenuDelegate::M7P7_howToUseThisFeaturePressed);
+                    &MainMenuDelegate::M7P7_howToUseThisFeaturePressed, K(kTutorialShortcut));
     newsMenuItem = programItem(helpSubMenu, "newsMenuItem", MainMenuLocalizable::news(),
                                &MainMenuDelegate::M7P6_newsPressed);
     helpSubMenu->addSeparator();

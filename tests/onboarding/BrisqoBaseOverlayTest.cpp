@@ -47,7 +47,7 @@ TEST_F(SlideBaseTest, TheHintSitsBesideTheListFollowsItAndHidesWithoutOne) {
     TestSlide slide;
     ASSERT_NE(slide.overlayView()->shortcutTextField(), nullptr);
     EXPECT_EQ(slide.overlayView()->shortcutTextField()->attributedStringValue().utf8(),
-              "Use CMD+/ shortcut to view the panel");
+              "Use Ctrl+/ shortcut to view the panel");  // the key this platform uses
     slide.showOverlayOnViewAnimated(window.get(), false);
     EXPECT_FALSE(slide.overlayView()->shortcutTextField()->isVisible());
     EXPECT_TRUE(slide.overlayView()->rectsToHighlightDict().empty());
