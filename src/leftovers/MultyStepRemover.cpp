@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
 #include "extensions/FirefoxPluginsCleaner.h"
 #include "extensions/V8Cleaner.h"
 #include "foundation/ChainMethod.h"
@@ -177,6 +179,16 @@ void MultyStepRemover::runSecondChain() {
 void MultyStepRemover::finish() {
     if (m_finished) return;
     m_finished = true;
+    // What the run took away may have been listed as extensions too (an
+    // application's login items and agents): the lists drop them now, not
+    // only at the next scan.
+    platform::mainQueue().async([] {
+        if (auto groups = ExtManager::sharedManager().extGroups()) {
+            groups->markAllGroupsAsNeededToCheckRemovedItems();
+            const auto all = groups->allGroupsIncludeHidden();
+            for (const auto& group : all) group->checkRemovedItems();
+        }
+    });
     ServerCommunication::shared().sendCollectedRemovedData();
     FirefoxPluginsCleaner::releaseShared();
     V8Cleaner::shared().resetIfNeeded();
