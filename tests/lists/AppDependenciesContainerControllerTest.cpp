@@ -214,6 +214,16 @@ TEST_F(ContainerTest, ScreensAndSelection) {
     controller->setShouldShowExtensions(true);
     settle();
     EXPECT_EQ(shown(), Shown::Extensions);
+
+    // A larger window: the pane shown grows with it, no blank margin stays.
+    pane->resize(kPanelSize + QSize(300, 200));
+    settle();
+    EXPECT_EQ(extensions.pane->geometry(), pane->rect());
+    controller->setShouldShowExtensions(false);
+    settle();
+    pane->resize(kPanelSize + QSize(100, 50));
+    settle();
+    EXPECT_EQ(files.panel->geometry(), pane->rect());
 }
 
 TEST_F(ContainerTest, TwoViewsWhileScanningOrSummarisingOneOtherwise) {
