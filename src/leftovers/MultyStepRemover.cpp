@@ -4,6 +4,7 @@
 
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtManager.h"
+#include "extensions/GenericExtGroup.h"
 #include "extensions/FirefoxPluginsCleaner.h"
 #include "extensions/V8Cleaner.h"
 #include "foundation/ChainMethod.h"

@@ -153,12 +153,15 @@ void AppDependenciesContainerController::updateStateForced() {
     auto* list = listOfOwner();
     // The summary comes back whenever the selection is empty and no search
     // failed; the setter schedules one more pass.
+    // A filter that lets nothing through is said so by the empty-selection
+    // view's text, which the summary would hide.
+    const bool emptyByFilter = list && list->isEmptyOnlyBecauseOfFilter();
     if (m_shouldShowEmptySelectionState && controller && list && !list->hasntResultsForNonEmptySearchQuery() &&
-        !m_shouldShowScanResults)
+        !emptyByFilter && !m_shouldShowScanResults)
         setShouldShowScanResults(true);
 
     if (controller && controller->screenState() == 0 && m_shouldShowScanResults) {
-        if (m_shouldShowEmptySelectionState) {
+        if (m_shouldShowEmptySelectionState && !emptyByFilter) {
             placeHint(DragAndDropHintViewController::ScanningState::Completed);
             if (!m_scanResultsVC) {
                 m_scanResultsVC = make(m_factories.scanResults);
