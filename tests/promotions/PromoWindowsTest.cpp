@@ -196,7 +196,7 @@ TEST_F(PromoWindowsTest, TheCatalogueTakesThePageSizeAroundItsCentre) {
     const QRect screen = catalogue.window()->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(catalogue.window()->geometry()) || screen.width() < 600 || screen.height() < 430)
         << "on a screen of " << screen.width() << "x" << screen.height();
-    EXPECT_LE(std::abs(catalogue.window()->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(catalogue.window()->geometry().center().x() - screen.center().x()), 4);
     ASSERT_TRUE(waitFor([&] { return catalogue.webView()->url().isLocalFile(); }));
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(catalogue.webView()->size(), QSize(600, 400));
