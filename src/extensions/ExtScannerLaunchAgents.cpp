@@ -21,9 +21,11 @@ void ExtScannerLaunchAgents::startScanWithDelegateWithCompletion(const std::shar
 
 void ExtScannerLaunchAgents::iterateOverJobsAndAddLabelsToArray(const std::vector<platform::PlistDict>& jobs,
                                                                std::vector<std::string>& labels) {
+    // Every loaded job counts, the system's own ones too: an agent that is
+    // running must not show as off, where a click would load it a second time.
     for (const auto& job : jobs) {
         auto label = platform::plistString(job, "Label");
-        if (label && !label->starts_with("com.apple.")) labels.push_back(*label);
+        if (label) labels.push_back(*label);
     }
 }
 

@@ -21,7 +21,7 @@ public:
     void startScanWithDelegateWithCompletion(const std::shared_ptr<ExtScannerDelegate>& delegate,
                                              std::function<void()> completion) override;
     void scanWithCompletion(std::function<void()> completion);
-    // The labels of the loaded jobs, the user's first; "com.apple." ones are left out.
+    // The labels of the loaded jobs, the user's first, the system's own ones included.
     void loadLaunchdJobs();
     static void iterateOverJobsAndAddLabelsToArray(const std::vector<platform::PlistDict>& jobs,
                                                    std::vector<std::string>& labels);

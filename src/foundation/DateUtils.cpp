@@ -38,10 +38,11 @@ std::optional<std::string> filePathOfURL(std::string_view url) {
 std::optional<platform::TimePoint> filesLastAccessDate(std::string_view url) {
     auto path = filePathOfURL(url);
     if (!path) return std::nullopt;
-    if (auto used = platform::lastUsedDate(*path)) return used;
-    auto info = platform::fileInfoWithoutFlags(*path, true);
-    if (!info) return std::nullopt;
-    return info->attributeModificationDate;
+    // Only the system's own record of use counts. The status-change time is
+    // no evidence of use here: copying, unpacking, a permission or attribute
+    // change all set it to now, so an item never opened would read as used
+    // today and every "unused" and "old" test would pass it over.
+    return platform::lastUsedDate(*path);
 }
 
 std::optional<platform::TimePoint> filesCreationDate(std::string_view url) {
@@ -49,6 +50,12 @@ std::optional<platform::TimePoint> filesCreationDate(std::string_view url) {
     if (!path) return std::nullopt;
     auto info = platform::fileInfoWithoutFlags(*path, true);
     if (!info) return std::nullopt;
+    // An item cannot have been changed before it existed: a modification date
+    // earlier than the recorded birth means the item was copied or unpacked
+    // with its dates kept, and the earlier date is the better evidence of when
+    // it came to the Mac. Without a birth time the modification date is all
+    // there is.
+    if (!info->creationDate || info->modificationDate < *info->creationDate) return info->modificationDate;
     return info->creationDate;
 }
 

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
+#include "extensions/GenericExtGroup.h"
 #include "extensions/FirefoxPluginsCleaner.h"
 #include "extensions/V8Cleaner.h"
 #include "foundation/ChainMethod.h"
@@ -10,6 +13,7 @@
 #include "platform/Dispatch.h"
 #include "promotions/ServerCommunication.h"
 #include "removal/BashTaskFactory.h"
+#include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
 #include "removal/UnifiedRemover.h"
 
@@ -80,8 +84,12 @@ void MultyStepRemover::startUsingCompletion(std::shared_ptr<MultyStepRemoverData
 
 void MultyStepRemover::prepare() {
     if (!m_data || !m_data->unifiedRemoverItems) return;
-    for (const auto& item : *m_data->unifiedRemoverItems)
-        if (item) item->onUnifiedRemoverPrepareForRemove(m_accumulator);
+    for (const auto& item : *m_data->unifiedRemoverItems) {
+        if (!item) continue;
+        item->onUnifiedRemoverPrepareForRemove(m_accumulator);
+        if (auto file = std::dynamic_pointer_cast<UnifiedRemoveFileItem>(item))
+            m_accumulator->launchdJobs()->addFileOfRun(file->getUnifiedRemoveFileItemPath());
+    }
 }
 
 void MultyStepRemover::closeRunningApplications(bool suggestTermination, std::function<void()> next) {
@@ -135,6 +143,17 @@ void MultyStepRemover::runSecondChain() {
     auto self = shared_from_this();
     auto chain = ChainMethod::create();
     chain->add([self](ChainMethod::Completion next) {
+             // A job whose file went is ended too, not left loaded until the next log-in.
+             self->m_accumulator->launchdJobs()->unloadJobsOfRemovedFiles(
+                 [](std::vector<std::string> command, bool asRoot, std::function<void(bool)> done) {
+                     if (asRoot)
+                         CustomBashScript::changeLaunchAgentByCodeWithCompetion(std::move(command), std::move(done));
+                     else
+                         CustomBashScript::changeLoginItemsByCodeWithCompetion(std::move(command), std::move(done));
+                 },
+                 std::move(next));
+         })
+        .add([self](ChainMethod::Completion next) {
              if (!self->m_data) return next();
              UnifiedEmptyFolderRemover::initWithFolders(self->m_data->emptyFoldersForRemove)
                  .removePermanentlyWithCompletion(self->m_data->unifiedRemoverUsePermanentRemoveForFiles,
@@ -161,6 +180,16 @@ void MultyStepRemover::runSecondChain() {
 void MultyStepRemover::finish() {
     if (m_finished) return;
     m_finished = true;
+    // What the run took away may have been listed as extensions too (an
+    // application's login items and agents): the lists drop them now, not
+    // only at the next scan.
+    platform::mainQueue().async([] {
+        if (auto groups = ExtManager::sharedManager().extGroups()) {
+            groups->markAllGroupsAsNeededToCheckRemovedItems();
+            const auto all = groups->allGroupsIncludeHidden();
+            for (const auto& group : all) group->checkRemovedItems();
+        }
+    });
     ServerCommunication::shared().sendCollectedRemovedData();
     FirefoxPluginsCleaner::releaseShared();
     V8Cleaner::shared().resetIfNeeded();

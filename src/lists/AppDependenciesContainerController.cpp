@@ -1,5 +1,6 @@
 #include "lists/AppDependenciesContainerController.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include "foundation/AppNotification.h"
@@ -24,6 +25,14 @@ std::unique_ptr<T> make(const std::function<std::unique_ptr<T>()>& factory) {
 AppDependenciesContainerController::AppDependenciesContainerController(QWidget* view) : m_view(view) {
     // Home-folder access is always granted here, so the prompt is never asked for.
     m_shouldShowGrantAccess = false;
+    // The pane's views are laid out for its size: a larger window lays them
+    // out again, so the pane grows with it instead of leaving a blank margin.
+    if (m_view) m_view->installEventFilter(this);
+}
+
+bool AppDependenciesContainerController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == m_view) updateAsync();
+    return QObject::eventFilter(watched, event);
 }
 
 AppDependenciesContainerController::~AppDependenciesContainerController() {
@@ -144,12 +153,15 @@ void AppDependenciesContainerController::updateStateForced() {
     auto* list = listOfOwner();
     // The summary comes back whenever the selection is empty and no search
     // failed; the setter schedules one more pass.
+    // A filter that lets nothing through is said so by the empty-selection
+    // view's text, which the summary would hide.
+    const bool emptyByFilter = list && list->isEmptyOnlyBecauseOfFilter();
     if (m_shouldShowEmptySelectionState && controller && list && !list->hasntResultsForNonEmptySearchQuery() &&
-        !m_shouldShowScanResults)
+        !emptyByFilter && !m_shouldShowScanResults)
         setShouldShowScanResults(true);
 
     if (controller && controller->screenState() == 0 && m_shouldShowScanResults) {
-        if (m_shouldShowEmptySelectionState) {
+        if (m_shouldShowEmptySelectionState && !emptyByFilter) {
             placeHint(DragAndDropHintViewController::ScanningState::Completed);
             if (!m_scanResultsVC) {
                 m_scanResultsVC = make(m_factories.scanResults);

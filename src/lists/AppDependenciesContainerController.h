@@ -86,6 +86,9 @@ public:
     DependenciesScanResultsViewController* scanResultsVC() const { return m_scanResultsVC.get(); }
     DragAndDropHintViewController* dragAndDropHintVC() const { return m_dragAndDropHintVC.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RightPanelOwner* owner() const;
     RightPanelListState* listOfOwner() const;

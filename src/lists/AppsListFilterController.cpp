@@ -6,6 +6,7 @@
 #include "lists/AppsListSortController.h"
 #include "lists/AppsListVC.h"
 #include "strings/AppsListLocalizable.h"
+#include "ui-kit/PlainText.h"
 
 AppsListFilterController::AppsListFilterController(AppsListVC* delegate, QPushButton* filterButton)
     : m_delegate(delegate), m_filterButton(filterButton), m_filterMenu(new QMenu) {}
@@ -17,7 +18,7 @@ void AppsListFilterController::buildFilterMenu() {
     if (!m_delegate) return;
     const int64_t state = m_delegate->filterState();
     auto add = [&](int64_t filter) {
-        QAction* action = m_filterMenu->addAction(QString::fromStdString(localizedNameOfFilter(filter)));
+        QAction* action = m_filterMenu->addAction(mnemonicSafeText(localizedNameOfFilter(filter)));
         action->setCheckable(true);
         action->setChecked(state == filter);
         connect(action, &QAction::triggered, this, [this, filter] { setCurrentCategoryFilterState(filter); });
@@ -37,13 +38,13 @@ void AppsListFilterController::setFilterState(int64_t filterState) {
 }
 
 void AppsListFilterController::setCurrentCategoryFilterState(int64_t filterState) {
-    if (m_filterButton) m_filterButton->setText(QString::fromStdString(localizedNameOfFilter(filterState)));
+    if (m_filterButton) m_filterButton->setText(mnemonicSafeText(localizedNameOfFilter(filterState)));
     if (m_delegate) m_delegate->setFilterState(filterState);
 }
 
 void AppsListFilterController::updateFilterButtonTitle() {
     if (m_filterButton && m_delegate)
-        m_filterButton->setText(QString::fromStdString(localizedNameOfFilter(m_delegate->filterState())));
+        m_filterButton->setText(mnemonicSafeText(localizedNameOfFilter(m_delegate->filterState())));
 }
 
 std::string AppsListFilterController::localizedNameOfFilter(int64_t filterState) const {

@@ -420,6 +420,11 @@ bool AppsListVC::hasntResultsForNonEmptySearchQuery() const {
            !m_contentPresenter.appsListIsEmpty() && !searchQuery().empty();
 }
 
+bool AppsListVC::isEmptyOnlyBecauseOfFilter() const {
+    return m_dataDisplayController && m_dataDisplayController->isApplicationsListEmpty() &&
+           !m_contentPresenter.appsListIsEmpty() && searchQuery().empty() && filterState() != 0;
+}
+
 std::string AppsListVC::buildRightPanelDescriptionLabel() const {
     const bool shownEmpty = !m_dataDisplayController || m_dataDisplayController->isApplicationsListEmpty();
     const bool listEmpty = m_contentPresenter.appsListIsEmpty();

@@ -94,6 +94,8 @@ public:
     void setFilterState(int64_t filterState) override;
     std::string searchQuery() const;
     bool hasntResultsForNonEmptySearchQuery() const;
+    // Nothing shown although the list has entries: the filter let none through.
+    bool isEmptyOnlyBecauseOfFilter() const;
     std::string buildRightPanelDescriptionLabel() const;
     void updateSortingWithCurrentFilters();
     void reloadAppsTable();

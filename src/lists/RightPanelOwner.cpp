@@ -34,6 +34,11 @@ bool ApplicationsVCRightPanelOwner::hasntResultsForNonEmptySearchQuery() const {
     return vc && vc->hasntResultsForNonEmptySearchQuery();
 }
 
+bool ApplicationsVCRightPanelOwner::isEmptyOnlyBecauseOfFilter() const {
+    auto* vc = list();
+    return vc && vc->isEmptyOnlyBecauseOfFilter();
+}
+
 std::string ApplicationsVCRightPanelOwner::buildRightPanelDescriptionLabel() const {
     auto* vc = list();
     return vc ? vc->buildRightPanelDescriptionLabel() : std::string();

@@ -18,6 +18,9 @@ public:
     virtual std::string searchQuery() const = 0;
     // The list shows nothing because a non-empty search matched nothing.
     virtual bool hasntResultsForNonEmptySearchQuery() const = 0;
+    // The list shows nothing only because its filter (large and old,
+    // selected) lets nothing through; the empty-selection view says so.
+    virtual bool isEmptyOnlyBecauseOfFilter() const { return false; }
     // The text of the empty-selection view.
     virtual std::string buildRightPanelDescriptionLabel() const = 0;
     // Told when a block of the scan summary is clicked.
@@ -49,6 +52,7 @@ public:
     bool isLeftoversOnScreen() const override;
     std::string searchQuery() const override;
     bool hasntResultsForNonEmptySearchQuery() const override;
+    bool isEmptyOnlyBecauseOfFilter() const override;
     std::string buildRightPanelDescriptionLabel() const override;
     ScanResultInfoViewDelegate* scanResultInfoViewDelegate() override;
 

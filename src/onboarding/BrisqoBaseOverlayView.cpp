@@ -1,8 +1,10 @@
 #include "onboarding/BrisqoBaseOverlayView.h"
 
+#include <QKeySequence>
 #include <QResizeEvent>
 
 #include "onboarding/HightlightRectangleOverlayView.h"
+#include "shell/OnboardingInterfaces.h"
 #include "strings/OverlayLocalizable.h"
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/FontsFactory.h"
@@ -29,12 +31,24 @@ const TagoraBridge& hintStyle() {
 
 }  // namespace
 
+std::string BrisqoBaseOverlayView::shortcutHintText() {
+    // The table names the Mac's Command key; the hint names the key that
+    // opens the tutorial here, as the menu shows it.
+    std::string text = OverlayLocalizable::cmdShortcut();
+    const std::string native =
+        QKeySequence(kTutorialShortcut).toString(QKeySequence::NativeText).toStdString();
+    for (const std::string mac : {"CMD+/", "Cmd+/", "⌘/"})
+        for (size_t at = text.find(mac); at != std::string::npos; at = text.find(mac, at + native.size()))
+            text.replace(at, mac.size(), native);
+    return text;
+}
+
 BrisqoBaseOverlayView::BrisqoBaseOverlayView(QWidget* parent) : OverlayView(parent) {}
 
 void BrisqoBaseOverlayView::awakeFromNib() {
     auto* label = new AttributedLabel(this);
     label->setObjectName(QStringLiteral("shortcutTextField"));
-    label->setAttributedStringValue(hintStyle().convertString(OverlayLocalizable::cmdShortcut()));
+    label->setAttributedStringValue(hintStyle().convertString(shortcutHintText()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->hide();
     m_shortcutTextField = label;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QPointer>
 #include <functional>
 #include <string_view>
@@ -24,6 +26,8 @@ public:
     explicit BrisqoBaseOverlayView(QWidget* parent = nullptr);
 
     static std::string_view appsListViewKey() { return "BrisqoBaseOverlayView::appsListViewKey"; }
+    // The slides' hint line, naming the tutorial's key as this platform writes it.
+    static std::string shortcutHintText();
 
     // Builds the hint label (hidden until the list's rectangle places it).
     virtual void awakeFromNib();

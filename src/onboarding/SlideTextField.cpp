@@ -1,5 +1,6 @@
 #include "onboarding/SlideTextField.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,17 @@ SlideTextField::SlideTextField(QWidget* parent, std::string_view name, const QFo
     ParagraphStyle paragraph;
     paragraph.alignment = alignment;
     m_layoutAttributes.paragraphStyle = paragraph;
+}
+
+void SlideTextField::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(28, 31, 37, 217));
+        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+    AttributedLabel::paintEvent(event);
 }
 
 void SlideTextField::setStringValue(std::string_view text) {

@@ -29,4 +29,9 @@ public:
 
 private:
     TextAttributes m_layoutAttributes;
+
+protected:
+    // The dimming lets the interface's own text show through; a darker plate
+    // behind the slide's text keeps the two from running into each other.
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -138,6 +139,15 @@ std::optional<uint64_t> processStartTime(pid_t pid) {
     uint64_t startTime = 0;
     if (readStartTime(procFolder(), pid, startTime) != StatRead::Ok) return std::nullopt;
     return startTime;
+}
+
+std::optional<uid_t> processOwner(const ProcessIdentity& process) {
+    if (process.pid <= 0) return std::nullopt;
+    struct stat info {};
+    if (::stat((procFolder() + "/" + std::to_string(process.pid)).c_str(), &info) != 0) return std::nullopt;
+    // Read after the owner: a pid reused meanwhile shows another start time.
+    if (!isProcessRunning(process)) return std::nullopt;
+    return info.st_uid;
 }
 
 ProcessIdentity currentProcess() {

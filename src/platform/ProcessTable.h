@@ -33,6 +33,10 @@ std::optional<std::vector<ProcessIdentity>> processTable();
 // (or it cannot be read).
 std::optional<uint64_t> processStartTime(pid_t pid);
 
+// The user that owns that very process (a pid taken over since gives
+// nothing); nothing when it cannot be read.
+std::optional<uid_t> processOwner(const ProcessIdentity& process);
+
 // The identity of the calling process.
 ProcessIdentity currentProcess();
 

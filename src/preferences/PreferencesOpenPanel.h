@@ -31,6 +31,8 @@ public:
     virtual void open(const PreferencesOpenPanel& panel, QWidget* parent, PreferencesOpenPanelCompletion completion) = 0;
 
     static std::shared_ptr<PreferencesOpenPanelPresenter> shared();
+    // The program's own panel, whatever a test installed.
+    static std::shared_ptr<PreferencesOpenPanelPresenter> onScreen();
     // Tests: the presenter until called with nullptr (the Qt one again).
     static void setSharedForTesting(std::shared_ptr<PreferencesOpenPanelPresenter> presenter);
 };

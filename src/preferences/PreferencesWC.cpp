@@ -7,6 +7,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/UIAccessibilityID.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 std::unique_ptr<PreferencesWC>& sharedController() {
@@ -45,6 +46,7 @@ void PreferencesWC::showWindow() {
         layout->setContentsMargins(0, 0, 0, 0);
         m_mainView = new PreferencesMainView(m_window.get());
         layout->addWidget(m_mainView);
+        placeNewWindowOverActiveWindow(m_window.get());
     }
     if (!m_loaded) {
         m_loaded = true;

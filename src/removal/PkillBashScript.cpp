@@ -1,5 +1,7 @@
 #include "removal/PkillBashScript.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/RunningApplications.h"
@@ -25,6 +27,16 @@ std::shared_ptr<PkillBashScript> PkillBashScript::initWithProcesses(const std::v
                 break;
             }
     return std::make_shared<PkillBashScript>(std::move(processes));
+}
+
+bool PkillBashScript::requireAdminPrivileges() const {
+    const uid_t user = ::geteuid();
+    for (const auto& process : m_processPIDs) {
+        if (!platform::isProcessRunning(process)) continue;  // gone: nothing to end
+        const auto owner = platform::processOwner(process);
+        if (!owner || *owner != user) return true;
+    }
+    return false;
 }
 
 BashScriptText PkillBashScript::buildScript() {

@@ -28,7 +28,11 @@ public:
 
     const std::vector<Process>& processPIDs() const { return m_processPIDs; }
 
-    bool requireAdminPrivileges() const override { return true; }
+    // Ending one's own processes needs no administrator: only a target that
+    // belongs to another user (or whose owner cannot be read) asks for it.
+    // Without this a Terminate would fail outright where no administrator
+    // prompt can be shown, and the running application would stay.
+    bool requireAdminPrivileges() const override;
     bool allowBackgroundBuild() const override { return true; }
     BashScriptText buildScript() override;
 

@@ -99,6 +99,9 @@ void AboutWC::awakeFromNib() {
     palette.setColor(QPalette::Window, Color{grey, grey, grey, 1}.toQColor());
     m_window->setPalette(palette);
     m_linkButton->setImage(imageNamed("www"));
+    // An image alone says nothing of where it leads: the address does.
+    m_linkButton->setToolTip(qs(homePageURL()));
+    m_linkButton->setAccessibleName(qs(homePageURL()));
     m_linkButton->setFixedSize(24, 24);
     // No credits button: the copyright line takes its bottom margin.
     copyrightBottomMargingConstraint = {double(kCreditsBottomMargin), true};

@@ -18,6 +18,7 @@
 #include "promotions/PromoManager.h"
 #include "promotions/SharingMessages.h"
 #include "shell/AboutWC.h"
+#include "shell/OnboardingInterfaces.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/ShellServices.h"
@@ -27,6 +28,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
 #include "ui-kit/UIAccessibilityID.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 
@@ -369,7 +371,7 @@ void MainMenuDelegate::buildMenus() {
                                            &MainMenuDelegate::M7P2_productTourPressed);
     howToUseThisFeatureMenuItem =
         programItem(helpSubMenu, "howToUseThisFeatureMenuItem", MainMenuLocalizable::howToUseThisFeature(),
-                    &MainMenuDelegate::M7P7_howToUseThisFeaturePressed);
+                    &MainMenuDelegate::M7P7_howToUseThisFeaturePressed, K(kTutorialShortcut));
     newsMenuItem = programItem(helpSubMenu, "newsMenuItem", MainMenuLocalizable::news(),
                                &MainMenuDelegate::M7P6_newsPressed);
     helpSubMenu->addSeparator();
@@ -564,6 +566,7 @@ void MainMenuDelegate::M1P1_showAboutScreen() {
         return;
     }
     m_aboutWC = std::make_unique<AboutWC>();
+    placeNewWindowOverActiveWindow(m_aboutWC->window());
     m_aboutWC->window()->show();
     m_aboutWC->window()->raise();
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QKeyCombination>
+
 class QWidget;
+
+// The key that opens the how-to-use tutorial (the Help menu's item); the
+// tutorial's slides name it.
+inline constexpr QKeyCombination kTutorialShortcut = Qt::CTRL | Qt::Key_Slash;
 class OverlayVCInterface;
 
 // Told when a tutorial overlay comes up and when it closes.

@@ -62,7 +62,9 @@ public:
     // The check box: shown when showsSuppressionButton; its state after the
     // answer is in suppressionButtonState.
     bool showsSuppressionButton = false;
-    std::string suppressionButtonTitle;
+    // The system's own words unless a caller gives others: a box without a
+    // label would leave the user guessing what ticking it does.
+    std::string suppressionButtonTitle = "Do not show this message again";
     bool suppressionButtonState = false;
     // A view below the texts; the alert's window takes it over when shown.
     QPointer<QWidget> accessoryView;

@@ -85,7 +85,7 @@ QSizeF CustomButton::measureTitle(const AttributedString& title) const {
 QSize CustomButton::intrinsicContentSize() const {
     if (m_intrinsicContentSizeCached) return *m_intrinsicContentSizeCached;
     const QSizeF title = measureTitle(m_attributedTitle);
-    double width = title.width() + kTitleMargin + m_style.headIndent + m_style.tailIndent;
+    double width = title.width() + kTitleMargin + m_style.headIndent + m_style.tailIndent + leadingIndicatorWidth();
     double height = title.height();
     if (!m_image.isNull()) {
         const QSizeF image = m_image.deviceIndependentSize();
@@ -171,6 +171,10 @@ void CustomButton::paintEvent(QPaintEvent*) {
             break;
         }
         }
+    }
+    if (const int indicator = leadingIndicatorWidth(); indicator > 0) {
+        paintLeadingIndicator(painter, QRect(0, 0, indicator, height()));
+        titleRect.setLeft(titleRect.left() + indicator);
     }
     titleRect.adjust(kTitleMargin / 2, 0, -kTitleMargin / 2, 0);
     drawAttributedStringCentred(painter, titleRect, title);

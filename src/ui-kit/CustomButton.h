@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "ui-kit/AttributedString.h"
+
+class QPainter;
 #include "ui-kit/CustomButtonStyle.h"
 #include "ui-kit/TagoraBridge.h"
 
@@ -83,6 +85,10 @@ protected:
     virtual QSizeF measureTitle(const AttributedString& title) const;
 
     void paintEvent(QPaintEvent* event) override;
+    // Room drawn before the title (a check box's box); the title starts after
+    // it. Nothing by default.
+    virtual int leadingIndicatorWidth() const { return 0; }
+    virtual void paintLeadingIndicator(QPainter&, const QRect&) {}
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,5 +1,9 @@
 #include "ui-kit/CustomButtonClasses.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
 #include "ui-kit/CustomButtonStyleDefaultModifier.h"
 
 namespace {
@@ -37,6 +41,15 @@ std::shared_ptr<const CustomButtonStyleModifier> CustomCheckboxInSelectedFiles::
 
 std::shared_ptr<const CustomButtonStyleModifier> CustomCheckboxInSelectedFiles::styleModifier() const {
     return sharedModifier();
+}
+
+void CustomCheckboxInSelectedFiles::paintLeadingIndicator(QPainter& painter, const QRect& area) {
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = QRect(area.left(), area.top() + (area.height() - kBoxSide) / 2, kBoxSide, kBoxSide);
+    option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
+    if (isDown()) option.state |= QStyle::State_Sunken;
+    QWidget::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
 }
 
 std::shared_ptr<const CustomButtonStyleModifier> CustomRemoveButtonInBottomBar::sharedModifier() {

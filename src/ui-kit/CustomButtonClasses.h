@@ -22,12 +22,20 @@ public:
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
 };
 
+// A check box: the box is drawn before the title and shows the state, so the
+// user sees there is something to tick, not only a line of text.
 class CustomCheckboxInSelectedFiles : public CustomButton {
     Q_OBJECT
 public:
+    static constexpr int kBoxSide = 14;
+    static constexpr int kBoxGap = 6;
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+
+protected:
+    int leadingIndicatorWidth() const override { return kBoxSide + kBoxGap; }
+    void paintLeadingIndicator(QPainter& painter, const QRect& area) override;
 };
 
 class CustomRemoveButtonInBottomBar : public CustomButton {

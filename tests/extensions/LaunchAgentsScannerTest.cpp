@@ -66,7 +66,8 @@ TEST_F(LaunchAgentsScannerTest, TheFourFoldersGiveTheirJobsWithStateSystemAndDae
     };
     const Case cases[] = {
         {agents + "/com.acme.sync.plist", "com.acme.sync", "com.acme.sync", true, false, false},
-        {agents + "/com.apple.loaded.plist", "com.apple.loaded", "com.apple.loaded", false, false, false},
+        // A loaded system agent shows its real state.
+        {agents + "/com.apple.loaded.plist", "com.apple.loaded", "com.apple.loaded", true, false, false},
         {agents + "/com.acme.idle.plist", "com.acme.idle", "com.acme.idle", false, false, false},
         {agents + "/com.acme.mover.plist", "Mover Agent", "com.acme.mover", false, false, false},
         {agents + "/nolabel.plist", "", std::nullopt, false, false, false},

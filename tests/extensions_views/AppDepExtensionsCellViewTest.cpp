@@ -114,6 +114,9 @@ TEST_F(AppDepExtensionsCellViewTest, APreferencePaneShowButtonWaitsForItsRequest
     EXPECT_TRUE(cell->showButton()->isEnabled());
     EXPECT_FALSE(cell->progressIndicator()->isAnimating());
     EXPECT_FALSE(cell->showIconImageView()->isHidden());
+    // The press shows something true on this desktop: the pane's own file.
+    ASSERT_FALSE(opener->calls.empty());
+    EXPECT_EQ(opener->calls.back(), "reveal " + root.phys(*tuner->executablePath()));
     CustomBashScript::setTaskStarterForTesting(nullptr);
 }
 

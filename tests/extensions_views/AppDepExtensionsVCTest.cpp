@@ -159,6 +159,9 @@ TEST_F(AppDepExtensionsVCTest, TickingAnItemAsksAndNoLeavesItUnticked) {
     cellOf(a)->checkBoxButton()->click();
     ASSERT_EQ(alertPresenter().shown.size(), 1u);
     EXPECT_EQ(alertPresenter().shown[0].alert->messageText, "Are you sure you want to remove the extension item?");
+    // Its check box says what ticking it does.
+    EXPECT_TRUE(alertPresenter().shown[0].alert->showsSuppressionButton);
+    EXPECT_EQ(alertPresenter().shown[0].alert->suppressionButtonTitle, "Do not show this message again");
     EXPECT_FALSE(a->isSelected());
     EXPECT_EQ(cellOf(a)->checkBoxButton()->state(), 0);
 

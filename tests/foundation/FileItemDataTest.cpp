@@ -62,16 +62,16 @@ TEST(FileItemData, ReadsADateOnceAndAMissingOneAgain) {
     auto node = FileItem::createTreeForPath("/Library/file");
     ASSERT_TRUE(node);
     auto data = node->getData();
-    auto first = data->getLastAccessDate();
+    auto first = data->getCreationDate();
     ASSERT_TRUE(first);
     std::filesystem::remove(root.phys("/Library/file"));
-    EXPECT_EQ(data->getLastAccessDate(), first);
+    EXPECT_EQ(data->getCreationDate(), first);
 
     root.write("/Library/other");
     auto other = FileItem::createTreeForPath("/Library/other");
     ASSERT_TRUE(other);
     std::filesystem::remove(root.phys("/Library/other"));
-    EXPECT_FALSE(other->getData()->getLastAccessDate());
+    EXPECT_FALSE(other->getData()->getCreationDate());
     root.write("/Library/other");
-    EXPECT_TRUE(other->getData()->getLastAccessDate());
+    EXPECT_TRUE(other->getData()->getCreationDate());
 }

@@ -97,13 +97,24 @@ TEST(DateUtils, LastUseCreationAndDisplay) {
     TempRoot root;
     root.write("/Applications/Editor.app/Contents/Info.plist");
     EXPECT_FALSE(filesLastAccessDate("https://example.com/Editor.app"));
-    auto fallback = filesLastAccessDate("file:///Applications/Editor.app");
-    ASSERT_TRUE(fallback);  // the attribute-modification date
+    // Never opened: no date at all, not the moment the tree was laid out.
+    EXPECT_FALSE(filesLastAccessDate("file:///Applications/Editor.app"));
     auto used = platform::fromUnixSeconds(1700000000);
     if (platform::setLastUsedDate("/Applications/Editor.app", used)) {
         EXPECT_EQ(filesLastAccessDate("file:///Applications/Editor.app"), used);
     }
     EXPECT_FALSE(filesLastAccessDate("file:///Applications/None.app"));
+
+    // A bundle copied with its dates kept: it came when it was last changed,
+    // long before the copy was made here.
+    auto installed = platform::fromUnixSeconds(1600000000);
+    ASSERT_TRUE(platform::setModificationDate("/Applications/Editor.app", installed));
+    EXPECT_EQ(filesCreationDate("file:///Applications/Editor.app"), installed);
+    // A folder changed after it was made keeps its birth as its creation.
+    root.write("/Applications/Fresh.app/Contents/Info.plist");
+    auto fresh = filesCreationDate("file:///Applications/Fresh.app");
+    ASSERT_TRUE(fresh);
+    EXPECT_GT(*fresh, installed);
 
     EXPECT_EQ(localizedShortStringDate(platform::fromUnixSeconds(0)), "");
     std::string shown = localizedShortStringDate(platform::fromUnixSeconds(1700000000));

@@ -97,6 +97,17 @@ TEST_F(BundleGroupTreeTest, AFolderGroupTakesItsBundlesAndTheFolderItemsButNotTh
     EXPECT_TRUE(info->skipBundles().count("/Applications/Studio/Keep.txt"));
 }
 
+TEST_F(BundleGroupTreeTest, ALocalizedFolderGroupIsNamedAsFinderShowsIt) {
+    const std::string folder = root.home() + "/Applications/Chrome Apps.localized";
+    auto docs = app(folder + "/Docs.app", "com.google.chrome.app.docs");
+    BundleGroupTree tree;
+    tree.addItem(docs);
+    tree.distributeApps();
+    auto info = tree.groupTreeInfoForGroupId(folder);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->name(), "Chrome Apps");
+}
+
 TEST_F(BundleGroupTreeTest, KnowledgeBaseGroupsHoldBundlesOutsideSuiteFoldersUnlessAFolderClaimedTheGroupFirst) {
     auto editor = app("/Applications/Editor.app", "com.example.editor");
     auto viewer = app("/Applications/Viewer.app", "com.example.viewer");

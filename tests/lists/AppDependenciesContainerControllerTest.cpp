@@ -173,6 +173,22 @@ TEST_F(ContainerTest, TheSummaryReturnsWhenNothingIsSelectedWithOneExtraPass) {
     EXPECT_FALSE(controller->scanResultsPointingHandEnabled());
 }
 
+// "Large & Old" letting nothing through: the summary would hide why the list
+// is blank; the empty-selection view says it, with the list's own text.
+TEST_F(ContainerTest, AFilterThatLetsNothingThroughSaysSoInsteadOfTheSummary) {
+    owner.list.emptyByFilter = true;
+    owner.list.description = "No Large & Old items. Choose All Applications filter on the top of Applications list.";
+    setFlags(false, true, false);
+    settle();
+    EXPECT_EQ(shown(), Shown::EmptySelection);
+    EXPECT_EQ(controller->emptySelectionStateVC()->textLabel()->text().toStdString(), owner.list.description);
+    // Back to all applications: the summary returns.
+    owner.list.emptyByFilter = false;
+    controller->setShouldShowEmptySelectionState(true);
+    settle();
+    EXPECT_EQ(shown(), Shown::Summary);
+}
+
 TEST_F(ContainerTest, ASearchWithoutResultsShowsTheNoResultsViewAndTellsTheTutorial) {
     // An entry was selected (which put the summary away), then the search
     // matched nothing and emptied the selection.
@@ -214,6 +230,16 @@ TEST_F(ContainerTest, ScreensAndSelection) {
     controller->setShouldShowExtensions(true);
     settle();
     EXPECT_EQ(shown(), Shown::Extensions);
+
+    // A larger window: the pane shown grows with it, no blank margin stays.
+    pane->resize(kPanelSize + QSize(300, 200));
+    settle();
+    EXPECT_EQ(extensions.pane->geometry(), pane->rect());
+    controller->setShouldShowExtensions(false);
+    settle();
+    pane->resize(kPanelSize + QSize(100, 50));
+    settle();
+    EXPECT_EQ(files.panel->geometry(), pane->rect());
 }
 
 TEST_F(ContainerTest, TwoViewsWhileScanningOrSummarisingOneOtherwise) {

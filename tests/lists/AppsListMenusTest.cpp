@@ -21,6 +21,16 @@ protected:
         advance(0.4);
         ASSERT_TRUE(done);
     }
+    // A button's or action's text as it is drawn: "&&" shows one "&", a
+    // single "&" marks the next letter and is not drawn.
+    static std::string shown(const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+            out += text[i];
+        }
+        return out.toStdString();
+    }
     // The visible items of a menu, "*" before the marked one.
     static std::vector<std::string> items(QMenu* menu) {
         std::vector<std::string> out;
@@ -30,13 +40,13 @@ protected:
                 out.push_back("-");
                 continue;
             }
-            out.push_back((action->isChecked() ? "*" : "") + action->text().toStdString());
+            out.push_back((action->isChecked() ? "*" : "") + shown(action->text()));
         }
         return out;
     }
     static QAction* action(QMenu* menu, const std::string& title) {
         for (QAction* a : menu->actions())
-            if (a->text().toStdString() == title) return a;
+            if (shown(a->text()) == title) return a;
         return nullptr;
     }
     std::vector<std::string> openFilterMenu() {
@@ -79,7 +89,7 @@ TEST_F(AppsListMenusTest, TheFilterMenuOffersSelectedOnlyWhileSomethingIsTicked)
     EXPECT_EQ(openFilterMenu(), (V{"*All Remains", "Large & Old"}));
     action(vc->filterController()->filterMenu(), "Large & Old")->trigger();
     EXPECT_EQ(vc->filterState(), 1);
-    EXPECT_EQ(vc->filterButton->text().toStdString(), "Large & Old");
+    EXPECT_EQ(shown(vc->filterButton->text()), "Large & Old");
 }
 
 TEST_F(AppsListMenusTest, NewestIsOfferedOnTheRemainsScreenOnlyAndIsNeverStored) {

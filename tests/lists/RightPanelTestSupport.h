@@ -42,11 +42,13 @@ struct FakePanelList : RightPanelListState, ScanResultInfoViewDelegate {
     bool leftovers = false;
     std::string query;
     bool noResults = false;
+    bool emptyByFilter = false;
     std::string description = "Select an application on the left.";
     std::vector<int64_t> screensAsked;
     bool isLeftoversOnScreen() const override { return leftovers; }
     std::string searchQuery() const override { return query; }
     bool hasntResultsForNonEmptySearchQuery() const override { return noResults; }
+    bool isEmptyOnlyBecauseOfFilter() const override { return emptyByFilter; }
     std::string buildRightPanelDescriptionLabel() const override { return description; }
     ScanResultInfoViewDelegate* scanResultInfoViewDelegate() override { return this; }
     void onScanResultInfoViewSelectedForShowScreenState(int64_t screen) override { screensAsked.push_back(screen); }

@@ -5,6 +5,7 @@
 #include "OnboardingFixture.h"
 #include "onboarding/BrisqoBaseOverlayVC.h"
 #include "onboarding/HightlightRectangleOverlayView.h"
+#include "onboarding/SlideTextField.h"
 #include "strings/OverlayLocalizable.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(SlideBaseTest, TheHintSitsBesideTheListFollowsItAndHidesWithoutOne) {
     TestSlide slide;
     ASSERT_NE(slide.overlayView()->shortcutTextField(), nullptr);
     EXPECT_EQ(slide.overlayView()->shortcutTextField()->attributedStringValue().utf8(),
-              "Use CMD+/ shortcut to view the panel");
+              "Use Ctrl+/ shortcut to view the panel");  // the key this platform uses
     slide.showOverlayOnViewAnimated(window.get(), false);
     EXPECT_FALSE(slide.overlayView()->shortcutTextField()->isVisible());
     EXPECT_TRUE(slide.overlayView()->rectsToHighlightDict().empty());
@@ -102,6 +103,36 @@ TEST_F(SlideBaseTest, SetFrameRectChangesOnlyThePinnedValues) {
     orphan.setLayoutFrame(QRectF(1, 2, 3, 4), FrameSettableOverlayView::PinAll);
     orphan.setFrameFromView(window.get());
     EXPECT_EQ(orphan.macFrame(), QRectF(1, 2, 3, 4));
+}
+
+}  // namespace
+
+namespace {
+
+// A slide's text stands on a dark plate, so the interface's own text, which
+// the dimming lets show through, does not run into it.
+TEST_F(SlideBaseTest, SlideTextStandsOnADarkPlateOverTheLiveInterface) {
+    QWidget host;
+    host.resize(400, 120);
+    host.setAutoFillBackground(true);
+    QPalette white = host.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    host.setPalette(white);
+    QFont font = host.font();
+    font.setPixelSize(20);
+    auto* text = new SlideTextField(&host, "title", font);
+    text->setStringValue("Applications");
+    text->placeAt(QPointF(10, 10), 380);
+    host.show();
+    const QImage image = host.grab().toImage();
+    const QRect plate = text->geometry();
+    ASSERT_FALSE(plate.isEmpty());
+    // Inside the plate, away from its rounded corners and the letters' ink
+    // (white), the backing is dark: the white host does not show.
+    const QColor inside = image.pixelColor(QPoint(plate.center().x(), plate.bottom() - 1) * image.devicePixelRatio());
+    EXPECT_LT(inside.lightness(), 80) << inside.name().toStdString();
+    const QColor outside = image.pixelColor(QPoint(plate.right() + 5, plate.center().y()) * image.devicePixelRatio());
+    EXPECT_EQ(outside, QColor(Qt::white));
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 #include "PreferencesFixture.h"
@@ -188,4 +194,48 @@ TEST_F(SkipListTabTest, OnlyExistingApplicationsAndInstallationFilesCanBeDropped
     pressDelete(tab);
     EXPECT_FALSE(userList().contains("/Applications/Viewer.app"));
     EXPECT_EQ(model->log, (std::vector<std::string>{"task /Applications/Viewer.app", "perform"}));
+}
+
+// The program's own panel: it shows the Mac's folders by the Mac's paths and
+// takes an application as one item, never as a folder to open.
+TEST_F(SkipListTabTest, TheOnScreenPanelPicksAnApplicationWholeAndShowsTheMacsPaths) {
+    PreferencesOpenPanel panel;
+    panel.prompt = "Add";
+    panel.canChooseFiles = true;
+    panel.allowsMultipleSelection = true;
+    panel.allowedFileTypes = {"app", "pkg", "dmg", "ipa"};
+    std::optional<std::vector<std::string>> chosen;
+    PreferencesOpenPanelPresenter::onScreen()->open(panel, nullptr, [&](auto paths) { chosen = std::move(paths); });
+    QDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "PreferencesOpenPanel" && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
+    ASSERT_TRUE(dialog);
+    auto* tree = dialog->findChild<QTreeView*>("openPanelTree");
+    auto* pathLabel = dialog->findChild<QLabel*>("openPanelPath");
+    ASSERT_TRUE(tree && pathLabel);
+    auto* model = tree->model();
+    // The top level is the Mac's "/": its Applications folder holds Editor.app.
+    auto childNamed = [&](const QModelIndex& parent, const QString& name) {
+        for (int i = 0; i < model->rowCount(parent); ++i)
+            if (model->index(i, 0, parent).data().toString() == name) return model->index(i, 0, parent);
+        return QModelIndex();
+    };
+    QModelIndex applications, editor;
+    const bool listed = QTest::qWaitFor([&] {
+        applications = childNamed(tree->rootIndex(), "Applications");
+        if (applications.isValid() && model->canFetchMore(applications)) model->fetchMore(applications);
+        editor = applications.isValid() ? childNamed(applications, "Editor.app") : QModelIndex();
+        return editor.isValid();
+    }, 20000);
+    ASSERT_TRUE(listed) << "the Mac's Applications folder is listed with Editor.app in it";
+    EXPECT_FALSE(model->hasChildren(editor)) << "an application is one item, not a folder to open";
+    EXPECT_FALSE(model->canFetchMore(editor));
+
+    tree->setCurrentIndex(editor);
+    EXPECT_EQ(pathLabel->text().toStdString(), "/Applications/Editor.app");
+    auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ASSERT_TRUE(ok->isEnabled());
+    ok->click();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, std::vector<std::string>{"/Applications/Editor.app"});
 }

@@ -3,6 +3,8 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include <gtest/gtest.h>
+
+#include <QScreen>
 #include <unistd.h>
 
 #include <QApplication>
@@ -189,6 +191,12 @@ TEST_F(PromoWindowsTest, TheCatalogueTakesThePageSizeAroundItsCentre) {
     EXPECT_LE((frame.center() - centre).manhattanLength(), 1);
 
     PellomarDialogWC::pleaseShowWindow();
+    // The first showing puts it in the middle of the screen, wholly on it,
+    // not at the corner where it was made.
+    const QRect screen = catalogue.window()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(catalogue.window()->geometry()) || screen.width() < 600 || screen.height() < 430)
+        << "on a screen of " << screen.width() << "x" << screen.height();
+    EXPECT_LE(std::abs(catalogue.window()->geometry().center().x() - screen.center().x()), 4);
     ASSERT_TRUE(waitFor([&] { return catalogue.webView()->url().isLocalFile(); }));
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(catalogue.webView()->size(), QSize(600, 400));

@@ -243,6 +243,9 @@ TEST_F(ScriptsInBash, KillEndsOnlyTheProcessWhoseStartTimeMatches) {
     auto startOf = [](pid_t pid) { return platform::processStartTime(pid).value_or(0); };
     ASSERT_NE(startOf(matching), 0u);
     PkillBashScript script({{matching, startOf(matching)}, {stale, startOf(stale) + 1}, {stubborn, startOf(stubborn)}});
+    // The user's own processes are ended with the user's rights: no
+    // administrator prompt stands between Terminate and the application.
+    EXPECT_FALSE(script.requireAdminPrivileges());
     auto outcome = run(script.buildScript());
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.standardError;
     EXPECT_EQ(endingSignal(matching, true), SIGTERM);
@@ -265,6 +268,14 @@ TEST_F(ScriptsInBash, KillEndsOnlyTheProcessWhoseStartTimeMatches) {
     auto fromTexts = PkillBashScript::initWithPIDs({std::to_string(::getpid()), "12x", "", "999999999"});
     ASSERT_EQ(fromTexts->processPIDs().size(), 1u);
     EXPECT_EQ(fromTexts->processPIDs()[0].pid, ::getpid());
+
+    // A process of another user still needs the administrator (when this test
+    // does not run as the administrator itself).
+    const auto init = platform::processStartTime(1);
+    if (::geteuid() != 0 && init) {
+        const PkillBashScript others({{1, *init}});
+        EXPECT_TRUE(others.requireAdminPrivileges());
+    }
 }
 
 TEST_F(ScriptsInBash, FlagsBlockThePlatformUntilTheShimClearsThem) {

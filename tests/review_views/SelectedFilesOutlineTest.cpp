@@ -15,6 +15,7 @@
 #include "foundation/SimpleFileTree.h"
 #include "platform/Bundle.h"
 #include "platform/Workspace.h"
+#include "review/RemoveDisplayAppDependencyItem.h"
 #include "review/RemoveDisplayExtensionLoginItem.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "review/views/SelectedFilesCellDelegate.h"
@@ -30,8 +31,9 @@ using RowKind = SelectedFilesDataDisplayController::RowKind;
 class RecordingErrorWindows : public SelectedFilesErrorWindows {
 public:
     void showHelpAtPosition(QPoint, const std::string& message) override { calls.push_back("help: " + message); }
-    void showUnremovedFileHintAtPosition(QPoint position, const std::string& path) override {
-        calls.push_back("hint: " + path);
+    void showUnremovedFileHintAtPosition(QPoint position, const std::string& path,
+                                         const std::optional<platform::Error>& error) override {
+        calls.push_back("hint: " + path + (error ? " (" + error->message + ")" : std::string()));
         lastPosition = position;
     }
     std::vector<std::string> calls;
@@ -203,7 +205,7 @@ TEST_F(SelectedFilesOutlineTest, AnErrorButtonOpensTheWindowOfItsOwnRow) {
     click(3);
     click(4);
     click(5);  // no error: nothing opens
-    ASSERT_EQ(windows.calls, (std::vector<std::string>{"hint: /Users/tester/Documents/second.txt",
+    ASSERT_EQ(windows.calls, (std::vector<std::string>{"hint: /Users/tester/Documents/second.txt (denied)",
                                                        "help: The folder holds an item you keep."}));
     const QRect status = SelectedFilesCellDelegate::statusButtonRect(rectOf(controller->index(3, 0)));
     EXPECT_EQ(windows.calls.size(), 2u);
@@ -226,7 +228,19 @@ TEST_F(SelectedFilesOutlineTest, AnErrorButtonOpensTheWindowOfItsOwnRow) {
     groups.groups = {{"NOT REMOVED", {first, second}}, {"REMOVED", {removed}}};
     controller->displayGroups(groups);
     controller->tryToShowErrorHintAboveFirstErrorRow();
-    EXPECT_EQ(windows.calls, std::vector<std::string>{"hint: /Users/tester/Documents/first.txt"});
+    EXPECT_EQ(windows.calls, std::vector<std::string>{"hint: /Users/tester/Documents/first.txt (denied)"});
+
+    // An application a file of which stayed says why at once: its row shows
+    // the error of that file, and the first result opens its hint.
+    auto stayed = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(alphaItem->subItems().back());
+    ASSERT_TRUE(stayed);
+    stayed->setRemoveError(denied);
+    groups.groups = {{"NOT REMOVED", {alphaItem, first}}};
+    controller->displayGroups(groups);
+    EXPECT_TRUE(controller->rowData(controller->index(1, 0))->error);
+    windows.calls.clear();
+    controller->tryToShowErrorHintAboveFirstErrorRow();
+    EXPECT_EQ(windows.calls, std::vector<std::string>{"hint: " + stayed->cachedPath() + " (denied)"});
 }
 
 TEST_F(SelectedFilesOutlineTest, RowsStillBeingSizedSpinAndAnUnknownKindIsNotShown) {
@@ -279,6 +293,12 @@ TEST_F(SelectedFilesOutlineTest, AnApplicationsFilesOpenOntoTheEntriesFoundInsid
     EXPECT_EQ(controller->parent(own), app);
     EXPECT_EQ(controller->rowCount(logs), 0);
     EXPECT_EQ(logs.data(Qt::SizeHintRole).toSize().height(), SelectedFilesDataDisplayController::kSubRowHeight);
+    // Rows of the same name are told apart by where they lie.
+    EXPECT_EQ(logs.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("/Users/tester/Library/Caches/com.example.alpha/logs"));
+    EXPECT_EQ(own.data(Qt::ToolTipRole).toString().toStdString(), alphaOwn->getPath());
+    EXPECT_EQ(other.data(Qt::ToolTipRole).toString().toStdString(), shared->getPath());
+    EXPECT_FALSE(app.data(Qt::ToolTipRole).isValid());
 
     view->expand(own);
     EXPECT_EQ(view->indexBelow(own), controller->index(0, 0, own));

@@ -25,6 +25,7 @@
 #include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/CustomButton.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/CustomProgressBar.h"
 
 namespace {
@@ -253,6 +254,26 @@ TEST_F(SelectedFilesVCTest, ARunShowsRemovingAndEndsFinishedWithTheCleanedSize) 
     EXPECT_EQ(shown.resultStatus()->text().toStdString(),
               SelectedFilesLocalizable::cleaningResultTextForBytes(panel->removerDisplayInfo()->getTotalRemovedSize()));
     EXPECT_FALSE(shown.showSuccessfulRemoveState()->isHidden());
+    // The check box draws its box before its text, and the box shows the state.
+    {
+        auto* box = shown.showSuccessfulRemoveState();
+        const int side = CustomCheckboxInSelectedFiles::kBoxSide;
+        auto boxPixels = [&] {
+            box->setTitle(SelectedFilesLocalizable::showSuccessfulRemoveStateCheckboxTitle());
+            box->resize(320, 20);
+            return box->grab(QRect(0, (20 - side) / 2, side, side)).toImage();
+        };
+        box->setChecked(false);
+        const QImage unticked = boxPixels();
+        box->setChecked(true);
+        const QImage ticked = boxPixels();
+        bool drawn = false;
+        for (int x = 0; x < unticked.width() && !drawn; ++x)
+            for (int y = 0; y < unticked.height() && !drawn; ++y) drawn = unticked.pixelColor(x, y).alpha() > 0;
+        EXPECT_TRUE(drawn) << "an empty box is drawn";
+        EXPECT_NE(unticked, ticked) << "ticking changes the box";
+        EXPECT_GE(box->intrinsicContentSize().width(), side + CustomCheckboxInSelectedFiles::kBoxGap);
+    }
     EXPECT_EQ(preferenceRestarts, 1);
     EXPECT_EQ(presenter.closes, 0);  // the success window is on
 }
@@ -537,6 +558,40 @@ TEST_F(SelectedFilesVCTest, TwoTriesAndALaterCheckCreditEachByteOnce) {
     shown.applicationWillBecomeActive();
     platform::drainMainQueue();
     EXPECT_EQ(settings.cleanedFileSize(), 1000u + first + second);
+}
+
+// Deleting permanently cannot be undone: the panel says so beside the button
+// that starts it, and only then.
+TEST_F(SelectedFilesVCTest, PermanentRemovalSaysItCannotBeUndone) {
+    auto& toTrash = openForAlpha();
+    EXPECT_TRUE(toTrash.permanentRemoveWarning()->isHidden());
+    EXPECT_TRUE(toTrash.firstButton()->toolTip().isEmpty());
+
+    UserDefaultsSettings::GetInstance().setRemoveFilesPermanently(true);
+    auto& shown = openForAlpha();
+    EXPECT_FALSE(shown.permanentRemoveWarning()->isHidden());
+    EXPECT_EQ(shown.permanentRemoveWarning()->text().toStdString(), SelectedFilesLocalizable::permanentRemoveWarning());
+    EXPECT_EQ(shown.firstButton()->toolTip().toStdString(), SelectedFilesLocalizable::permanentRemoveWarning());
+    // The prescribed texts stay as they are.
+    EXPECT_EQ(stateLine(), SelectedFilesLocalizable::dialogTitleAtStart());
+    EXPECT_EQ(firstTitle(), SelectedFilesLocalizable::removeAtStart());
+    const QImage start = grab("ReviewPanelPermanentStart.png");
+    const QRect warning = shown.permanentRemoveWarning()->geometry().translated(0, 697 - 60);
+    EXPECT_FALSE(warning.intersects(shown.firstButton()->geometry().translated(0, 697 - 60)));
+    bool red = false;
+    for (int x = warning.left(); x < warning.right() && !red; ++x)
+        for (int y = warning.top(); y < warning.bottom() && !red; ++y) {
+            const QColor c = start.pixelColor(QPoint(x, y) * start.devicePixelRatio());
+            red = c.red() > 150 && c.green() < 100;
+        }
+    EXPECT_TRUE(red) << "the warning is drawn";
+
+    auto run = pressRemove();
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(shown.permanentRemoveWarning()->isHidden());
+    run->finish();
+    EXPECT_EQ(shown.state(), State::Finished);
+    EXPECT_TRUE(shown.permanentRemoveWarning()->isHidden());
 }
 
 TEST_F(SelectedFilesVCTest, StartLook) {

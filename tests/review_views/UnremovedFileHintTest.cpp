@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "QtTestApp.h"
+#include "platform/FileFlags.h"
 #include "platform/Workspace.h"
 #include "review/views/SelectedFilesErrorWindowsOnScreen.h"
 #include "ui-kit/AppGroupHelpWC.h"
@@ -87,6 +88,41 @@ TEST_F(UnremovedFileHintTest, TheHintNamesTheKindOfItemWithTheNameShownLiterally
     EXPECT_NE(opener->calls[1].find("/how-to/remove-apps-protected-by-sip"), std::string::npos);
 }
 
+// The hint says what stopped the removal: a lock is not a missing privilege,
+// and an error of another kind is named by its own text.
+TEST_F(UnremovedFileHintTest, TheMessageNamesWhatTheRemovalMet) {
+    root.write("/Users/tester/Locked/inside.txt");
+    root.write("/Users/tester/locked.txt");
+    root.write("/Users/tester/plain.txt");
+    ASSERT_TRUE(platform::setFileFlags("/Users/tester/Locked", platform::kUserImmutableFlag));
+    ASSERT_TRUE(platform::setFileFlags("/Users/tester/locked.txt", platform::kUserImmutableFlag));
+    const auto notPermitted = platform::Error::posix(EPERM, "x");
+    struct Case {
+        const char* path;
+        std::optional<platform::Error> error;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/Users/tester/locked.txt", notPermitted, "locked.txt cannot be removed because it is locked."},
+        {"/Users/tester/Locked/inside.txt", notPermitted,
+         "inside.txt cannot be removed because the folder that holds it is locked."},
+        {"/Users/tester/plain.txt", platform::Error{"Test", 5, "The disk <is> full", nullptr},
+         "plain.txt cannot be removed: The disk <is> full"},
+        // A refusal without a lock is the missing privilege the general text names.
+        {"/Users/tester/plain.txt", notPermitted, "plain.txt file cannot be removed. This operation requires"},
+        {"/Users/tester/plain.txt", std::nullopt, "plain.txt file cannot be removed. This operation requires"},
+    };
+    auto& hint = UnremovedFileHintWC::sharedController();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        hint.showControllerAtPositionWithFilePath(c.path, QPoint(400, 500), c.error);
+        EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QString::fromUtf8(c.message)))
+            << hint.subtitle()->attributedStringValue().utf8();
+    }
+    (void)platform::setFileFlags("/Users/tester/Locked", 0);
+    (void)platform::setFileFlags("/Users/tester/locked.txt", 0);
+}
+
 TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheSameWindow) {
     auto& hint = UnremovedFileHintWC::sharedController();
     hint.showControllerAtPositionWithFilePath("/Users/tester/a.txt", QPoint(300, 400));
@@ -117,7 +153,7 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     windows.showHelp = [&](QPoint, const std::string& message) { help = message; };
     windows.showHelpAtPosition(QPoint(5, 5), "Please remove the item from Dock manually.");
     EXPECT_EQ(help, "Please remove the item from Dock manually.");
-    windows.showUnremovedFileHintAtPosition(QPoint(250, 450), "/Users/tester/c.txt");
+    windows.showUnremovedFileHintAtPosition(QPoint(250, 450), "/Users/tester/c.txt", std::nullopt);
     EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
 }
 

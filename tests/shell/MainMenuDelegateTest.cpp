@@ -156,6 +156,8 @@ TEST_F(MainMenuDelegateTest, ValidationByScreenPanelAndSheet) {
                                         : MainMenuLocalizable::selectAllApplications()));
         EXPECT_EQ(menu.M5P2_resetApplicationsMenuItem->isVisible(), c.screen == 0);
         EXPECT_EQ(menu.howToUseThisFeatureMenuItem->isEnabled(), c.screen == 0 && free);
+        // The key the tutorial's slides name opens it.
+        EXPECT_EQ(menu.howToUseThisFeatureMenuItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Slash));
     }
 }
 

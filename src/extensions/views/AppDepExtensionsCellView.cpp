@@ -336,7 +336,18 @@ void AppDepExtensionsCellView::openAccountsPrefPane() {
         if (!self || self->m_extItem.lock() != weakItem.lock()) return;
         self->stopProgressIndicator();
         self->m_showButton->setEnabled(true);
+        self->showItemFile();
     });
+}
+
+void AppDepExtensionsCellView::showItemFile() {
+    // The settings have no window on this desktop: the item's own file in the
+    // file manager is what can be shown of it, never nothing at all.
+    auto item = m_extItem.lock();
+    std::optional<std::string> path;
+    if (auto login = std::dynamic_pointer_cast<LoginItemExtItem>(item)) path = login->loginItemDisplayPath();
+    if (!path && item) path = item->executablePath();
+    if (path && !path->empty()) (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*path);
 }
 
 void AppDepExtensionsCellView::openPreferencePane() {
@@ -351,6 +362,7 @@ void AppDepExtensionsCellView::openPreferencePane() {
             if (!self || self->m_extItem.lock() != weakItem.lock()) return;
             self->stopProgressIndicator();
             self->m_showButton->setEnabled(true);
+            self->showItemFile();
         });
 }
 

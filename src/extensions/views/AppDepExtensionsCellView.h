@@ -77,6 +77,8 @@ public:
     void tryToShowOpenButton(bool show);
     void infoButtonPressed();
     void openButtonPresed();
+    // After the settings were asked for: shows the item's file.
+    void showItemFile();
     void openAccountsPrefPane();
     void openPreferencePane();
     void prepareForReuse();

@@ -9,6 +9,7 @@
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWebView.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ void PellomarDialogWC::reloadContent() {
 
 void PellomarDialogWC::pleaseShowWindow() {
     auto& controller = shared();
+    if (!controller.m_placed) {
+        placeNewWindowOverActiveWindow(controller.m_window);
+        controller.m_placed = true;
+    }
     controller.m_window->show();
     controller.m_window->raise();
     controller.m_window->activateWindow();

@@ -34,6 +34,9 @@ public:
 
 private:
     QWidget* m_window;
+    // Placed over the program's active window (or the screen's middle) the
+    // first time it shows; afterwards it stays where the user left it.
+    bool m_placed = false;
     PromoWebView* m_webView;
     platform::ObserverToken m_changedObserver;
 };

@@ -115,6 +115,15 @@ std::shared_ptr<SelectedFilesVCRowData> SelectedFilesDataDisplayController::make
             const auto& data = file ? file->getFileItemData() : nullptr;
             row->removeListSubItems.push_back(data ? data->subItems() : nullptr);
         }
+        // An application whose files were not all removed says why at once:
+        // its row carries the error of the first file that stayed.
+        for (const auto& sub : app->subItems()) {
+            auto dep = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(sub);
+            if (!dep || dep->isMarkedAsRemoved() || !dep->removeError()) continue;
+            row->error = dep->removeError();
+            if (!dep->cachedPath().empty() && dep->cachedPath().rfind("#:", 0) != 0) row->errorPath = dep->cachedPath();
+            break;
+        }
     } else if (auto dep = std::dynamic_pointer_cast<RemoveDisplayAppDependencyItem>(item)) {
         row->path = dep->cachedPath();
         row->error = dep->removeError();
@@ -177,7 +186,9 @@ void SelectedFilesDataDisplayController::showErrorWindow(const QModelIndex& inde
     else if (holdsKeptItem)
         m_errorWindows->showHelpAtPosition(position, error.message);
     else if (row->path)
-        m_errorWindows->showUnremovedFileHintAtPosition(position, *row->path);
+        m_errorWindows->showUnremovedFileHintAtPosition(position, *row->path, row->error);
+    else if (row->errorPath)
+        m_errorWindows->showUnremovedFileHintAtPosition(position, *row->errorPath, row->error);
 }
 
 bool SelectedFilesDataDisplayController::isNextItemGroupForIndex(const QModelIndex& at) const {
@@ -269,6 +280,12 @@ QVariant SelectedFilesDataDisplayController::data(const QModelIndex& at, int rol
             case RowKind::TreeEntry: return QSize(0, kSubRowHeight);
         }
     }
+    if (role == Qt::ToolTipRole) {
+        // Many files of one application share a name (its bundle identifier,
+        // its own name): the place each one lies tells them apart.
+        const std::string place = placeOf(at);
+        return place.empty() ? QVariant() : QVariant(QString::fromStdString(place));
+    }
     if (role != Qt::DisplayRole) return {};
     switch (kind(at)) {
         case RowKind::Group: return QString::fromStdString(groupName(at));
@@ -280,6 +297,28 @@ QVariant SelectedFilesDataDisplayController::data(const QModelIndex& at, int rol
         case RowKind::TreeEntry: {
             auto entry = treeEntry(at);
             return entry ? QString::fromStdString(entry->name()) : QVariant();
+        }
+    }
+    return {};
+}
+
+std::string SelectedFilesDataDisplayController::placeOf(const QModelIndex& at) const {
+    switch (kind(at)) {
+        case RowKind::Group: return {};
+        case RowKind::Row: {
+            const auto* row = rowData(at);
+            return row && row->path ? *row->path : std::string();
+        }
+        case RowKind::AppDependency: {
+            auto dep = appDependency(at);
+            if (!dep) return {};
+            // Dock icons and login items have no place on disk, only a name.
+            std::string path = dep->getPath();
+            return path.rfind("#:", 0) == 0 ? std::string() : path;
+        }
+        case RowKind::TreeEntry: {
+            auto entry = treeEntry(at);
+            return entry ? entry->buildURL() : std::string();
         }
     }
     return {};

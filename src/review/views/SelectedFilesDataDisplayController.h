@@ -31,6 +31,9 @@ struct SelectedFilesVCRowData {
     QIcon icon;
     bool isRemoved = false;
     std::optional<platform::Error> error;
+    // The file the error is about when it is not the row's own path: for an
+    // application, the first of its files that the run could not remove.
+    std::optional<std::string> errorPath;
     int32_t depType = 0;  // 0 file, 1 Dock icon, 2 login item
     std::vector<std::shared_ptr<AppDependencyItem>> removeList;
     // The entries found inside each file of `removeList` (same order), as
@@ -56,7 +59,9 @@ class SelectedFilesErrorWindows {
 public:
     virtual ~SelectedFilesErrorWindows() = default;
     virtual void showHelpAtPosition(QPoint position, const std::string& message) = 0;
-    virtual void showUnremovedFileHintAtPosition(QPoint position, const std::string& path) = 0;
+    // `error` is what the removal met, when it is known.
+    virtual void showUnremovedFileHintAtPosition(QPoint position, const std::string& path,
+                                                 const std::optional<platform::Error>& error) = 0;
 };
 
 // The review outline's model: group names and one row per display item at
@@ -99,6 +104,9 @@ public:
     std::string groupName(const QModelIndex& index) const;
     std::shared_ptr<AppDependencyItem> appDependency(const QModelIndex& index) const;
     std::shared_ptr<const SimpleFileTreeItem> treeEntry(const QModelIndex& index) const;
+    // Where the row's file lies (its tool tip); empty for a group name, a
+    // Dock icon, a login item or an extension without a file of its own.
+    std::string placeOf(const QModelIndex& index) const;
     bool isRemovingProcessing() const { return m_delegate && m_delegate->isRemovingProcessing(); }
     QTreeView* outlineView() const { return m_outlineView; }
 

@@ -139,6 +139,9 @@ QWidget* SelectedFilesVC::view() {
     m_progressBar->setObjectName(QStringLiteral("m_progressBar"));
     m_labelCleanedSize = makeLabel(m_bottomBar, "m_labelCleanedSize", 12, "6B7086");
     m_resultStatus = makeLabel(m_bottomBar, "resultStatus", 13, "3B3F4C");
+    m_permanentRemoveWarning = makeLabel(m_bottomBar, "permanentRemoveWarning", 12, "D0021B");
+    m_permanentRemoveWarning->setWordWrap(true);
+    m_permanentRemoveWarning->hide();
     m_secondButton = new CustomSecondButtonInSelectedFiles(m_bottomBar);
     m_firstButton = new CustomFirstButtonInSelectedFiles(m_bottomBar);
     // The two buttons draw their artwork behind a centred title.
@@ -196,6 +199,8 @@ void SelectedFilesVC::layoutSubviews() {
     m_labelCleanedSize->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_resultStatus->setGeometry(middleLeft, 0, middleWidth, SelectedFilesView::kBottomBarHeight);
     m_resultStatus->setAlignment(Qt::AlignCenter);
+    m_permanentRemoveWarning->setGeometry(middleLeft, 0, middleWidth, SelectedFilesView::kBottomBarHeight);
+    m_permanentRemoveWarning->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     if (m_purposeTitleViewController) m_purposeTitleViewController->setGeometry(m_purposeTitleContainer->rect());
 }
 
@@ -491,6 +496,7 @@ void SelectedFilesVC::createStartGroupedRemoveArray() {
     setSecondButtonVisibilityHidden(false);
     m_progressBar->hide();
     setPlainText(m_labelCleanedSize, "");
+    showPermanentRemoveWarning(true);
     if (isRemoveFromNotification()) {
         QPointer<SelectedFilesVC> self = this;
         auto model = m_pRemoverInfo;
@@ -501,8 +507,17 @@ void SelectedFilesVC::createStartGroupedRemoveArray() {
     }
 }
 
+void SelectedFilesVC::showPermanentRemoveWarning(bool beforeARemoval) {
+    const bool warn = beforeARemoval && UserDefaultsSettings::GetInstance().removeFilesPermanently();
+    const std::string text = warn ? SelectedFilesLocalizable::permanentRemoveWarning() : std::string();
+    setPlainText(m_permanentRemoveWarning, text);
+    m_permanentRemoveWarning->setVisible(warn);
+    m_firstButton->setToolTip(QString::fromStdString(text));
+}
+
 void SelectedFilesVC::showFullyRemovedFromNotificationAtStart() {
     m_state = State::AllRemoved;
+    showPermanentRemoveWarning(false);
     updatePurposeTitleView();
     setPlainText(m_underTitleLabel, SelectedFilesLocalizable::dialogTitleAtStartForRemoveFromNotificationWhenAllFilesRemoved());
     setFirstButton(SelectedFilesLocalizable::scan(), FirstAction::Scan, kReturn);
@@ -518,6 +533,7 @@ void SelectedFilesVC::uninstallingBegin() {
     setSecondButtonVisibilityHidden(true);
     m_progressBar->show();
     m_resultStatus->hide();
+    showPermanentRemoveWarning(false);
 }
 
 void SelectedFilesVC::uninstallingStopped() {
@@ -529,6 +545,7 @@ void SelectedFilesVC::uninstallingStopped() {
     m_secondButton->setTitle(SelectedFilesLocalizable::closeAfterPartialRemove());
     setSecondButtonVisibilityHidden(false);
     m_progressBar->hide();
+    showPermanentRemoveWarning(true);
 }
 
 void SelectedFilesVC::uninstallingFinishedWithErrors() {
@@ -549,6 +566,7 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors() {
     setSecondButtonVisibilityHidden(true);
     m_progressBar->hide();
     m_labelCleanedSize->hide();
+    showPermanentRemoveWarning(false);
     const uint64_t removed = m_pRemoverInfo->getTotalRemovedSize();
     if (removed > 0) {
         setPlainText(m_resultStatus, SelectedFilesLocalizable::cleaningResultTextForBytes(removed));

@@ -93,6 +93,8 @@ public:
     QLabel* underTitleLabel() const { return m_underTitleLabel; }
     QLabel* labelCleanedSize() const { return m_labelCleanedSize; }
     QLabel* resultStatus() const { return m_resultStatus; }
+    // Shown while the first button would delete files that never reach the Trash.
+    QLabel* permanentRemoveWarning() const { return m_permanentRemoveWarning; }
     CustomButton* firstButton() const { return m_firstButton; }
     CustomButton* secondButton() const { return m_secondButton; }
     CustomButton* showSuccessfulRemoveState() const { return m_showSuccessfulRemoveState; }
@@ -127,6 +129,9 @@ private:
     void createStartGroupedRemoveArray();
     void showFullyRemovedFromNotificationAtStart();
     void uninstallingBegin();
+    // Says, beside the button that starts a removal, that deleted files
+    // cannot be brought back; only while removal deletes permanently.
+    void showPermanentRemoveWarning(bool beforeARemoval);
     void uninstallingStopped();
     void uninstallingFinishedWithErrors();
     void uninstallingFinishedWithoutErrors();
@@ -143,6 +148,7 @@ private:
     CustomProgressBar* m_progressBar = nullptr;
     QLabel* m_labelCleanedSize = nullptr;
     QLabel* m_resultStatus = nullptr;
+    QLabel* m_permanentRemoveWarning = nullptr;
     CustomButton* m_firstButton = nullptr;
     CustomButton* m_secondButton = nullptr;
     QShortcut* m_returnShortcut = nullptr;

@@ -11,10 +11,12 @@
 #include <cmath>
 
 #include "catalogue/ApplicationDirectoryUtils.h"
+#include "foundation/FileManagerUtils.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"
 #include "promotions/PromoSettings.h"
+#include "removal/FinderRemoverItem.h"
 #include "shell/Consts.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/AttributedLabel.h"
@@ -111,7 +113,24 @@ void UnremovedFileHintWC::showControllerAtPosition(QPoint position) {
     show();
 }
 
-void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string& path, QPoint position) {
+std::optional<std::string> UnremovedFileHintWC::reasonMessageForPath(const std::string& path,
+                                                                     const std::optional<platform::Error>& error) {
+    const std::string name = TagoraBridge::prepareString(platform::lastPathComponent(path));
+    // A lock answers "not permitted" like a missing privilege, but only the
+    // lock's owner can lift it: say so, as the item's state shows it now.
+    const FinderRemoverItem state{path};
+    if (state.hasAnyErrorType({RemoveErrorType::FileLocked}))
+        return SelectedFilesLocalizable::unremovedFileHintMessageLockedWithName(name);
+    if (state.hasAnyErrorType({RemoveErrorType::ParentFolderLocked}))
+        return SelectedFilesLocalizable::unremovedFileHintMessageInLockedFolderWithName(name);
+    if (error && !error->message.empty() && !isPermissionError(*error))
+        return SelectedFilesLocalizable::unremovedFileHintMessageWithNameReason(name,
+                                                                               TagoraBridge::prepareString(error->message));
+    return std::nullopt;
+}
+
+void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string& path, QPoint position,
+                                                               const std::optional<platform::Error>& error) {
     if (path.empty()) return;
     showControllerAtPosition(position);
     m_filePath = path;
@@ -131,6 +150,7 @@ void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string
             message = SelectedFilesLocalizable::unremovedFileHintMessageAboutFileWithName(name);
             break;
     }
+    if (auto reason = reasonMessageForPath(path, error)) message = *reason;
     m_title->setText(QString::fromStdString(title));
     m_subtitle->setAttributedStringValue(tagoraBridge().convertString(message));
     // Laid out now, so the placement below uses the height of the new texts.

@@ -2,7 +2,10 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <optional>
 #include <string>
+
+#include "platform/Error.h"
 
 class AttributedLabel;
 class QLabel;
@@ -24,7 +27,11 @@ public:
 
     // Shows the hint for the path with its arrow at `position` (the pressed
     // button's lower-left corner on the screen). A visible hint is reused.
-    void showControllerAtPositionWithFilePath(const std::string& path, QPoint position);
+    // With the error the removal met, the message says what stopped it
+    // (a lock on the item or its folder, or the error's own text) instead
+    // of the general privileges hint.
+    void showControllerAtPositionWithFilePath(const std::string& path, QPoint position,
+                                              const std::optional<platform::Error>& error = std::nullopt);
     // Prepares and shows the window when it is not visible yet.
     void showControllerAtPosition(QPoint position);
     // Fades out, then closes.
@@ -33,6 +40,10 @@ public:
     // What the path is: an application bundle, else a folder that exists,
     // else a file (also when it has gone).
     static Kind kindOfPath(const std::string& path);
+    // The message for a path that stayed: why, when the item's state or the
+    // error tells it; none when the general privileges hint is the answer.
+    static std::optional<std::string> reasonMessageForPath(const std::string& path,
+                                                           const std::optional<platform::Error>& error);
     // The top-left corner the hint takes for a button at `position`.
     static QPoint originForPosition(QPoint position, QSize size);
 
