@@ -147,7 +147,9 @@ void appendScripts(CompoundBashScript& compound, const KnowledgeBaseSnapshot::Re
         const CustomRemovalScript* script =
             record->scriptForVersion(version ? std::optional<std::string_view>(*version) : std::nullopt);
         if (!script) continue;
-        compound.append(CustomBashScript::initWithScriptRequireAdminPrivileges(script->content(), script->usesPrivileges()));
+        auto custom = CustomBashScript::initWithScriptRequireAdminPrivileges(script->content(), script->usesPrivileges());
+        custom->setConfineToRoot(true);
+        compound.append(custom);
     }
 }
 
