@@ -24,6 +24,9 @@ public:
     // initWithScript:requireAdminPrivileges: — a text without arguments.
     static std::shared_ptr<CustomBashScript> initWithScriptRequireAdminPrivileges(std::string script,
                                                                                   bool requireAdminPrivileges);
+    // A knowledge-base script: the same, confined to the tree.
+    static std::shared_ptr<CustomBashScript> knowledgeBaseScriptRequireAdminPrivileges(std::string script,
+                                                                                       bool requireAdminPrivileges);
 
     bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
     void setRequireAdminPrivileges(bool value) { m_requireAdminPrivileges = value; }

@@ -147,9 +147,8 @@ void appendScripts(CompoundBashScript& compound, const KnowledgeBaseSnapshot::Re
         const CustomRemovalScript* script =
             record->scriptForVersion(version ? std::optional<std::string_view>(*version) : std::nullopt);
         if (!script) continue;
-        auto custom = CustomBashScript::initWithScriptRequireAdminPrivileges(script->content(), script->usesPrivileges());
-        custom->setConfineToRoot(true);
-        compound.append(custom);
+        compound.append(
+            CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(script->content(), script->usesPrivileges()));
     }
 }
 
