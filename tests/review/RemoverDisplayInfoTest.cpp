@@ -393,12 +393,12 @@ TEST_F(KnowledgeBaseScriptsInARunTest, AScriptWritingOutsideTheTreeWritesNothing
 
     EXPECT_FALSE(std::filesystem::exists(outside + "/by-user")) << "the user's script wrote outside the tree";
     EXPECT_FALSE(std::filesystem::exists(outside + "/by-root")) << "the administrator's script wrote outside the tree";
-    EXPECT_EQ(routes->promptCount(), 1u);
     const bool ranAsUser = std::filesystem::exists(root.phys("/ran-as-user"));
     const bool ranAsRoot = std::filesystem::exists(root.phys("/ran-as-root"));
     if (!ranAsUser || !ranAsRoot)
         GTEST_SKIP() << "this machine refuses a private mount namespace (unshare): the scripts were not run (user "
                      << ranAsUser << ", root " << ranAsRoot << ")";
+    EXPECT_EQ(routes->promptCount(), 1u);
 }
 
 }  // namespace
