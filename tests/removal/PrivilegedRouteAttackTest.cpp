@@ -36,6 +36,7 @@
 #include "removal/BashSudoLauncher.h"
 #include "removal/MoveToTrashUsingShellBashScript.h"
 #include "removal/RemovePermanentlyBashScript.h"
+#include "removal/RootFileOperations.h"
 #include "removal/UnlockSystemLockedFilesScript.h"
 #include "support/TempRoot.h"
 
@@ -295,6 +296,51 @@ TEST_F(PrivilegedRouteAttack, AMissingTrashIsNeverMadeOrHandedOverByRoot) {
     EXPECT_TRUE(logged("refused, the Trash folder is not the user's own")) << "no refusal was logged";
     for (int i = 0; i < kItems; ++i) EXPECT_TRUE(fs::exists(home + "/Docs/item-" + std::to_string(i))) << i;
     EXPECT_EQ(routes->promptCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The walk's decision on each folder: a link is followed only in a folder
+// that root alone may write; anywhere else it is refused, and the item
+// behind it stays.
+TEST(RootFileOperationsWalk, ALinkIsFollowedOnlyInAFolderRootAloneWrites) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: the folders must belong to root and to another user";
+    std::string tmpl = (fs::temp_directory_path() / "brisqo-walk-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(tmpl.data()));
+    const std::string work = tmpl;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        bool followed;
+    } cases[] = {
+        {"root's alone", 0755, 0, true},
+        {"group-writable", 0775, 0, false},
+        {"sticky and world-writable", 01777, 0, false},
+        {"another user's", 0755, kUser, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = work + "/" + c.name;
+        fs::create_directories(folder + "/real");
+        std::ofstream(folder + "/real/item") << "x";
+        fs::create_symlink("real", folder + "/link");
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        const auto outcome = RootFileOperations::remove(folder + "/link/item");
+        EXPECT_EQ(outcome.done, c.followed) << outcome.detail;
+        EXPECT_EQ(fs::exists(folder + "/real/item"), !c.followed);
+        if (!c.followed) EXPECT_NE(outcome.detail.find("refused"), std::string::npos) << outcome.detail;
+    }
+    for (const std::string bad : {std::string("relative/item"), work + "/x/../item", std::string("/")}) {
+        const auto outcome = RootFileOperations::remove(bad);
+        EXPECT_FALSE(outcome.done) << bad;
+        EXPECT_NE(outcome.detail.find("refused"), std::string::npos) << outcome.detail;
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);
 }
 
 }  // namespace

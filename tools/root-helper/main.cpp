@@ -136,6 +136,20 @@ int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::st
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
+// The request's arguments for its log line: on one line, cut after a few
+// hundred bytes.
+std::string describeArguments(const std::vector<std::string>& arguments) {
+    std::string text = "[";
+    for (size_t i = 0; i < arguments.size() && text.size() < 400; ++i) {
+        if (i) text += ' ';
+        text += arguments[i];
+    }
+    if (text.size() > 400) text.resize(400);
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text + (text.size() >= 400 ? "...]" : "]") + " (" + std::to_string(arguments.size()) + " arguments)";
+}
+
 RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const std::string& workFolder,
                                      const std::string& root, const std::vector<std::string>& environment) {
     RootHelperProtocol::Reply reply;
@@ -199,8 +213,8 @@ RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const s
     } else {
         reply.message = "cannot start bash";
     }
-    reply.log += "script " + std::to_string(run.id) + " (" + std::to_string(run.arguments.size()) + " arguments" +
-                 (run.confineToRoot ? ", confined" : "") + "): " +
+    reply.log += "script " + std::to_string(run.id) + (run.confineToRoot ? " (confined)" : "") + " " +
+                 describeArguments(run.arguments) + ": " +
                  (status >= 0 ? "exit status " + std::to_string(status) : reply.message) + "\n";
     std::filesystem::remove_all(folder, ec);
     return reply;
