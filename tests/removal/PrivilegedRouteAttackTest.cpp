@@ -332,9 +332,11 @@ TEST(RootFileOperationsWalk, ALinkIsFollowedOnlyInAFolderRootAloneWrites) {
         const auto outcome = RootFileOperations::remove(folder + "/link/item");
         EXPECT_EQ(outcome.done, c.followed) << outcome.detail;
         EXPECT_EQ(fs::exists(folder + "/real/item"), !c.followed);
-        if (!c.followed) EXPECT_NE(outcome.detail.find("refused"), std::string::npos) << outcome.detail;
+        if (!c.followed) {
+            EXPECT_NE(outcome.detail.find("refused"), std::string::npos) << outcome.detail;
+        }
     }
-    for (const std::string bad : {std::string("relative/item"), work + "/x/../item", std::string("/")}) {
+    for (const std::string& bad : {std::string("relative/item"), work + "/x/../item", std::string("/")}) {
         const auto outcome = RootFileOperations::remove(bad);
         EXPECT_FALSE(outcome.done) << bad;
         EXPECT_NE(outcome.detail.find("refused"), std::string::npos) << outcome.detail;
