@@ -33,9 +33,30 @@ bool EnableItemManager::isAcceptableBundleID(std::string_view bundleID) {
 
 bool EnableItemManager::is10_9andOlder() const { return !MacOSVersion::GetInstance().is_10_10_orHigher(); }
 
-void EnableItemManager::runLaunchAgentCommand(std::vector<std::string> command, std::function<void(bool)> completion) {
-    // As the logged-in user first (the program itself), then as root; both
-    // always run, and the root command's outcome is the answer.
+bool EnableItemManager::isSystemJobFile(const std::string& path) {
+    const std::string file = platform::normalizePath(path);
+    const std::string folder = platform::deletingLastPathComponent(file);
+    if (folder != "/Library/LaunchAgents" && folder != "/Library/LaunchDaemons") return false;
+    // The file and every folder on its way are root's alone, so what root's
+    // launchctl reads is what was checked here.
+    for (const std::string& step : {std::string("/"), std::string("/Library"), folder, file}) {
+        auto info = platform::fileInfoWithoutFlags(step, false);
+        if (!info || info->uid != 0 || (info->mode & 022) != 0) return false;
+        if (step == file ? !info->isRegular() : !info->isDirectory()) return false;
+    }
+    return true;
+}
+
+void EnableItemManager::runLaunchAgentCommand(std::vector<std::string> command, const std::optional<std::string>& jobFile,
+                                              std::function<void(bool)> completion) {
+    // A job goes only into the domain of its folder: the user's own job
+    // files as the user alone; root's system job files as the user first
+    // (the program itself), then as root, both always run, and the root
+    // command's outcome is the answer.
+    if (!jobFile || !isSystemJobFile(*jobFile)) {
+        CustomBashScript::changeLoginItemsByCodeWithCompetion(std::move(command), std::move(completion));
+        return;
+    }
     CustomBashScript::changeLoginItemsByCodeWithCompetion(
         command, [command, completion = std::move(completion)](bool) mutable {
             CustomBashScript::changeLaunchAgentByCodeWithCompetion(std::move(command), std::move(completion));
@@ -49,7 +70,7 @@ void EnableItemManager::enableLaunchAgentItemWithCompletion(const std::shared_pt
     if (!item || !item->executablePath() || !item->label() || !isAcceptableLabel(*item->label()))
         return answerAtOnce(completion);
     std::vector<std::string> command{"launchctl", "load", "-wF", platform::toPhysical(*item->executablePath())};
-    runLaunchAgentCommand(std::move(command), [item, completion = std::move(completion)](bool success) {
+    runLaunchAgentCommand(std::move(command), item->executablePath(), [item, completion = std::move(completion)](bool success) {
         item->setIsEnabled(success);
         if (completion) completion(success);
     });
@@ -59,7 +80,7 @@ void EnableItemManager::disableLaunchAgentItemWithCompletion(const std::shared_p
                                                              std::function<void(bool)> completion) {
     if (!item || !item->label() || !isAcceptableLabel(*item->label())) return answerAtOnce(completion);
     std::vector<std::string> command{"launchctl", "remove", *item->label()};
-    runLaunchAgentCommand(std::move(command), [item, completion = std::move(completion)](bool success) {
+    runLaunchAgentCommand(std::move(command), item->executablePath(), [item, completion = std::move(completion)](bool success) {
         item->setIsEnabled(!success);
         if (completion) completion(success);
     });

@@ -30,12 +30,14 @@ public:
         return instance;
     }
 
-    // launchctl load -wF on the job file, first as the user, then as root;
-    // the item's state follows the root command's outcome. NO at once, with
-    // nothing run, for a job whose label launchctl may not be given.
+    // launchctl load -wF on the job file, into the domain of its folder: a
+    // system job file (isSystemJobFile) first as the user, then as root, the
+    // item's state following the root command's outcome; any other job file
+    // as the user alone. NO at once, with nothing run, for a job whose label
+    // launchctl may not be given.
     void enableLaunchAgentItemWithCompletion(const std::shared_ptr<LaunchAgentExtItem>& item,
                                              std::function<void(bool)> completion);
-    // launchctl remove with the job's label, the same two ways.
+    // launchctl remove with the job's label, the same way.
     void disableLaunchAgentItemWithCompletion(const std::shared_ptr<LaunchAgentExtItem>& item,
                                               std::function<void(bool)> completion);
     // launchctl load / unload on a job file written for the login item, as
@@ -76,6 +78,10 @@ public:
     // A launchd label that may be handed to launchctl: [A-Za-z0-9._-]+, not
     // starting with "-".
     static bool isAcceptableLabel(std::string_view label);
+    // A job file root may load: in /Library/LaunchAgents or
+    // /Library/LaunchDaemons, a regular file that root owns and nobody else
+    // may write, in folders that only root may write.
+    static bool isSystemJobFile(const std::string& path);
     // A bundle identifier that may name a file: an acceptable label without "..".
     static bool isAcceptableBundleID(std::string_view bundleID);
 
@@ -83,5 +89,6 @@ private:
     EnableItemManager() = default;
     void switchSandboxedLoginItem(const std::shared_ptr<LoginItemExtItem>& item, bool enable,
                                   std::function<void(bool)> completion);
-    void runLaunchAgentCommand(std::vector<std::string> command, std::function<void(bool)> completion);
+    void runLaunchAgentCommand(std::vector<std::string> command, const std::optional<std::string>& jobFile,
+                               std::function<void(bool)> completion);
 };

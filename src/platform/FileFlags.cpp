@@ -91,12 +91,40 @@ std::optional<uint32_t> tableLookup(const ItemKey& key) {
     return it == table.end() ? 0 : it->second;
 }
 
+// The table's folder and file, opened for writing. As root nothing is
+// resolved by name in a folder another user may write: the folder and the
+// file are opened without following links and must be the tree owner's (or
+// root's) own, with one name; ownership is handed over by descriptor.
+Result<UniqueFd> openTableForWriting(const std::string& path) {
+    const std::string folder = deletingLastPathComponent(path);
+    if (::geteuid() != 0) {
+        ::mkdir(folder.c_str(), 0755);
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        if (!fd.valid()) return Error::posix(errno, path);
+        return fd;
+    }
+    struct stat owner {};
+    if (::stat(deletingLastPathComponent(folder).c_str(), &owner) != 0) return Error::posix(errno, folder);
+    const bool made = ::mkdir(folder.c_str(), 0755) == 0;
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!dir.valid() || ::fstat(dir.get(), &st) != 0) return Error::posix(errno ? errno : EIO, folder);
+    if (!made && st.st_uid != owner.st_uid && st.st_uid != 0) return Error::posix(EPERM, folder);
+    if (made && ::fchown(dir.get(), owner.st_uid, owner.st_gid) != 0) return Error::posix(errno, folder);
+    UniqueFd fd(::openat(dir.get(), lastPathComponent(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return Error::posix(errno ? errno : EIO, path);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_uid != owner.st_uid && st.st_uid != 0))
+        return Error::posix(EPERM, path);
+    // A root shim keeps the table writable for the user who owns the root.
+    if (::fchown(fd.get(), owner.st_uid, owner.st_gid) != 0) {}
+    return fd;
+}
+
 Result<void> tableStore(const ItemKey& key, uint32_t flags) {
     std::string path = flagsSideTablePath();
-    std::string folder = deletingLastPathComponent(path);
-    ::mkdir(folder.c_str(), 0755);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return Error::posix(errno, path);
+    auto opened = openTableForWriting(path);
+    if (!opened) return opened.error();
+    const int fd = opened->get();
     ::flock(fd, LOCK_EX);
     Table table = parseTable(readAll(fd));
     if (flags) table[key] = flags;
@@ -108,15 +136,6 @@ Result<void> tableStore(const ItemKey& key, uint32_t flags) {
     int err = 0;
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
         err = errno ? errno : EIO;
-    // A root shim keeps the table writable for the user who owns the root.
-    if (::geteuid() == 0) {
-        struct stat owner {};
-        if (::stat(deletingLastPathComponent(folder).c_str(), &owner) == 0) {
-            if (::chown(folder.c_str(), owner.st_uid, owner.st_gid) != 0) {}
-            if (::fchown(fd, owner.st_uid, owner.st_gid) != 0) {}
-        }
-    }
-    ::close(fd);
     if (err) return Error::posix(err, path);
     return {};
 }
@@ -212,6 +231,30 @@ Result<void> checkMayChangeEntry(std::string_view itemPath, bool checkItem) {
     auto flags = fileFlags(parent, true);
     if (flags && (*flags & kImmutableFlags)) return Error::posix(EPERM, std::string(itemPath));
     return {};
+}
+
+Result<void> setFileFlagsAt(int folderFd, std::string_view name, uint32_t flags) {
+    flags &= kImmutableFlags;
+    const std::string entry(name);
+    UniqueFd item(::openat(folderFd, entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!item.valid()) return Error::posix(errno, entry);
+    auto p = probeAt(item.get(), "", AT_EMPTY_PATH);
+    if (!p) return Error::posix(errno ? errno : ENOENT, entry);
+    if (!p->isLink) {
+        // Through the descriptor's own name: the very item that was opened.
+        const std::string through = descriptorPath(item.get());
+        int rc = 0;
+        if (flags) {
+            std::string value = std::to_string(flags);
+            rc = ::setxattr(through.c_str(), kFlagsAttribute, value.data(), value.size(), 0);
+        } else {
+            rc = ::removexattr(through.c_str(), kFlagsAttribute);
+            if (rc != 0 && errno == ENODATA) rc = 0;
+        }
+        if (rc == 0) return {};
+        if (errno != ENOTSUP) return Error::posix(errno, entry);
+    }
+    return tableStore(p->key, flags);
 }
 
 }  // namespace platform

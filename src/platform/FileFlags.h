@@ -30,6 +30,10 @@ std::optional<uint32_t> fileFlags(std::string_view path, bool followFinal = fals
 std::optional<uint32_t> fileFlagsAt(int folderFd, std::string_view name);
 // Replaces the item's flags (only the immutable bits are kept).
 Result<void> setFileFlags(std::string_view path, uint32_t flags, bool followFinal = false);
+// The same for the entry `name` of an open folder, the entry itself (never
+// followed): the item is opened once and its flags are written through that
+// descriptor, so nothing is resolved by name twice.
+Result<void> setFileFlagsAt(int folderFd, std::string_view name, uint32_t flags);
 
 // What a Mac answers before an item leaves or enters a folder: EPERM when the
 // item itself is immutable (checkItem) or the folder is (checkFolder), as logical

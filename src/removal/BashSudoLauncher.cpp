@@ -15,6 +15,7 @@
 #include "foundation/AppNotification.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "platform/SystemLog.h"
 #include "promotions/PromoManager.h"
 #include "removal/RootHelperProtocol.h"
 #include "strings/AppleScriptsManager2Localizable.h"
@@ -218,6 +219,14 @@ bool BashSudoLauncher::startDaemon() {
                RootHelperProtocol::readMessage(readerFd, message) == RootHelperProtocol::ReadStatus::Message) {
             std::optional<RootHelperProtocol::Reply> reply = RootHelperProtocol::decodeReply(message);
             if (!reply) continue;
+            // Every privileged request, where the user can read it.
+            size_t start = 0;
+            while (start < reply->log.size()) {
+                size_t end = reply->log.find('\n', start);
+                if (end == std::string::npos) end = reply->log.size();
+                if (end > start) platform::systemLog("brisqo-root-helper: " + reply->log.substr(start, end - start));
+                start = end + 1;
+            }
             queue->async([weak, generation, reply = *reply] {
                 if (auto self = weak.lock()) self->replyArrived(generation, reply.id, reply.performed, reply.status);
             });

@@ -149,6 +149,13 @@ std::shared_ptr<CustomBashScript> CustomBashScript::initWithScriptRequireAdminPr
     return std::make_shared<CustomBashScript>(BashScriptText{std::move(script), {}}, requireAdminPrivileges);
 }
 
+std::shared_ptr<CustomBashScript> CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(
+    std::string script, bool requireAdminPrivileges) {
+    auto made = initWithScriptRequireAdminPrivileges(std::move(script), requireAdminPrivileges);
+    made->setConfineToRoot(true);
+    return made;
+}
+
 void CustomBashScript::setTaskStarterForTesting(std::function<void(const BashTaskFactory&)> starter) {
     std::lock_guard lock(starterMutex());
     testStarter() = std::move(starter);

@@ -24,11 +24,18 @@ public:
     // initWithScript:requireAdminPrivileges: — a text without arguments.
     static std::shared_ptr<CustomBashScript> initWithScriptRequireAdminPrivileges(std::string script,
                                                                                   bool requireAdminPrivileges);
+    // A knowledge-base script: the same, confined to the tree.
+    static std::shared_ptr<CustomBashScript> knowledgeBaseScriptRequireAdminPrivileges(std::string script,
+                                                                                       bool requireAdminPrivileges);
 
     bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
     void setRequireAdminPrivileges(bool value) { m_requireAdminPrivileges = value; }
     bool allowBackgroundBuild() const override { return true; }
     BashScriptText buildScript() override { return m_script; }
+    // A knowledge-base script names macOS paths literally: it runs confined
+    // to the tree (see BashScript), and a compound that holds it too.
+    bool confineToRoot() const override { return m_confineToRoot; }
+    void setConfineToRoot(bool value) { m_confineToRoot = value; }
 
     // "defaults import com.apple.dock" of the property list; YES once the
     // import ran and succeeded.
@@ -71,4 +78,5 @@ public:
 private:
     BashScriptText m_script;
     bool m_requireAdminPrivileges = false;
+    bool m_confineToRoot = false;
 };

@@ -2,58 +2,28 @@
 
 #include <unistd.h>
 
+#include <set>
+
 #include "foundation/PathsGenerator.h"
+#include "platform/FileManager.h"
+#include "platform/Root.h"
 #include "removal/RootPathFunctions.h"
 #include "removal/ShellPathUtil.h"
 
 namespace {
 
+// One path at a time: the helper picks the Trash (the volume's own
+// .Trashes/UID or the user's Trash), checks it on a descriptor and moves the
+// item there under a free name.
 constexpr std::string_view kMoveToTrash = R"BASH(movetotrash() {
-  local path=$1 target=$brisqo_trash volume
-  case $path in
-    "${BRISQO_ROOT}/Volumes/"?*)
-      volume=${path#"${BRISQO_ROOT}/Volumes/"}
-      volume=${volume%%/*}
-      if [ -n "$volume" ] && ! { [ -L "${BRISQO_ROOT}/Volumes/$volume" ] &&
-          [ "$(readlink -- "${BRISQO_ROOT}/Volumes/$volume")" = / ]; }; then
-        target="${BRISQO_ROOT}/Volumes/$volume/.Trashes/$brisqo_uid"
-      fi ;;
-  esac
-  if [ ! -e "$target" ] && [ ! -L "$target" ]; then
-    mkdir -m 0700 -- "$target" || return 1
-    chown -- "$brisqo_uid:$brisqo_gid" "$target" || return 1
-  fi
-  if [ -L "$target" ] || [ ! -d "$target" ] || [ "$(stat -c %u -- "$target")" != "$brisqo_uid" ]; then
-    printf 'brisqo: refused, the Trash folder is not the user'"'"'s own: %s\n' "$target" >&2
-    return 1
-  fi
-  (
-    brisqo_enter_parent "$path" "$brisqo_uid" || exit 1
-    name=${path##*/}
-    [ -e "./$name" ] || [ -L "./$name" ] || exit 0
-    candidate=$name
-    n=0
-    while :; do
-      if ! mv -n -T -- "./$name" "$target/$candidate" 2>/dev/null; then
-        [ -e "$target/$candidate" ] || [ -L "$target/$candidate" ] || exit 1
-      fi
-      [ -e "./$name" ] || [ -L "./$name" ] || exit 0
-      n=$((n + 1))
-      [ "$n" -le 100000 ] || exit 1
-      if { [ -d "./$name" ] && [ ! -L "./$name" ]; } || [[ $name != *.* ]]; then
-        candidate="$name $n"
-      else
-        candidate="${name%.*} $n.${name##*.}"
-      fi
-    done
-  )
+  brisqo_file_operation trash "$brisqo_uid" "$brisqo_trash" "$1"
 })BASH";
 
 }  // namespace
 
 MoveToTrashUsingShellBashScript::MoveToTrashUsingShellBashScript(std::vector<std::string> paths, User user)
     : m_paths(std::move(paths)), m_user(std::move(user)) {
-    m_contents = std::string(argumentReaderFunction()) + std::string(rootPathFunctions()) +
+    m_contents = std::string(argumentReaderFunction()) + std::string(rootFileOperationFunction()) +
                  "brisqo_read_arguments \"$@\"\n"
                  "brisqo_user=${brisqo_args[0]}\n"
                  "brisqo_uid=${brisqo_args[1]}\n"
@@ -69,6 +39,19 @@ MoveToTrashUsingShellBashScript::User MoveToTrashUsingShellBashScript::currentUs
 }
 
 BashScriptText MoveToTrashUsingShellBashScript::buildScript() {
+    // Root only checks the Trash folders, it never makes them: the user makes
+    // any that is missing (mode 0700) before the rights are asked for.
+    if (m_user.uid == ::getuid()) {
+        std::set<std::string> trashes{m_user.trashFolder};
+        for (const auto& p : m_paths) {
+            const std::vector<std::string> parts = platform::pathComponents(platform::normalizePath(p));
+            if (parts.size() > 3 && parts[1] == "Volumes" && !platform::isSymbolicLink("/Volumes/" + parts[2]) &&
+                platform::isDirectory("/Volumes/" + parts[2] + "/.Trashes"))
+                trashes.insert("/Volumes/" + parts[2] + "/.Trashes/" + std::to_string(m_user.uid));
+        }
+        for (const auto& trash : trashes)
+            if (!platform::fileInfoWithoutFlags(trash)) (void)platform::createDirectory(trash, false, 0700);
+    }
     BashScriptText script;
     script.text = m_contents + "\n\nfor brisqo_path in \"${brisqo_paths[@]}\"; do movetotrash \"$brisqo_path\"; done";
     script.arguments = {m_user.name, std::to_string(m_user.uid), std::to_string(m_user.gid),

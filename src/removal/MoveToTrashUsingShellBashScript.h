@@ -8,10 +8,13 @@
 #include "removal/BashScript.h"
 
 // Moves items to the real user's Trash as root: the user's ~/.Trash, or
-// .Trashes/<uid> on another volume (created owned by the user, mode 0700).
-// Nothing in the Trash is ever overwritten: every move is no-clobber, and on a
-// clash the item takes Finder's copy name ("report 1.txt", "data.old 1" for a
-// folder), moving on while a name is taken.
+// .Trashes/<uid> on another volume. The program, as the user, makes a missing
+// Trash folder (mode 0700) when the text is built, before the rights are
+// asked for; root only checks it (the user's own folder, not a link) and
+// refuses otherwise. Nothing in the Trash is ever overwritten: every move is
+// no-clobber, and on a clash the item takes Finder's copy name
+// ("report 1.txt", "data.old 1" for a folder), moving on while a name is
+// taken. The moves are the privileged helper's native file operations.
 class MoveToTrashUsingShellBashScript : public BashScript {
 public:
     struct User {

@@ -35,13 +35,13 @@ BashScriptText RemovePermanentlyBashScript::buildScript() {
     BashScriptText script;
     script.arguments.push_back(std::to_string(m_ownerUid));
     std::string lines;
-    auto line = [&](size_t index, const char* command) {
-        lines += "brisqo_in_place \"$brisqo_uid\" " + std::to_string(index) + " " + command + "\n";
+    auto line = [&](size_t index, const char* operation) {
+        lines += std::string("brisqo_file_operation ") + operation + " \"${brisqo_paths[" + std::to_string(index) + "]}\"\n";
     };
     auto unlockLines = [&](const ShellURLInfo& info, size_t index) {
         if (!info.flags) return;
-        if (*info.flags & platform::kSystemImmutableFlag) line(index, "chflags -h -- noschg");
-        if (*info.flags & platform::kUserImmutableFlag) line(index, "chflags -h -- nouchg");
+        if (*info.flags & platform::kSystemImmutableFlag) line(index, "clear-flags schg");
+        if (*info.flags & platform::kUserImmutableFlag) line(index, "clear-flags uchg");
     };
     auto add = [&](const ShellURLInfo& info) {
         script.arguments.push_back(ShellPathUtil::hostPath(info.url));
@@ -55,10 +55,10 @@ BashScriptText RemovePermanentlyBashScript::buildScript() {
         if (!file.isExist) continue;
         size_t index = add(file);
         unlockLines(file, index);
-        line(index, "rm -rf --");
+        line(index, "remove");
     }
     if (lines.empty()) return {};
-    script.text = std::string(argumentReaderFunction()) + std::string(rootPathFunctions()) +
+    script.text = std::string(argumentReaderFunction()) + std::string(rootFileOperationFunction()) +
                   "brisqo_read_arguments \"$@\"\n"
                   "brisqo_uid=${brisqo_args[0]}\n"
                   "brisqo_paths=(\"${brisqo_args[@]:1}\")\n" +

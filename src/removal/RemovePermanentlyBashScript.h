@@ -18,7 +18,8 @@ struct ShellURLInfo {
 };
 
 // Deletes items for good, as root: clears the flags of locked parent folders,
-// then of each locked item, then removes it (rm -rf). Built when the task
+// then of each locked item, then removes it with its contents, each step a
+// native file operation of the privileged helper. Built when the task
 // starts; items that are gone then get no line.
 class RemovePermanentlyBashScript : public BashScript {
 public:

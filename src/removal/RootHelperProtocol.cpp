@@ -98,6 +98,7 @@ std::string RootHelperProtocol::encode(const Reply& reply) {
     out.push_back(reply.performed ? 1 : 0);
     putU32(out, static_cast<uint32_t>(reply.status));
     putBytes(out, reply.message);
+    putBytes(out, reply.log);
     return out;
 }
 
@@ -137,7 +138,7 @@ std::optional<RootHelperProtocol::Reply> RootHelperProtocol::decodeReply(std::st
     uint32_t status = 0;
     Reply reply;
     if (!r.u8(type) || type != kReply || !r.u64(reply.id) || !r.u8(performed) || !r.u32(status) ||
-        !r.bytes(reply.message, 64 * 1024) || !r.atEnd())
+        !r.bytes(reply.message, 64 * 1024) || !r.bytes(reply.log, kMaxLog) || !r.atEnd())
         return std::nullopt;
     reply.performed = performed != 0;
     reply.status = static_cast<int32_t>(status);

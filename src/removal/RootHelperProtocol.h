@@ -11,12 +11,21 @@
 // stream socket: each message is a 4-byte length (big-endian) and that many
 // bytes. Requests are data, never shell text: the script's bytes, its
 // argument array and the bytes of its argument files.
+//
+// The scripts reach the helper's native file operations (RootFileOperations.h)
+// through kFileOperationsVariable, which names the helper's own program as an
+// inherited descriptor, with kFileOperationOption as its first argument; each
+// operation adds its log lines to the descriptor kLogDescriptor.
 class RootHelperProtocol {
 public:
     static constexpr uint32_t kMaxMessage = 64u * 1024 * 1024;
     static constexpr uint32_t kMaxScript = 16u * 1024 * 1024;
     static constexpr uint32_t kMaxArguments = 100000;
     static constexpr uint32_t kMaxArgumentFiles = 64;
+    static constexpr const char* kFileOperationsVariable = "BRISQO_FILE_OPERATIONS";
+    static constexpr const char* kFileOperationOption = "--file-operation";
+    static constexpr int kProgramDescriptor = 7;
+    static constexpr int kLogDescriptor = 8;
 
     // The first message: the virtual root ("" for the machine's own "/") and
     // the shims' log file ("" for none).
@@ -46,7 +55,11 @@ public:
         bool performed = false;
         int32_t status = -1;
         std::string message;
+        // One line per privileged request it carried out (operation, path,
+        // result), for the user's log.
+        std::string log;
     };
+    static constexpr uint32_t kMaxLog = 1024 * 1024;
 
     static std::string encode(const Hello& hello);
     static std::string encode(const Run& run);

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-// Bash functions of the scripts that run as root on the user's paths.
+// Bash text shared by the scripts that run as root on the user's paths.
 //
-// brisqo_enter_parent PATH UID enters the folder of an absolute path one
-// component at a time. Below a folder that UID owns, a component that is a
-// symbolic link is refused, and every step is checked to land on the very
-// entry it inspected, so a link planted after the scan cannot redirect the
-// work. brisqo_in_place UID INDEX COMMAND... runs the command in a subshell
-// on "./NAME" from inside the verified folder of ${brisqo_paths[INDEX]}.
-std::string_view rootPathFunctions();
+// brisqo_file_operation OPERATION ARGUMENTS... asks the privileged helper's
+// native file operations (RootFileOperations.h) for the work: "trash UID
+// TRASH PATH...", "clear-flags schg|uchg PATH..." or "remove PATH...". They
+// act by descriptor, so a link planted on the way after the scan cannot
+// redirect the work; shell text could not promise that. Outside the helper
+// the function refuses and fails.
+std::string_view rootFileOperationFunction();

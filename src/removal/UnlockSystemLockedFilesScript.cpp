@@ -8,12 +8,12 @@ UnlockSystemLockedFilesScript::UnlockSystemLockedFilesScript(std::vector<std::st
 
 BashScriptText UnlockSystemLockedFilesScript::buildScript() {
     BashScriptText script;
-    script.text = std::string(argumentReaderFunction()) + std::string(rootPathFunctions()) +
+    script.text = std::string(argumentReaderFunction()) + std::string(rootFileOperationFunction()) +
                   "brisqo_read_arguments \"$@\"\n"
                   "brisqo_uid=${brisqo_args[0]}\n"
                   "brisqo_paths=(\"${brisqo_args[@]:1}\")\n"
-                  "for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_in_place \"$brisqo_uid\" \"$brisqo_i\" sudo chflags -h -- noschg; done\n"
-                  "for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_in_place \"$brisqo_uid\" \"$brisqo_i\" sudo chflags -h -- nouchg; done";
+                  "for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_file_operation clear-flags schg \"${brisqo_paths[brisqo_i]}\"; done\n"
+                  "for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_file_operation clear-flags uchg \"${brisqo_paths[brisqo_i]}\"; done";
     script.arguments.push_back(std::to_string(m_ownerUid));
     for (const auto& p : m_paths) script.arguments.push_back(ShellPathUtil::hostPath(p));
     return script;

@@ -8,9 +8,9 @@
 #include "removal/BashScript.h"
 
 // Clears the system-immutable and then the user-immutable flag of every path
-// (as root). chflags acts on a link itself (-h), and each path is reached
-// through brisqo_enter_parent, so a linked folder below the user's own
-// folders cannot redirect it.
+// (as root), on the item itself, never through a final link, as a native
+// file operation of the privileged helper, which reaches each path by
+// descriptor: a linked folder planted on the way cannot redirect it.
 class UnlockSystemLockedFilesScript : public BashScript {
 public:
     // Logical paths; `ownerUid` is the real user's id.

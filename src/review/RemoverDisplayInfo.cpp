@@ -147,7 +147,8 @@ void appendScripts(CompoundBashScript& compound, const KnowledgeBaseSnapshot::Re
         const CustomRemovalScript* script =
             record->scriptForVersion(version ? std::optional<std::string_view>(*version) : std::nullopt);
         if (!script) continue;
-        compound.append(CustomBashScript::initWithScriptRequireAdminPrivileges(script->content(), script->usesPrivileges()));
+        compound.append(
+            CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(script->content(), script->usesPrivileges()));
     }
 }
 

@@ -1,7 +1,10 @@
 // Switching launch agents and application login items through the launchctl
 // stand-in, which keeps launchd's job lists.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -118,44 +121,96 @@ protected:
         GenericExtGroup::initWithTypeAndContentPath<LoginItemsExtGroup>(ExtGroupTypeLoginItems, std::nullopt);
 };
 
-TEST_F(EnableItemManagerTest, ALaunchAgentIsLoadedByPathAsTheUserThenRootAndRemovedByLabel) {
+TEST_F(EnableItemManagerTest, TheUsersOwnLaunchAgentIsLoadedAndRemovedAsTheUserAlone) {
     auto& manager = EnableItemManager::sharedManager();
     const std::string path = home + "/Library/LaunchAgents/a \"b\" $(touch X).plist";
     auto item = agent(path, "com.acme.sync");
 
     ASSERT_EQ(answer([&](auto c) { manager.enableLaunchAgentItemWithCompletion(item, c); }), true);
-    ASSERT_EQ(runs.size(), 2u);
-    const std::vector<std::string> load{"launchctl", "load", "-wF", root.phys(path)};
-    EXPECT_EQ(runs[0].arguments, load);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"launchctl", "load", "-wF", root.phys(path)}));
     EXPECT_FALSE(runs[0].asRoot);
-    EXPECT_EQ(runs[1].arguments, load);
-    EXPECT_TRUE(runs[1].asRoot);
     EXPECT_TRUE(item->isEnabled());
     EXPECT_EQ(labels(LaunchdDomain::User), std::vector<std::string>{"com.acme.sync"});
-    EXPECT_EQ(labels(LaunchdDomain::System), std::vector<std::string>{"com.acme.sync"});
+    EXPECT_TRUE(labels(LaunchdDomain::System).empty()) << "the user's job reached the system domain";
     EXPECT_FALSE(fs::exists(root.physical() + "/X"));
 
     ASSERT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(item, c); }), true);
-    ASSERT_EQ(runs.size(), 4u);
-    EXPECT_EQ(runs[3].arguments, (std::vector<std::string>{"launchctl", "remove", "com.acme.sync"}));
-    EXPECT_TRUE(runs[3].asRoot);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].arguments, (std::vector<std::string>{"launchctl", "remove", "com.acme.sync"}));
+    EXPECT_FALSE(runs[1].asRoot);
     EXPECT_FALSE(item->isEnabled());
-    EXPECT_TRUE(labels(LaunchdDomain::System).empty());
+    EXPECT_TRUE(labels(LaunchdDomain::User).empty());
 
-    // The root command's real outcome decides: a job root never loaded
-    // cannot be removed, and the switch stays on.
-    auto other = agent(home + "/Library/LaunchAgents/b.plist", "com.acme.other");
-    ASSERT_TRUE(platform::addLaunchdJob(LaunchdDomain::User, {{"Label", "com.acme.other"}}));
-    other->setIsEnabled(true);
-    EXPECT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(other, c); }), false);
-    EXPECT_EQ(runs.size(), 6u);
-    EXPECT_TRUE(other->isEnabled());
+    // The user's job may not take a system job away by naming its label.
+    ASSERT_TRUE(platform::addLaunchdJob(LaunchdDomain::System, {{"Label", "com.apple.system"}}));
+    auto named = agent(home + "/Library/LaunchAgents/b.plist", "com.apple.system");
+    named->setIsEnabled(true);
+    EXPECT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(named, c); }), false);
+    EXPECT_EQ(labels(LaunchdDomain::System), std::vector<std::string>{"com.apple.system"});
 
     // A label that launchctl could read as an option runs nothing, either way.
     auto refused = agent(home + "/Library/LaunchAgents/c.plist", "-x");
+    const size_t before = runs.size();
     EXPECT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(refused, c); }), false);
     EXPECT_EQ(answer([&](auto c) { manager.enableLaunchAgentItemWithCompletion(refused, c); }), false);
-    EXPECT_EQ(runs.size(), 6u);
+    EXPECT_EQ(runs.size(), before);
+}
+
+// Root loads a job only from the system's folders, and only a file that root
+// owns and nobody else may write, in folders only root may write; any other
+// job file goes into the user's domain alone.
+TEST_F(EnableItemManagerTest, RootLoadsOnlyRootsOwnJobFilesFromTheSystemFolders) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: the system's job files must be root's own";
+    auto& manager = EnableItemManager::sharedManager();
+    const std::string daemons = "/Library/LaunchDaemons", agents = "/Library/LaunchAgents";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(const std::string& physical)> spoil;  // after the file is written
+        bool asRoot;
+        bool loads = true;  // the stand-in does not load a job through a link
+    } cases[] = {
+        {"a daemon of root's", daemons + "/com.acme.d.plist", nullptr, true},
+        {"an agent of root's", agents + "/com.acme.a.plist", nullptr, true},
+        {"a file others may write", agents + "/com.acme.w.plist",
+         [](const std::string& p) { ::chmod(p.c_str(), 0666); }, false},
+        {"a file of another user", agents + "/com.acme.o.plist",
+         [](const std::string& p) { ASSERT_EQ(::chown(p.c_str(), 60994, 60994), 0); }, false},
+        {"a link to the user's job", agents + "/com.acme.l.plist",
+         [this](const std::string& p) {
+             root.write(home + "/Library/LaunchAgents/mine.plist",
+                        platform::toXmlPropertyList(PlistValue(PlistDict{{"Label", "com.acme.l"}})));
+             fs::remove(p);
+             fs::create_symlink(root.phys(home + "/Library/LaunchAgents/mine.plist"), p);
+         },
+         false, false},
+        {"a job file in another folder", "/Library/Shared/LaunchAgents/com.acme.f.plist", nullptr, false},
+        {"a group-writable system folder", daemons + "/com.acme.g.plist",
+         [](const std::string& p) { ::chmod(fs::path(p).parent_path().c_str(), 0775); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string label = platform::lastPathComponent(platform::deletingPathExtension(c.path));
+        auto item = agent(c.path, label);
+        ::chmod(root.phys(platform::deletingLastPathComponent(c.path)).c_str(), 0755);
+        if (c.spoil) c.spoil(root.phys(c.path));
+        runs.clear();
+        ASSERT_EQ(answer([&](auto done) { manager.enableLaunchAgentItemWithCompletion(item, done); }), c.loads);
+        ASSERT_EQ(runs.size(), c.asRoot ? 2u : 1u);
+        EXPECT_FALSE(runs[0].asRoot);
+        if (c.asRoot) EXPECT_TRUE(runs[1].asRoot);
+        const auto system = labels(LaunchdDomain::System);
+        EXPECT_EQ(std::find(system.begin(), system.end(), label) != system.end(), c.asRoot);
+        if (c.loads) {
+            runs.clear();
+            ASSERT_EQ(answer([&](auto done) { manager.disableLaunchAgentItemWithCompletion(item, done); }), true);
+            ASSERT_EQ(runs.size(), c.asRoot ? 2u : 1u);
+            if (c.asRoot) EXPECT_TRUE(runs[1].asRoot);
+        }
+        ::chmod(root.phys(platform::deletingLastPathComponent(c.path)).c_str(), 0755);
+    }
+    EXPECT_TRUE(labels(LaunchdDomain::System).empty());
 }
 
 TEST_F(EnableItemManagerTest, AnApplicationLoginItemIsSwitchedThroughAJobFileThatASuccessDeletes) {

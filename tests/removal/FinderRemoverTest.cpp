@@ -155,7 +155,7 @@ TEST_F(FinderRemovers, TheDeletingScriptNamesEveryReferencedPathInOrder) {
     auto script = std::dynamic_pointer_cast<RemovePermanentlyBashScript>(started.at(0).bashScript);
     ASSERT_TRUE(script);
     EXPECT_EQ(script->paths(), (std::vector<std::string>{*b->path(), *a->path(), *b->path()}));
-    EXPECT_NE(script->buildScript().text.find("rm"), std::string::npos);
+    EXPECT_NE(script->buildScript().text.find("brisqo_file_operation remove"), std::string::npos);
 }
 
 TEST_F(FinderRemovers, TheScriptOutcomeGivesTheRefusalsThenTheRemovedItemsThenTheEnd) {

@@ -64,6 +64,8 @@ protected:
         request.arguments.insert(request.arguments.end(), script.arguments.begin(), script.arguments.end());
         request.environment = platform::scriptEnvironment();
         request.environment.emplace_back("BRISQO_SHIM_LOG", work + "/shims.log");
+        // The root scripts' file operations, as the privileged helper offers them.
+        request.environment.emplace_back("BRISQO_FILE_OPERATIONS", BRISQO_TEST_ROOT_HELPER);
         for (auto& e : env) request.environment.push_back(std::move(e));
         request.workingDirectory = work;
         auto outcome = platform::runProcess(request);
@@ -168,7 +170,6 @@ TEST_F(ScriptsInBash, HostileNamesStayDataThroughEveryScript) {
         auto unlocked = run(UnlockSystemLockedFilesScript({home + "/Unlock/" + name}, ::getuid()).buildScript());
         EXPECT_EQ(unlocked.exitStatus, 0) << unlocked.standardError;
         EXPECT_EQ(platform::fileFlags(home + "/Unlock/" + name), 0u);
-        EXPECT_TRUE(loggedArgument("chflags", "./" + name));
 
         CompoundBashScript compound;
         compound.append(std::make_shared<RemovePermanentlyBashScript>(std::vector<std::string>{home + "/Gone/" + name},
@@ -186,7 +187,6 @@ TEST_F(ScriptsInBash, HostileNamesStayDataThroughEveryScript) {
         EXPECT_EQ(contents(home + "/.Trash/" + name), "data");
         EXPECT_EQ(contents(home + "/.Trash/" + name + " 1"), "data");  // the second arrival, no extension
         EXPECT_TRUE(loggedArgument("osascript", root->phys(home + "/Finder/" + name)));
-        EXPECT_TRUE(loggedArgument("chflags", "./" + name));
         EXPECT_FALSE(anyFileNamed(root->physical(), "PWNED"));
         EXPECT_FALSE(anyFileNamed(work, "PWNED"));
     }
@@ -217,10 +217,12 @@ TEST_F(ScriptsInBash, ShellTrashNamesCopiesAndNeverOverwrites) {
     };
     for (const auto& c : cases) EXPECT_EQ(contents(trash + c.name), c.expected) << c.name;
 
-    // A missing Trash folder is made, the user's own and private.
+    // A missing Trash folder is made by the user, private, before root is asked.
     fs::remove_all(root->phys(trash));
     root->write("/Users/tester/Docs/again", "x");
-    run(MoveToTrashUsingShellBashScript({"/Users/tester/Docs/again"}, user()).buildScript());
+    BashScriptText again = MoveToTrashUsingShellBashScript({"/Users/tester/Docs/again"}, user()).buildScript();
+    EXPECT_EQ(fs::status(root->phys(trash)).permissions() & fs::perms::all, fs::perms::owner_all);
+    run(again);
     EXPECT_EQ(contents(trash + "again"), "x");
     EXPECT_EQ(fs::status(root->phys(trash)).permissions() & fs::perms::all, fs::perms::owner_all);
 }
@@ -228,6 +230,9 @@ TEST_F(ScriptsInBash, ShellTrashNamesCopiesAndNeverOverwrites) {
 TEST_F(ScriptsInBash, RootScriptsRefuseALinkedFolderOnTheWay) {
     root->write("/Users/tester/Real/victim", "keep");
     root->symlink("/Users/tester/Link", "Real");
+    // A home folder that someone other than root may write (run as root
+    // here, it is handed to another user).
+    if (::geteuid() == 0) ASSERT_EQ(::chown(root->phys("/Users/tester").c_str(), 60991, 60991), 0);
     auto permanent = run(RemovePermanentlyBashScript({"/Users/tester/Link/victim"}, ::getuid()).buildScript());
     EXPECT_NE(permanent.standardError.find("refused"), std::string::npos) << permanent.standardError;
     auto trash = run(MoveToTrashUsingShellBashScript({"/Users/tester/Link/victim"}, user()).buildScript());

@@ -232,21 +232,21 @@ TEST_F(RemovalScriptTexts, UnlockAndPermanentLinesActOnTheLinkItself) {
 
     UnlockSystemLockedFilesScript unlock({"/Locked/both", "/Plain/file"}, 501);
     BashScriptText u = unlock.buildScript();
-    EXPECT_NE(u.text.find("for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_in_place \"$brisqo_uid\" "
-                          "\"$brisqo_i\" sudo chflags -h -- noschg; done\n"
-                          "for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_in_place \"$brisqo_uid\" "
-                          "\"$brisqo_i\" sudo chflags -h -- nouchg; done"),
+    EXPECT_NE(u.text.find("for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_file_operation clear-flags schg "
+                          "\"${brisqo_paths[brisqo_i]}\"; done\n"
+                          "for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_file_operation clear-flags uchg "
+                          "\"${brisqo_paths[brisqo_i]}\"; done"),
               std::string::npos);
     EXPECT_EQ(u.arguments, (std::vector<std::string>{"501", host("/Locked/both"), host("/Plain/file")}));
 
     RemovePermanentlyBashScript permanent({"/Locked/both", "/Plain/file", "/Plain/missing"}, 501);
     BashScriptText p = permanent.buildScript();
     const std::string lines =
-        "brisqo_in_place \"$brisqo_uid\" 0 chflags -h -- nouchg\n"
-        "brisqo_in_place \"$brisqo_uid\" 1 chflags -h -- noschg\n"
-        "brisqo_in_place \"$brisqo_uid\" 1 chflags -h -- nouchg\n"
-        "brisqo_in_place \"$brisqo_uid\" 1 rm -rf --\n"
-        "brisqo_in_place \"$brisqo_uid\" 2 rm -rf --\n";
+        "brisqo_file_operation clear-flags uchg \"${brisqo_paths[0]}\"\n"
+        "brisqo_file_operation clear-flags schg \"${brisqo_paths[1]}\"\n"
+        "brisqo_file_operation clear-flags uchg \"${brisqo_paths[1]}\"\n"
+        "brisqo_file_operation remove \"${brisqo_paths[1]}\"\n"
+        "brisqo_file_operation remove \"${brisqo_paths[2]}\"\n";
     ASSERT_GE(p.text.size(), lines.size());
     EXPECT_EQ(p.text.substr(p.text.size() - lines.size()), lines);
     EXPECT_EQ(p.arguments,

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "RunModelTestSupport.h"
+#include "ShellTaskRoutes.h"
 #include "knowledge/SkipListManager.h"
 #include "platform/Root.h"
 #include "removal/HelperMessages.h"
@@ -327,6 +332,73 @@ TEST_F(RunModelEngineTest, ARunMovesTheTickedFilesIntoTheTrash) {
     // What was not ticked stays.
     EXPECT_TRUE(platform::fileInfo(shared->getPath()));
     EXPECT_EQ(listener->removingAtCall.back(), false);
+}
+
+}  // namespace
+
+namespace {
+
+// The knowledge base's scripts on the real path: the knowledge base names a
+// user script and an administrator script for an application, the run model
+// gathers them, the removal run takes them through both routes of the shell
+// tasks. Each writes into the tree and then to a path outside it; confined
+// to the tree, the second write never lands.
+class KnowledgeBaseScriptsInARunTest : public RunModelFixture {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "brisqo-outside-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(tmpl.data()));
+        outside = tmpl;
+        const std::string scripts =
+            "<customScripts><scripts vId=\"bi:com.example.alpha\">"
+            "<preremoval><script>printf user > \"$BRISQO_ROOT/ran-as-user\"; printf user > '" + outside +
+            "/by-user'</script></preremoval>"
+            "<postremoval><script useAdminPrivileges=\"true\">printf root > \"$BRISQO_ROOT/ran-as-root\"; "
+            "printf root > '" + outside + "/by-root'</script></postremoval>"
+            "</scripts></customScripts>";
+        setUpWithKnowledgeBase(scripts);
+        resetModel();
+        buildApplications();
+        sizeEverything();
+        routes = std::make_unique<ShellTaskRoutes>(root, "com.quorvel.Brisqo-Pro");
+        // The shell tasks watch their processes on the clock: a real one here.
+        platform::setClock(nullptr);
+        RemoverDisplayInfo::setRemoveRunFactoryForTesting(nullptr);  // the real multi-step remover
+        setHelperMessageSinkForTesting([](const std::shared_ptr<FileMessage>&) {});
+    }
+    void TearDown() override {
+        setHelperMessageSinkForTesting(nullptr);
+        routes.reset();
+        RunModelFixture::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(outside, ec);
+    }
+    std::string outside;
+    std::unique_ptr<ShellTaskRoutes> routes;
+    std::shared_ptr<ScriptedSheetPresenter> presenter = ScriptedSheetPresenter::install();
+    std::shared_ptr<platform::Window> window = makeTestWindow();
+};
+
+TEST_F(KnowledgeBaseScriptsInARunTest, AScriptWritingOutsideTheTreeWritesNothingThereOnEitherRoute) {
+    // The application's bundle goes, so its scripts run.
+    writeBundle("/Applications/Tools/Alpha.app", {{"CFBundleIdentifier", "com.example.alpha"}});
+    auto bundle = AppDependencyItemGenerator::GetInstance().createWithDepItem(bundleItem("/Applications/Tools/Alpha.app"));
+    setSize(bundle, 10);
+    give(alpha, bundle);
+    auto model = readyModel({appItem(alpha, {bundle, alphaOwn}, Type::Uninstall)});
+    ASSERT_TRUE(model->isPossibleToRemove());
+    model->removeWithMainWindow(window);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !model->isRemoving(); }, 60));
+    platform::drainMainQueue();
+
+    EXPECT_FALSE(std::filesystem::exists(outside + "/by-user")) << "the user's script wrote outside the tree";
+    EXPECT_FALSE(std::filesystem::exists(outside + "/by-root")) << "the administrator's script wrote outside the tree";
+    const bool ranAsUser = std::filesystem::exists(root.phys("/ran-as-user"));
+    const bool ranAsRoot = std::filesystem::exists(root.phys("/ran-as-root"));
+    if (!ranAsUser || !ranAsRoot)
+        GTEST_SKIP() << "this machine refuses a private mount namespace (unshare): the scripts were not run (user "
+                     << ranAsUser << ", root " << ranAsRoot << ")";
+    EXPECT_EQ(routes->promptCount(), 1u);
 }
 
 }  // namespace

@@ -200,10 +200,13 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
         ASSERT_TRUE(byPath[path].contains("trashPath"));
         EXPECT_TRUE(exists(byPath[path]["trashPath"].get<std::string>()));
     }
-    // The script before the removal unlocked it, through the privileged helper.
-    EXPECT_NE(shimLog().find("\"nouchg\",\"./com.example.Editor.locked.plist\"],\"tool\":\"chflags\""),
-              std::string::npos)
-        << shimLog();
+    // The script before the removal unlocked them, through the privileged
+    // helper: what reached the Trash carries no flags.
+    for (const auto& path : {locked, hostile}) {
+        char flags[32] = {};
+        const std::string moved = root + byPath[path]["trashPath"].get<std::string>();
+        EXPECT_LT(::lgetxattr(moved.c_str(), "user.brisqo.flags", flags, sizeof flags - 1), 0) << path;
+    }
     EXPECT_EQ(promptCount(), 2u);  // one for each run
     for (const auto& candidate : {folder + "/PWNED", root + "/PWNED", root + kHome + "/PWNED"})
         EXPECT_FALSE(fs::exists(candidate)) << candidate;

@@ -144,8 +144,8 @@ void addKnowledgeBaseScripts(const AppsContainerPtr& entry, CompoundBashScript& 
             const CustomRemovalScript* script =
                 scripts->scriptForVersion(version ? std::optional<std::string_view>(*version) : std::nullopt);
             if (script)
-                compound->append(
-                    CustomBashScript::initWithScriptRequireAdminPrivileges(script->content(), script->usesPrivileges()));
+                compound->append(CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(script->content(),
+                                                                                             script->usesPrivileges()));
         }
 }
 

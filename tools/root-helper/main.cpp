@@ -9,6 +9,13 @@
 // fixed environment; it never runs shell text it was sent as a command line,
 // and never runs or reads a file the user can write. It ends on end of
 // input, or when its parent dies, after the request in progress.
+//
+// The file work of the root scripts (moving to a user's Trash, removing,
+// clearing flags) is done natively, by descriptor: the scripts call this
+// program again, through a descriptor of it that they inherit, as
+// `--file-operation OPERATION ...` (removal/RootFileOperations.h). Every
+// request and every file operation is logged in the reply, one line each,
+// and the program writes the lines to the user's log.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -28,11 +35,14 @@
 
 #include "platform/LaunchdJobs.h"
 #include "removal/RootConfinement.h"
+#include "removal/RootFileOperations.h"
 #include "removal/RootHelperProtocol.h"
 
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+// This program, open for the scripts to call its file operations.
+int g_selfProgram = -1;
 void onStop(int) { g_stop = 1; }
 
 constexpr const char* kSystemPath = "/usr/sbin:/usr/bin:/sbin:/bin";
@@ -91,7 +101,7 @@ std::string shimsFolder() {
 // progress always finishes. Its exit status, 128 plus the signal, or -1 when
 // it could not start.
 int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::string>& environment,
-                 const std::string& folder) {
+                 const std::string& folder, int logFd = -1) {
     std::vector<char*> argv;
     for (auto& s : argvStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -104,6 +114,9 @@ int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (g_selfProgram >= 0)
+        posix_spawn_file_actions_adddup2(&actions, g_selfProgram, RootHelperProtocol::kProgramDescriptor);
+    if (logFd >= 0) posix_spawn_file_actions_adddup2(&actions, logFd, RootHelperProtocol::kLogDescriptor);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, all;
@@ -121,6 +134,20 @@ int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::st
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// The request's arguments for its log line: on one line, cut after a few
+// hundred bytes.
+std::string describeArguments(const std::vector<std::string>& arguments) {
+    std::string text = "[";
+    for (size_t i = 0; i < arguments.size() && text.size() < 400; ++i) {
+        if (i) text += ' ';
+        text += arguments[i];
+    }
+    if (text.size() > 400) text.resize(400);
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text + (text.size() >= 400 ? "...]" : "]") + " (" + std::to_string(arguments.size()) + " arguments)";
 }
 
 RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const std::string& workFolder,
@@ -157,26 +184,63 @@ RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const s
             !writeNewFile(folder + "/probe.sh", "exit 0\n") || spawnAndWait(probe, environment, folder) != 0) {
             std::filesystem::remove_all(folder, ec);
             reply.message = "no private mount namespace for the root";
+            reply.log = "script " + std::to_string(run.id) + ": not run, " + reply.message + "\n";
             return reply;
         }
         command = confinementCommand(::geteuid() == 0);
         for (const auto& a : {std::string("/bin/bash"), confinement, root, folder + "/script.sh"}) command.push_back(a);
     }
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const int status = spawnAndWait(command, environment, folder);
+    // The file operations the script asks for add their lines here.
+    const std::string logPath = folder + "/log";
+    const int logFd = ::open(logPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int status = spawnAndWait(command, environment, folder, logFd);
+    if (logFd >= 0) {
+        char buffer[65536];
+        ssize_t n = 0;
+        off_t offset = 0;
+        while (reply.log.size() < RootHelperProtocol::kMaxLog &&
+               (n = ::pread(logFd, buffer, sizeof buffer, offset)) > 0) {
+            reply.log.append(buffer, static_cast<size_t>(n));
+            offset += n;
+        }
+        ::close(logFd);
+        if (reply.log.size() > RootHelperProtocol::kMaxLog - 256) reply.log.resize(RootHelperProtocol::kMaxLog - 256);
+    }
     if (status >= 0) {
         reply.performed = true;
         reply.status = status;
     } else {
         reply.message = "cannot start bash";
     }
+    reply.log += "script " + std::to_string(run.id) + (run.confineToRoot ? " (confined)" : "") + " " +
+                 describeArguments(run.arguments) + ": " +
+                 (status >= 0 ? "exit status " + std::to_string(status) : reply.message) + "\n";
     std::filesystem::remove_all(folder, ec);
     return reply;
+}
+
+// The scripts' file operations: runs with the rights and the fixed
+// environment of the script that called it.
+int fileOperationMain(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 2, argv + argc);
+    const char* root = std::getenv("BRISQO_ROOT");
+    const bool logging = ::fcntl(RootHelperProtocol::kLogDescriptor, F_GETFD) >= 0;
+    return RootFileOperations::perform(arguments, root ? root : "", [logging](const std::string& line) {
+        std::string text = line;
+        for (char& c : text)
+            if (c == '\n') c = ' ';
+        text += '\n';
+        if (!logging || ::write(RootHelperProtocol::kLogDescriptor, text.data(), text.size()) < 0)
+            std::fputs(text.c_str(), stderr);
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], RootHelperProtocol::kFileOperationOption) == 0)
+        return fileOperationMain(argc, argv);
     pid_t parent = -1;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--parent") == 0) parent = static_cast<pid_t>(std::atol(argv[i + 1]));
@@ -206,6 +270,13 @@ int main(int argc, char** argv) {
     // Tells the command stand-ins that they act with administrator rights.
     environment.push_back(std::string(platform::kPrivilegedEnvironmentMark) + "=1");
     if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) environment.push_back(std::string("HOME=") + pw->pw_dir);
+    // Kept away from the low numbers the scripts' descriptors take.
+    if (int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC); self >= 0) {
+        g_selfProgram = ::fcntl(self, F_DUPFD_CLOEXEC, 20);
+        ::close(self);
+    }
+    environment.push_back(std::string(RootHelperProtocol::kFileOperationsVariable) + "=/proc/self/fd/" +
+                          std::to_string(RootHelperProtocol::kProgramDescriptor));
 
     char workTemplate[] = "/tmp/brisqo-root-helper-XXXXXX";
     if (!::mkdtemp(workTemplate)) return 4;

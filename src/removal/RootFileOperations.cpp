@@ -1,0 +1,320 @@
+#include "removal/RootFileOperations.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <optional>
+
+#include "platform/FileFlags.h"
+
+namespace {
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(Fd&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (m_fd >= 0) ::close(m_fd);
+            m_fd = o.m_fd;
+            o.m_fd = -1;
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kMaxLinks = 40;
+
+std::string errorText(int err) { return std::strerror(err); }
+
+// Only root may change the folder's entries: its owner is root and neither
+// its group nor others may write it. A folder whose owner cannot be read is
+// not trusted.
+bool onlyRootWrites(int folderFd) {
+    struct stat st {};
+    return ::fstat(folderFd, &st) == 0 && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::vector<std::string> components(std::string_view path) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        std::string part(path.substr(start, slash - start));
+        if (!part.empty() && part != ".") out.push_back(std::move(part));
+        start = slash + 1;
+    }
+    return out;
+}
+
+struct Parent {
+    Fd folder;
+    std::string name;
+};
+
+// Opens the folder that holds an absolute path, deciding each step on the
+// folder actually entered; see the header.
+std::optional<Parent> openParent(const std::string& path, std::string& why) {
+    if (path.empty() || path.front() != '/') {
+        why = "refused, not an absolute path";
+        return std::nullopt;
+    }
+    std::vector<std::string> parts = components(path);
+    for (const auto& part : parts) {
+        if (part == "..") {
+            why = "refused, a parent step in the path";
+            return std::nullopt;
+        }
+    }
+    if (parts.empty()) {
+        why = "refused, the root folder itself";
+        return std::nullopt;
+    }
+    Parent parent;
+    parent.name = parts.back();
+    parts.pop_back();
+    std::vector<Fd> stack;
+    stack.emplace_back(::open("/", kFolderFlags));
+    if (!stack.back().valid()) {
+        why = "cannot open /: " + errorText(errno);
+        return std::nullopt;
+    }
+    std::deque<std::string> todo(parts.begin(), parts.end());
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string part = std::move(todo.front());
+        todo.pop_front();
+        if (part == "..") {  // only from a link's target in a folder root alone writes
+            if (stack.size() > 1) stack.pop_back();
+            continue;
+        }
+        const int current = stack.back().get();
+        Fd next(::openat(current, part.c_str(), kFolderFlags));
+        if (next.valid()) {
+            stack.push_back(std::move(next));
+            continue;
+        }
+        const int err = errno;
+        struct stat st {};
+        if (::fstatat(current, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+            why = "cannot enter " + part + ": " + errorText(err);
+            return std::nullopt;
+        }
+        if (!onlyRootWrites(current)) {
+            why = "refused, a link on the way in a folder others can change: " + part;
+            return std::nullopt;
+        }
+        if (++links > kMaxLinks) {
+            why = "refused, too many links on the way";
+            return std::nullopt;
+        }
+        char target[4096];
+        const ssize_t n = ::readlinkat(current, part.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof target) {
+            why = "cannot read the link " + part;
+            return std::nullopt;
+        }
+        const std::string_view text(target, static_cast<size_t>(n));
+        std::vector<std::string> more = components(text);
+        todo.insert(todo.begin(), more.begin(), more.end());
+        if (text.front() == '/') stack.resize(1);
+    }
+    parent.folder = std::move(stack.back());
+    return parent;
+}
+
+// Finder's copy name: a folder, or a name without a dot, takes " N" at its
+// end; any other name before its last dot.
+std::string copyName(const std::string& name, uint64_t n, bool isFolder) {
+    const size_t dot = name.rfind('.');
+    if (isFolder || dot == std::string::npos) return name + " " + std::to_string(n);
+    return name.substr(0, dot) + " " + std::to_string(n) + name.substr(dot);
+}
+
+// The Trash for an item: .Trashes/UID on its own volume, unless the volume's
+// entry is the start-up volume's link to "/"; the user's Trash otherwise.
+std::string trashFor(const std::string& path, uid_t uid, const std::string& trashFolder, const std::string& root) {
+    const std::string volumes = root + "/Volumes/";
+    if (path.compare(0, volumes.size(), volumes) != 0) return trashFolder;
+    const std::string rest = path.substr(volumes.size());
+    const std::string volume = rest.substr(0, rest.find('/'));
+    if (volume.empty() || volume == "." || volume == "..") return trashFolder;
+    char target[4096];
+    const ssize_t n = ::readlink((volumes + volume).c_str(), target, sizeof target);
+    if (n == 1 && target[0] == '/') return trashFolder;
+    return volumes + volume + "/.Trashes/" + std::to_string(uid);
+}
+
+bool removeEntry(int folder, const std::string& name, std::string& why);
+
+bool removeContents(int folderFd, std::string& why) {
+    // Listed through a descriptor of its own; entries are removed by name
+    // relative to the folder's descriptor.
+    for (int round = 0; round < 64; ++round) {
+        const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!dir) {
+            why = "cannot list a folder: " + errorText(errno);
+            if (listing >= 0) ::close(listing);
+            return false;
+        }
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(dir);  // closes `listing` too
+        if (names.empty()) return true;
+        for (const auto& name : names)
+            if (!removeEntry(folderFd, name, why)) return false;
+    }
+    why = "a folder keeps filling up";
+    return false;
+}
+
+bool removeEntry(int folder, const std::string& name, std::string& why) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        why = "cannot look at " + name + ": " + errorText(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        Fd inner(::openat(folder, name.c_str(), kFolderFlags));
+        if (inner.valid()) {
+            if (!removeContents(inner.get(), why)) return false;
+            if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+            why = "cannot remove the folder " + name + ": " + errorText(errno);
+            return false;
+        }
+        if (errno == ENOENT) return true;
+        if (errno != ELOOP && errno != ENOTDIR) {
+            why = "cannot open the folder " + name + ": " + errorText(errno);
+            return false;
+        }
+        // No longer a folder: the entry itself goes, never what it points to.
+    }
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    if (errno == EISDIR || errno == EPERM) {
+        // Became a folder meanwhile: taken as a folder.
+        struct stat again {};
+        if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(again.st_mode) &&
+            !S_ISDIR(st.st_mode))
+            return removeEntry(folder, name, why);
+    }
+    why = "cannot remove " + name + ": " + errorText(errno);
+    return false;
+}
+
+}  // namespace
+
+RootFileOperations::Outcome RootFileOperations::moveToTrash(const std::string& path, uid_t uid,
+                                                            const std::string& trashFolder, const std::string& root) {
+    std::string why;
+    auto parent = openParent(path, why);
+    if (!parent) return {false, why};
+    struct stat item {};
+    if (::fstatat(parent->folder.get(), parent->name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return {true, "already gone"};
+        return {false, "cannot look at the item: " + errorText(errno)};
+    }
+    const std::string trashPath = trashFor(path, uid, trashFolder, root);
+    auto trashParent = openParent(trashPath, why);
+    if (!trashParent) return {false, "the Trash: " + why};
+    // The Trash is opened once, without following a link, and must be the
+    // user's own folder; it is never made here (the user makes it).
+    Fd trash(::openat(trashParent->folder.get(), trashParent->name.c_str(), kFolderFlags));
+    struct stat st {};
+    if (!trash.valid() || ::fstat(trash.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return {false, "refused, the Trash folder is not the user's own: " + trashPath};
+    const bool isFolder = S_ISDIR(item.st_mode);
+    for (uint64_t n = 0; n <= 100000; ++n) {
+        const std::string candidate = n == 0 ? parent->name : copyName(parent->name, n, isFolder);
+        if (::renameat2(parent->folder.get(), parent->name.c_str(), trash.get(), candidate.c_str(),
+                        RENAME_NOREPLACE) == 0)
+            return {true, "moved to " + trashPath + "/" + candidate};
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT &&
+            ::fstatat(parent->folder.get(), parent->name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return {true, "already gone"};
+        return {false, "cannot move it to " + trashPath + ": " + errorText(errno)};
+    }
+    return {false, "no free name in " + trashPath};
+}
+
+RootFileOperations::Outcome RootFileOperations::remove(const std::string& path) {
+    std::string why;
+    auto parent = openParent(path, why);
+    if (!parent) return {false, why};
+    struct stat st {};
+    if (::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return {true, "already gone"};
+    if (!removeEntry(parent->folder.get(), parent->name, why)) return {false, why};
+    return {true, "removed"};
+}
+
+RootFileOperations::Outcome RootFileOperations::clearFlags(const std::string& path, uint32_t flags) {
+    std::string why;
+    auto parent = openParent(path, why);
+    if (!parent) return {false, why};
+    std::optional<uint32_t> current = platform::fileFlagsAt(parent->folder.get(), parent->name);
+    if (!current) return {false, "cannot read its flags"};
+    if (!(*current & flags)) return {true, "not set"};
+    if (auto r = platform::setFileFlagsAt(parent->folder.get(), parent->name, *current & ~flags); !r)
+        return {false, r.error().message};
+    return {true, "cleared"};
+}
+
+int RootFileOperations::perform(const std::vector<std::string>& arguments, const std::string& root,
+                                const std::function<void(const std::string&)>& log) {
+    if (arguments.empty()) return 2;
+    const std::string& operation = arguments[0];
+    size_t first = 1;
+    uid_t uid = 0;
+    std::string trash;
+    uint32_t flags = 0;
+    if (operation == "trash") {
+        if (arguments.size() < 3) return 2;
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(arguments[1].c_str(), &end, 10);
+        if (arguments[1].empty() || !end || *end || value > 0xFFFFFFFEul) return 2;
+        uid = static_cast<uid_t>(value);
+        trash = arguments[2];
+        first = 3;
+    } else if (operation == "clear-flags") {
+        if (arguments.size() < 2) return 2;
+        if (arguments[1] == "schg") flags = platform::kSystemImmutableFlag;
+        else if (arguments[1] == "uchg") flags = platform::kUserImmutableFlag;
+        else return 2;
+        first = 2;
+    } else if (operation != "remove") {
+        return 2;
+    }
+    int status = 0;
+    for (size_t i = first; i < arguments.size(); ++i) {
+        const std::string& path = arguments[i];
+        Outcome outcome = operation == "trash"    ? moveToTrash(path, uid, trash, root)
+                          : operation == "remove" ? remove(path)
+                                                  : clearFlags(path, flags);
+        if (!outcome.done) status = 1;
+        if (log) log(operation + (flags ? " " + arguments[1] : std::string()) + " " + path + ": " + outcome.detail);
+    }
+    return status;
+}
