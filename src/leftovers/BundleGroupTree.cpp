@@ -11,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "platform/Workspace.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void BundleGroupTree::addItem(const std::shared_ptr<SeparatedBundleItem>& item) 
     if (auto folder = groupFolderPathForBundlePath(path)) {
         if (xmlGroupId) m_brokenXmlGroupIDs.insert(*xmlGroupId);
         if (!groupManager.infoForGroupId(*folder)) {
-            auto info = std::make_shared<AppsGroupInfo>(*folder, platform::lastPathComponent(*folder));
+            auto info = std::make_shared<AppsGroupInfo>(*folder, platform::Workspace::displayNameAtPath(*folder));
             info->setGroupPath(*folder);
             groupManager.addGroupInfo(info);
         }

@@ -97,6 +97,15 @@ TEST_F(BundleGroupTreeTest, AFolderGroupTakesItsBundlesAndTheFolderItemsButNotTh
     EXPECT_TRUE(info->skipBundles().count("/Applications/Studio/Keep.txt"));
 }
 
+TEST_F(BundleGroupTreeTest, AFolderGroupIsNamedAsTheFileManagerShowsTheFolder) {
+    BundleGroupTree tree;
+    tree.addItem(app("/Applications/Office.localized/Writer.app", "com.office.writer"));
+    tree.distributeApps();
+    auto info = tree.groupTreeInfoForGroupId("/Applications/Office.localized");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->name(), "Office");
+}
+
 TEST_F(BundleGroupTreeTest, KnowledgeBaseGroupsHoldBundlesOutsideSuiteFoldersUnlessAFolderClaimedTheGroupFirst) {
     auto editor = app("/Applications/Editor.app", "com.example.editor");
     auto viewer = app("/Applications/Viewer.app", "com.example.viewer");
