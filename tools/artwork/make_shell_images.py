@@ -3,7 +3,8 @@
 into resources/images: the tab icons "Icon_App", "Icon_Remains" and
 "Icon_Extensions" (white, 24 points), the badges "Remains_Badge_1digit" (15 by
 15) and "Remains_Badge_2digits" (22 by 15), the news button "btn_news1" (30),
-its badge "news_badge" (12), the About window's globe "www" (16) and the main
+its badge "news_badge" (12), the bottom bar's recommendation button
+"btn_recommendation" (30), the About window's globe "www" (16) and the main
 window's own buttons (14): "btn_red", "btn_yellow" and "btn_green", each with
 its hovered "_select" image (a cross, a bar, a plus), and the green button's
 "btn_green_select-1" (enter full screen) and "btn_green_select-2" (leave it). Run again
@@ -20,6 +21,7 @@ NONE = (0, 0, 0, 0)
 RED = hexrgb("e5483b") + (255,)
 NAVY = hexrgb("4a5b84") + (255,)
 LINK = hexrgb("2e6cb6") + (255,)
+ORANGE = hexrgb("f08a24") + (255,)
 
 
 def rect(x, y, left, top, right, bottom):
@@ -57,6 +59,15 @@ def news(x, y):
     if rect(x, y, 8, 11, 22, 13) or rect(x, y, 8, 16, 18, 18):
         return WHITE
     return NAVY if rect(x, y, 4, 6, 26, 24) else NONE
+
+
+def recommendation(x, y):
+    # An orange disc with a white exclamation mark: something is suggested.
+    if (x - 15) ** 2 + (y - 15) ** 2 > 121:
+        return NONE
+    if rect(x, y, 13.5, 8, 16.5, 17) or (x - 15) ** 2 + (y - 21) ** 2 <= 3:
+        return WHITE
+    return ORANGE
 
 
 def news_badge(x, y):
@@ -130,6 +141,7 @@ IMAGES = [
     ("Remains_Badge_2digits", 22, 15, badge_two),
     ("btn_news1", 30, 30, news),
     ("news_badge", 12, 12, news_badge),
+    ("btn_recommendation", 30, 30, recommendation),
     ("www", 16, 16, globe),
     ("btn_red", 14, 14, window_button("red")),
     ("btn_red_select", 14, 14, window_button("red", cross)),
