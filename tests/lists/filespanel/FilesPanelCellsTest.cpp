@@ -69,10 +69,11 @@ TEST_F(FilesPanelCellsTest, WhatEachKindOfRowShows) {
     // Headers: no count for the executables, files and folders for the rest.
     const auto executables = alpha->getDependencies()->getGroupWithType(APP_DEP_GROUP_EXECUTABLES);
     EXPECT_TRUE(cells().headerContent(indexOf(executables)).info.isEmpty());
+    // The caches hold two files, one of them still being measured: both count.
     const auto caches = alpha->getDependencies()->getGroupWithType(APP_DEP_GROUP_CACHES);
+    ASSERT_TRUE(withRemains->isNeedCalculateSize());
     EXPECT_EQ(cells().headerContent(indexOf(caches)).info.toStdString(),
-              AppDependenciesLocalizable::groupItemsSummaryForFilesCountFoldersCount(caches->getCountOfFiles(),
-                                                                                     caches->getCountOfFolders()));
+              AppDependenciesLocalizable::groupItemsSummaryForFilesCountFoldersCount(2, 0));
 }
 
 TEST_F(FilesPanelCellsTest, AGroupsQuestionButtonOpensItsExplanationAndStaysWhileItIsOpen) {
