@@ -168,6 +168,18 @@ std::string StringTable::localizedFormat(std::string_view table, std::string_vie
     return StringTable::format(text, arguments, withUserLocale ? userLocale() : std::string());
 }
 
+std::string StringTable::localizedCount(int64_t value) {
+    const std::string locale = userLocale();
+    if (locale.empty()) return std::to_string(value);
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str())).grouping(UNUM_GROUPING_OFF);
+    icu::UnicodeString text = formatter.formatInt(value, status).toString(status);
+    if (U_FAILURE(status)) return std::to_string(value);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
 std::string StringTable::userLocale() {
     for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         const char* value = std::getenv(name);

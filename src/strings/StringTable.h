@@ -56,4 +56,8 @@ public:
     // first that is set), without codeset or modifier; empty for "C", "POSIX"
     // or nothing set.
     static std::string userLocale();
+
+    // A count as a number formatter without style writes it in the user's
+    // locale: the locale's digits, no grouping.
+    static std::string localizedCount(int64_t value);
 };

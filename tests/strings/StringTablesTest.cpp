@@ -239,6 +239,20 @@ TEST_F(StringTablesTest, CountsFollowTheUserLocaleWhereTheEntryAsksForIt) {
               "I\u2019ve found a great tool for Mac - 100% Pro %d");
 }
 
+// Badge counts: the user's locale's digits, never grouped.
+TEST_F(StringTablesTest, LocalizedCountsUseTheLocalesDigitsWithoutGrouping) {
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_NUMERIC");
+    ::setenv("LANG", "C", 1);
+    EXPECT_EQ(StringTable::localizedCount(42), "42");
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(StringTable::localizedCount(1234567), "1234567");
+    ::setenv("LANG", "ar_EG.UTF-8", 1);
+    const std::string arabic = StringTable::localizedCount(42);
+    if (arabic == "42") GTEST_SKIP() << "no Arabic number format on this machine";
+    EXPECT_EQ(arabic, "\u0664\u0662");
+}
+
 TEST_F(StringTablesTest, TheUserLanguageChoosesTheTranslation) {
     translate("de", "MainMenuLocalizable",
               {{"Rescan", "Neu scannen"}, {"AboutApp", "\u00dcber %@"}, {"HelpApp", "%@ Hilfe %d"}, {"ShowAll", 7}});
