@@ -58,8 +58,6 @@ class RichNotificationWC : public QObject,
     Q_OBJECT
 public:
     static constexpr double kKeepAfterShowSeconds = 2.0;
-    static constexpr std::string_view kMainAppName = "Brisqo";
-    static constexpr std::string_view kHelpURL = "https://www.quorvel.com/help/brisqo/check-removed-apps";
 
     static std::shared_ptr<RichNotificationWC> create();
     ~RichNotificationWC() override;
