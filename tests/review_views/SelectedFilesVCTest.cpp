@@ -283,6 +283,32 @@ TEST_F(SelectedFilesVCTest, FailedItemsAreListedWithTheirErrorsAndRetryTakesWhat
     EXPECT_EQ(presenter.closes, 1);
 }
 
+// A browser's protected settings that still name a removed extension: the
+// results say so once, and keep the panel open even without the success window.
+TEST_F(SelectedFilesVCTest, TheResultsTellOnceThatABrowsersProtectedSettingsKeepAnExtension) {
+    UserDefaultsSettings::GetInstance().setShowSuccessfulRemoveWindow(false);
+    auto& shown = openForAlpha();
+    auto run = pressRemove();
+    ASSERT_TRUE(run);
+    const std::string note = SelectedFilesLocalizable::browserSettingsKeepRemovedExtension();
+    for (int i = 0; i < 2; ++i) AppNotification::CreateBrowserSettingsKeepRemovedExtensionNotification();
+    run->finish({run->items()[0]});
+    ASSERT_EQ(shown.state(), State::FinishedWithErrors);
+    EXPECT_FALSE(shown.resultStatus()->isHidden());
+    const std::string text = shown.resultStatus()->text().toStdString();
+    EXPECT_NE(text.find(note), std::string::npos) << text;
+    EXPECT_EQ(text.find(note), text.rfind(note)) << "once";
+
+    auto retry = pressRemove();
+    ASSERT_TRUE(retry);
+    AppNotification::CreateBrowserSettingsKeepRemovedExtensionNotification();
+    retry->finish();
+    EXPECT_EQ(shown.state(), State::Finished);
+    EXPECT_EQ(shown.resultStatus()->text().toStdString().find(note), std::string::npos) << "not again after a retry";
+    EXPECT_EQ(presenter.closes, 1) << "without a new note the setting closes the panel";
+    UserDefaultsSettings::GetInstance().setShowSuccessfulRemoveWindow(true);
+}
+
 TEST_F(SelectedFilesVCTest, EscapeStopsARunWithoutAskingAndASecondEscapeCloses) {
     auto& shown = openForAlpha();
     auto run = pressRemove();

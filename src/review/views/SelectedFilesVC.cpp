@@ -139,6 +139,7 @@ QWidget* SelectedFilesVC::view() {
     m_progressBar->setObjectName(QStringLiteral("m_progressBar"));
     m_labelCleanedSize = makeLabel(m_bottomBar, "m_labelCleanedSize", 12, "6B7086");
     m_resultStatus = makeLabel(m_bottomBar, "resultStatus", 13, "3B3F4C");
+    m_resultStatus->setWordWrap(true);
     m_secondButton = new CustomSecondButtonInSelectedFiles(m_bottomBar);
     m_firstButton = new CustomFirstButtonInSelectedFiles(m_bottomBar);
     // The two buttons draw their artwork behind a centred title.
@@ -224,6 +225,10 @@ void SelectedFilesVC::awakeFromNib() {
                                                  if (self)
                                                      self->m_showSuccessfulRemoveState->setChecked(
                                                          UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow());
+                                             }));
+    m_observers.push_back(center.addObserver(std::string(kBrowserSettingsKeepRemovedExtensionNotificationName),
+                                             [self](const platform::Notification&) {
+                                                 if (self && self->removerIsWorking) self->m_browserSettingsNotePending = true;
                                              }));
     if (qApp)
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -537,6 +542,19 @@ void SelectedFilesVC::uninstallingFinishedWithErrors() {
     setPlainText(m_underTitleLabel, SelectedFilesLocalizable::dialogTitleAfterPartialRemoveWithErrors());
     m_firstButton->setTitle(SelectedFilesLocalizable::retryAfterPartialRemove());
     m_displayController->tryToShowErrorHintAboveFirstErrorRow();
+    showBrowserSettingsNoteIfNeeded();
+}
+
+bool SelectedFilesVC::showBrowserSettingsNoteIfNeeded() {
+    if (!m_browserSettingsNotePending) return false;
+    m_browserSettingsNotePending = false;
+    if (m_browserSettingsNoteShown) return false;
+    m_browserSettingsNoteShown = true;
+    const QString before = m_resultStatus->isHidden() ? QString() : m_resultStatus->text();
+    const std::string note = SelectedFilesLocalizable::browserSettingsKeepRemovedExtension();
+    setPlainText(m_resultStatus, before.isEmpty() ? note : before.toStdString() + "\n" + note);
+    m_resultStatus->show();
+    return true;
 }
 
 void SelectedFilesVC::uninstallingFinishedWithoutErrors() {
@@ -554,11 +572,13 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors() {
         setPlainText(m_resultStatus, SelectedFilesLocalizable::cleaningResultTextForBytes(removed));
         m_resultStatus->show();
     }
+    // A note the user must read keeps the results open.
+    const bool noted = showBrowserSettingsNoteIfNeeded();
     if (isRemoveFromNotification()) {
         m_removeFromNotificationInfo->setIsSuccessfullyRemoved(true);
         updatePurposeTitleView();
         return;
     }
     setViewVisibleAtTheLeft(m_showSuccessfulRemoveState);
-    if (!UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow()) hideAnimation();
+    if (!noted && !UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow()) hideAnimation();
 }
