@@ -99,9 +99,7 @@ void RichNotificationWC::windowDidLoad() {
     m_helpButton = new QPushButton(view);
     m_helpButton->setObjectName("helpButton");
     m_helpButton->setFlat(true);
-    const QImage help = imageNamed("btn_help_Brisqo");
-    if (!help.isNull()) m_helpButton->setIcon(QIcon(QPixmap::fromImage(help)));
-    else m_helpButton->setText("?");
+    setButtonImages(m_helpButton, imageNamed("btn_help_Brisqo"), imageNamed("btn_help_Brisqo_click"));
     m_helpButton->setFixedSize(22, 22);
     top->addWidget(m_titleLabel, 1);
     top->addWidget(m_helpButton);

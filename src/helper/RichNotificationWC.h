@@ -84,6 +84,7 @@ public:
     const std::string& mainAppName() const { return m_mainAppName; }
     RichNotificationWindow* window() const { return m_window; }
     QPushButton* completeUninstallButton() const { return m_completeButton; }
+    QPushButton* helpButton() const { return m_helpButton; }
     QPushButton* closeButton() const { return m_closeButton; }
 
     // Tests: the other-copy test and the opening of the help page.

@@ -4,7 +4,8 @@ into resources/images: the tab icons "Icon_App", "Icon_Remains" and
 "Icon_Extensions" (white, 24 points), the badges "Remains_Badge_1digit" (15 by
 15) and "Remains_Badge_2digits" (22 by 15), the news button "btn_news1" (30),
 its badge "news_badge" (12), the bottom bar's recommendation button
-"btn_recommendation" (30), the About window's globe "www" (16) and the main
+"btn_recommendation" (30), the helper's help button "btn_help_Brisqo" with its
+pressed "btn_help_Brisqo_click" (22), the About window's globe "www" (16) and the main
 window's own buttons (14): "btn_red", "btn_yellow" and "btn_green", each with
 its hovered "_select" image (a cross, a bar, a plus), and the green button's
 "btn_green_select-1" (enter full screen) and "btn_green_select-2" (leave it). Run again
@@ -22,6 +23,8 @@ RED = hexrgb("e5483b") + (255,)
 NAVY = hexrgb("4a5b84") + (255,)
 LINK = hexrgb("2e6cb6") + (255,)
 ORANGE = hexrgb("f08a24") + (255,)
+HELP = hexrgb("9aa0ad") + (255,)
+HELP_DOWN = hexrgb("6f7685") + (255,)
 
 
 def rect(x, y, left, top, right, bottom):
@@ -68,6 +71,19 @@ def recommendation(x, y):
     if rect(x, y, 13.5, 8, 16.5, 17) or (x - 15) ** 2 + (y - 21) ** 2 <= 3:
         return WHITE
     return ORANGE
+
+
+def help_button(disc):
+    # A round button with a question mark, as in the helper's notification.
+    def shape(x, y):
+        if (x - 11) ** 2 + (y - 11) ** 2 > 100:
+            return NONE
+        ring = (x - 11) ** 2 + (y - 8.5) ** 2
+        hook = 6.25 <= ring <= 14.5 and not (y > 8.5 and x < 11)
+        stem = rect(x, y, 10, 11.5, 12, 14)
+        dot = (x - 11) ** 2 + (y - 16.5) ** 2 <= 1.6
+        return WHITE if hook or stem or dot else disc
+    return shape
 
 
 def news_badge(x, y):
@@ -142,6 +158,8 @@ IMAGES = [
     ("btn_news1", 30, 30, news),
     ("news_badge", 12, 12, news_badge),
     ("btn_recommendation", 30, 30, recommendation),
+    ("btn_help_Brisqo", 22, 22, help_button(HELP)),
+    ("btn_help_Brisqo_click", 22, 22, help_button(HELP_DOWN)),
     ("www", 16, 16, globe),
     ("btn_red", 14, 14, window_button("red")),
     ("btn_red_select", 14, 14, window_button("red", cross)),
