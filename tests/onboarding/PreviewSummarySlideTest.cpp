@@ -2,9 +2,13 @@
 // panel's notification, the copy of the summary and its refresh.
 #include <memory>
 
+#include <QPointer>
+
 #include "OnboardingFixture.h"
 #include "TestClock.h"
+#include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
+#include "knowledge/DomainBundleIdentifier.h"
 #include "foundation/AppNotification.h"
 #include "lists/ScanResultInfoViewController.h"
 #include "onboarding/PreviewSummaryScanResultsTabOverlayVC.h"
@@ -116,13 +120,26 @@ TEST_F(PreviewSummarySlideTest, TheCopyIsAWhiteSummaryCentredInItsBackdropWithou
     EXPECT_TRUE(copy->data().has_value());
 }
 
+// The copy of the summary follows the lists every second on the process
+// clock while the slide is up, and the refresh goes with the slide.
 TEST_F(PreviewSummarySlideTest, TheRefreshEndsWithTheSlide) {
     TestClock clock;
-    auto another = std::make_unique<PreviewSummaryScanResultsTabOverlayVC>();
-    clock.advance(1);
-    another.reset();
-    clock.advance(2);  // nothing left to call
-    SUCCEED();
+    summaryShown = false;
+    slide->showOverlayOnViewAnimated(window.get(), false);
+    ASSERT_TRUE(slide->isFakeMode());
+    ScanResultInfoViewController* copy = slide->scanResultsController();
+    ASSERT_TRUE(copy && copy->data());
+    const int64_t before = copy->data()->countOfApps;
+    AppsListManager::GetInstance().getList()->addAppWithIdentifier(
+        DomainBundleIdentifier::initWithBundleId("com.example.arrived"));
+    EXPECT_EQ(copy->data()->countOfApps, before) << "not before the next refresh";
+    clock.advance(PreviewSummaryScanResultsTabOverlayVC::kRefreshInterval);
+    EXPECT_EQ(copy->data()->countOfApps, before + 1);
+
+    QPointer<QWidget> copyView = copy->view();
+    slide.reset();
+    EXPECT_TRUE(copyView.isNull()) << "the copy goes with the slide";
+    clock.advance(3 * PreviewSummaryScanResultsTabOverlayVC::kRefreshInterval);  // nothing left to call
 }
 
 }  // namespace
