@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the images of the toolbar, the category switch and the About window
 into resources/images: the tab icons "Icon_App", "Icon_Remains" and
-"Icon_Extensions" (white, 24 points), the badges "Remains_Badge_1digit" (15 by
+"Icon_Extensions" (white, 24 points), the skip list's "Icon_Remains_preferences"
+(the remains icon in navy, 24), the badges "Remains_Badge_1digit" (15 by
 15) and "Remains_Badge_2digits" (22 by 15), the news button "btn_news1" (30),
 its badge "news_badge" (12), the bottom bar's recommendation button
 "btn_recommendation" (30), the helper's help button "btn_help_Brisqo" with its
@@ -41,6 +42,11 @@ def remains(x, y):
     if rect(x, y, 9, 8, 15, 9) or rect(x, y, 9, 12, 15, 13) or rect(x, y, 9, 16, 13, 17):
         return WHITE
     return NONE
+
+
+def remains_preferences(x, y):
+    # The remains tab's icon in a colour that shows on the white skip list.
+    return NAVY if remains(x, y) == WHITE else NONE
 
 
 def extensions(x, y):
@@ -153,6 +159,7 @@ IMAGES = [
     ("Icon_App", 24, 24, app),
     ("Icon_Remains", 24, 24, remains),
     ("Icon_Extensions", 24, 24, extensions),
+    ("Icon_Remains_preferences", 24, 24, remains_preferences),
     ("Remains_Badge_1digit", 15, 15, badge_one),
     ("Remains_Badge_2digits", 22, 15, badge_two),
     ("btn_news1", 30, 30, news),
