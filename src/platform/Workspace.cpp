@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/LoginItems.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,8 +83,15 @@ Result<std::string> existingPhysical(std::string_view logicalPath) {
 }  // namespace
 
 Result<void> WorkspaceOpener::openLoginItemsSettings() {
-    systemLog("Workspace: the login items settings were asked for; this desktop has none to open");
-    return {};
+    // This system keeps the session's login items in one list file: where
+    // they are managed is that file, shown in the file manager.
+    const std::string list = sessionLoginItemsFile();
+    auto physical = existingPhysical(list);
+    if (!physical) {
+        systemLog("Workspace: the login items settings were asked for; there is no login items list yet");
+        return physical.error();
+    }
+    return revealFile(*physical);
 }
 
 Workspace& Workspace::sharedWorkspace() {

@@ -27,9 +27,10 @@ public:
     // The file manager's information window of the item; desktops without
     // one show the item selected instead.
     virtual Result<void> showInfo(const std::string& physicalPath) { return revealFile(physicalPath); }
-    // The system settings page of the items opened at login. This desktop
-    // has no such page: the request is written to the system log and nothing
-    // is started.
+    // Where the items opened at login are managed: this system keeps them in
+    // the session login items list (LoginItems.h), which is shown selected
+    // in the file manager; an error, written to the system log, while there
+    // is no list yet.
     virtual Result<void> openLoginItemsSettings();
 };
 
