@@ -133,7 +133,21 @@ Result<void> Workspace::activateFileViewerSelectingFile(std::string_view logical
 Result<void> Workspace::showInfoForFile(std::string_view logicalPath) {
     auto physical = existingPhysical(logicalPath);
     if (!physical) return physical.error();
+    std::function<void(const std::string&)> presenter;
+    {
+        std::lock_guard lock(g_openerMutex);
+        presenter = m_infoPresenter;
+    }
+    if (presenter) {
+        presenter(normalizePath(logicalPath));
+        return {};
+    }
     return opener()->showInfo(*physical);
+}
+
+void Workspace::setInfoPresenter(std::function<void(const std::string& logicalPath)> presenter) {
+    std::lock_guard lock(g_openerMutex);
+    m_infoPresenter = std::move(presenter);
 }
 
 Result<void> Workspace::openLoginItemsSettings() { return opener()->openLoginItemsSettings(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +58,12 @@ public:
     Result<void> openFile(std::string_view logicalPath);
     // Shows the item selected in the file manager.
     Result<void> activateFileViewerSelectingFile(std::string_view logicalPath);
-    // Opens the file manager's information window ("Show Info") of the item.
+    // Opens an information window ("Get Info") of the item: the program's own
+    // when it installed one, else the file manager's.
     Result<void> showInfoForFile(std::string_view logicalPath);
+    // The program's information window, called with the item's logical path
+    // (on the calling thread); nullptr goes back to the file manager's.
+    void setInfoPresenter(std::function<void(const std::string& logicalPath)> presenter);
     // Opens the system settings where the user manages the items opened at
     // login.
     Result<void> openLoginItemsSettings();
@@ -73,6 +78,7 @@ public:
 private:
     std::shared_ptr<WorkspaceOpener> opener() const;
     std::shared_ptr<WorkspaceOpener> m_testOpener;
+    std::function<void(const std::string&)> m_infoPresenter;
 };
 
 }  // namespace platform
