@@ -294,7 +294,7 @@ void AppDependenceCellView::paint(QPainter& painter, const QRect& row, const Con
     painter.setFont(nameFont);
     painter.setPen(commonTextColor().toQColor());
     painter.drawText(f.name, Qt::AlignLeft | Qt::AlignVCenter, elided(nameFont, content.name, Qt::ElideMiddle, f.name.width()));
-    if (!content.tickerHidden) {
+    if (!content.tickerHidden && !content.tickerOverlaid) {
         const QFont tickerFont = openSansWithSize(11);
         painter.setFont(tickerFont);
         painter.setPen(grey());

@@ -113,6 +113,8 @@ public:
         std::string openAlternateImage;
         bool tickerHidden = true;
         QString tickerText;
+        // The path is shown by the scrolling label laid over the row.
+        bool tickerOverlaid = false;
         bool sizeHidden = true;
         QString sizeText;
         bool progressAnimating = false;
