@@ -1,6 +1,6 @@
 #include "extensions/V8Cleaner.h"
 #include "platform/Dispatch.h"
-#include "foundation/AppNotification.h"
+#include "foundation/BrowserSettingsNotice.h"
 
 #include <iostream>
 
@@ -151,7 +151,7 @@ void ChromePluginsCleaner::cleanExtensionWithIdForProfile(const std::string& ext
         std::cerr << "Failed to remove extension " << extensionId << " from the secure preferences of profile "
                   << profileName << std::endl;
         // The results of the removal tell the user (once per run).
-        platform::mainQueue().async([] { AppNotification::CreateBrowserSettingsKeepRemovedExtensionNotification(); });
+        platform::mainQueue().async([] { postBrowserSettingsKeepRemovedExtensionNotification(); });
     }
 }
 

@@ -62,9 +62,6 @@ void AppNotification::CreateStartRescanNotification() { postName(kStartRescanNot
 void AppNotification::CreateContainerDataChangedNotification() { postName(kContainerDataChangedNotificationName); }
 void AppNotification::CreateFindInActiveViewNotification() { postName(kFindInActiveViewNotificationName); }
 void AppNotification::CreateSkipListChangedNotification() { postName(kSkipListChangedNotificationName); }
-void AppNotification::CreateBrowserSettingsKeepRemovedExtensionNotification() {
-    postName(kBrowserSettingsKeepRemovedExtensionNotificationName);
-}
 void AppNotification::CreateRevealInFinderNotification() { postName(kRevealInFinderNotificationName); }
 void AppNotification::CreateGetInfoNotification() { postName(kGetInfoNotificationName); }
 void AppNotification::CreateMakeWindowControlButtonsForemostNotification() {

@@ -30,10 +30,6 @@ inline constexpr std::string_view kItemSelectionChangedNotificationName = "Dupli
 inline constexpr std::string_view kContainerDataChangedNotificationName = "DuplicatesContainerDataChangedNotification";
 inline constexpr std::string_view kFindInActiveViewNotificationName = "FindInActiveViewNotification";
 inline constexpr std::string_view kSkipListChangedNotificationName = "SkipListChangedNotification";
-// A browser's protected settings still name an extension that a removal took
-// away (they cannot be edited without breaking the browser's own checks).
-inline constexpr std::string_view kBrowserSettingsKeepRemovedExtensionNotificationName =
-    "BrowserSettingsKeepRemovedExtensionNotification";
 inline constexpr std::string_view kRevealInFinderNotificationName = "RevealInFinderNotification";
 inline constexpr std::string_view kGetInfoNotificationName = "GetInfoNotification";
 inline constexpr std::string_view kMakeWindowControlButtonsForemostNotificationName =
@@ -140,7 +136,6 @@ public:
     static void CreateContainerDataChangedNotification();
     static void CreateFindInActiveViewNotification();
     static void CreateSkipListChangedNotification();
-    static void CreateBrowserSettingsKeepRemovedExtensionNotification();
     static void CreateRevealInFinderNotification();
     static void CreateGetInfoNotification();
     static void CreateMakeWindowControlButtonsForemostNotification();

@@ -15,6 +15,7 @@
 #include "TestClock.h"
 #include "platform/Bundle.h"
 #include "foundation/AppNotification.h"
+#include "foundation/BrowserSettingsNotice.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashManager.h"
@@ -291,7 +292,7 @@ TEST_F(SelectedFilesVCTest, TheResultsTellOnceThatABrowsersProtectedSettingsKeep
     auto run = pressRemove();
     ASSERT_TRUE(run);
     const std::string note = SelectedFilesLocalizable::browserSettingsKeepRemovedExtension();
-    for (int i = 0; i < 2; ++i) AppNotification::CreateBrowserSettingsKeepRemovedExtensionNotification();
+    for (int i = 0; i < 2; ++i) postBrowserSettingsKeepRemovedExtensionNotification();
     run->finish({run->items()[0]});
     ASSERT_EQ(shown.state(), State::FinishedWithErrors);
     EXPECT_FALSE(shown.resultStatus()->isHidden());
@@ -301,7 +302,7 @@ TEST_F(SelectedFilesVCTest, TheResultsTellOnceThatABrowsersProtectedSettingsKeep
 
     auto retry = pressRemove();
     ASSERT_TRUE(retry);
-    AppNotification::CreateBrowserSettingsKeepRemovedExtensionNotification();
+    postBrowserSettingsKeepRemovedExtensionNotification();
     retry->finish();
     EXPECT_EQ(shown.state(), State::Finished);
     EXPECT_EQ(shown.resultStatus()->text().toStdString().find(note), std::string::npos) << "not again after a retry";

@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include "foundation/AppNotification.h"
+#include "foundation/BrowserSettingsNotice.h"
 #include "platform/Dispatch.h"
 #include "removal/CustomBashScript.h"
 #include "review/RemoverDisplayInfo.h"
