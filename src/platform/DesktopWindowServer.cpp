@@ -3,6 +3,8 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <string_view>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <memory>

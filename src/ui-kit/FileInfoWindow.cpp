@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <cctype>
 #include <map>
 #include <unistd.h>
 
