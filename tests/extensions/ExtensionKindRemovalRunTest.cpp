@@ -3,6 +3,8 @@
 // removal run: the file goes to the user's Trash, a login item leaves the
 // session's list.
 #include <filesystem>
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include <gtest/gtest.h>
