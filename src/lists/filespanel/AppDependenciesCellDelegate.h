@@ -10,10 +10,11 @@
 #include "lists/filespanel/AppDependenciesOutlineModel.h"
 #include "lists/filespanel/CustomOutlineView.h"
 #include "lists/filespanel/TreeItemCellView.h"
+#include "ui-kit/UMTickerScrollView.h"
 
 class CustomOutlineView;
 class PopoverWithMessage;
-class UMTickerScrollView;
+
 class QWidget;
 
 // What the cells' buttons ask of the panel's controller.
