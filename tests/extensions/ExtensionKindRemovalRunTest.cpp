@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ const KindCase kKinds[] = {
     {"preference pane", ExtGroupTypePreferencePanes, "~/Library/PreferencePanes/Tuner.prefpane", nullptr},
     {"installation file", ExtGroupTypeInstallations, "~/Downloads/Sample Tools.pkg", nullptr},
 };
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.what; }
 
 class ExtensionKindRemovalRunTest : public ExtFixture, public ::testing::WithParamInterface<KindCase> {
 protected:
