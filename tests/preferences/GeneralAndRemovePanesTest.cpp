@@ -143,8 +143,14 @@ TEST_F(PreferencesTest, SliderLabelsFollowTheUserLocale) {
     if (savedLang) ::setenv("LANG", savedLang->c_str(), 1);
     else ::unsetenv("LANG");
     if (megabytes == "500 MB") GTEST_SKIP() << "no French unit texts on this machine";
-    EXPECT_EQ(megabytes, "500\u00a0Mo");
-    EXPECT_EQ(years, "2\u00a0ans");
+    // French sets a no-break space (of one width or another) before the unit.
+    auto spaced = [](std::string text) {
+        for (const std::string nbsp : {"\u00a0", "\u202f"})
+            for (size_t at = text.find(nbsp); at != std::string::npos; at = text.find(nbsp)) text.replace(at, nbsp.size(), " ");
+        return text;
+    };
+    EXPECT_EQ(spaced(megabytes), "500 Mo");
+    EXPECT_EQ(spaced(years), "2 ans");
 }
 
 TEST_F(PreferencesTest, TheRemovePaneFollowsTheSuccessWindowSettingAndOpensTheLogsFolder) {

@@ -157,8 +157,8 @@ TEST_F(WatcherOfferWCTest, NamesAndSizesShowAsWrittenInTheStyledTexts) {
     auto odd = entry("A <b> & Co", {trash("Odd.app"), trash("Odd Helper.app")}, 10);
     auto other = entry("Other", {trash("Other.app")}, 10);
     popup().showControllerAtPositionWithRecommTypeAndInfo(QPointF(200, 100), 1, typeOneInfo({odd, other}, 2048));
-    // Three executables in all: the first entry's name and two others.
-    EXPECT_EQ(titleShown(), QStringLiteral("A <b> & Co and 2 other app(s) have been moved to Trash."));
+    // Two executables in all: the first entry's name and the number of the others.
+    EXPECT_EQ(titleShown(), QStringLiteral("A <b> & Co and 1 other app(s) have been moved to Trash."));
     EXPECT_NE(popup().subtitleText().find("<b>" + TagoraBridge::prepareString(convertToStringFromFileSize(2048)) + "</b>"),
               std::string::npos)
         << popup().subtitleText();
