@@ -13,7 +13,6 @@ class QLabel;
 // permissions. Texts are plain; nothing in it changes the item. One window
 // per item: asking again for an item that has one brings that window forward.
 class FileInfoWindow : public QWidget {
-    Q_OBJECT
 public:
     static constexpr int kWidth = 360;
 

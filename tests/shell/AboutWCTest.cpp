@@ -6,6 +6,7 @@
 #include "shell/AboutWC.h"
 #include "foundation/Consts.h"
 #include "promotions/PromoManager.h"
+#include "promotions/PromoSettings.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/UIAccessibilityID.h"
 
