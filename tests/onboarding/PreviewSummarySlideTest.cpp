@@ -6,9 +6,7 @@
 
 #include "OnboardingFixture.h"
 #include "TestClock.h"
-#include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
-#include "knowledge/DomainBundleIdentifier.h"
 #include "foundation/AppNotification.h"
 #include "lists/ScanResultInfoViewController.h"
 #include "onboarding/PreviewSummaryScanResultsTabOverlayVC.h"
@@ -129,12 +127,14 @@ TEST_F(PreviewSummarySlideTest, TheRefreshEndsWithTheSlide) {
     ASSERT_TRUE(slide->isFakeMode());
     ScanResultInfoViewController* copy = slide->scanResultsController();
     ASSERT_TRUE(copy && copy->data());
-    const int64_t before = copy->data()->countOfApps;
-    AppsListManager::GetInstance().getList()->addAppWithIdentifier(
-        DomainBundleIdentifier::initWithBundleId("com.example.arrived"));
-    EXPECT_EQ(copy->data()->countOfApps, before) << "not before the next refresh";
+    // A scan starts: its sizes are still coming, which the copy shows once
+    // refreshed.
+    EXPECT_TRUE(copy->data()->appsSizeIsCalculated);
+    AppsListManager::GetInstance().setIsScanning(true);
+    EXPECT_TRUE(copy->data()->appsSizeIsCalculated) << "not before the next refresh";
     clock.advance(PreviewSummaryScanResultsTabOverlayVC::kRefreshInterval);
-    EXPECT_EQ(copy->data()->countOfApps, before + 1);
+    EXPECT_FALSE(copy->data()->appsSizeIsCalculated);
+    AppsListManager::GetInstance().setIsScanning(false);
 
     QPointer<QWidget> copyView = copy->view();
     slide.reset();

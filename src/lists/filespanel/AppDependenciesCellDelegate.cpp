@@ -48,7 +48,7 @@ void AppDependenciesCellDelegate::placePathTicker(const QModelIndex& index, bool
     const bool fileRow = index.isValid() && filesModel() && filesModel()->kindOf(index) == Kind::Item;
     const auto content = fileRow ? itemContent(index) : AppDependenceCellView::Content{};
     if (!fileRow || content.tickerHidden || content.tickerText.isEmpty()) {
-        if (m_pathTicker->isVisible()) {
+        if (!m_pathTicker->isHidden()) {
             m_pathTicker->mouseExited();
             m_pathTicker->hide();
             if (m_pathTickerRow.isValid()) m_outline->viewport()->update(rowRect(m_pathTickerRow));
@@ -58,7 +58,7 @@ void AppDependenciesCellDelegate::placePathTicker(const QModelIndex& index, bool
     }
     const QRect ticker = m_itemCell.frames(rowRect(index), content).ticker;
     m_pathTicker->setGeometry(ticker);
-    if (!restart && m_pathTicker->isVisible()) return;
+    if (!restart && !m_pathTicker->isHidden()) return;
     m_pathTickerRow = index;
     m_pathTicker->setStringValue(content.tickerText.toStdString());
     m_pathTicker->show();
@@ -157,7 +157,7 @@ void AppDependenciesCellDelegate::paint(QPainter* painter, const QStyleOptionVie
             content.icon = it->second;
             // The scrolling label shows this row's path over it.
             content.tickerOverlaid =
-                m_pathTicker && m_pathTicker->isVisible() && QModelIndex(m_pathTickerRow) == index;
+                m_pathTicker && !m_pathTicker->isHidden() && QModelIndex(m_pathTickerRow) == index;
             m_itemCell.paint(*painter, row, content, hovered);
             break;
         }
