@@ -122,6 +122,10 @@ TEST_F(PreviewSummarySlideTest, TheCopyIsAWhiteSummaryCentredInItsBackdropWithou
 // clock while the slide is up, and the refresh goes with the slide.
 TEST_F(PreviewSummarySlideTest, TheRefreshEndsWithTheSlide) {
     TestClock clock;
+    // Made on this clock, so that its refresh runs on it.
+    slide = std::make_unique<PreviewSummaryScanResultsTabOverlayVC>();
+    slide->setAppsListView(list);
+    slide->showResultsViewGettingBlock = [this]() -> QWidget* { return summaryShown ? summary : nullptr; };
     summaryShown = false;
     slide->showOverlayOnViewAnimated(window.get(), false);
     ASSERT_TRUE(slide->isFakeMode());
