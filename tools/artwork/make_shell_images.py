@@ -6,7 +6,8 @@ into resources/images: the tab icons "Icon_App", "Icon_Remains" and
 15) and "Remains_Badge_2digits" (22 by 15), the news button "btn_news1" (30),
 its badge "news_badge" (12), the bottom bar's recommendation button
 "btn_recommendation" (30), the helper's help button "btn_help_Brisqo" with its
-pressed "btn_help_Brisqo_click" (22), the About window's globe "www" (16) and the main
+pressed "btn_help_Brisqo_click" (22), the review's status marks "ok" and
+"error" (16), the About window's globe "www" (16) and the main
 window's own buttons (14): "btn_red", "btn_yellow" and "btn_green", each with
 its hovered "_select" image (a cross, a bar, a plus), and the green button's
 "btn_green_select-1" (enter full screen) and "btn_green_select-2" (leave it). Run again
@@ -25,6 +26,8 @@ NAVY = hexrgb("4a5b84") + (255,)
 LINK = hexrgb("2e6cb6") + (255,)
 ORANGE = hexrgb("f08a24") + (255,)
 HELP = hexrgb("9aa0ad") + (255,)
+GREEN = hexrgb("57b846") + (255,)
+ERROR_RED = hexrgb("e24a40") + (255,)
 HELP_DOWN = hexrgb("6f7685") + (255,)
 
 
@@ -89,6 +92,21 @@ def help_button(disc):
         stem = rect(x, y, 10, 11.5, 12, 14)
         dot = (x - 11) ** 2 + (y - 16.5) ** 2 <= 1.6
         return WHITE if hook or stem or dot else disc
+    return shape
+
+
+def status_mark(removed):
+    # The review's marks after a run: a white tick on green, a white "!" on red.
+    disc = GREEN if removed else ERROR_RED
+
+    def shape(x, y):
+        if (x - 8) ** 2 + (y - 8) ** 2 > 56:
+            return NONE
+        if removed:
+            on_short = abs((x - 4.5) - (y - 8.5)) <= 1.3 and 4 <= x <= 7.5
+            on_long = abs((x - 7) + (y - 11)) <= 1.3 and 7 <= x <= 12
+            return WHITE if on_short or on_long else disc
+        return WHITE if rect(x, y, 7, 3.5, 9, 9.5) or rect(x, y, 7, 11, 9, 13) else disc
     return shape
 
 
@@ -167,6 +185,8 @@ IMAGES = [
     ("btn_recommendation", 30, 30, recommendation),
     ("btn_help_Brisqo", 22, 22, help_button(HELP)),
     ("btn_help_Brisqo_click", 22, 22, help_button(HELP_DOWN)),
+    ("ok", 16, 16, status_mark(True)),
+    ("error", 16, 16, status_mark(False)),
     ("www", 16, 16, globe),
     ("btn_red", 14, 14, window_button("red")),
     ("btn_red_select", 14, 14, window_button("red", cross)),
