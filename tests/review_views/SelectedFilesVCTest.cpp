@@ -19,6 +19,7 @@
 #include "review/RemoveDisplayFileItem.h"
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashManager.h"
+#include "review/views/SelectedFilesDialogPurposeViewController.h"
 #include "review/views/SelectedFilesVC.h"
 #include "review/views/UnremovedFileHintWC.h"
 #include "settings/UserDefaultsSettings.h"
@@ -244,6 +245,14 @@ TEST_F(SelectedFilesVCTest, ARunShowsRemovingAndEndsFinishedWithTheCleanedSize) 
     EXPECT_EQ(outlineGroups(), std::vector<std::string>{SelectedFilesLocalizable::removingItems()});
     const QImage removing = grab("ReviewPanelRemoving.png");
     EXPECT_EQ(removing.size() / removing.devicePixelRatio(), QSize(1000, 697));
+    // The purpose line follows its container on every side.
+    auto* purpose = shown.purposeTitleViewController();
+    ASSERT_TRUE(purpose && purpose->parentWidget());
+    EXPECT_EQ(purpose->geometry(), purpose->parentWidget()->rect());
+    panel->view()->resize(1200, 697);
+    EXPECT_EQ(purpose->geometry(), purpose->parentWidget()->rect());
+    EXPECT_GT(purpose->width(), 1000 - 1);
+    panel->view()->resize(1000, 697);
 
     run->finish();
     EXPECT_EQ(shown.state(), State::Finished);

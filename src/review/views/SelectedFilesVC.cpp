@@ -1,5 +1,7 @@
 #include "review/views/SelectedFilesVC.h"
 
+#include "ui-kit/ViewMasks.h"
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -198,7 +200,6 @@ void SelectedFilesVC::layoutSubviews() {
     m_labelCleanedSize->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_resultStatus->setGeometry(middleLeft, 0, middleWidth, SelectedFilesView::kBottomBarHeight);
     m_resultStatus->setAlignment(Qt::AlignCenter);
-    if (m_purposeTitleViewController) m_purposeTitleViewController->setGeometry(m_purposeTitleContainer->rect());
 }
 
 void SelectedFilesVC::awakeFromNib() {
@@ -210,6 +211,8 @@ void SelectedFilesVC::awakeFromNib() {
     m_showSuccessfulRemoveState->setChecked(UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow());
     m_purposeTitleViewController = new SelectedFilesDialogPurposeViewController(m_purposeTitleContainer);
     m_purposeTitleViewController->setGeometry(m_purposeTitleContainer->rect());
+    // It follows its container on every side.
+    applyAllMasks(m_purposeTitleViewController);
 
     dragAndDropWasDisabled = false;
     auto& center = platform::NotificationCenter::defaultCenter();
