@@ -11,7 +11,7 @@ BRISQO_PACKAGES=(
   libplist-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
   libminizip-dev zlib1g-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libbenchmark-dev
-  fonts-open-sans xvfb dbus-daemon
+  libxcb1-dev fonts-open-sans xvfb dbus-daemon
 )
 
 brisqo_install_packages() {

@@ -25,6 +25,7 @@
 #include "lists/AppsListVC.h"
 #include "lists/filespanel/AppDependenciesVC.h"
 #include "onboarding/HowToUseAppOverlayVC.h"
+#include "platform/Workspace.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
@@ -45,6 +46,7 @@
 #include "tracking/MessageDelivery.h"
 #include "tracking/WatcherSettings.h"
 #include "tracking/views/RemoveFromNotificationWC.h"
+#include "ui-kit/FileInfoWindow.h"
 #include "ui-kit/AlertPresenter.h"
 
 namespace {
@@ -179,6 +181,9 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     };
     // The how-to-use tutorial over the main window.
     HowToUseAppOverlayVC::install();
+    // "Get Info" opens the program's own information window of the item.
+    platform::Workspace::sharedWorkspace().setInfoPresenter(
+        [](const std::string& path) { FileInfoWindow::showForPath(path); });
     // Dropped, opened and chosen applications are offered for removal.
     installDragAndDropManager(*delegate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [weak = std::weak_ptr(delegate)](Qt::ApplicationState state) {

@@ -6,10 +6,12 @@
 #include "extensions/GenericExtGroup.h"
 #include "foundation/FileItem.h"
 #include "foundation/PathsGenerator.h"
+#include "knowledge/ZipArchiveMember.h"
 #include "leftovers/AppReport.h"
 #include "leftovers/DepFileItem.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/Root.h"
 
 using browser_files::join;
 using Json = nlohmann::ordered_json;
@@ -43,6 +45,36 @@ std::optional<std::string> filePathOfURL(const std::string& url) {
         }
     }
     if (path.find('\0') != std::string::npos) return std::nullopt;
+    return path;
+}
+
+constexpr uint64_t kMaxPackageBytes = 64ull * 1024 * 1024;
+constexpr uint64_t kMaxIconBytes = 2ull * 1024 * 1024;
+
+// "jar:file:///…/extensions/<id>.xpi!/icons/icon.png": the add-on's package
+// (a ZIP archive) and a file inside it. The icon is copied out into the
+// private temporary folder, so that the views load it as any image file.
+std::optional<std::string> iconFromPackageURL(const std::string& url, const std::string& profile,
+                                              const std::string& extensionId) {
+    const std::string prefix = "jar:";
+    const size_t bang = url.find("!/");
+    if (url.compare(0, prefix.size(), prefix) != 0 || bang == std::string::npos) return std::nullopt;
+    auto package = filePathOfURL(url.substr(prefix.size(), bang - prefix.size()));
+    auto member = filePathOfURL("file:///" + url.substr(bang + 2));  // decodes the escapes the same way
+    if (!package || !member || member->size() < 2) return std::nullopt;
+    auto info = platform::fileInfo(*package, true);
+    if (!info || !info->isRegular() || info->size > kMaxPackageBytes || !browser_files::isPathInside(*package, profile))
+        return std::nullopt;
+    auto bytes = platform::readFile(*package, kMaxPackageBytes);
+    if (!bytes) return std::nullopt;
+    auto icon = zipArchiveMember(*bytes, member->substr(1), kMaxIconBytes);
+    if (!icon || icon->empty()) return std::nullopt;
+    std::string extension = platform::pathExtension(*member);
+    if (extension.empty() || !browser_files::isSinglePathComponent(extension)) extension = "png";
+    const std::string folder = join(platform::temporaryDirectory(), "firefox-icons");
+    if (!platform::createDirectory(folder, true, 0700)) return std::nullopt;
+    const std::string path = join(folder, extensionId + "." + extension);
+    if (!platform::writeFileAtomically(path, *icon)) return std::nullopt;
     return path;
 }
 
@@ -102,10 +134,14 @@ void parseExtensionsInFolder(const std::string& firefoxFolder, const FirefoxAddo
             record.version = version->get<std::string>();
         if (auto icons = addon.find("icons"); icons != addon.end() && icons->is_object() && !icons->empty() &&
                                                icons->begin()->is_string()) {
-            // Only a local file of the profile: nothing is ever fetched.
-            if (auto path = filePathOfURL(icons->begin()->get<std::string>())) {
+            // Only a local file of the profile, or a file inside the add-on's
+            // own package there: nothing is ever fetched.
+            const std::string url = icons->begin()->get<std::string>();
+            if (auto path = filePathOfURL(url)) {
                 auto info = platform::fileInfo(*path, true);
                 if (info && info->isRegular() && browser_files::isPathInside(*path, *profile)) record.iconPath = *path;
+            } else {
+                record.iconPath = iconFromPackageURL(url, *profile, record.extensionId);
             }
         }
         std::string dataFolder = join(*profile, "browser-extension-data/" + record.extensionId);

@@ -16,7 +16,8 @@ struct FirefoxAddonRecord {
     std::optional<std::string> name;
     std::string extensionId;
     std::optional<std::string> version;
-    // A local icon file inside the profile folder; no other icon is used.
+    // A local icon file inside the profile folder, or a copy of the icon
+    // inside the add-on's package; no other icon is used.
     std::optional<std::string> iconPath;
     // The package and the data folder, each only when it exists inside the profile.
     std::shared_ptr<DepFileItem> package;

@@ -277,7 +277,9 @@ void GenericExtItem::addDependenciesOfSoleListingEntry(const std::shared_ptr<App
 }
 
 std::optional<std::string> GenericExtItem::iconSourcePath() const {
-    return m_groupType == ExtGroupTypeLaunchAgents ? m_mainAppPath : m_executablePath;
+    // Launch agents and the login items inside an application show the
+    // application (only those items know one), not the helper they start.
+    return m_groupType == ExtGroupTypeLaunchAgents || m_mainAppPath ? m_mainAppPath : m_executablePath;
 }
 
 AppIcon GenericExtItem::buildIcon() const {

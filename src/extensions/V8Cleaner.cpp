@@ -1,4 +1,6 @@
 #include "extensions/V8Cleaner.h"
+#include "platform/Dispatch.h"
+#include "foundation/BrowserSettingsNotice.h"
 
 #include <iostream>
 
@@ -145,9 +147,12 @@ void ChromePluginsCleaner::cleanExtensionWithIdForProfile(const std::string& ext
     V8Cleaner::shared().cleanPreferencesForExtensionWithIdAndPreferencesPath(extensionId,
                                                                              browser_files::join(folder, "Preferences"));
     if (V8Cleaner::shared().cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath(
-            extensionId, browser_files::join(folder, "Secure Preferences")))
+            extensionId, browser_files::join(folder, "Secure Preferences"))) {
         std::cerr << "Failed to remove extension " << extensionId << " from the secure preferences of profile "
                   << profileName << std::endl;
+        // The results of the removal tell the user (once per run).
+        platform::mainQueue().async([] { postBrowserSettingsKeepRemovedExtensionNotification(); });
+    }
 }
 
 OperaPluginsCleaner& OperaPluginsCleaner::shared() {

@@ -1,10 +1,52 @@
 #include "foundation/FileItemStateFootPrint.h"
 
+#include <unistd.h>
+
+#include <vector>
+
+#include "foundation/PathsGenerator.h"
+#include "platform/FileManager.h"
 #include "platform/FileReference.h"
+#include "platform/Root.h"
+#include "platform/Volumes.h"
+
+namespace {
+
+// The Trash folders an item of `sourcePath` is moved into: the user's own
+// Trash and, for an item on another volume, that volume's Trash of the user.
+std::vector<std::string> trashFoldersFor(const std::string& sourcePath) {
+    std::vector<std::string> folders{PathsGenerator::GetInstance().buildTrashDirectory()};
+    std::string folder = platform::deletingLastPathComponent(sourcePath);
+    while (!folder.empty() && folder != "/" && !platform::fileInfo(folder, false))
+        folder = platform::deletingLastPathComponent(folder);
+    if (auto volume = platform::volumeOfItem(folder.empty() ? "/" : folder); volume && !volume->isStartupVolume())
+        folders.push_back(platform::appendPathComponent(platform::appendPathComponent(volume->path, ".Trashes"),
+                                                        std::to_string(::getuid())));
+    return folders;
+}
+
+// A reference that could not keep a descriptor (the process holds too many)
+// does not follow its item. Every route of the removal engine moves an item
+// to the top level of a Trash folder, perhaps under a new name, so the item
+// is looked for there by its identity; the log then still says where each
+// moved file went.
+std::optional<std::string> findInTrash(const std::string& sourcePath, const platform::FileReference& reference) {
+    for (const auto& trash : trashFoldersFor(sourcePath)) {
+        auto entries = platform::contentsOfDirectoryWithInfo(trash);
+        if (!entries) continue;
+        for (const auto& entry : *entries)
+            if (entry.info && entry.info->device == reference.device() && entry.info->inode == reference.inode())
+                return platform::appendPathComponent(trash, entry.name);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 FileItemStateFootPrint::FileItemStateFootPrint(const std::string& sourcePath,
                                                const std::shared_ptr<platform::FileReference>& referenceUrl) {
     std::optional<std::string> current = referenceUrl ? referenceUrl->currentPath() : std::nullopt;
+    if (!current && referenceUrl && !referenceUrl->followsMoves()) current = findInTrash(sourcePath, *referenceUrl);
     if (!current) {
         isRemoved = true;
     } else if (*current != sourcePath) {

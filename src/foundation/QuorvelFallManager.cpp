@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <mutex>
 #include <sstream>
@@ -92,6 +93,10 @@ bool writeMarker(bool isSignal, int signo, int code, int errnum, int status, con
     const long thread = long(::syscall(SYS_gettid));
     writeField(fd, "thread=", thread);
     writeField(fd, "main=", thread == long(::getpid()) ? 1 : 0);
+    // Taken now, not when the report is read at the next launch.
+    struct timespec at {};
+    if (::clock_gettime(CLOCK_REALTIME, &at) == 0) writeField(fd, "time=", long(at.tv_sec));
+    if (::clock_gettime(CLOCK_BOOTTIME, &at) == 0) writeField(fd, "uptime=", long(at.tv_sec));
     if (reason) {
         writeText(fd, "reason=");
         // One line: a line break in the reason would end the field.
@@ -252,6 +257,8 @@ std::optional<FallRecord> QuorvelFallManager::takeFallRecord() {
                 else if (key == "reason") r.reason = value;
                 else if (key == "thread") r.thread = std::strtol(value.c_str(), nullptr, 10);
                 else if (key == "main") r.onMainThread = value == "1";
+                else if (key == "time") r.time = std::strtoll(value.c_str(), nullptr, 10);
+                else if (key == "uptime") r.uptime = std::strtoll(value.c_str(), nullptr, 10);
             }
             if (known) record = std::move(r);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,8 +14,8 @@
 // The handlers do only async-signal-safe work: the marker folder is opened and
 // the unwinder loaded at installation; a crash chains the handler function
 // installed before ours, writes the marker (created afresh, never through a
-// link, mode 0600) with the signal's number, code, errno and the crashing
-// thread's frames, restores the default action and raises the signal again.
+// link, mode 0600) with the signal's number, code, errno, the time and the
+// system's uptime at the crash and the crashing thread's frames, restores the default action and raises the signal again.
 // SIGPIPE is ignored (a closed pipe is an error value, not a crash); SIGALRM
 // keeps its default.
 
@@ -32,6 +33,8 @@ struct FallRecord {
     int status = 0;
     long thread = 0;     // the crashing thread's id
     bool onMainThread = false;
+    std::optional<int64_t> time;    // seconds since 1970 at the crash
+    std::optional<int64_t> uptime;  // the system's uptime in seconds at the crash
     std::string reason;  // an exception's what()
     std::string frames;  // the crashing thread's frames, one a line
 };

@@ -1,5 +1,7 @@
 #include "helper/RichNotificationWC.h"
 
+#include "foundation/Consts.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
@@ -97,9 +99,7 @@ void RichNotificationWC::windowDidLoad() {
     m_helpButton = new QPushButton(view);
     m_helpButton->setObjectName("helpButton");
     m_helpButton->setFlat(true);
-    const QImage help = imageNamed("btn_help_Brisqo");
-    if (!help.isNull()) m_helpButton->setIcon(QIcon(QPixmap::fromImage(help)));
-    else m_helpButton->setText("?");
+    setButtonImages(m_helpButton, imageNamed("btn_help_Brisqo"), imageNamed("btn_help_Brisqo_click"));
     m_helpButton->setFixedSize(22, 22);
     top->addWidget(m_titleLabel, 1);
     top->addWidget(m_helpButton);
@@ -120,7 +120,7 @@ void RichNotificationWC::windowDidLoad() {
 
     m_styles = generateDefaultTextStyles();
     updateText();
-    m_titleLabel->setText(QString::fromStdString(RichNotificationWCLocalizable::titleWithAppName(kMainAppName)));
+    m_titleLabel->setText(QString::fromStdString(RichNotificationWCLocalizable::titleWithAppName(Consts::GetInstance().getMainAppName())));
     QObject::connect(m_helpButton, &QPushButton::clicked, this, [this] { onShowHelp(); });
     QObject::connect(m_closeButton, &QPushButton::clicked, this, [this] { onNotificationClose(); });
     QObject::connect(m_completeButton, &QPushButton::clicked, this, [this] { onSelectCompleteUninstall(); });
@@ -220,8 +220,9 @@ void RichNotificationWC::onShowHelp() {
         std::lock_guard lock(g_hooksMutex);
         opener = g_urlOpener;
     }
-    if (opener) opener(std::string(kHelpURL));
-    else QDesktopServices::openUrl(QUrl(QString::fromUtf8(kHelpURL.data(), int(kHelpURL.size()))));
+    const std::string help = Consts::GetInstance().getCustomNotificationHelpURL();
+    if (opener) opener(help);
+    else QDesktopServices::openUrl(QUrl(QString::fromStdString(help)));
     hideNotification();
 }
 

@@ -58,8 +58,6 @@ class RichNotificationWC : public QObject,
     Q_OBJECT
 public:
     static constexpr double kKeepAfterShowSeconds = 2.0;
-    static constexpr std::string_view kMainAppName = "Brisqo";
-    static constexpr std::string_view kHelpURL = "https://www.quorvel.com/help/brisqo/check-removed-apps";
 
     static std::shared_ptr<RichNotificationWC> create();
     ~RichNotificationWC() override;
@@ -86,6 +84,7 @@ public:
     const std::string& mainAppName() const { return m_mainAppName; }
     RichNotificationWindow* window() const { return m_window; }
     QPushButton* completeUninstallButton() const { return m_completeButton; }
+    QPushButton* helpButton() const { return m_helpButton; }
     QPushButton* closeButton() const { return m_closeButton; }
 
     // Tests: the other-copy test and the opening of the help page.

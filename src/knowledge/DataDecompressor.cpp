@@ -10,7 +10,7 @@
 #include <openssl/evp.h>
 
 #include "knowledge/DataChangeCommon.h"
-#include "platform/UserDefaults.h"
+#include "foundation/TrustedSettings.h"
 
 using F = StoredDataFormat;
 
@@ -286,7 +286,7 @@ std::string DataDecompressor::dataFromDataWithRange(std::string_view data, size_
 }
 
 std::string DataDecompressor::passphraseSetting() {
-    std::optional<std::string> setting = platform::UserDefaults::standard().stringForKey(kPassphraseKey);
+    std::optional<std::string> setting = trustedSettingString(kPassphraseKey);
     return setting && !setting->empty() ? *setting : std::string(StoredDataFormat::kDefaultPassphrase);
 }
 

@@ -14,8 +14,9 @@
 // it; the caller wipes the plain bytes when done with them.
 class DataDecompressor {
 public:
-    // The user-defaults key of the passphrase setting; without a text there,
-    // StoredDataFormat::kDefaultPassphrase.
+    // The key of the passphrase among the bundle's trusted settings (never
+    // the user's preferences, which any program of the user can write);
+    // without a text there, StoredDataFormat::kDefaultPassphrase.
     static constexpr std::string_view kPassphraseKey = "KnowledgeBase:Password";
     static std::string passphraseSetting();
 

@@ -13,6 +13,7 @@
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
+#include "platform/SystemLog.h"
 
 namespace {
 
@@ -240,16 +241,27 @@ bool KnowledgeBase::parseDataFromFileDownloaded(bool downloaded, KnowledgeBaseSn
     bool parsed = false;
     if (path) {
         const bool isDownloadedFile = path != embedded;
+        const char* failure = nullptr;
         if (auto stored = readStoredFile(*path, isDownloadedFile)) {
             if (auto plain = DataDecompressor::decompressData(*stored)) {
                 if (auto document = KBXMLDocument::initWithData(*plain)) {
                     applyDocument(*document, *plain, snapshot);
                     snapshot.m_fromDownloadedFile = isDownloadedFile;
                     parsed = true;
+                } else {
+                    failure = "is not a knowledge base document";
                 }
                 DataChangeCommon::wipe(*plain);
+            } else {
+                failure = "cannot be unscrambled";
             }
+        } else {
+            failure = isDownloadedFile ? "cannot be read or its signature does not match" : "cannot be read";
         }
+        // A base that is there but unusable is never passed over silently.
+        if (failure)
+            platform::systemLog("Knowledge base " + *path + " " + failure +
+                                (isDownloadedFile ? "; using the built-in one" : ""));
     }
     if (!parsed && downloaded) return parseDataFromFileDownloaded(false, snapshot);
     return parsed;

@@ -2,6 +2,7 @@
 
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "platform/Root.h"
+#include "platform/Workspace.h"
 #include "removal/DockChanger.h"
 #include "removal/UnifiedDocIconRemover.h"
 
@@ -14,7 +15,7 @@ std::shared_ptr<AppDependencyDocIconItem> AppDependencyDocIconItem::initWithPath
     return item;
 }
 
-std::string AppDependencyDocIconItem::getName() const { return platform::lastPathComponent(m_sAppPath); }
+std::string AppDependencyDocIconItem::getName() const { return platform::Workspace::displayNameAtPath(m_sAppPath); }
 
 platform::WorkspaceIcon AppDependencyDocIconItem::getIcon() const {
     return platform::Workspace::sharedWorkspace().iconForFile(m_sAppPath);

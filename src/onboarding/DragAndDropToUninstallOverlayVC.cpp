@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "shell/Consts.h"
+#include "foundation/Consts.h"
 #include "strings/DragAndDropLocalizable.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/DashedBorderedView.h"
@@ -35,7 +35,7 @@ void DragAndDropToUninstallOverlayVC::buildLayout() {
 void DragAndDropToUninstallOverlayVC::awakeFromNib() {
     m_dashedBorderedView->initValues();
     m_dashedBorderedView->borderColor = hexColor("f4f5fA");
-    setPlainText(m_descriptionLabel, DragAndDropLocalizable::overlayTextWithAppName(ShellPromo::getAppShortName()));
+    setPlainText(m_descriptionLabel, DragAndDropLocalizable::overlayTextWithAppName(Consts::GetInstance().getMainAppName()));
 }
 
 void DragAndDropToUninstallOverlayVC::layoutSubviews() {

@@ -18,12 +18,14 @@ namespace platform {
 namespace {
 
 std::atomic<long> g_heldDescriptors{0};
+std::atomic<long> g_budgetForTesting{-1};
 
 // A quarter of the descriptor limit, so that a large removal pass never
 // starves the work it is logging. The soft limit is first raised to the hard
 // one: desktop sessions start programs with a soft limit of 1024, which would
 // let a pass of a few hundred items lose track of the ones it moved.
 long descriptorBudget() {
+    if (long forTesting = g_budgetForTesting.load(); forTesting >= 0) return forTesting;
     static const long budget = [] {
         rlimit limit{};
         if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 256L;
@@ -70,6 +72,8 @@ std::string logicalFromCanonical(const std::string& physical) {
 }
 
 }  // namespace
+
+void FileReference::setDescriptorBudgetForTesting(long budget) { g_budgetForTesting = budget; }
 
 FileReference::FileReference(std::string path, uint64_t device, uint64_t inode, int fd)
     : m_path(std::move(path)), m_device(device), m_inode(inode), m_fd(fd) {}

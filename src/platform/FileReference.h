@@ -26,6 +26,14 @@ public:
     // The item's logical path now, or nothing when it was removed.
     std::optional<std::string> currentPath() const;
 
+    // Whether the reference holds a descriptor and so follows the item
+    // wherever it is moved on its volume.
+    bool followsMoves() const { return m_fd >= 0; }
+
+    // How many references may hold a descriptor at once (a quarter of the
+    // descriptor limit unless set here).
+    static void setDescriptorBudgetForTesting(long budget);
+
     const std::string& originalPath() const { return m_path; }
     uint64_t device() const { return m_device; }
     uint64_t inode() const { return m_inode; }

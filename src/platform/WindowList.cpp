@@ -1,5 +1,7 @@
 #include "platform/WindowList.h"
 
+#include "platform/DesktopWindowServer.h"
+
 #include <mutex>
 
 namespace platform {
@@ -26,7 +28,7 @@ std::shared_ptr<WindowServer>& installed() {
 }  // namespace
 
 std::shared_ptr<WindowServer> windowServer() {
-    static const auto system = std::make_shared<WindowServer>();
+    static const std::shared_ptr<WindowServer> system = std::make_shared<DesktopWindowServer>();
     std::lock_guard lock(g_mutex);
     if (auto& server = installed()) return server;
     return system;

@@ -8,10 +8,9 @@
 
 #include "platform/RunningApplications.h"
 
-// The windows on screen and the bringing forward of an application, as far
-// as this platform has them. A desktop session here gives no list of other
-// programs' windows, so the list is empty: the system's authentication
-// dialog comes forward by itself. Tests replace the whole service.
+// The windows on screen and the bringing forward of an application. The base
+// service knows no windows; the system's service is the desktop session's
+// (DesktopWindowServer.h). Tests replace the whole service.
 namespace platform {
 
 struct OnScreenWindow {

@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/LoginItems.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,8 +83,15 @@ Result<std::string> existingPhysical(std::string_view logicalPath) {
 }  // namespace
 
 Result<void> WorkspaceOpener::openLoginItemsSettings() {
-    systemLog("Workspace: the login items settings were asked for; this desktop has none to open");
-    return {};
+    // This system keeps the session's login items in one list file: where
+    // they are managed is that file, shown in the file manager.
+    const std::string list = sessionLoginItemsFile();
+    auto physical = existingPhysical(list);
+    if (!physical) {
+        systemLog("Workspace: the login items settings were asked for; there is no login items list yet");
+        return physical.error();
+    }
+    return revealFile(*physical);
 }
 
 Workspace& Workspace::sharedWorkspace() {
@@ -124,7 +133,21 @@ Result<void> Workspace::activateFileViewerSelectingFile(std::string_view logical
 Result<void> Workspace::showInfoForFile(std::string_view logicalPath) {
     auto physical = existingPhysical(logicalPath);
     if (!physical) return physical.error();
+    std::function<void(const std::string&)> presenter;
+    {
+        std::lock_guard lock(g_openerMutex);
+        presenter = m_infoPresenter;
+    }
+    if (presenter) {
+        presenter(normalizePath(logicalPath));
+        return {};
+    }
     return opener()->showInfo(*physical);
+}
+
+void Workspace::setInfoPresenter(std::function<void(const std::string& logicalPath)> presenter) {
+    std::lock_guard lock(g_openerMutex);
+    m_infoPresenter = std::move(presenter);
 }
 
 Result<void> Workspace::openLoginItemsSettings() { return opener()->openLoginItemsSettings(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,9 +28,10 @@ public:
     // The file manager's information window of the item; desktops without
     // one show the item selected instead.
     virtual Result<void> showInfo(const std::string& physicalPath) { return revealFile(physicalPath); }
-    // The system settings page of the items opened at login. This desktop
-    // has no such page: the request is written to the system log and nothing
-    // is started.
+    // Where the items opened at login are managed: this system keeps them in
+    // the session login items list (LoginItems.h), which is shown selected
+    // in the file manager; an error, written to the system log, while there
+    // is no list yet.
     virtual Result<void> openLoginItemsSettings();
 };
 
@@ -56,8 +58,12 @@ public:
     Result<void> openFile(std::string_view logicalPath);
     // Shows the item selected in the file manager.
     Result<void> activateFileViewerSelectingFile(std::string_view logicalPath);
-    // Opens the file manager's information window ("Show Info") of the item.
+    // Opens an information window ("Get Info") of the item: the program's own
+    // when it installed one, else the file manager's.
     Result<void> showInfoForFile(std::string_view logicalPath);
+    // The program's information window, called with the item's logical path
+    // (on the calling thread); nullptr goes back to the file manager's.
+    void setInfoPresenter(std::function<void(const std::string& logicalPath)> presenter);
     // Opens the system settings where the user manages the items opened at
     // login.
     Result<void> openLoginItemsSettings();
@@ -72,6 +78,7 @@ public:
 private:
     std::shared_ptr<WorkspaceOpener> opener() const;
     std::shared_ptr<WorkspaceOpener> m_testOpener;
+    std::function<void(const std::string&)> m_infoPresenter;
 };
 
 }  // namespace platform

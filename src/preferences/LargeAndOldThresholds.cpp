@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "strings/StringTable.h"
 
 namespace LargeAndOldThresholds {
 
@@ -28,31 +29,24 @@ int agePositionForValue(uint64_t value) { return positionOf(kAgeValues, value); 
 uint64_t sizeValueForSliderValue(double sliderValue) { return valueFor(kSizeValues, sliderValue); }
 uint64_t ageValueForSliderValue(double sliderValue) { return valueFor(kAgeValues, sliderValue); }
 
-std::string binaryByteCount(uint64_t bytes) {
-    static const char* const units[] = {"bytes", "KB", "MB", "GB", "TB", "PB"};
-    double value = double(bytes);
-    size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(units)) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[48];
-    if (unit == 0) std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(bytes), units[0]);
-    else if (value == std::floor(value)) std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
-    else std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    return text;
-}
-
 std::string sizeLabel(int position) {
     if (position < 1 || position >= kPositionCount) return {};
-    return binaryByteCount(kSizeLabelMegabytes[size_t(position)] * 1'048'576ull);
+    // Whole megabytes of 1,048,576 bytes, 1,024 of them one gigabyte, in the
+    // user's locale.
+    const uint64_t megabytes = kSizeLabelMegabytes[size_t(position)];
+    if (megabytes % 1024 == 0) return StringTable::localizedMeasure(int64_t(megabytes / 1024), "gigabyte", false);
+    return StringTable::localizedMeasure(int64_t(megabytes), "megabyte", false);
 }
 
 std::string ageLabel(int position) {
-    static const char* const labels[kPositionCount] = {"",         "1 day",    "1 week", "2 weeks", "1 month",
-                                                       "3 months", "6 months", "1 year", "2 years"};
+    struct Span {
+        int64_t count;
+        const char* unit;
+    };
+    static constexpr Span kSpans[kPositionCount] = {{0, ""},      {1, "day"},   {1, "week"}, {2, "week"}, {1, "month"},
+                                                    {3, "month"}, {6, "month"}, {1, "year"}, {2, "year"}};
     if (position < 1 || position >= kPositionCount) return {};
-    return labels[position];
+    return StringTable::localizedMeasure(kSpans[position].count, kSpans[position].unit, true);
 }
 
 }  // namespace LargeAndOldThresholds

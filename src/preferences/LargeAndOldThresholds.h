@@ -29,13 +29,10 @@ int agePositionForValue(uint64_t value);
 uint64_t sizeValueForSliderValue(double sliderValue);
 uint64_t ageValueForSliderValue(double sliderValue);
 
-// Labels of positions 1 to 8 ("1 MB" ... "1 GB"; "1 day" ... "2 years").
-// The last age is labelled by the span of its stored value, 744 days.
+// Labels of positions 1 to 8 in the user's locale ("1 MB" ... "1 GB";
+// "1 day" ... "2 years"). The last age is labelled by the span of its stored
+// value, 744 days.
 std::string sizeLabel(int position);
 std::string ageLabel(int position);
-
-// A byte count in the 1,024-based count style: the largest unit that keeps
-// the number at 1 or more, whole numbers without decimals.
-std::string binaryByteCount(uint64_t bytes);
 
 }  // namespace LargeAndOldThresholds

@@ -170,7 +170,11 @@ void PreferencesGeneralView::configureSendAnonymousDataDescriptionTextField() {
     if (!m_bridge) {
         TagoraBridge bridge;
         const auto tag = TagoraBridge::DefaultTag();
-        bridge.setDefaultParagraphStyleWithAlignmentForTag(0, tag);
+        // Left aligned, with 4 points between the lines.
+        ParagraphStyle paragraph = ParagraphStyle::defaultParagraphStyle();
+        paragraph.alignment = TextAlignment::left;
+        paragraph.lineSpacing = 4;
+        bridge.setParagraphStyleForTag(paragraph, tag);
         bridge.setFontForTag(FontsFactory::fontWithNameSize(FontsFactory::FontName::helveticaNeue, 12), tag);
         bridge.setForegroundColorForTag(commonTextColor(), tag);
         if (isDarkAppearance()) {

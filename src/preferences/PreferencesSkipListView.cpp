@@ -12,10 +12,13 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QImage>
 #include <algorithm>
+#include <any>
 
 #include "catalogue/AddAppsOperation.h"
 #include "catalogue/ApplicationDirectoryUtils.h"
+#include "catalogue/AppsContainer.h"
 #include "catalogue/AppsListManager.h"
 #include "foundation/AppNotification.h"
 #include "foundation/FileManagerUtils.h"
@@ -197,6 +200,41 @@ void PreferencesSkipListView::updateData() {
     updateRemoveButton();
 }
 
+namespace {
+
+constexpr int kIconSide = 24;
+
+QPixmap scaledPixmap(const QImage& image) {
+    if (image.isNull()) return {};
+    return QPixmap::fromImage(image.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// An extension entry's own icon: the live item's picture while the item is
+// there, else its group's image, so an entry whose file is gone keeps one.
+QPixmap extensionSkipItemPixmap(const ExtSkipItem& item) {
+    const auto icon = item.icon();
+    if (!icon) return {};
+    if (const auto* described = std::any_cast<AppIcon>(&icon->image)) {
+        switch (described->kind) {
+            case AppIcon::Kind::ImageResource: return scaledPixmap(imageNamed(described->value));
+            case AppIcon::Kind::ImageFileOrWorkspaceIcon:
+                if (platform::pathExtension(described->value) != "app") {
+                    const QImage image(QString::fromStdString(platform::toPhysical(described->value)));
+                    if (!image.isNull()) return scaledPixmap(image);
+                }
+                return workspaceIconPixmap(described->value, kIconSide);
+            case AppIcon::Kind::WorkspaceIconForFile: return workspaceIconPixmap(described->value, kIconSide);
+            case AppIcon::Kind::WorkspaceIconForFileType: break;
+        }
+        return {};
+    }
+    if (const auto* image = std::any_cast<QImage>(&icon->image)) return scaledPixmap(*image);
+    if (icon->imageName) return scaledPixmap(imageNamed(*icon->imageName));
+    return {};
+}
+
+}  // namespace
+
 QWidget* PreferencesSkipListView::createCellForRow(const Row& row) const {
     if (const auto* group = std::get_if<GroupRow>(&row)) {
         auto* cell = new PrefsTableGroupCellView;
@@ -212,15 +250,12 @@ QWidget* PreferencesSkipListView::createCellForRow(const Row& row) const {
         revealPath = item->path();
     } else if (const auto* remains = std::get_if<SkipLeftoverItem>(&row)) {
         name = remains->name();
-        QImage image = imageNamed("Icon_Remains_preferences");
-        if (image.isNull()) image = imageNamed("Icon_Remains");
-        icon = QPixmap::fromImage(image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon = scaledPixmap(imageNamed("Icon_Remains_preferences"));
     } else if (const auto* extension = std::get_if<std::shared_ptr<ExtSkipItem>>(&row)) {
         if (!*extension) return nullptr;
         name = (*extension)->displayName().value_or("");
-        const auto path = (*extension)->path();
-        icon = path ? workspaceIconPixmap(*path, 24) : QPixmap();
-        revealPath = path;
+        icon = extensionSkipItemPixmap(**extension);
+        revealPath = (*extension)->path();
     }
     auto* cell = new PrefsTableCellView;
     cell->openButton()->setToolTip(QString::fromStdString(PreferencesWCLocalizable::skipListTableRevealInFinderButtonToolTip()));

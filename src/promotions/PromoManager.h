@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "foundation/Consts.h"
 #include <string_view>
 
 #include "platform/NotificationCenter.h"
@@ -33,7 +35,7 @@ public:
     // The name as windows title it (the same text).
     static std::string getAppNameWithProSuffix() { return getAppName(); }
     // The product's short name.
-    static std::string getAppShortName() { return "Brisqo"; }
+    static std::string getAppShortName() { return Consts::GetInstance().getMainAppName(); }
     // CFBundleShortVersionString and CFBundleVersion of the main bundle.
     static std::string getAppReleaseVersion();
     static std::string getAppBuildVersion();

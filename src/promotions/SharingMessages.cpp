@@ -7,7 +7,7 @@ namespace {
 
 std::string productName() {
     std::string name = PromoManager::getAppName();
-    return name.empty() ? std::string(SharingMessages::kFallbackProductName) : name;
+    return name.empty() ? Consts::GetInstance().getMainAppName() : name;
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ public:
     static constexpr std::string_view kCompanyMention = "@Quorvel";
     // The product page, host and path, without scheme.
     static constexpr std::string_view kProductPage = "quorvel.com/brisqo-pro/";
-    // The program name when the bundle has none.
-    static constexpr std::string_view kFallbackProductName = "Brisqo";
 
     static std::string messageWithMessageTypeForProductType(SharingMessagesType type, int64_t productType);
     // "https://" and the product page.

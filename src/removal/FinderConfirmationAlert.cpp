@@ -18,15 +18,20 @@ void showConfirmationFinderAlertUsingWindowAboutApplications(const platform::Win
                                               : DialogsLocalizable::finderAlertAboutItemsText();
     alert.buttons = {{DialogsLocalizable::finderAlertConfirmButtonTitle(), platform::kAlertFirstButtonReturn},
                      {DialogsLocalizable::finderAlertCancelButtonTitle(), platform::kAlertFirstButtonReturn + 1}};
-    if (settings.wasConfirmationFinderAlertShown()) alert.suppressionTitle = DialogsLocalizable::closeAlertForRemoveFromNotificationDoNotShowAgainCheckbox();
-    settings.setWasConfirmationFinderAlertShown(true);
-    // A sheet that cannot be shown asks nothing: the user confirmed nothing.
-    platform::showAlertSheet(window, alert, platform::AlertResponse{platform::kAlertFirstButtonReturn + 1, false},
+    if (settings.wasConfirmationFinderAlertShown())
+        alert.suppressionTitle = DialogsLocalizable::closeAlertForRemoveFromNotificationDoNotShowAgainCheckbox();
+    // The alert has two buttons, so this answer only ever means that the
+    // sheet could not be shown: the user then saw nothing and confirmed nothing.
+    constexpr int64_t kNotShown = platform::kAlertFirstButtonReturn + 2;
+    platform::showAlertSheet(window, alert, platform::AlertResponse{kNotShown, false},
                              [completion](platform::AlertResponse response) {
+                                 auto& settings = UserDefaultsSettings::GetInstance();
+                                 // Only a question the user saw counts as shown, so the
+                                 // suppression box first comes with the second one seen.
+                                 if (response.returnCode != kNotShown) settings.setWasConfirmationFinderAlertShown(true);
                                  bool confirmed = response.returnCode == platform::kAlertFirstButtonReturn;
                                  // The user's "don't ask again" holds whichever button ended the alert.
-                                 if (response.suppressionChecked)
-                                     UserDefaultsSettings::GetInstance().setDontShowConfirmationFinderAlert(true);
+                                 if (response.suppressionChecked) settings.setDontShowConfirmationFinderAlert(true);
                                  if (completion) completion(confirmed);
                              });
 }

@@ -5,7 +5,8 @@
 
 #include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
-#include "shell/Consts.h"
+#include "foundation/Consts.h"
+#include "promotions/PromoSettings.h"
 #include "strings/AboutLocalizable.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColorExtra.h"

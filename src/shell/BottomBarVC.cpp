@@ -15,6 +15,7 @@
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/ImageLibrary.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/TagoraBridge.h"
 #include "ui-kit/TagoraBridgePredefined.h"
@@ -51,6 +52,7 @@ BottomBarView* BottomBarVC::view() {
     showApplicationInFinderButton->setObjectName(QStringLiteral("showApplicationInFinderButton"));
     m_alertButton = new BlinkingButton(m_view);
     m_alertButton->setObjectName(QStringLiteral("m_alertButton"));
+    m_alertButton->setImage(imageNamed("btn_recommendation"));
     adsContainer = new QWidget(m_view);
     adsContainer->setObjectName(QStringLiteral("adsContainer"));
     // The remove button draws its artwork behind a centred title.
@@ -181,8 +183,9 @@ void BottomBarVC::showAlertButtonForRecommendationTypeWithSomeInfo(int32_t type,
     if (m_alertButton && !m_alertButton->isHidden()) return;
     m_recommType = type;
     m_recommInfo = info;
-    // The recommendation is kept, but its button is never shown.
-    if (m_alertButton) m_alertButton->setVisible(false);
+    m_hasRecommendation = true;
+    // The button is the only way to the offer popup, so a due offer shows it.
+    if (m_alertButton) m_alertButton->setVisible(true);
 }
 
 void BottomBarVC::alertButtonPressed() {
@@ -191,7 +194,9 @@ void BottomBarVC::alertButtonPressed() {
     const QRectF buttonOnScreen(m_alertButton->mapToGlobal(QPoint(0, 0)), QSizeF(m_alertButton->size()));
     const QPointF origin = macScreenRectFromQt(buttonOnScreen).topLeft();
     auto& popup = WatcherOfferWC::sharedController();
-    if (shouldShowAddLocationSuggestion()) {
+    // The suggestion needs folders to add; without them the button stands for
+    // the stored recommendation.
+    if (shouldShowAddLocationSuggestion() && (!additionalLocations.empty() || !m_hasRecommendation)) {
         const std::vector<std::string> folders = additionalLocations;
         popup.showSuggestionToAddRunningAppFolderIntoLocationsAtPositionAppsCountCompletion(
             origin, int64_t(folders.size()), [folders](int64_t response) {
@@ -208,12 +213,15 @@ void BottomBarVC::hideAlertButtonWithType(const platform::Notification& notifica
         const int64_t* type = notification.get<int64_t>(kHideRecommendationWithTypeNotificationTypeKey);
         if ((type ? *type : 0) != m_recommType) return;
     }
+    m_hasRecommendation = false;
     if (m_alertButton) m_alertButton->setVisible(false);
 }
 
 void BottomBarVC::locationManagerFoundLocations(const std::vector<std::string>& locations) {
     additionalLocations = locations;
-    if (m_alertButton) m_alertButton->setVisible(false);
+    // Folders of running applications outside the locations are worth the
+    // suggestion while the user wants it.
+    if (m_alertButton && !locations.empty() && shouldShowAddLocationSuggestion()) m_alertButton->setVisible(true);
 }
 
 bool BottomBarVC::shouldShowAddLocationSuggestion() const {

@@ -57,6 +57,7 @@ public:
     BlinkingButton* m_alertButton = nullptr;
     int32_t m_recommType = 0;
     RecommendationInfo m_recommInfo;
+    bool m_hasRecommendation = false;  // a stored offer the button stands for
     QWidget* adsContainer = nullptr;
     int adsContainerWidth = 0;
     QPointer<QWidget> adsViewController;

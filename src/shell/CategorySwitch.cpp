@@ -11,6 +11,7 @@
 #include "shell/ShellServices.h"
 #include "strings/AppModelLocalizable.h"
 #include "strings/AppsListLocalizable.h"
+#include "strings/StringTable.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/UIAccessibilityID.h"
@@ -253,7 +254,8 @@ void CategorySwitchElement::updateBadge() {
     m_badgeBackgroundWidth = n < 10 ? 15 : 22;
     m_badgeBackground->setPixmap(QPixmap::fromImage(imageNamed(m_badgeImageName)));
     layoutBadge();
-    const std::string count = n < 100 ? std::to_string(n) : AppsListLocalizable::badgeMoreThanValue(std::to_string(99));
+    const std::string count = n < 100 ? StringTable::localizedCount(n)
+                                      : AppsListLocalizable::badgeMoreThanValue(StringTable::localizedCount(99));
     m_badgeText->setText(qs(count));
     m_badgeBackground->show();
     m_badgeText->show();

@@ -209,9 +209,12 @@ void MainMenuDelegate::buildMenus() {
     appMenu->addSeparator();
     shareSubMenu = subMenu(appMenu, "shareMenuItem", MainMenuLocalizable::share());
     shareMenuItem = shareSubMenu->menuAction();
-    twitterMenuItem = programItem(shareSubMenu, "twitterMenuItem", "Twitter", &MainMenuDelegate::emailButtonPressed);
-    facebookMenuItem = programItem(shareSubMenu, "facebookMenuItem", "Facebook", &MainMenuDelegate::emailButtonPressed);
-    emailMenuItem = programItem(shareSubMenu, "emailMenuItem", "Email", &MainMenuDelegate::emailButtonPressed);
+    twitterMenuItem = programItem(shareSubMenu, "twitterMenuItem", MainMenuLocalizable::shareOnTwitter(),
+                                  &MainMenuDelegate::twitterButtonPressed);
+    facebookMenuItem = programItem(shareSubMenu, "facebookMenuItem", MainMenuLocalizable::shareOnFacebook(),
+                                   &MainMenuDelegate::facebookButtonPressed);
+    emailMenuItem =
+        programItem(shareSubMenu, "emailMenuItem", MainMenuLocalizable::shareByEmail(), &MainMenuDelegate::emailButtonPressed);
     appMenu->addSeparator();
     QMenu* services = subMenu(appMenu, "servicesMenuItem", MainMenuLocalizable::services());
     servicesMenuItem = services->menuAction();
@@ -406,10 +409,10 @@ void MainMenuDelegate::buildMenus() {
 }
 
 void MainMenuDelegate::setSharingMenuButtons() {
-    // No Twitter or Facebook service here: their items are hidden. The
-    // e-mail item opens a recommendation in the default mail program.
-    twitterMenuItem->setVisible(false);
-    facebookMenuItem->setVisible(false);
+    // There is no system sharing service here: Twitter and Facebook share
+    // through their https share pages in the browser, the e-mail item through
+    // the default mail program. All three stay shown.
+    for (QAction* item : {twitterMenuItem, facebookMenuItem, emailMenuItem}) item->setVisible(true);
 }
 
 void MainMenuDelegate::installInMenuBar(QMenuBar* bar) {
@@ -426,7 +429,6 @@ ApplicationsVC* MainMenuDelegate::content() const {
 
 void MainMenuDelegate::readyForShortcuts() {
     for (QAction* item : m_programItems) {
-        if (item == twitterMenuItem || item == facebookMenuItem) continue;
         if (item == M7P4_createReportMenuItem || item == M7P7_updateApplicationsDataMenuItem) continue;
         item->setEnabled(true);
         item->setVisible(true);
@@ -742,6 +744,27 @@ void MainMenuDelegate::showUpdateResult(int64_t result) {
         if (self && result == KnowledgeBaseUpdater::kResultUpdated && response == kAlertFirstButtonReturn)
             self->M2P1_refreshPressed();
     });
+}
+
+std::string MainMenuDelegate::twitterShareAddress(std::string_view text) {
+    return "https://twitter.com/intent/tweet?text=" + encodedString(text);
+}
+
+std::string MainMenuDelegate::facebookShareAddress(std::string_view link, std::string_view text) {
+    return "https://www.facebook.com/sharer/sharer.php?u=" + encodedString(link) + "&quote=" + encodedString(text);
+}
+
+void MainMenuDelegate::twitterButtonPressed() {
+    const std::string text =
+        SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::Twitter, PromoManager::productType());
+    (void)platform::Workspace::sharedWorkspace().openURL(twitterShareAddress(text));
+}
+
+void MainMenuDelegate::facebookButtonPressed() {
+    const int64_t product = PromoManager::productType();
+    (void)platform::Workspace::sharedWorkspace().openURL(
+        facebookShareAddress(SharingMessages::facebookLinkForProductType(product),
+                             SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::Facebook, product)));
 }
 
 void MainMenuDelegate::emailButtonPressed() {

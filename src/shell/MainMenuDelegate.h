@@ -121,6 +121,12 @@ public:
     void M7P6_newsPressed();
     void M7P7_howToUseThisFeaturePressed();
     void emailButtonPressed();
+    // The share texts go to the services' https share pages, opened through
+    // the workspace; every value is percent-encoded into the query.
+    void twitterButtonPressed();
+    void facebookButtonPressed();
+    static std::string twitterShareAddress(std::string_view text);
+    static std::string facebookShareAddress(std::string_view link, std::string_view text);
 
     // The share e-mail's address: "mailto:<address>?SUBJECT=<subject>&BODY=<body>",
     // every value percent-escaped.

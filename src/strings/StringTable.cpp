@@ -1,6 +1,7 @@
 #include "strings/StringTable.h"
 
 #include <unicode/locid.h>
+#include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
 
 #include <cstdlib>
@@ -166,6 +167,34 @@ std::string StringTable::localizedFormat(std::string_view table, std::string_vie
         if (!placeholdersFit(text, kinds)) text = std::string(englishDefault);
     }
     return StringTable::format(text, arguments, withUserLocale ? userLocale() : std::string());
+}
+
+std::string StringTable::localizedCount(int64_t value) {
+    const std::string locale = userLocale();
+    if (locale.empty()) return std::to_string(value);
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str())).grouping(UNUM_GROUPING_OFF);
+    icu::UnicodeString text = formatter.formatInt(value, status).toString(status);
+    if (U_FAILURE(status)) return std::to_string(value);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::string StringTable::localizedMeasure(int64_t value, std::string_view unit, bool wide) {
+    std::string locale = userLocale();
+    if (locale.empty()) locale = "en";
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::MeasureUnit measureUnit = icu::MeasureUnit::forIdentifier(icu::StringPiece(unit.data(), int32_t(unit.size())), status);
+    if (U_FAILURE(status)) return std::to_string(value) + " " + std::string(unit);
+    auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
+                         .unit(measureUnit)
+                         .unitWidth(wide ? UNUM_UNIT_WIDTH_FULL_NAME : UNUM_UNIT_WIDTH_SHORT);
+    icu::UnicodeString text = formatter.formatInt(value, status).toString(status);
+    if (U_FAILURE(status)) return std::to_string(value) + " " + std::string(unit);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
 }
 
 std::string StringTable::userLocale() {

@@ -56,4 +56,15 @@ public:
     // first that is set), without codeset or modifier; empty for "C", "POSIX"
     // or nothing set.
     static std::string userLocale();
+
+    // A count as a number formatter without style writes it in the user's
+    // locale: the locale's digits, no grouping.
+    static std::string localizedCount(int64_t value);
+
+    // An amount of a unit as the user's locale writes it through ICU's unit
+    // formatter: `unit` is an ICU unit identifier ("megabyte", "gigabyte",
+    // "day", "week", "month", "year"), `wide` the full unit names ("2 weeks")
+    // rather than the short ones ("2 wks", "1 MB"). Without a user locale,
+    // English.
+    static std::string localizedMeasure(int64_t value, std::string_view unit, bool wide);
 };

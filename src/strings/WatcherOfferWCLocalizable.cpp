@@ -2,5 +2,6 @@
 
 std::string WatcherOfferWCLocalizable::recommTypeTwoTitleWithAppNameNumberOfApps(std::string_view appName,
                                                                                 int64_t numberOfApps) {
-    return recommTypeTwoTitle(appName, numberOfApps < 2 ? 1 : 0, numberOfApps - 1);
+    if (numberOfApps < 2) return recommTypeTwoTitleForOneApp(appName);
+    return recommTypeTwoTitle(appName, 0, numberOfApps - 1);
 }

@@ -36,7 +36,7 @@ void AlertGenerator::showAlertWithOr(const std::optional<FallRecord>& record) {
     const bool offersCheckBox = CacheManager::sendCrashReportsDisabled();
     auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeTextInitBlock(
         FallManagerLocalizable::alertMessageWithAppName(appName ? *appName : std::string()),
-        FallManagerLocalizable::relaunchButtonTitle(), FallManagerLocalizable::reportButtonTitle(),
+        FallManagerLocalizable::continueButtonTitle(), FallManagerLocalizable::reportButtonTitle(),
         FallManagerLocalizable::ignoreButtonTitle(), FallManagerLocalizable::alertInformativeText(),
         [offersCheckBox](ColoredAlert& a) {
             a.alertStyle = AlertStyle::critical;

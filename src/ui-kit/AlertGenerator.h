@@ -8,8 +8,8 @@
 
 // The crash alert, shown at the launch after a crash (the crashed process
 // itself shows nothing). "Report Us..." opens the report as a mail draft;
-// "Relaunch" and "Ignore" close the alert, since the program is running
-// again. Shown at most once per process.
+// "Continue" and "Ignore" close the alert, since the program is running
+// again (its texts say so). Shown at most once per process.
 class AlertGenerator {
 public:
     AlertGenerator();

@@ -25,8 +25,7 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
         text.replace(at, what.size(), with);
 }
 
-std::string formattedNow() {
-    const std::time_t t = std::chrono::system_clock::to_time_t(platform::now());
+std::string formattedDate(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
     char buffer[32];
@@ -46,9 +45,14 @@ std::string EmailGenerator::getErrorRecordString() const {
     text += "Bundle Identifier: " + platform::Bundle::mainBundle()->bundleIdentifier().value_or("") + "\n";
     text += "App Version: " + infoValue("CFBundleShortVersionString") + " (" + infoValue("CFBundleVersion") + ")\n";
     text += "Crashes Count: " + std::to_string(CacheManager::crashesCount()) + "\n";
-    text += "Date: " + formattedNow() + "\n";
+    // The date and uptime of the crash, which the marker carries; a marker
+    // without them (or no crash at all) gives those of now.
+    const std::time_t date = m_record && m_record->time
+                                 ? std::time_t(*m_record->time)
+                                 : std::chrono::system_clock::to_time_t(platform::now());
+    text += "Date: " + formattedDate(date) + "\n";
     struct sysinfo info {};
-    const long uptime = ::sysinfo(&info) == 0 ? info.uptime : 0;
+    const int64_t uptime = m_record && m_record->uptime ? *m_record->uptime : ::sysinfo(&info) == 0 ? info.uptime : 0;
     text += "System Uptime(s): " + std::to_string(uptime) + "\n";
     text += "Class Name: ProcessInfo\n";
     if (m_record) {
@@ -58,7 +62,9 @@ std::string EmailGenerator::getErrorRecordString() const {
             std::snprintf(line, sizeof line, "Signal error. Code %d, errno %d, signo %d, status %d", m_record->code,
                           m_record->errnum, m_record->signo, m_record->status);
             text += line;
-            text += "\n\nThreads: \n\n" + m_record->frames;
+            // Only the crashing thread is written down: the others cannot be
+            // walked safely from a signal handler.
+            text += "\n\nCrashed Thread: \n\n" + m_record->frames;
         } else {
             text += "Exception Reason: " + m_record->reason + "\n\n" + m_record->frames;
         }

@@ -29,7 +29,10 @@
 #include "knowledge/KnowledgeBase.h"
 #include "support/SourceTree.h"
 #include "foundation/AppNotification.h"
+#include "lists/AppDependenciesContainerController.h"
 #include "lists/AppsListVC.h"
+#include "lists/filespanel/AppDependenciesVC.h"
+#include "platform/FileFlags.h"
 #include "lists/AppsListOutlineView.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
@@ -286,6 +289,73 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QStringLiteral(
         "net.alphaware.Alpha.workflow folder cannot be removed. This operation requires special privileges.")))
         << hint.subtitle()->attributedStringValue().utf8();
+}
+
+// The whole way through the real main window with both panes: select Alpha
+// in the list, see its files in the right-hand panel, review, remove (the
+// locked folder stays), retry through the real engine once the user unlocked
+// it, close the results; Alpha has left the list.
+class MainWindowJourneyTest : public AlphaRemovalFixture {
+protected:
+    void SetUp() override {
+        MainContentParts::shared().makeDependenciesContainerController = [](QWidget* pane) {
+            return std::make_unique<AppDependenciesContainerController>(pane);
+        };
+        MainContentParts::shared().makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
+        AlphaRemovalFixture::SetUp();
+    }
+};
+
+TEST_F(MainWindowJourneyTest, SelectFilesReviewRemoveResultsRetryClose) {
+    AppsListVC* list = screen.list();
+    ASSERT_NE(list, nullptr);
+    auto alpha = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Alpha.app");
+    auto beta = AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Beta.app");
+    ASSERT_TRUE(alpha && beta);
+    ASSERT_TRUE(measured({alpha, beta}));
+    const std::string locked = home + "/Library/Services/net.alphaware.Alpha.workflow";
+
+    // Select: the right-hand panel shows Alpha's files.
+    list->setSelectedAppItem(alpha);
+    platform::drainMainQueue();
+    auto* files = dynamic_cast<AppDependenciesVC*>(vc->appDependenciesVC());
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return files->selectedAppItem() == alpha; }, 10));
+    std::vector<std::string> shownRows;
+    for (int row = 0; row < files->numberOfRows(); ++row)
+        shownRows.push_back(files->indexOfRow(row).data().toString().toStdString());
+    EXPECT_NE(std::find(shownRows.begin(), shownRows.end(), "net.alphaware.Alpha.plist"), shownRows.end());
+    EXPECT_TRUE(files->view()->isVisible());
+
+    // Review and remove: the shared file is asked about, the locked folder stays.
+    list->checkboxPressedForItem(alpha);
+    ASSERT_TRUE(answerWith(DialogsLocalizable::fullSelectionWithCommonFilesAlertDefaultButtonTitle()));
+    platform::drainMainQueue();
+    vc->bottomBarRemoveButtonPressed(vc->bottomBarVC());
+    auto* panel = readyPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->firstButton()->click();
+    ASSERT_TRUE(finished(panel));
+    ASSERT_EQ(panel->state(), SelectedFilesVC::State::FinishedWithErrors);
+    EXPECT_TRUE(exists(locked));
+    EXPECT_FALSE(exists("/Applications/Alpha.app"));
+    UnremovedFileHintWC::sharedController().close();
+
+    // Retry, once the user took the lock off: the real engine removes it.
+    ASSERT_TRUE(platform::setFileFlags(home + "/Library/Services", 0).ok());
+    panel->firstButton()->click();
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return panel->state() == SelectedFilesVC::State::Finished; }, 30))
+        << int(panel->state());
+    EXPECT_FALSE(exists(locked));
+    EXPECT_TRUE(exists(home + "/.Trash/net.alphaware.Alpha.workflow"));
+
+    // Close: the panel goes, Alpha has left the list, Beta stays.
+    panel->firstButton()->click();
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return vc->removeDialogVC() == nullptr; }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return !AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Alpha.app"); }, 30));
+    EXPECT_TRUE(AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Beta.app"));
+    EXPECT_NE(list->getSelectedAppItem(), alpha);
 }
 
 using MainWindowLookTest = AlphaRemovalFixture;

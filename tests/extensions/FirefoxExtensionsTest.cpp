@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "ExtTestSupport.h"
 #include "extensions/FirefoxPlugins.h"
@@ -94,6 +95,56 @@ TEST_F(FirefoxExtensionsTest, ListsNamedAddOnsWithLocalFilesOnly) {
         root.write(profile + "/addons.json", broken);
         EXPECT_TRUE(parse().empty());
     }
+}
+
+// A ZIP archive of stored members, as an add-on package is.
+std::string storedZip(const std::vector<std::pair<std::string, std::string>>& members) {
+    auto le16 = [](std::string& out, uint32_t v) { out += char(v & 0xFF), out += char((v >> 8) & 0xFF); };
+    auto le32 = [&](std::string& out, uint32_t v) { le16(out, v & 0xFFFF), le16(out, v >> 16); };
+    std::string zip, central;
+    for (const auto& [name, data] : members) {
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+        const uint32_t offset = uint32_t(zip.size());
+        le32(zip, 0x04034b50), le16(zip, 20), le16(zip, 0), le16(zip, 0), le16(zip, 0), le16(zip, 0);
+        le32(zip, crc), le32(zip, uint32_t(data.size())), le32(zip, uint32_t(data.size()));
+        le16(zip, uint32_t(name.size())), le16(zip, 0);
+        zip += name + data;
+        le32(central, 0x02014b50), le16(central, 20), le16(central, 20), le16(central, 0), le16(central, 0);
+        le16(central, 0), le16(central, 0), le32(central, crc), le32(central, uint32_t(data.size()));
+        le32(central, uint32_t(data.size())), le16(central, uint32_t(name.size())), le16(central, 0), le16(central, 0);
+        le16(central, 0), le16(central, 0), le32(central, 0), le32(central, offset);
+        central += name;
+    }
+    const uint32_t centralOffset = uint32_t(zip.size());
+    zip += central;
+    le32(zip, 0x06054b50), le16(zip, 0), le16(zip, 0), le16(zip, uint32_t(members.size()));
+    le16(zip, uint32_t(members.size())), le32(zip, uint32_t(central.size())), le32(zip, centralOffset), le16(zip, 0);
+    return zip;
+}
+
+// Most add-ons name an icon inside their own package: it is shown too.
+TEST_F(FirefoxExtensionsTest, AnIconInsideTheAddOnsOwnPackageIsUsed) {
+    const std::string profile = firefox + "/Profiles/a.default";
+    root.write(firefox + "/Profiles.ini", "Path=Profiles/a.default\n");
+    root.write(profile + "/extensions/pack@x.xpi",
+               storedZip({{"manifest.json", "{}"}, {"icons/icon 48.png", "PNG-BYTES"}}));
+    root.write(home + "/Documents/other.xpi", storedZip({{"icons/icon.png", "NOT-OURS"}}));
+    const std::string jar = "jar:file://" + profile + "/extensions/pack@x.xpi!/";
+    Json addons = Json::array({
+        {{"id", "pack@x"}, {"name", "Packed"}, {"icons", {{"48", jar + "icons/icon%2048.png"}}}},
+        {{"id", "missing@x"}, {"name", "Missing"}, {"icons", {{"48", jar + "icons/none.png"}}}},
+        {{"id", "outside@x"}, {"name", "Outside"},
+         {"icons", {{"48", "jar:file://" + home + "/Documents/other.xpi!/icons/icon.png"}}}},
+    });
+    root.write(profile + "/addons.json", Json{{"addons", addons}}.dump());
+    auto found = parse();
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_TRUE(found[0].iconPath);
+    auto copied = platform::readFile(*found[0].iconPath);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(*copied, "PNG-BYTES");
+    EXPECT_FALSE(found[1].iconPath);
+    EXPECT_FALSE(found[2].iconPath);
 }
 
 TEST_F(FirefoxExtensionsTest, CleanerRemovesTheFirstOfEqualIdentifiersAndWritesEachRemoval) {

@@ -87,6 +87,8 @@ TEST_F(LoginItemsScannerTest, TheUsersListAndTheApplicationsLoginItemsAreListed)
         EXPECT_TRUE(item->canBeDisabled());
         EXPECT_FALSE(item->isCanBeSelected());
         EXPECT_EQ(item->pathToDelete(), std::nullopt);
+        // The row shows the application, not the helper inside it.
+        EXPECT_EQ(item->buildIcon(), (AppIcon{AppIcon::Kind::WorkspaceIconForFile, c.app}));
     }
 
     // Not by size; by kind, the user's entries first.

@@ -7,9 +7,8 @@
 #include "extensions/LoginItemExtItem.h"
 #include "extensions/PreferencePanesExtItem.h"
 #include "platform/Clock.h"
-#include "removal/BashTaskExecutionResult.h"
-#include "removal/BashTaskFactory.h"
-#include "removal/CustomBashScript.h"
+#include "platform/LoginItems.h"
+#include "platform/Workspace.h"
 #include "settings/UserDefaultsSettings.h"
 #include "ui-kit/ClassicButton.h"
 #include "ui-kit/ClassicButtonClasses.h"
@@ -68,7 +67,7 @@ TEST_F(AppDepExtensionsCellViewTest, LoginItemKindsShowTheirButtons) {
     auto userCell = cellShowing(user);
     EXPECT_FALSE(userCell->showButton()->isHidden());
     EXPECT_TRUE(userCell->showButton()->isEnabled());
-    EXPECT_EQ(userCell->showButton()->toolTip(), "Manage in System Preferences");
+    EXPECT_EQ(userCell->showButton()->toolTip(), "Show where the system keeps it");
     EXPECT_FALSE(userCell->showIconImageView()->isHidden());
     EXPECT_FALSE(userCell->checkBoxButton()->isHidden());
     EXPECT_TRUE(userCell->infoButton()->isHidden());
@@ -89,35 +88,38 @@ TEST_F(AppDepExtensionsCellViewTest, LoginItemKindsShowTheirButtons) {
               "This item cannot be deleted\u00A0separately because it is a part of the application.");
 }
 
-TEST_F(AppDepExtensionsCellViewTest, APreferencePaneShowButtonWaitsForItsRequest) {
-    std::vector<BashTaskFactory> held;
-    CustomBashScript::setTaskStarterForTesting([&](const BashTaskFactory& factory) { held.push_back(factory); });
-    UserDefaultsSettings::GetInstance().setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(false);
+// The show buttons do something true here: a preference pane is shown in the
+// file manager, a login item shows the session's login items list.
+TEST_F(AppDepExtensionsCellViewTest, TheShowButtonsShowWhereTheSystemKeepsTheItem) {
+    struct Recording : platform::WorkspaceOpener {
+        std::vector<std::string> requests;
+        platform::Result<void> openURL(const std::string& url) override { return record("url " + url); }
+        platform::Result<void> openFile(const std::string& path) override { return record("open " + path); }
+        platform::Result<void> revealFile(const std::string& path) override { return record("reveal " + path); }
+        platform::Result<void> record(std::string request) {
+            requests.push_back(std::move(request));
+            return {};
+        }
+    };
+    auto opener = std::make_shared<Recording>();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
     auto panes = group(ExtGroupTypePreferencePanes);
     auto tuner = item<PreferencePanesExtItem>(panes, "Tuner");
-    tuner->setBundleID("net.sampleco.pane.tuner");
     tuner->setCanBeDisabled(false);
-    auto cell = cellShowing(tuner);
-    ASSERT_FALSE(cell->showButton()->isHidden());
-    EXPECT_EQ(cell->enableButton(), nullptr);
-    cell->showButton()->click();
-    platform::runMainQueueUntil([&] { return !held.empty(); }, 2.0);
-    EXPECT_FALSE(cell->showButton()->isEnabled());
-    EXPECT_TRUE(cell->progressIndicator()->isAnimating());
-    EXPECT_TRUE(cell->showIconImageView()->isHidden());
-    ASSERT_FALSE(held.empty());
-    BashTaskExecutionResult done;
-    done.taskPerformed = true;
-    done.exitStatus = 0;
-    held.front().completion(done);
-    platform::runMainQueueUntil([&] { return cell->showButton()->isEnabled(); }, 2.0);
-    EXPECT_TRUE(cell->showButton()->isEnabled());
-    EXPECT_FALSE(cell->progressIndicator()->isAnimating());
-    EXPECT_FALSE(cell->showIconImageView()->isHidden());
-    // The press shows something true on this desktop: the pane's own file.
-    ASSERT_FALSE(opener->calls.empty());
-    EXPECT_EQ(opener->calls.back(), "reveal " + root.phys(*tuner->executablePath()));
-    CustomBashScript::setTaskStarterForTesting(nullptr);
+    auto paneCell = cellShowing(tuner);
+    ASSERT_FALSE(paneCell->showButton()->isHidden());
+    paneCell->showButton()->click();
+    ASSERT_TRUE(platform::insertSessionLoginItem("/Applications/Notes.app").ok());
+    auto logins = group(ExtGroupTypeLoginItems);
+    auto user = LoginItemExtItem::initNonSandboxedLoginItemWithGroupEnableStateAndName(logins, true, "Notes.app");
+    logins->addItem(user);
+    auto loginCell = cellShowing(user);
+    loginCell->showButton()->click();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
+    EXPECT_EQ(opener->requests,
+              (std::vector<std::string>{"reveal " + root.phys(*tuner->executablePath()),
+                                        "reveal " + root.phys(platform::sessionLoginItemsFile())}));
+    EXPECT_TRUE(paneCell->showButton()->isEnabled());
 }
 
 TEST_F(AppDepExtensionsCellViewTest, SizePollingRunsEveryQuarterSecondUntilTheCellShowsAnotherItem) {

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "foundation/CacheManager.h"
@@ -45,7 +46,9 @@ TEST_F(CrashWatchTest, AFatalFailureEndsByItsSignalAndLeavesOneMarker) {
     for (const Case& c : {Case{"segv", SIGSEGV, true, ""}, Case{"abort", SIGABRT, true, ""},
                           Case{"throw-thread", SIGABRT, false, "worker gave up"}}) {
         SCOPED_TRACE(c.mode);
+        const int64_t before = int64_t(std::time(nullptr));
         const ChildRun run = crash(c.mode);
+        const int64_t after = int64_t(std::time(nullptr));
         ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
         EXPECT_EQ(WTERMSIG(run.status), c.signal);
 
@@ -61,6 +64,11 @@ TEST_F(CrashWatchTest, AFatalFailureEndsByItsSignalAndLeavesOneMarker) {
         EXPECT_EQ(record->signo, c.signal);
         EXPECT_EQ(record->reason, c.reason);
         EXPECT_FALSE(record->frames.empty());
+        // The moment of the crash, taken in the handler.
+        ASSERT_TRUE(record->time && record->uptime);
+        EXPECT_GE(*record->time, before);
+        EXPECT_LE(*record->time, after);
+        EXPECT_GT(*record->uptime, 0);
         EXPECT_FALSE(platform::fileInfo(marker, false)) << "taken once";
         EXPECT_FALSE(QuorvelFallManager::takeFallRecord());
     }

@@ -19,6 +19,7 @@
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
+#include "platform/FileReference.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/UserDefaults.h"
@@ -225,6 +226,29 @@ TEST_F(RemovedFilesLog, MissingAtTheStartCountsAsRemovedAndMovesAreFollowed) {
     EXPECT_EQ(json["changes"]["bi:a"]["removed"], nlohmann::json::array({missing}));
     EXPECT_EQ(json["changes"]["bi:a"]["moved to trash"][0]["path in trash"], renamed);
     EXPECT_EQ(json["changes"]["bi:a"]["moved to trash"][0]["original path"], kOtherLog);
+}
+
+// Past the descriptor budget a reference cannot follow its item; the log
+// still says where each trashed file went, also under a new name in the Trash.
+TEST_F(RemovedFilesLog, WithoutDescriptorsTrashedFilesStillSayWhereTheyWent) {
+    platform::FileReference::setDescriptorBudgetForTesting(0);
+    m_root->write(kTrash + "/com.example.editor.plist", "an older file of the same name");
+    std::string prefsInTrash;
+    runPass(editorPass(), [&] {
+        auto trashed = platform::trashItem(kPrefs, kTrash);
+        ASSERT_TRUE(trashed.ok());
+        prefsInTrash = *trashed;
+        ASSERT_TRUE(platform::removeItem(kCaches).ok());
+    });
+    platform::FileReference::setDescriptorBudgetForTesting(-1);
+    ASSERT_NE(prefsInTrash, kTrash + "/com.example.editor.plist");
+    auto files = logFiles();
+    ASSERT_EQ(files.size(), 1u);
+    auto group = nlohmann::json::parse(logText(files[0]))["changes"]["bi:com.example.editor"];
+    EXPECT_EQ(group["removed"], nlohmann::json::array({kCaches}));
+    ASSERT_EQ(group["moved to trash"].size(), 1u);
+    EXPECT_EQ(group["moved to trash"][0]["path in trash"], prefsInTrash);
+    EXPECT_EQ(group["moved to trash"][0]["original path"], kPrefs);
 }
 
 TEST(FileItemStateFootPrint, ANewItemAtTheSamePathIsNotTheRemovedOne) {

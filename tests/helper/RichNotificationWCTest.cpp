@@ -2,6 +2,7 @@
 
 #include "QtTestApp.h"
 #include <QImage>
+#include <QPushButton>
 
 #include "foundation/PathsGenerator.h"
 #include "foundation/SimpleSizeCalculation.h"
@@ -12,6 +13,7 @@
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
+#include "support/ProgramImages.h"
 #include "support/TempRoot.h"
 #include "tracking/MessageFolder.h"
 #include "tracking/WatcherMessage.h"
@@ -110,6 +112,28 @@ TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
                                                b->bundlePath(), c->bundlePath()}));
     EXPECT_FALSE(m_controller->isActive());
     EXPECT_FALSE(window->isVisible());
+}
+
+// The help button shows its drawn artwork, the pressed one while held.
+TEST_F(RichNotificationWCTest, TheHelpButtonShowsItsArtwork) {
+    useProgramBundleWithImages(m_root);
+    auto controller = RichNotificationWC::create();
+    (void)controller->window();
+    QPushButton* help = controller->helpButton();
+    platform::Bundle::setMainBundleForTesting(nullptr);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->text().isEmpty());
+    ASSERT_FALSE(help->icon().isNull());
+    const QImage up = help->icon().pixmap(22, 22).toImage();
+    emit help->pressed();
+    const QImage down = help->icon().pixmap(22, 22).toImage();
+    emit help->released();
+    EXPECT_NE(up, down);
+    // A white mark on the disc.
+    bool mark = false;
+    for (int y = 4; y < 18 && !mark; ++y)
+        for (int x = 4; x < 18 && !mark; ++x) mark = up.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_TRUE(mark);
 }
 
 TEST(RichNotificationWindow, SitsAtTheTopRightOfTheScreen) {

@@ -8,6 +8,9 @@
 #include "DataCompressor.h"
 #include "knowledge/DataChangeCommon.h"
 #include "knowledge/DataDecompressor.h"
+#include "foundation/TrustedSettings.h"
+#include "platform/Bundle.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "support/TempRoot.h"
 
@@ -44,17 +47,28 @@ TEST(DataDecompressor, PackedDataRoundTripsByteForByte) {
     }
 }
 
-TEST(DataDecompressor, ThePassphraseIsASettingWithABuiltInDefault) {
+// Any program of the user can write the user's preferences: a value there
+// must neither choose the passphrase nor make every stored base unreadable.
+TEST(DataDecompressor, ThePassphraseComesFromTheBundleOnlyWithABuiltInDefault) {
     TempRoot root;
     platform::UserDefaults::resetStandardForTesting();
+    const std::string app = "/Applications/Brisqo Pro.app";
+    root.write(app + "/Contents/Info.plist",
+               platform::toXmlPropertyList(platform::PlistDict{{"CFBundleIdentifier", "com.quorvel.Brisqo-Pro"}}));
+    platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(app));
     const std::string packedWithDefault = *DataCompressor::compressData(kDocument);
     const std::string packedWithOther = *DataCompressor::compressData(kDocument, "deployment passphrase");
+
+    platform::UserDefaults::standard().setObject(DataDecompressor::kPassphraseKey, "deployment passphrase");
     EXPECT_EQ(DataDecompressor::decompressData(packedWithDefault), kDocument);
     EXPECT_FALSE(DataDecompressor::decompressData(packedWithOther));
 
-    platform::UserDefaults::standard().setObject(DataDecompressor::kPassphraseKey, "deployment passphrase");
+    root.write(app + "/Contents/Resources/" + std::string(kTrustedSettingsResourceName) + ".plist",
+               platform::toXmlPropertyList(
+                   platform::PlistDict{{std::string(DataDecompressor::kPassphraseKey), "deployment passphrase"}}));
     EXPECT_EQ(DataDecompressor::decompressData(packedWithOther), kDocument);
     EXPECT_FALSE(DataDecompressor::decompressData(packedWithDefault));
+    platform::Bundle::setMainBundleForTesting(nullptr);
     platform::UserDefaults::resetStandardForTesting();
 }
 

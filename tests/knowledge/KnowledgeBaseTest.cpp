@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@
 #include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "knowledge/SystemSkipList.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -288,17 +290,26 @@ TEST_F(KnowledgeBaseTest, AStoredFileIsUsedOnlyWhenItsSignatureVerifiesAndItLoad
         {"signed but not a knowledge base", notBase, publisher.sign(notBase), false},
     };
     platform::UserDefaults::standard().setObject(kAuthVersionKey, int64_t(50));
+    std::vector<std::string> logLines;
+    platform::setSystemLogSinkForTesting([&](const std::string& line) { logLines.push_back(line); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         root.write(storedPath(), c.file);
         std::remove(root.phys(storedSignaturePath()).c_str());
         if (c.signature) root.write(storedSignaturePath(), *c.signature);
+        logLines.clear();
         auto loaded = KnowledgeBase::create();
+        // A refused base says so in the log; the fallback is silent otherwise.
+        const bool logged = std::any_of(logLines.begin(), logLines.end(), [&](const std::string& line) {
+            return line.find(storedPath()) != std::string::npos && line.find("built-in") != std::string::npos;
+        });
+        EXPECT_EQ(logged, !c.downloadedUsed);
         EXPECT_EQ(loaded->groupByDomainIdentifier(bundle("com.example.downloaded")) != nullptr, c.downloadedUsed);
         EXPECT_EQ(loaded->groupByDomainIdentifier(bundle("com.example.editor")) != nullptr, !c.downloadedUsed);
         // The report names the base in use, not the file that was refused.
         EXPECT_EQ(loaded->versionDescription(), c.downloadedUsed ? "50 [downloaded]" : "49 [embedded]");
     }
+    platform::setSystemLogSinkForTesting(nullptr);
 }
 
 TEST_F(KnowledgeBaseTest, OnlyAKeyInTheBundlesResourcesVouchesForAStoredFile) {

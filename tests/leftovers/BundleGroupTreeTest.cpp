@@ -97,15 +97,13 @@ TEST_F(BundleGroupTreeTest, AFolderGroupTakesItsBundlesAndTheFolderItemsButNotTh
     EXPECT_TRUE(info->skipBundles().count("/Applications/Studio/Keep.txt"));
 }
 
-TEST_F(BundleGroupTreeTest, ALocalizedFolderGroupIsNamedAsFinderShowsIt) {
-    const std::string folder = root.home() + "/Applications/Chrome Apps.localized";
-    auto docs = app(folder + "/Docs.app", "com.google.chrome.app.docs");
+TEST_F(BundleGroupTreeTest, AFolderGroupIsNamedAsTheFileManagerShowsTheFolder) {
     BundleGroupTree tree;
-    tree.addItem(docs);
+    tree.addItem(app("/Applications/Office.localized/Writer.app", "com.office.writer"));
     tree.distributeApps();
-    auto info = tree.groupTreeInfoForGroupId(folder);
+    auto info = tree.groupTreeInfoForGroupId("/Applications/Office.localized");
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->name(), "Chrome Apps");
+    EXPECT_EQ(info->name(), "Office");
 }
 
 TEST_F(BundleGroupTreeTest, KnowledgeBaseGroupsHoldBundlesOutsideSuiteFoldersUnlessAFolderClaimedTheGroupFirst) {

@@ -52,8 +52,10 @@ TEST_F(DockAndLoginItemsTest, SpecialItemsHaveTheirOwnKeysAndNames) {
     EXPECT_EQ(registry.getCachedItemByPath("/Applications/App.app"), nullptr);
     EXPECT_EQ(dock->getType(), 1);
     EXPECT_EQ(login->getType(), 2);
-    EXPECT_EQ(dock->getName(), "App.app");
+    // Both rows show the name the file manager shows, as every other row does.
+    EXPECT_EQ(dock->getName(), "App");
     EXPECT_EQ(login->getName(), "App");
+    EXPECT_EQ(AppDependencyDocIconItem::initWithPath("/Applications/Tool.v2.app")->getName(), "Tool.v2");
     EXPECT_EQ(dock->getUnifiedRemoveFileItemPath(), "");
     EXPECT_EQ(dock->getSize(), 0u);
     EXPECT_FALSE(dock->isNeedCalculateSize());

@@ -7,7 +7,7 @@
 #include "QtTestApp.h"
 #include "catalogue/AppsListManager.h"
 #include "lists/AppDependenciesContainerController.h"
-#include "lists/AppDependenciesPlaceholderVC.h"
+#include "lists/filespanel/AppDependenciesVC.h"
 #include "lists/AppsListVC.h"
 #include "lists/DependenciesEmptySelectionStateViewController.h"
 #include "lists/DependenciesScanResultsViewController.h"
@@ -34,7 +34,7 @@ TEST(MainContentRightPanel, ThePanelFollowsTheScanTheScreenAndTheList) {
     parts.makeDependenciesContainerController = [](QWidget* pane) {
         return std::make_unique<AppDependenciesContainerController>(pane);
     };
-    parts.makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesPlaceholderVC>(); };
+    parts.makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
     {
         ApplicationsVC content;
         QWidget* view = content.view();

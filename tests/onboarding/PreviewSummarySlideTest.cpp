@@ -2,6 +2,8 @@
 // panel's notification, the copy of the summary and its refresh.
 #include <memory>
 
+#include <QPointer>
+
 #include "OnboardingFixture.h"
 #include "TestClock.h"
 #include "catalogue/AppsListManager.h"
@@ -116,13 +118,32 @@ TEST_F(PreviewSummarySlideTest, TheCopyIsAWhiteSummaryCentredInItsBackdropWithou
     EXPECT_TRUE(copy->data().has_value());
 }
 
+// The copy of the summary follows the lists every second on the process
+// clock while the slide is up, and the refresh goes with the slide.
 TEST_F(PreviewSummarySlideTest, TheRefreshEndsWithTheSlide) {
     TestClock clock;
-    auto another = std::make_unique<PreviewSummaryScanResultsTabOverlayVC>();
-    clock.advance(1);
-    another.reset();
-    clock.advance(2);  // nothing left to call
-    SUCCEED();
+    // Made on this clock, so that its refresh runs on it.
+    slide = std::make_unique<PreviewSummaryScanResultsTabOverlayVC>();
+    slide->setAppsListView(list);
+    slide->showResultsViewGettingBlock = [this]() -> QWidget* { return summaryShown ? summary : nullptr; };
+    summaryShown = false;
+    slide->showOverlayOnViewAnimated(window.get(), false);
+    ASSERT_TRUE(slide->isFakeMode());
+    ScanResultInfoViewController* copy = slide->scanResultsController();
+    ASSERT_TRUE(copy && copy->data());
+    // A scan starts: its sizes are still coming, which the copy shows once
+    // refreshed.
+    EXPECT_TRUE(copy->data()->appsSizeIsCalculated);
+    AppsListManager::GetInstance().setIsScanning(true);
+    EXPECT_TRUE(copy->data()->appsSizeIsCalculated) << "not before the next refresh";
+    clock.advance(PreviewSummaryScanResultsTabOverlayVC::kRefreshInterval);
+    EXPECT_FALSE(copy->data()->appsSizeIsCalculated);
+    AppsListManager::GetInstance().setIsScanning(false);
+
+    QPointer<QWidget> copyView = copy->view();
+    slide.reset();
+    EXPECT_TRUE(copyView.isNull()) << "the copy goes with the slide";
+    clock.advance(3 * PreviewSummaryScanResultsTabOverlayVC::kRefreshInterval);  // nothing left to call
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/LoginItems.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 #include "support/TempRoot.h"
@@ -90,12 +91,18 @@ TEST_F(WorkspaceTest, IconsAndDisplayNames) {
     EXPECT_EQ(platform::Workspace::displayNameAtPath("/Users/tester/notes.TXT"), "notes.TXT");
 }
 
-TEST_F(WorkspaceTest, TheLoginItemsSettingsAreOnlyRecordedOnThisDesktop) {
+// The login items are managed in the session's list: it is shown in the
+// file manager, and asked for without one there is an error and a log line.
+TEST_F(WorkspaceTest, TheLoginItemsSettingsShowTheSessionsLoginItemsList) {
     std::vector<std::string> lines;
     platform::setSystemLogSinkForTesting([&](const std::string& line) { lines.push_back(line); });
-    EXPECT_TRUE(workspace().openLoginItemsSettings().ok());
-    platform::setSystemLogSinkForTesting(nullptr);
+    EXPECT_FALSE(workspace().openLoginItemsSettings().ok());
     EXPECT_TRUE(opener->requests.empty());
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("login items settings"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("login items"), std::string::npos) << lines[0];
+
+    ASSERT_TRUE(platform::insertSessionLoginItem("/Applications/Editor.app").ok());
+    EXPECT_TRUE(workspace().openLoginItemsSettings().ok());
+    platform::setSystemLogSinkForTesting(nullptr);
+    EXPECT_EQ(opener->requests, std::vector<std::string>{"reveal " + root.phys(platform::sessionLoginItemsFile())});
 }

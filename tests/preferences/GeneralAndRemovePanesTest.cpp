@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "PreferencesFixture.h"
 #include "foundation/AppNotification.h"
 #include "foundation/DELog.h"
@@ -125,6 +126,31 @@ TEST_F(PreferencesTest, TheUsageDataDescriptionIsPlainTextWithOneLinkToTheHttpsT
     ASSERT_GE(learn, 0);
     EXPECT_EQ(shown.attributesAt(learn).link, terms);
     EXPECT_FALSE(shown.attributesAt(0).link);
+    // The lines of the text stand 4 points apart.
+    ASSERT_TRUE(shown.attributesAt(0).paragraphStyle);
+    EXPECT_EQ(shown.attributesAt(0).paragraphStyle->lineSpacing, 4);
+    EXPECT_EQ(shown.attributesAt(0).paragraphStyle->alignment, TextAlignment::left);
+}
+
+// The slider labels are the locale's unit texts, not fixed English ones.
+TEST_F(PreferencesTest, SliderLabelsFollowTheUserLocale) {
+    for (const char* name : {"LC_ALL", "LC_NUMERIC"}) ::unsetenv(name);
+    const char* saved = std::getenv("LANG");
+    const std::optional<std::string> savedLang = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    const std::string megabytes = LargeAndOldThresholds::sizeLabel(7);
+    const std::string years = LargeAndOldThresholds::ageLabel(8);
+    if (savedLang) ::setenv("LANG", savedLang->c_str(), 1);
+    else ::unsetenv("LANG");
+    if (megabytes == "500 MB") GTEST_SKIP() << "no French unit texts on this machine";
+    // French sets a no-break space (of one width or another) before the unit.
+    auto spaced = [](std::string text) {
+        for (const std::string nbsp : {"\u00a0", "\u202f"})
+            for (size_t at = text.find(nbsp); at != std::string::npos; at = text.find(nbsp)) text.replace(at, nbsp.size(), " ");
+        return text;
+    };
+    EXPECT_EQ(spaced(megabytes), "500 Mo");
+    EXPECT_EQ(spaced(years), "2 ans");
 }
 
 TEST_F(PreferencesTest, TheRemovePaneFollowsTheSuccessWindowSettingAndOpensTheLogsFolder) {

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -73,6 +74,11 @@ TEST_F(SkipListTabTest, SectionsComeInTheirOrderWithBrowserExtensionsLast) {
     ASSERT_TRUE(extensions.addSkipItem(extItem("9bp", "Blocker")));
     ASSERT_TRUE(extensions.addSkipItem(extItem("1la", "Agent")));
     model->extensions = &extensions;
+    // The extension groups name their images (as the running program does).
+    ExtSkipItem::setIconNameForTypeProvider([](ExtGroupType) { return std::optional<std::string>("Icon_Extensions"); });
+    struct ProviderReset {
+        ~ProviderReset() { ExtSkipItem::setIconNameForTypeProvider(nullptr); }
+    } providerReset;
     ASSERT_TRUE(userList().addSkipListItem(SkipListItem("/Applications/Editor.app", false)));
     ASSERT_TRUE(userList().addSkipListItem(SkipListItem("/Users/tester/Projects", true)));
     auto remains = DomainIdentifierBuilder::shared().restoreDomainIdentifierByUniqueIdentifier(std::string_view("bi:com.old.app"));
@@ -99,6 +105,18 @@ TEST_F(SkipListTabTest, SectionsComeInTheirOrderWithBrowserExtensionsLast) {
     EXPECT_EQ(folder->revealPath(), "/Users/tester/Projects");
     EXPECT_FALSE(leftover->revealPath());
     EXPECT_FALSE(agent->revealPath());  // /Library/Agent is not there
+    // Icons: the remains' own image (it shows on the white table); an
+    // extension whose file is gone keeps its group's image.
+    const QImage remainsIcon = leftover->imageView()->pixmap().toImage();
+    ASSERT_FALSE(remainsIcon.isNull());
+    bool drawn = false;
+    for (int y = 0; y < remainsIcon.height() && !drawn; ++y)
+        for (int x = 0; x < remainsIcon.width() && !drawn; ++x) {
+            const QColor c = remainsIcon.pixelColor(x, y);
+            drawn = c.alpha() > 0 && c != QColor(Qt::white);
+        }
+    EXPECT_TRUE(drawn) << "a white icon would not show";
+    EXPECT_FALSE(agent->imageView()->pixmap().isNull());
     leftover->mouseEntered();
     EXPECT_FALSE(leftover->openButton()->isVisibleTo(leftover));
     folder->mouseEntered();

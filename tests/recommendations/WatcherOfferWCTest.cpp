@@ -15,6 +15,7 @@
 #include "ui-kit/ClassicButton.h"
 #include "ui-kit/CustomButton.h"
 #include "ui-kit/MacGeometry.h"
+#include "ui-kit/TagoraBridge.h"
 
 namespace {
 
@@ -156,7 +157,11 @@ TEST_F(WatcherOfferWCTest, NamesAndSizesShowAsWrittenInTheStyledTexts) {
     auto odd = entry("A <b> & Co", {trash("Odd.app"), trash("Odd Helper.app")}, 10);
     auto other = entry("Other", {trash("Other.app")}, 10);
     popup().showControllerAtPositionWithRecommTypeAndInfo(QPointF(200, 100), 1, typeOneInfo({odd, other}, 2048));
-    EXPECT_EQ(titleShown(), QStringLiteral("A <b> & Co and N other app(s) have been moved to Trash."));
+    // Two executables in all: the first entry's name and the number of the others.
+    EXPECT_EQ(titleShown(), QStringLiteral("A <b> & Co and 1 other app(s) have been moved to Trash."));
+    EXPECT_NE(popup().subtitleText().find("<b>" + TagoraBridge::prepareString(convertToStringFromFileSize(2048)) + "</b>"),
+              std::string::npos)
+        << popup().subtitleText();
     // The name is the bold run, whole.
     const auto& runs = popup().titleLabel()->attributedStringValue().runs();
     ASSERT_FALSE(runs.empty());
@@ -167,7 +172,7 @@ TEST_F(WatcherOfferWCTest, NamesAndSizesShowAsWrittenInTheStyledTexts) {
     popup().closeButton()->click();
     clock.advance(WatcherOfferWC::kFadeOutSeconds);
     popup().showControllerAtPositionWithRecommTypeAndInfo(QPointF(200, 100), 1, {});
-    EXPECT_EQ(titleShown(), QStringLiteral("App and N other app(s) have been moved to Trash."));
+    EXPECT_EQ(titleShown(), QStringLiteral("App has been moved to Trash."));
 }
 
 TEST_F(WatcherOfferWCTest, ASecondShowWhileOpenOnlyClosesItWithThree) {

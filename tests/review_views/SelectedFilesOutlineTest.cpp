@@ -358,7 +358,7 @@ TEST_F(SelectedFilesOutlineTest, TheOpenButtonShowsOnHoverAndRevealsTheFileOrOpe
     EXPECT_TRUE(cells()->isOpenButtonShown(fileRow));
     EXPECT_FALSE(cells()->isOpenButtonShown(loginRow));
     EXPECT_EQ(cells()->openButtonToolTip(fileRow).toStdString(), "Reveal in Finder");
-    EXPECT_EQ(cells()->openButtonToolTip(loginRow).toStdString(), "Manage in System Preferences");
+    EXPECT_EQ(cells()->openButtonToolTip(loginRow).toStdString(), "Show the login items list");
     const QImage image = grab("ReviewOutlineOpenButton.png");
     const QRect button = SelectedFilesCellDelegate::openButtonRect(rectOf(fileRow));
     // The button stands left of the size text, clear of the name.

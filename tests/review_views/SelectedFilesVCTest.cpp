@@ -15,9 +15,11 @@
 #include "TestClock.h"
 #include "platform/Bundle.h"
 #include "foundation/AppNotification.h"
+#include "foundation/BrowserSettingsNotice.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashManager.h"
+#include "review/views/SelectedFilesDialogPurposeViewController.h"
 #include "review/views/SelectedFilesVC.h"
 #include "review/views/UnremovedFileHintWC.h"
 #include "settings/UserDefaultsSettings.h"
@@ -244,6 +246,14 @@ TEST_F(SelectedFilesVCTest, ARunShowsRemovingAndEndsFinishedWithTheCleanedSize) 
     EXPECT_EQ(outlineGroups(), std::vector<std::string>{SelectedFilesLocalizable::removingItems()});
     const QImage removing = grab("ReviewPanelRemoving.png");
     EXPECT_EQ(removing.size() / removing.devicePixelRatio(), QSize(1000, 697));
+    // The purpose line follows its container on every side.
+    auto* purpose = shown.purposeTitleViewController();
+    ASSERT_TRUE(purpose && purpose->parentWidget());
+    EXPECT_EQ(purpose->geometry(), purpose->parentWidget()->rect());
+    panel->view()->resize(1200, 697);
+    EXPECT_EQ(purpose->geometry(), purpose->parentWidget()->rect());
+    EXPECT_GT(purpose->width(), 1000 - 1);
+    panel->view()->resize(1000, 697);
 
     run->finish();
     EXPECT_EQ(shown.state(), State::Finished);
@@ -302,6 +312,32 @@ TEST_F(SelectedFilesVCTest, FailedItemsAreListedWithTheirErrorsAndRetryTakesWhat
     // Return closes only now that everything is removed.
     returnKey();
     EXPECT_EQ(presenter.closes, 1);
+}
+
+// A browser's protected settings that still name a removed extension: the
+// results say so once, and keep the panel open even without the success window.
+TEST_F(SelectedFilesVCTest, TheResultsTellOnceThatABrowsersProtectedSettingsKeepAnExtension) {
+    UserDefaultsSettings::GetInstance().setShowSuccessfulRemoveWindow(false);
+    auto& shown = openForAlpha();
+    auto run = pressRemove();
+    ASSERT_TRUE(run);
+    const std::string note = SelectedFilesLocalizable::browserSettingsKeepRemovedExtension();
+    for (int i = 0; i < 2; ++i) postBrowserSettingsKeepRemovedExtensionNotification();
+    run->finish({run->items()[0]});
+    ASSERT_EQ(shown.state(), State::FinishedWithErrors);
+    EXPECT_FALSE(shown.resultStatus()->isHidden());
+    const std::string text = shown.resultStatus()->text().toStdString();
+    EXPECT_NE(text.find(note), std::string::npos) << text;
+    EXPECT_EQ(text.find(note), text.rfind(note)) << "once";
+
+    auto retry = pressRemove();
+    ASSERT_TRUE(retry);
+    postBrowserSettingsKeepRemovedExtensionNotification();
+    retry->finish();
+    EXPECT_EQ(shown.state(), State::Finished);
+    EXPECT_EQ(shown.resultStatus()->text().toStdString().find(note), std::string::npos) << "not again after a retry";
+    EXPECT_EQ(presenter.closes, 1) << "without a new note the setting closes the panel";
+    UserDefaultsSettings::GetInstance().setShowSuccessfulRemoveWindow(true);
 }
 
 TEST_F(SelectedFilesVCTest, EscapeStopsARunWithoutAskingAndASecondEscapeCloses) {

@@ -4,7 +4,9 @@
 #include "ShellFixture.h"
 #include "platform/Workspace.h"
 #include "shell/AboutWC.h"
-#include "shell/Consts.h"
+#include "foundation/Consts.h"
+#include "promotions/PromoManager.h"
+#include "promotions/PromoSettings.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/UIAccessibilityID.h"
 
@@ -71,8 +73,8 @@ TEST(ConstsTest, ConstantsAndLinkMarks) {
     EXPECT_EQ(Consts::GetInstance().getMainAppName(), "Brisqo");
     EXPECT_EQ(Consts::GetInstance().getCustomNotificationHelpURL(),
               std::string(kMakerWebSiteURL) + "/help/brisqo/check-removed-apps");
-    EXPECT_EQ(ShellPromo::getAppShortName(), "Brisqo");
-    EXPECT_EQ(ShellPromo::productType(), 2u);
+    // The promotions name the product through the same constant.
+    EXPECT_EQ(PromoManager::getAppShortName(), Consts::GetInstance().getMainAppName());
     EXPECT_EQ(URLWithUTMmarksFromString("https://www.quorvel.com/a/"),
               "https://www.quorvel.com/a/?utm_source=Brisqo%20Pro&utm_medium=from%20app");
     // What cannot be a web address of the maker gives nothing.

@@ -284,6 +284,12 @@ TEST_F(AppDelegateTest, FinderConfirmation) {
     EXPECT_EQ(answers, std::vector<bool>{true}) << "without a window: YES, nothing shown";
     EXPECT_TRUE(sheets->alertsShown.empty());
 
+    sheets->refuse = true;
+    ask(&window, true);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false})) << "a sheet that cannot be shown confirms nothing";
+    EXPECT_FALSE(settings.wasConfirmationFinderAlertShown()) << "and does not count as shown";
+    sheets->refuse = false;
+
     ask(&window, true);
     ASSERT_EQ(sheets->openAlerts.size(), 1u);
     EXPECT_EQ(sheets->openAlerts[0].window, sheetWindowForWidget(&window));
@@ -308,7 +314,7 @@ TEST_F(AppDelegateTest, FinderConfirmation) {
 
     ask(&window, true);
     EXPECT_EQ(sheets->alertsShown.size(), 2u) << "no sheet once suppressed";
-    EXPECT_EQ(answers, (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, true, false, true}));
 }
 
 // Every file the helper's message gate refuses is neither read nor deleted,

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "ShellFixture.h"
+#include "catalogue/BaseAppItem.h"
 #include "foundation/AppNotification.h"
 #include "foundation/StringUtils.h"
 #include "platform/NotificationCenter.h"
@@ -144,33 +145,42 @@ TEST_F(BottomBarVCTest, AdvertisementStripComesAndGoes) {
     EXPECT_FALSE(bar.adsViewController);
 }
 
-TEST_F(BottomBarVCTest, RecommendationsAndLocationsKeepTheAlertButtonHidden) {
+TEST_F(BottomBarVCTest, RecommendationsAndLocationsShowTheAlertButtonUntilAnsweredOrWithdrawn) {
     load();
     ASSERT_EQ(locations->listeners, std::vector<ScanLocationManagerListener*>{&bar});
     EXPECT_EQ(locations->rescans, 1);
+    EXPECT_TRUE(bar.m_alertButton->isHidden()) << "nothing to offer yet";
     bar.showAlertButtonForRecommendationTypeWithSomeInfo(3, {{"LeftoversSize", uint64_t(2000000)}});
     EXPECT_EQ(bar.m_recommType, 3);
     EXPECT_EQ(std::any_cast<uint64_t>(bar.m_recommInfo.at("LeftoversSize")), 2000000u);
-    EXPECT_TRUE(bar.m_alertButton->isHidden());
-    locations->listeners[0]->locationManagerFoundLocations({"/Users/tester/Tools"});
-    EXPECT_EQ(bar.additionalLocations, std::vector<std::string>{"/Users/tester/Tools"});
-    EXPECT_TRUE(bar.m_alertButton->isHidden());
+    EXPECT_FALSE(bar.m_alertButton->isHidden());
+    // While it is shown, a later offer does not replace the one it stands for.
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(1, {});
+    EXPECT_EQ(bar.m_recommType, 3);
     // A hide request for another type leaves it as it is; a matching one or
     // one without a type hides it.
-    bar.m_alertButton->setVisible(true);
     platform::NotificationCenter::defaultCenter().post(std::string(kHideRecommendationWithTypeNotificationName),
                                                        nullptr, {{"type", int64_t(4)}});
     EXPECT_FALSE(bar.m_alertButton->isHidden());
     platform::NotificationCenter::defaultCenter().post(std::string(kHideRecommendationWithTypeNotificationName),
                                                        nullptr, {{"type", int64_t(3)}});
     EXPECT_TRUE(bar.m_alertButton->isHidden());
-    bar.m_alertButton->setVisible(true);
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(0, {});
     platform::NotificationCenter::defaultCenter().post(std::string(kHideRecommendationWithTypeNotificationName));
     EXPECT_TRUE(bar.m_alertButton->isHidden());
 
+    // Folders of running applications show it while the user wants the suggestion.
     EXPECT_TRUE(bar.shouldShowAddLocationSuggestion());
+    locations->listeners[0]->locationManagerFoundLocations({});
+    EXPECT_TRUE(bar.m_alertButton->isHidden());
+    locations->listeners[0]->locationManagerFoundLocations({"/Users/tester/Tools"});
+    EXPECT_EQ(bar.additionalLocations, std::vector<std::string>{"/Users/tester/Tools"});
+    EXPECT_FALSE(bar.m_alertButton->isHidden());
+    platform::NotificationCenter::defaultCenter().post(std::string(kHideRecommendationWithTypeNotificationName));
     UserDefaultsSettings::GetInstance().showSuggestionToAddRunningAppFolderIntoLocations()->setValue(false);
     EXPECT_FALSE(bar.shouldShowAddLocationSuggestion());
+    locations->listeners[0]->locationManagerFoundLocations({"/Users/tester/Tools"});
+    EXPECT_TRUE(bar.m_alertButton->isHidden());
     UserDefaultsSettings::resetForTesting();
 }
 
@@ -205,6 +215,20 @@ TEST_F(BottomBarVCTest, TheAlertButtonOpensTheOfferAboveItself) {
     const QRectF window = macScreenRectFromQt(QRectF(popup.window()->geometry()));
     EXPECT_EQ(window.topLeft(), button.topLeft() + QPointF(-10, 35));
     popup.noButton()->click();
+    WatcherOfferWC::resetForTesting();
+
+    // With suggestions on but no folders to add: still the recommendation,
+    // its texts with the real count and size.
+    UserDefaultsSettings::GetInstance().showSuggestionToAddRunningAppFolderIntoLocations()->setValue(true);
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(
+        1, {{"AppItemsInTrash", std::vector<std::shared_ptr<BaseAppItem>>{}}, {"TotalSize", uint64_t(3000000)}});
+    bar.alertButtonPressed();
+    auto& trashOffer = WatcherOfferWC::sharedController();
+    EXPECT_NE(trashOffer.subtitleText().find("<b>" + TagoraBridge::prepareString(convertToStringFromFileSize(3000000)) +
+                                             "</b> of remain files"),
+              std::string::npos)
+        << trashOffer.subtitleText();
+    trashOffer.noButton()->click();
     WatcherOfferWC::resetForTesting();
 
     // With suggestions on: the running applications' folders; Yes adds them.

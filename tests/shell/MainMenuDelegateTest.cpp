@@ -98,10 +98,13 @@ TEST_F(MainMenuDelegateTest, MenusAndTitlesInTheMenuBar) {
     // "&" stands for itself.
     EXPECT_EQ(menu.M4P4_largeAndOldMenuItem->text(),
               title(MainMenuLocalizable::largeAndOld()).replace("&", "&&"));
-    // No Twitter or Facebook here; services without a provider stay, disabled.
-    EXPECT_FALSE(menu.twitterMenuItem->isVisible());
-    EXPECT_FALSE(menu.facebookMenuItem->isVisible());
-    EXPECT_TRUE(menu.emailMenuItem->isVisible());
+    // The share items take their titles from the string table and are all
+    // shown; services without a provider stay, disabled.
+    EXPECT_EQ(menu.twitterMenuItem->text(), title(MainMenuLocalizable::shareOnTwitter()));
+    EXPECT_EQ(menu.facebookMenuItem->text(), title(MainMenuLocalizable::shareOnFacebook()));
+    EXPECT_EQ(menu.emailMenuItem->text(), title(MainMenuLocalizable::shareByEmail()));
+    for (QAction* item : {menu.twitterMenuItem, menu.facebookMenuItem, menu.emailMenuItem})
+        EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
     for (QAction* item : {menu.servicesMenuItem, menu.hideOthersMenuItem, menu.showAllMenuItem})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_FALSE(menu.M7P4_createReportMenuItem->isVisible());
@@ -358,6 +361,28 @@ TEST_F(MainMenuDelegateTest, TheEmailShareItemOpensARecommendationInTheMailProgr
                                       SharingMessagesType::EmailBody, 2))),
               std::string::npos)
         << url;
+}
+
+// Twitter and Facebook share through their https share pages in the browser.
+TEST_F(MainMenuDelegateTest, TwitterAndFacebookOpenTheirHttpsSharePages) {
+    auto opener = std::make_shared<RecordingURLOpener>();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
+    menu.validateAll();
+    menu.twitterMenuItem->trigger();
+    menu.facebookMenuItem->trigger();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
+    using M = SharingMessages;
+    ASSERT_EQ(opener->urls, (std::vector<std::string>{
+                                "https://twitter.com/intent/tweet?text=" +
+                                    MainMenuDelegate::encodedString(M::messageWithMessageTypeForProductType(
+                                        SharingMessagesType::Twitter, 2)),
+                                "https://www.facebook.com/sharer/sharer.php?u=" +
+                                    MainMenuDelegate::encodedString(M::facebookLinkForProductType(2)) + "&quote=" +
+                                    MainMenuDelegate::encodedString(M::messageWithMessageTypeForProductType(
+                                        SharingMessagesType::Facebook, 2))}));
+    // A text that tries to add its own query parameters stays inside "text".
+    EXPECT_EQ(MainMenuDelegate::twitterShareAddress("a&url=https://x#y"),
+              "https://twitter.com/intent/tweet?text=a%26url%3Dhttps%3A%2F%2Fx%23y");
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(BuiltBundlesTest, TablesHoldTheirNumberOfEntries) {
     const auto tables = readData();
     const std::map<std::string, size_t> sizes{
         {"PreferencesWCLocalizable", 38}, {"OverlayLocalizable", 16},  // plus the summary's own title
-        {"WatcherOfferWCLocalizable", 12}, {"RichNotificationWCLocalizable", 4},
+        {"WatcherOfferWCLocalizable", 13}, {"RichNotificationWCLocalizable", 4},  // plus the one-application title
         {"AboutLocalizable", 6},          {"SharingLocalizable", 4},
         {"EmailLocalizable", 2},          {"SupportDialogLocalizable", 5},
         {"SendAnonymousDataWCLocalizable", 5}, {"ToolBarLocalizable", 3},

@@ -163,9 +163,11 @@ TEST_F(StringTablesTest, ValuesAndComposedKeysChooseTheirTexts) {
 // Texts that pass more than their English default places.
 TEST_F(StringTablesTest, DerivedArgumentsReachOnlyTranslations) {
     EXPECT_EQ(WatcherOfferWCLocalizable::recommTypeTwoTitleWithAppNameNumberOfApps("Editor", 5),
-              "<b>Editor</b> and N other app(s) have been moved to Trash.");
+              "<b>Editor</b> and 4 other app(s) have been moved to Trash.");
+    EXPECT_EQ(WatcherOfferWCLocalizable::recommTypeTwoTitleWithAppNameNumberOfApps("Editor", 1),
+              "<b>Editor</b> has been moved to Trash.");
     EXPECT_EQ(WatcherOfferWCLocalizable::recommTypeTwoDescriptionWithAppNameSizeNumberOfApps("Pro", "3 GB", 5),
-              "App has detected <b>1 MB</b> of remain files on your disk.\n"
+              "Pro has detected <b>3 GB</b> of remain files on your disk.\n"
               "Would you like to uninstall the applications completely?");
     EXPECT_EQ(WatcherOfferWCLocalizable::suggestionToAddRunningAppFolderIntoLocationsTitleWithAppNameAppsCount("Pro", 3),
               "Pro detected 3 launched from a folder outside the Locations list");
@@ -179,7 +181,6 @@ TEST_F(StringTablesTest, DerivedArgumentsReachOnlyTranslations) {
     translate("en", "WatcherOfferWCLocalizable", {{"RecommTypeTwo_Title", "%1$@ (%2$d) + %3$d"}});
     translate("en", "RichNotificationWCLocalizable", {{"DescriptionOfAlert", "%1$@ %2$d %3$ld %4$@ %5$d"}});
     translate("en", "RemoveProcessAlertsLocalizable", {{"CloseRequestAlertBody", "%d/%d"}});
-    EXPECT_EQ(WatcherOfferWCLocalizable::recommTypeTwoTitleWithAppNameNumberOfApps("Editor", 1), "Editor (1) + 0");
     EXPECT_EQ(WatcherOfferWCLocalizable::recommTypeTwoTitleWithAppNameNumberOfApps("Editor", 4), "Editor (0) + 3");
     EXPECT_EQ(RichNotificationWCLocalizable::
                   descriptionWithAppNameSizeStringNumberOfOtherAppsAreWeSureIfAllElementsAreCalculated("E", "2 MB", 2,
@@ -236,6 +237,20 @@ TEST_F(StringTablesTest, CountsFollowTheUserLocaleWhereTheEntryAsksForIt) {
     // The share texts are formatted without the locale and insert names unchanged.
     EXPECT_EQ(SharingLocalizable::emailSubjectForWith(2, "100% Pro %d"),
               "I\u2019ve found a great tool for Mac - 100% Pro %d");
+}
+
+// Badge counts: the user's locale's digits, never grouped.
+TEST_F(StringTablesTest, LocalizedCountsUseTheLocalesDigitsWithoutGrouping) {
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_NUMERIC");
+    ::setenv("LANG", "C", 1);
+    EXPECT_EQ(StringTable::localizedCount(42), "42");
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(StringTable::localizedCount(1234567), "1234567");
+    ::setenv("LANG", "ar_EG.UTF-8", 1);
+    const std::string arabic = StringTable::localizedCount(42);
+    if (arabic == "42") GTEST_SKIP() << "no Arabic number format on this machine";
+    EXPECT_EQ(arabic, "\u0664\u0662");
 }
 
 TEST_F(StringTablesTest, TheUserLanguageChoosesTheTranslation) {

@@ -2,6 +2,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -89,7 +92,10 @@ TEST_F(CrashReporterTest, TheLaunchAfterACrashShowsOneAlertAndTheReportCountsThe
     EXPECT_EQ(alert.alertStyle, AlertStyle::critical);
     std::vector<std::string> titles;
     for (const auto& b : alert.buttons()) titles.push_back(b.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Relaunch", "Report Us...", "Ignore"}));
+    // Shown at the next launch: no button promises a relaunch.
+    EXPECT_EQ(titles, (std::vector<std::string>{"Continue", "Report Us...", "Ignore"}));
+    EXPECT_EQ(alert.informativeText.find("Relaunch"), std::string::npos);
+    EXPECT_NE(alert.informativeText.find("has been launched again"), std::string::npos);
     EXPECT_FALSE(alert.showsSuppressionButton) << "the setting is absent";
     EXPECT_EQ(platform::UserDefaults::standard().boolForKey(CacheManager::kSendCrashReportsDisabledKey), false)
         << "NO is written back";
@@ -114,7 +120,7 @@ TEST_F(CrashReporterTest, TheLaunchAfterACrashShowsOneAlertAndTheReportCountsThe
     EXPECT_NE(lastMailBody().find("Crashes Count: 2\n"), std::string::npos);
 }
 
-TEST_F(CrashReporterTest, RelaunchAndIgnoreOnlyCloseAndTheCheckBoxFollowsTheSetting) {
+TEST_F(CrashReporterTest, ContinueAndIgnoreOnlyCloseAndTheCheckBoxFollowsTheSetting) {
     BRISQO_SKIP_WHEN_SANITIZED();
     struct Case {
         int64_t response;
@@ -132,6 +138,29 @@ TEST_F(CrashReporterTest, RelaunchAndIgnoreOnlyCloseAndTheCheckBoxFollowsTheSett
         EXPECT_EQ(CacheManager::sendCrashReportsDisabled(), c.storedDisabled);
         EXPECT_TRUE(mail->urls.empty()) << "no draft";
     }
+}
+
+// The report gives the date and uptime of the crash, not of the launch that
+// reads the marker.
+TEST_F(CrashReporterTest, TheReportTellsTheDateAndUptimeOfTheCrash) {
+    const char* tz = std::getenv("TZ");
+    const std::optional<std::string> savedTz = tz ? std::optional<std::string>(tz) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    FallRecord record;
+    record.isSignal = true;
+    record.signo = SIGSEGV;
+    record.time = 1000000000;  // 2001-09-09 01:46:40 UTC
+    record.uptime = 42;
+    record.frames = "frame 0\n";
+    EmailGenerator email;
+    email.generateEmailWithOr(record);
+    const std::string body = lastMailBody();
+    EXPECT_NE(body.find("Date: 09-09-2001 01:46\nSystem Uptime(s): 42\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("Crashed Thread: \n\nframe 0\n"), std::string::npos) << body;
+    if (savedTz) setenv("TZ", savedTz->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(CrashReporterTest, WithoutAMarkerNothingIsShown) {

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Draws the images of the toolbar, the category switch and the About window
 into resources/images: the tab icons "Icon_App", "Icon_Remains" and
-"Icon_Extensions" (white, 24 points), the badges "Remains_Badge_1digit" (15 by
+"Icon_Extensions" (white, 24 points), the skip list's "Icon_Remains_preferences"
+(the remains icon in navy, 24), the badges "Remains_Badge_1digit" (15 by
 15) and "Remains_Badge_2digits" (22 by 15), the news button "btn_news1" (30),
-its badge "news_badge" (12), the About window's globe "www" (16) and the main
+its badge "news_badge" (12), the bottom bar's recommendation button
+"btn_recommendation" (30), the helper's help button "btn_help_Brisqo" with its
+pressed "btn_help_Brisqo_click" (22), the review's status marks "ok" and
+"error" (16), the About window's globe "www" (16) and the main
 window's own buttons (14): "btn_red", "btn_yellow" and "btn_green", each with
 its hovered "_select" image (a cross, a bar, a plus), and the green button's
 "btn_green_select-1" (enter full screen) and "btn_green_select-2" (leave it). Run again
@@ -20,6 +24,11 @@ NONE = (0, 0, 0, 0)
 RED = hexrgb("e5483b") + (255,)
 NAVY = hexrgb("4a5b84") + (255,)
 LINK = hexrgb("2e6cb6") + (255,)
+ORANGE = hexrgb("f08a24") + (255,)
+HELP = hexrgb("9aa0ad") + (255,)
+GREEN = hexrgb("57b846") + (255,)
+ERROR_RED = hexrgb("e24a40") + (255,)
+HELP_DOWN = hexrgb("6f7685") + (255,)
 
 
 def rect(x, y, left, top, right, bottom):
@@ -36,6 +45,11 @@ def remains(x, y):
     if rect(x, y, 9, 8, 15, 9) or rect(x, y, 9, 12, 15, 13) or rect(x, y, 9, 16, 13, 17):
         return WHITE
     return NONE
+
+
+def remains_preferences(x, y):
+    # The remains tab's icon in a colour that shows on the white skip list.
+    return NAVY if remains(x, y) == WHITE else NONE
 
 
 def extensions(x, y):
@@ -57,6 +71,43 @@ def news(x, y):
     if rect(x, y, 8, 11, 22, 13) or rect(x, y, 8, 16, 18, 18):
         return WHITE
     return NAVY if rect(x, y, 4, 6, 26, 24) else NONE
+
+
+def recommendation(x, y):
+    # An orange disc with a white exclamation mark: something is suggested.
+    if (x - 15) ** 2 + (y - 15) ** 2 > 121:
+        return NONE
+    if rect(x, y, 13.5, 8, 16.5, 17) or (x - 15) ** 2 + (y - 21) ** 2 <= 3:
+        return WHITE
+    return ORANGE
+
+
+def help_button(disc):
+    # A round button with a question mark, as in the helper's notification.
+    def shape(x, y):
+        if (x - 11) ** 2 + (y - 11) ** 2 > 100:
+            return NONE
+        ring = (x - 11) ** 2 + (y - 8.5) ** 2
+        hook = 6.25 <= ring <= 14.5 and not (y > 8.5 and x < 11)
+        stem = rect(x, y, 10, 11.5, 12, 14)
+        dot = (x - 11) ** 2 + (y - 16.5) ** 2 <= 1.6
+        return WHITE if hook or stem or dot else disc
+    return shape
+
+
+def status_mark(removed):
+    # The review's marks after a run: a white tick on green, a white "!" on red.
+    disc = GREEN if removed else ERROR_RED
+
+    def shape(x, y):
+        if (x - 8) ** 2 + (y - 8) ** 2 > 56:
+            return NONE
+        if removed:
+            on_short = abs((x - 4.5) - (y - 8.5)) <= 1.3 and 4 <= x <= 7.5
+            on_long = abs((x - 7) + (y - 11)) <= 1.3 and 7 <= x <= 12
+            return WHITE if on_short or on_long else disc
+        return WHITE if rect(x, y, 7, 3.5, 9, 9.5) or rect(x, y, 7, 11, 9, 13) else disc
+    return shape
 
 
 def news_badge(x, y):
@@ -126,10 +177,16 @@ IMAGES = [
     ("Icon_App", 24, 24, app),
     ("Icon_Remains", 24, 24, remains),
     ("Icon_Extensions", 24, 24, extensions),
+    ("Icon_Remains_preferences", 24, 24, remains_preferences),
     ("Remains_Badge_1digit", 15, 15, badge_one),
     ("Remains_Badge_2digits", 22, 15, badge_two),
     ("btn_news1", 30, 30, news),
     ("news_badge", 12, 12, news_badge),
+    ("btn_recommendation", 30, 30, recommendation),
+    ("btn_help_Brisqo", 22, 22, help_button(HELP)),
+    ("btn_help_Brisqo_click", 22, 22, help_button(HELP_DOWN)),
+    ("ok", 16, 16, status_mark(True)),
+    ("error", 16, 16, status_mark(False)),
     ("www", 16, 16, globe),
     ("btn_red", 14, 14, window_button("red")),
     ("btn_red_select", 14, 14, window_button("red", cross)),

@@ -17,7 +17,6 @@
 #include "foundation/StringUtils.h"
 #include "foundation/ValueTracker.h"
 #include "platform/Workspace.h"
-#include "removal/CustomBashScript.h"
 #include "strings/ExtensionsLocalizable.h"
 #include "strings/GeneralStringsLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
@@ -328,16 +327,8 @@ void AppDepExtensionsCellView::enabledButtonPressed(QAbstractButton* sender) {
 }
 
 void AppDepExtensionsCellView::openAccountsPrefPane() {
-    startProgressIndicator();
-    m_showButton->setEnabled(false);
-    QPointer<AppDepExtensionsCellView> self = this;
-    std::weak_ptr<GenericExtItem> weakItem = m_extItem;
-    CustomBashScript::openLoginItemsInSystemPreferencesWithCompletion([self, weakItem] {
-        if (!self || self->m_extItem.lock() != weakItem.lock()) return;
-        self->stopProgressIndicator();
-        self->m_showButton->setEnabled(true);
-        self->showItemFile();
-    });
+    // The session's login items are managed in their list: show it.
+    (void)platform::Workspace::sharedWorkspace().openLoginItemsSettings();
 }
 
 void AppDepExtensionsCellView::showItemFile() {
@@ -351,19 +342,10 @@ void AppDepExtensionsCellView::showItemFile() {
 }
 
 void AppDepExtensionsCellView::openPreferencePane() {
+    // A preference pane is managed as the bundle it is: show it selected.
     auto item = m_extItem.lock();
-    if (!item) return;
-    startProgressIndicator();
-    m_showButton->setEnabled(false);
-    QPointer<AppDepExtensionsCellView> self = this;
-    std::weak_ptr<GenericExtItem> weakItem = item;
-    CustomBashScript::openPrefPaneInSystemPreferencesByIdWithAlertParentWindowWithCompletion(
-        item->bundleID().value_or(""), sheetWindowForWidget(window()), [self, weakItem] {
-            if (!self || self->m_extItem.lock() != weakItem.lock()) return;
-            self->stopProgressIndicator();
-            self->m_showButton->setEnabled(true);
-            self->showItemFile();
-        });
+    if (!item || !item->executablePath()) return;
+    (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*item->executablePath());
 }
 
 // --- newest badge ---

@@ -14,7 +14,7 @@
 #include "foundation/ValueTracker.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
-#include "shell/Consts.h"
+#include "foundation/Consts.h"
 #include "strings/AppModelLocalizable.h"
 #include "strings/ExtensionsLocalizable.h"
 #include "ui-kit/ColorExtra.h"
@@ -177,7 +177,7 @@ void AppListExtensionsCellView::updateContent() {
     else m_iconView->setPixmap(QPixmap::fromImage(icon).scaled(kIconSize, kIconSize, Qt::KeepAspectRatio,
                                                                   Qt::SmoothTransformation));
     m_iconView->setToolTip(plainToolTip(
-        AppModelLocalizable::extensionsGroupDescriptionForTypeWithAppName(type, ShellPromo::getAppShortName())));
+        AppModelLocalizable::extensionsGroupDescriptionForTypeWithAppName(type, Consts::GetInstance().getMainAppName())));
     updateDetailLabel();
     setBusy(group->isScanning() || !group->totalSizeCalculated());
     updateSizeLabel();
@@ -325,7 +325,7 @@ void AppListExtensionsCellView::showPopover() {
     if (!group) return;
     if (!m_popover) {
         m_popover = PopoverWithMessage::CreateWithMessage(AppModelLocalizable::extensionsGroupDescriptionForTypeWithAppName(
-            uint64_t(group->type()), ShellPromo::getAppShortName()));
+            uint64_t(group->type()), Consts::GetInstance().getMainAppName()));
         if (auto* window = m_popover->popover()) window->installEventFilter(this);
     }
     m_popover->showRelativeToView(m_infoButton);

@@ -8,6 +8,7 @@
 #include "catalogue/SupportedFileTypesGroup.h"
 #include "lists/filespanel/AppDependenciesVC.h"
 #include "lists/filespanel/PanelImages.h"
+#include "foundation/FileItem.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ValueTracker.h"
 #include "leftovers/AppDependencyGroup.h"
@@ -127,10 +128,19 @@ AppDependenceHeaderCellView::Content AppDependenceHeaderCellView::contentForGrou
     Content c;
     c.name = qs(group.localizedName());
     c.toolTip = qs(AppModelLocalizable::localizedDependenciesGroupDescriptionForType(group.getType()));
-    // The executables are the application itself: no count.
-    if (group.getType() != 0)
-        c.info = qs(AppDependenciesLocalizable::groupItemsSummaryForFilesCountFoldersCount(group.getCountOfFiles(),
-                                                                                            group.getCountOfFolders()));
+    // The executables are the application itself: no count. An item whose
+    // size is still being measured counts as the one file or folder it is, so
+    // the count never reads 0 while the group holds files.
+    if (group.getType() != 0) {
+        int64_t files = group.getCountOfFiles();
+        int64_t folders = group.getCountOfFolders();
+        group.iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+            const auto& file = item->getFileItem();
+            if (!file || !item->isNeedCalculateSize()) return;
+            ++(file->isDir() ? folders : files);
+        });
+        c.info = qs(AppDependenciesLocalizable::groupItemsSummaryForFilesCountFoldersCount(files, folders));
+    }
     c.checkState = group.getRemoveState();
     c.checkboxEnabled = group.isCanChangeSelection();
     c.expandOn = expanded;
@@ -284,7 +294,7 @@ void AppDependenceCellView::paint(QPainter& painter, const QRect& row, const Con
     painter.setFont(nameFont);
     painter.setPen(commonTextColor().toQColor());
     painter.drawText(f.name, Qt::AlignLeft | Qt::AlignVCenter, elided(nameFont, content.name, Qt::ElideMiddle, f.name.width()));
-    if (!content.tickerHidden) {
+    if (!content.tickerHidden && !content.tickerOverlaid) {
         const QFont tickerFont = openSansWithSize(11);
         painter.setFont(tickerFont);
         painter.setPen(grey());

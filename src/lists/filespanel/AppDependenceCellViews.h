@@ -17,7 +17,7 @@ class QPainter;
 
 // The cells of the files outline. Each cell object stands for every row of
 // its kind in one outline: `content` reads what a row shows from its model
-// object (what the Part's display step puts into the cell's views), and
+// object (what a row of that kind displays), and
 // `paint` draws a row from it. The check boxes read the model when drawn, so
 // a selection made anywhere shows as soon as the row is drawn again; the
 // outline's model is the objects' view-model listener and asks for that.
@@ -113,6 +113,8 @@ public:
         std::string openAlternateImage;
         bool tickerHidden = true;
         QString tickerText;
+        // The path is shown by the scrolling label laid over the row.
+        bool tickerOverlaid = false;
         bool sizeHidden = true;
         QString sizeText;
         bool progressAnimating = false;

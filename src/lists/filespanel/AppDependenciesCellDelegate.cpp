@@ -1,5 +1,8 @@
 #include "lists/filespanel/AppDependenciesCellDelegate.h"
 
+#include "ui-kit/FontsFactory.h"
+#include "ui-kit/UMTickerScrollView.h"
+
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -26,6 +29,41 @@ AppDependenciesCellDelegate::AppDependenciesCellDelegate(CustomOutlineView* outl
     m_itemCell.awakeFromNib();
     m_extCell.awakeFromNib();
     m_treeItemCell.awakeFromNib();
+    if (!outline) return;
+    m_pathTicker = new UMTickerScrollView(outline->viewport());
+    m_pathTicker->setObjectName(QStringLiteral("pathTicker"));
+    m_pathTicker->setLineBreakMode(LineBreakMode::byTruncatingHead);
+    m_pathTicker->setFont(openSansWithSize(11));
+    // The outline keeps the pointer: the label only shows the path.
+    m_pathTicker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pathTicker->hide();
+    connect(outline, &CustomOutlineView::hoveredIndexChanged, this,
+            [this](const QModelIndex& index) { placePathTicker(index, true); });
+    connect(outline, &CustomOutlineView::contentsScrolled, this,
+            [this] { placePathTicker(m_pathTickerRow, false); });
+}
+
+void AppDependenciesCellDelegate::placePathTicker(const QModelIndex& index, bool restart) {
+    if (!m_pathTicker || !m_outline) return;
+    const bool fileRow = index.isValid() && filesModel() && filesModel()->kindOf(index) == Kind::Item;
+    const auto content = fileRow ? itemContent(index) : AppDependenceCellView::Content{};
+    if (!fileRow || content.tickerHidden || content.tickerText.isEmpty()) {
+        if (!m_pathTicker->isHidden()) {
+            m_pathTicker->mouseExited();
+            m_pathTicker->hide();
+            if (m_pathTickerRow.isValid()) m_outline->viewport()->update(rowRect(m_pathTickerRow));
+        }
+        m_pathTickerRow = QPersistentModelIndex();
+        return;
+    }
+    const QRect ticker = m_itemCell.frames(rowRect(index), content).ticker;
+    m_pathTicker->setGeometry(ticker);
+    if (!restart && !m_pathTicker->isHidden()) return;
+    m_pathTickerRow = index;
+    m_pathTicker->setStringValue(content.tickerText.toStdString());
+    m_pathTicker->show();
+    m_pathTicker->mouseEntered();
+    m_outline->viewport()->update(rowRect(index));
 }
 
 // The popover's anchor belongs to the outline's viewport.
@@ -117,6 +155,9 @@ void AppDependenciesCellDelegate::paint(QPainter* painter, const QStyleOptionVie
             auto it = m_icons.find(key);
             if (it == m_icons.end()) it = m_icons.emplace(key, content.icon).first;
             content.icon = it->second;
+            // The scrolling label shows this row's path over it.
+            content.tickerOverlaid =
+                m_pathTicker && !m_pathTicker->isHidden() && QModelIndex(m_pathTickerRow) == index;
             m_itemCell.paint(*painter, row, content, hovered);
             break;
         }

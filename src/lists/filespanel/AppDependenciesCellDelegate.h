@@ -10,9 +10,11 @@
 #include "lists/filespanel/AppDependenciesOutlineModel.h"
 #include "lists/filespanel/CustomOutlineView.h"
 #include "lists/filespanel/TreeItemCellView.h"
+#include "ui-kit/UMTickerScrollView.h"
 
 class CustomOutlineView;
 class PopoverWithMessage;
+
 class QWidget;
 
 // What the cells' buttons ask of the panel's controller.
@@ -69,6 +71,10 @@ public:
     // Forgets the icons drawn so far (the rows' objects are read anew).
     void clearIcons() { m_icons.clear(); }
 
+    // The hovered file row's path as a scrolling label over the row, so that
+    // the start of a long path can be read; hidden over any other row.
+    UMTickerScrollView* pathTicker() const { return m_pathTicker; }
+
     // The group's explanation under its question button; closed on a click elsewhere.
     void showPopoverForRow(const QModelIndex& index);
     QWidget* popover() const;
@@ -82,6 +88,7 @@ private:
     bool isHovered(const QModelIndex& index) const;
     bool isPopoverShownForRow(const QModelIndex& index) const;
     void act(const QModelIndex& index, Part part);
+    void placePathTicker(const QModelIndex& index, bool restart);
 
     QPointer<CustomOutlineView> m_outline;
     AppDependenciesCellHandler* m_handler;
@@ -96,4 +103,6 @@ private:
     std::shared_ptr<PopoverWithMessage> m_popover;
     const void* m_popoverKey = nullptr;
     QPointer<QWidget> m_popoverAnchor;
+    QPointer<UMTickerScrollView> m_pathTicker;
+    QPersistentModelIndex m_pathTickerRow;
 };

@@ -99,6 +99,7 @@ void CustomOutlineView::updateHover() {
     if (m_hovered.isValid()) viewport()->update(rectOfRow(m_hovered));
     m_hovered = now;
     if (now.isValid()) viewport()->update(rectOfRow(now));
+    emit hoveredIndexChanged(now);
 }
 
 void CustomOutlineView::mouseMoveEvent(QMouseEvent* event) {
@@ -158,4 +159,5 @@ void CustomOutlineView::scrollContentsBy(int dx, int dy) {
     QTreeView::scrollContentsBy(dx, dy);
     // The rows move under a resting pointer.
     updateHover();
+    emit contentsScrolled();
 }

@@ -51,6 +51,10 @@ public:
 signals:
     // The user changed a row's expansion (after it was remembered).
     void itemExpansionChanged(const QModelIndex& index, bool expanded);
+    // Another row (or none) is under the pointer now.
+    void hoveredIndexChanged(const QModelIndex& index);
+    // The rows moved in the viewport.
+    void contentsScrolled();
 
 protected:
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}

@@ -1,4 +1,6 @@
 #include "review/views/SelectedFilesCellDelegate.h"
+#include "ui-kit/ImageLibrary.h"
+#include "ui-kit/ClassicButtonClasses.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -88,6 +90,26 @@ SelectedFilesCellDelegate::SelectedFilesCellDelegate(SelectedFilesDataDisplayCon
         m_spinTimer.stop();
         m_controller->outlineView()->viewport()->update();
     });
+}
+
+SelectedFilesCellDelegate::~SelectedFilesCellDelegate() = default;
+
+void SelectedFilesCellDelegate::paintStatusButton(QPainter& painter, const QRect& rect, bool removed) const {
+    // The row's status button is the kit's white-title button with the "ok"
+    // or "error" artwork; it takes no clicks of its own (the row answers).
+    const QImage image = imageNamed(removed ? "ok" : "error");
+    if (image.isNull()) {
+        paintStatus(painter, rect, removed);
+        return;
+    }
+    if (!m_statusButtonLook) {
+        m_statusButtonLook = std::make_unique<WhiteTitleButton>();
+        m_statusButtonLook->setAttribute(Qt::WA_DontShowOnScreen);
+        m_statusButtonLook->setDisabled(true);
+    }
+    m_statusButtonLook->setImage(image);
+    m_statusButtonLook->resize(rect.size());
+    m_statusButtonLook->render(&painter, rect.topLeft(), QRegion(), QWidget::RenderFlags());
 }
 
 QRect SelectedFilesCellDelegate::statusButtonRect(const QRect& row) {
@@ -240,8 +262,8 @@ void SelectedFilesCellDelegate::paintRow(QPainter& painter, const QRect& rect, c
     }
     painter.setOpacity(1.0);
     if (isOpenButtonShown(index)) drawPanelImage(painter, openButton, "show_in_finder_arrow");
-    if (row->isRemoved) paintStatus(painter, status, true);
-    else if (row->error) paintStatus(painter, status, false);
+    if (row->isRemoved) paintStatusButton(painter, status, true);
+    else if (row->error) paintStatusButton(painter, status, false);
 }
 
 void SelectedFilesCellDelegate::paintSubRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const {

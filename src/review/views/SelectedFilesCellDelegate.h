@@ -17,10 +17,13 @@ class ValueTracker;
 // opens the row's error window. While the pointer is over an item row, an
 // open button left of its size shows the file in the file manager, or opens
 // the login items settings for a login item.
+class WhiteTitleButton;
+
 class SelectedFilesCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     SelectedFilesCellDelegate(SelectedFilesDataDisplayController* controller, QObject* parent);
+    ~SelectedFilesCellDelegate() override;
 
     // Where the status mark of a row lies.
     static QRect statusButtonRect(const QRect& row);
@@ -60,6 +63,7 @@ private:
     void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const;
     void paintSubRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const;
     void paintSpinner(QPainter& painter, const QRect& rect) const;
+    void paintStatusButton(QPainter& painter, const QRect& rect, bool removed) const;
     void setHoveredIndex(const QModelIndex& index);
 
     // Goes before the outline's viewport, which may still send events here
@@ -70,6 +74,8 @@ private:
     // events arrive.
     QPointer<QWidget> m_viewport;
     mutable QTimer m_spinTimer;
+    // The kit's button that draws a row's status mark.
+    mutable std::unique_ptr<WhiteTitleButton> m_statusButtonLook;
     mutable int m_spinStep = 0;
     QPersistentModelIndex m_hovered;
 };

@@ -1,5 +1,7 @@
 #include "review/views/SelectedFilesVC.h"
 
+#include "ui-kit/ViewMasks.h"
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QTreeView>
 
 #include "foundation/AppNotification.h"
+#include "foundation/BrowserSettingsNotice.h"
 #include "platform/Dispatch.h"
 #include "removal/CustomBashScript.h"
 #include "review/RemoverDisplayInfo.h"
@@ -142,6 +145,7 @@ QWidget* SelectedFilesVC::view() {
     m_permanentRemoveWarning = makeLabel(m_bottomBar, "permanentRemoveWarning", 12, "D0021B");
     m_permanentRemoveWarning->setWordWrap(true);
     m_permanentRemoveWarning->hide();
+    m_resultStatus->setWordWrap(true);
     m_secondButton = new CustomSecondButtonInSelectedFiles(m_bottomBar);
     m_firstButton = new CustomFirstButtonInSelectedFiles(m_bottomBar);
     // The two buttons draw their artwork behind a centred title.
@@ -213,6 +217,8 @@ void SelectedFilesVC::awakeFromNib() {
     m_showSuccessfulRemoveState->setChecked(UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow());
     m_purposeTitleViewController = new SelectedFilesDialogPurposeViewController(m_purposeTitleContainer);
     m_purposeTitleViewController->setGeometry(m_purposeTitleContainer->rect());
+    // It follows its container on every side.
+    applyAllMasks(m_purposeTitleViewController);
 
     dragAndDropWasDisabled = false;
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -229,6 +235,10 @@ void SelectedFilesVC::awakeFromNib() {
                                                  if (self)
                                                      self->m_showSuccessfulRemoveState->setChecked(
                                                          UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow());
+                                             }));
+    m_observers.push_back(center.addObserver(std::string(kBrowserSettingsKeepRemovedExtensionNotificationName),
+                                             [self](const platform::Notification&) {
+                                                 if (self && self->removerIsWorking) self->m_browserSettingsNotePending = true;
                                              }));
     if (qApp)
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -554,6 +564,19 @@ void SelectedFilesVC::uninstallingFinishedWithErrors() {
     setPlainText(m_underTitleLabel, SelectedFilesLocalizable::dialogTitleAfterPartialRemoveWithErrors());
     m_firstButton->setTitle(SelectedFilesLocalizable::retryAfterPartialRemove());
     m_displayController->tryToShowErrorHintAboveFirstErrorRow();
+    showBrowserSettingsNoteIfNeeded();
+}
+
+bool SelectedFilesVC::showBrowserSettingsNoteIfNeeded() {
+    if (!m_browserSettingsNotePending) return false;
+    m_browserSettingsNotePending = false;
+    if (m_browserSettingsNoteShown) return false;
+    m_browserSettingsNoteShown = true;
+    const QString before = m_resultStatus->isHidden() ? QString() : m_resultStatus->text();
+    const std::string note = SelectedFilesLocalizable::browserSettingsKeepRemovedExtension();
+    setPlainText(m_resultStatus, before.isEmpty() ? note : before.toStdString() + "\n" + note);
+    m_resultStatus->show();
+    return true;
 }
 
 void SelectedFilesVC::uninstallingFinishedWithoutErrors() {
@@ -572,11 +595,13 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors() {
         setPlainText(m_resultStatus, SelectedFilesLocalizable::cleaningResultTextForBytes(removed));
         m_resultStatus->show();
     }
+    // A note the user must read keeps the results open.
+    const bool noted = showBrowserSettingsNoteIfNeeded();
     if (isRemoveFromNotification()) {
         m_removeFromNotificationInfo->setIsSuccessfullyRemoved(true);
         updatePurposeTitleView();
         return;
     }
     setViewVisibleAtTheLeft(m_showSuccessfulRemoveState);
-    if (!UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow()) hideAnimation();
+    if (!noted && !UserDefaultsSettings::GetInstance().showSuccessfulRemoveWindow()) hideAnimation();
 }

@@ -135,6 +135,9 @@ private:
     void uninstallingStopped();
     void uninstallingFinishedWithErrors();
     void uninstallingFinishedWithoutErrors();
+    // Adds the note that a browser's protected settings still name a removed
+    // extension to the results, once per panel; true when it did.
+    bool showBrowserSettingsNoteIfNeeded();
     void enableDropsIfThisPanelDisabledThem();
 
     QPointer<QWidget> m_view;
@@ -178,4 +181,6 @@ private:
     bool m_creditPending = false;
     // A new try was asked for while the stopped one was still ending.
     bool m_retryWhenStopped = false;
+    bool m_browserSettingsNotePending = false;
+    bool m_browserSettingsNoteShown = false;
 };

@@ -17,7 +17,7 @@
 #include "platform/Workspace.h"
 #include "promotions/PromoSettings.h"
 #include "removal/FinderRemoverItem.h"
-#include "shell/Consts.h"
+#include "foundation/Consts.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/CustomButtonClasses.h"

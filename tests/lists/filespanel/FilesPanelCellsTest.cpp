@@ -13,6 +13,9 @@
 #include "platform/PropertyList.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/UMTickerScrollView.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
 
 namespace {
 
@@ -69,10 +72,11 @@ TEST_F(FilesPanelCellsTest, WhatEachKindOfRowShows) {
     // Headers: no count for the executables, files and folders for the rest.
     const auto executables = alpha->getDependencies()->getGroupWithType(APP_DEP_GROUP_EXECUTABLES);
     EXPECT_TRUE(cells().headerContent(indexOf(executables)).info.isEmpty());
+    // The caches hold two files, one of them still being measured: both count.
     const auto caches = alpha->getDependencies()->getGroupWithType(APP_DEP_GROUP_CACHES);
+    ASSERT_TRUE(withRemains->isNeedCalculateSize());
     EXPECT_EQ(cells().headerContent(indexOf(caches)).info.toStdString(),
-              AppDependenciesLocalizable::groupItemsSummaryForFilesCountFoldersCount(caches->getCountOfFiles(),
-                                                                                     caches->getCountOfFolders()));
+              AppDependenciesLocalizable::groupItemsSummaryForFilesCountFoldersCount(2, 0));
 }
 
 TEST_F(FilesPanelCellsTest, AGroupsQuestionButtonOpensItsExplanationAndStaysWhileItIsOpen) {
@@ -188,6 +192,46 @@ TEST_F(FilesPanelCellsTest, TheLookAtTheSizeOfTheRightHandPanel) {
     // The entries inside the open folder are rows of their own.
     EXPECT_TRUE(model().index(1, 0, indexOf(folder)).isValid());
     EXPECT_TRUE(outline().isExpanded(indexOf(folder)));
+}
+
+// A file row's folder is cut at its head; under the pointer it becomes a
+// scrolling label, so that the start of a long path can be read too.
+TEST_F(FilesPanelCellsTest, TheHoveredFileRowsPathScrollsSoItsStartCanBeRead) {
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::setClock(clock);
+    auto advance = [&](double seconds) {
+        clock->advance(platform::Seconds(seconds));
+        platform::drainMainQueue();
+    };
+    const std::string folder = std::string(kCaches) + "com.example.alpha.a-rather-long-folder-name/and-a-second-level" +
+                               "/and-a-third-one-that-does-not-fit";
+    auto deep = item(folder + "/settings.db");
+    give(alpha, deep);
+    show(alpha);
+    UMTickerScrollView* ticker = cells().pathTicker();
+    ASSERT_TRUE(ticker);
+    EXPECT_TRUE(ticker->isHidden());
+
+    outline().setMousePosition(outline().rectOfRow(indexOf(deep)).center());
+    ASSERT_FALSE(ticker->isHidden());
+    const auto content = cells().itemContent(indexOf(deep));
+    EXPECT_EQ(ticker->textLabel()->text().toStdString(), folder);
+    EXPECT_EQ(ticker->geometry(), cells().itemCell().frames(outline().rectOfRow(indexOf(deep)), content).ticker);
+    EXPECT_FALSE(ticker->isScrolling());
+    advance(0.6);
+    EXPECT_TRUE(ticker->isScrolling());
+    const float start = ticker->currentX();
+    advance(0.5);
+    EXPECT_NE(ticker->currentX(), start);
+
+    // Over a group header there is no path: the label goes.
+    const auto caches = alpha->getDependencies()->getGroupWithType(APP_DEP_GROUP_CACHES);
+    outline().setMousePosition(outline().rectOfRow(indexOf(caches)).center());
+    EXPECT_TRUE(ticker->isHidden());
+    EXPECT_FALSE(ticker->isScrolling());
+    outline().setMousePosition(std::nullopt);
+    platform::setClock(nullptr);
+    platform::drainMainQueue();
 }
 
 TEST_F(FilesPanelCellsTest, TheDocumentTypesLook) {

@@ -1,11 +1,11 @@
-#include "shell/Consts.h"
+#include "foundation/Consts.h"
 
 Consts& Consts::GetInstance() {
     static Consts instance;
     return instance;
 }
 
-std::string Consts::getMainAppName() const { return ShellPromo::getAppShortName(); }
+std::string Consts::getMainAppName() const { return "Brisqo"; }
 
 std::string Consts::getCustomNotificationHelpURL() const { return makerURLWithPath("/help/brisqo/check-removed-apps"); }
 
