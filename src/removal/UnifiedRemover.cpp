@@ -111,6 +111,9 @@ void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr
                     std::lock_guard lock(self->m_mutex);
                     self->removedItems.push_back(item);
                 }
+                // On disk before the next item moves: a run ended by a kill
+                // still leaves the record of what it moved.
+                DELog::shared().writeProgress();
                 self->updateListenerForced(false);
             } else {
                 std::lock_guard lock(self->m_mutex);
@@ -224,6 +227,7 @@ void UnifiedRemover::onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const Unifie
                 self->removedItems.push_back(info->item());
             }
         }
+        DELog::shared().writeProgress();
         self->updateListenerForced(false);
     });
 }
