@@ -1300,8 +1300,10 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
         lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
     }
-    // Complete on the disk before it takes the real name.
-    if (::syncfs(destination) != 0) {
+    // Complete on the disk before it takes the real name (syncfs needs an
+    // opened folder, not a path descriptor).
+    Fd readable(::openat(destination, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.valid() || ::syncfs(readable.get()) != 0) {
         int err = errno;
         discardCopy();
         return Error::posix(err, std::string(destinationPath));
