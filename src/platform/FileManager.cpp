@@ -1191,7 +1191,8 @@ namespace {
 // The interruption tests' hook, off unless BRISQO_TEST_TRASH_FAULT is set to
 // "N:kill" (the process ends with SIGKILL just before its N-th move to the
 // Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
-// N-th move has been copied, when that move copies) or "N:ENOSPC" / "N:EIO"
+// N-th move has been copied, or its copy made when it holds no file, when
+// that move copies) or "N:ENOSPC" / "N:EIO"
 // (the N-th move fails with that error and leaves the item where it is).
 // BRISQO_TEST_TRASH_CROSS_DEVICE=1 (or setTrashCrossDeviceForTesting) makes
 // every move to the Trash go as it does when the Trash is on another device.
@@ -1296,9 +1297,11 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
             return Error::posix(err, appendPathComponent(sourcePath, options.lockedItem));
         return Error::posix(err, std::string(created || err == EPERM ? sourcePath : destinationPath));
     }
-    if (!lock.valid()) {
+    if (!locked) {
+        // A copy without files (a link, empty folders): held from now on.
         lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
+        if (afterFileCopied) afterFileCopied();
     }
     // Complete on the disk before it takes the real name (syncfs needs an
     // opened folder, not a path descriptor).
