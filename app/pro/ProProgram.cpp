@@ -20,6 +20,7 @@
 #include "extensions/ExtManager.h"
 #include "extensions/views/AppListExtensionsVC.h"
 #include "foundation/AppNotification.h"
+#include "foundation/Log.h"
 #include "leftovers/SeparationReport.h"
 #include "lists/AppDependenciesContainerController.h"
 #include "lists/AppsListVC.h"
@@ -207,6 +208,9 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     delegate->applicationWillTerminate();
     closePromotionWindows();
     endpoint.reset();
+    // The log of removed files is the user's record of what went where: it is
+    // written before the quit stops the queues.
+    if (!Log::waitForAllLogQueues(10)) std::cerr << "Brisqo_Pro: the log of removed files may be incomplete" << std::endl;
     // The windows, the application and the process-wide objects go after this.
     const int code = finishBackgroundWorkBeforeExit(status);
     AppDelegate::setShared(nullptr);

@@ -5,6 +5,8 @@
 #include "foundation/DELogFactory.h"
 #include "foundation/DELogGroup.h"
 #include "foundation/DELogItem.h"
+#include "foundation/JObject.h"
+#include "foundation/WritableLog.h"
 #include "foundation/LogManager.h"
 #include "settings/UserDefaultsSettings.h"
 
@@ -33,6 +35,7 @@ void DELog::beginLogForSourceItems(const std::vector<std::shared_ptr<const DELog
 void DELog::beginLogOfGroups(const std::vector<std::shared_ptr<DELogGroup>>& groups) {
     endLog();
     std::lock_guard lock(m_mutex);
+    m_passLog.reset();
     m_isLoggingTurnOn = UserDefaultsSettings::GetInstance().logRemovedFiles();
     if (!m_isLoggingTurnOn) return;
     for (const auto& group : groups) addGroup(group);
@@ -43,14 +46,37 @@ void DELog::endLog() {
     if (!m_isLoggingTurnOn) return;
     // Each path's state is read now, at the end of the pass.
     clearCache();
-    if (hasRemovedItems()) {
+    if (hasRemovedItems()) writePass();
+    if (m_passLog) {
         auto& manager = LogManager::shared();
-        manager.beginLog();
-        if (auto log = manager.currentLog())
-            for (auto& group : m_groups) group->writeToLog(*log);
-        manager.endLog();
+        if (manager.currentLog() == m_passLog) manager.deleteLog();  // saved already
+        m_passLog.reset();
     }
     m_groups.clear();
+}
+
+void DELog::writeProgress() {
+    std::lock_guard lock(m_mutex);
+    if (!m_isLoggingTurnOn || m_groups.empty()) return;
+    clearCache();
+    if (!hasRemovedItems()) return;
+    writePass();
+    if (m_passLog) m_passLog->waitUntilWritten();
+}
+
+void DELog::writePass() {
+    if (!m_passLog) {
+        auto& manager = LogManager::shared();
+        manager.beginLog();
+        m_passLog = manager.currentLog();
+    }
+    if (!m_passLog) return;
+    // The entries anew: each write holds the state of every path now.
+    m_passLog->modify([](const std::shared_ptr<JObject>& root) {
+        if (root && root->valueForKey("changes")) root->setValueForKey(std::make_shared<JObject>(), std::string("changes"));
+    });
+    for (auto& group : m_groups) group->writeToLog(*m_passLog);
+    m_passLog->save();
 }
 
 std::optional<std::string> DELog::logFolderPath() const { return m_factory->logFolderPath(); }

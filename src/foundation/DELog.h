@@ -49,6 +49,11 @@ public:
     // Writes the pass's file when something changed, and forgets the groups.
     // The file is written shortly afterwards on the log's own queue.
     void endLog();
+    // Writes the pass's file as it stands now, when something changed, and
+    // waits until it is on disk: called after each item of the pass, so that
+    // a run killed midway leaves a whole log up to its last moved item. Every
+    // write of a pass replaces the same file.
+    void writeProgress();
 
     std::optional<std::string> logFolderPath() const;
     bool hasRemovedItems();
@@ -68,4 +73,7 @@ private:
     std::shared_ptr<DELogFactory> m_factory;
     bool m_isLoggingTurnOn = false;
     std::vector<std::shared_ptr<DELogGroup>> m_groups;  // in the order added
+    std::shared_ptr<class WritableLog> m_passLog;  // the log the pass writes, once it has written
+
+    void writePass();  // under m_mutex
 };

@@ -52,6 +52,14 @@ std::optional<std::string> DELogFactory::logFileNameForObjectOfLogForWriter(cons
                                                                             const std::shared_ptr<Log>& log,
                                                                             const WriteToFileProvider&) {
     auto removeLog = std::dynamic_pointer_cast<RemoveLog>(log);
+    // Saved again as the pass goes on: the same file.
+    if (removeLog && removeLog->fileName()) return removeLog->fileName();
+    auto chosen = chooseFileName(removeLog);
+    if (removeLog && chosen) removeLog->setFileName(*chosen);
+    return chosen;
+}
+
+std::optional<std::string> DELogFactory::chooseFileName(const std::shared_ptr<RemoveLog>& removeLog) {
     platform::TimePoint date =
         removeLog && removeLog->creationDate() ? *removeLog->creationDate() : platform::now();
     std::string stem = dateToString(date);

@@ -8,6 +8,8 @@
 #include "foundation/WriteToFileProvider.h"
 #include "platform/Clock.h"
 
+class RemoveLog;
+
 // A date as the names of the log files carry it: "yyyy-MM-dd HH.mm.ss z"
 // (dots in the time, so that the name holds no colon).
 std::string dateToString(platform::TimePoint date);
@@ -38,4 +40,7 @@ public:
     // The data folder's "Removed"; nothing when the data folder is unknown.
     std::optional<std::string> logFolderPath() const;
     static std::string fileNameOfLogCreatedOnDate(platform::TimePoint date);
+
+private:
+    std::optional<std::string> chooseFileName(const std::shared_ptr<RemoveLog>& log);
 };

@@ -106,7 +106,11 @@ void Log::modify(std::function<void(const std::shared_ptr<JObject>& root)> opera
     });
 }
 
-bool Log::waitForAllLogQueuesForTesting(double timeoutSeconds) {
+void Log::waitUntilWritten() {
+    if (!m_workQueue->isCurrent()) m_workQueue->sync([] {});
+}
+
+bool Log::waitForAllLogQueues(double timeoutSeconds) {
     auto& state = pending();
     std::unique_lock lock(state.mutex);
     return state.done.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return state.count == 0; });

@@ -47,8 +47,13 @@ public:
 
     static std::optional<std::string> stringWithDate(std::optional<platform::TimePoint> date);
 
-    // Waits until every operation enqueued on any log so far has run (tests).
-    static bool waitForAllLogQueuesForTesting(double timeoutSeconds = 10);
+    // Waits until every operation enqueued on this log so far has run (not on
+    // the log's own queue).
+    void waitUntilWritten();
+    // Waits until every operation enqueued on any log so far has run: a
+    // program waits for its logs before it ends. False when the bound passed.
+    static bool waitForAllLogQueues(double timeoutSeconds);
+    static bool waitForAllLogQueuesForTesting(double timeoutSeconds = 10) { return waitForAllLogQueues(timeoutSeconds); }
 
 protected:
     std::shared_ptr<JObject> root() const { return m_root; }

@@ -22,6 +22,10 @@ public:
     static std::optional<std::string> appName();
     std::optional<std::string> creationDateAsString() const;
     const std::optional<platform::TimePoint>& creationDate() const { return m_creationDate; }
+    // The file this log was first saved to: every later save of it replaces
+    // that file. Read and set on the log's queue only.
+    const std::optional<std::string>& fileName() const { return m_fileName; }
+    void setFileName(std::string name) { m_fileName = std::move(name); }
 
     // True when the root's "changes" is an object with at least one member.
     static bool isHasChangesRootObject(const std::shared_ptr<JObject>& root);
@@ -33,4 +37,5 @@ private:
     void fillRootObject(JObject& root) const;
 
     std::optional<platform::TimePoint> m_creationDate;
+    std::optional<std::string> m_fileName;
 };

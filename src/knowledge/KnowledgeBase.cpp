@@ -12,6 +12,7 @@
 #include "knowledge/SystemSkipList.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemLog.h"
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
 
@@ -229,7 +230,12 @@ void KnowledgeBase::parseDataBase() {
     // definitions stay as an earlier parse left them.
     snapshot->m_separators = previous ? previous->m_separators : std::make_shared<KBSeparators>(nullptr);
     if (previous) snapshot->m_customDomainDefinitions = previous->m_customDomainDefinitions;
-    parseDataFromFileDownloaded(true, *snapshot);
+    if (!parseDataFromFileDownloaded(true, *snapshot)) {
+        const auto embedded = embeddedKnowledgeBasePath();
+        snapshot->m_unreadable = "The knowledge base embedded in the program (" + embedded.value_or("missing") +
+                                 ") cannot be read; without it the files of most applications are not found.";
+        platform::systemLog(*snapshot->m_unreadable);
+    }
     loadSystemBundleIds(*snapshot);
     std::lock_guard lock(m_snapshotMutex);
     m_snapshot = std::move(snapshot);
@@ -263,7 +269,12 @@ bool KnowledgeBase::parseDataFromFileDownloaded(bool downloaded, KnowledgeBaseSn
             platform::systemLog("Knowledge base " + *path + " " + failure +
                                 (isDownloadedFile ? "; using the built-in one" : ""));
     }
-    if (!parsed && downloaded) return parseDataFromFileDownloaded(false, snapshot);
+    if (!parsed && downloaded) {
+        if (path && *path != embedded)
+            platform::systemLog("The downloaded knowledge base " + *path +
+                                " cannot be used (signature or contents); the embedded one is used instead");
+        return parseDataFromFileDownloaded(false, snapshot);
+    }
     return parsed;
 }
 
@@ -400,6 +411,11 @@ void KnowledgeBase::iterateOverAppsGroupRecordsWithBlock(
 void KnowledgeBase::enumerateRecordsForFileItemUsingBlock(
     const FileItem& item, const std::function<void(const std::shared_ptr<KnowledgeRecord>&)>& block) const {
     currentSnapshot()->enumerateRecordsForFileItemUsingBlock(item, block);
+}
+
+std::optional<std::string> KnowledgeBase::unreadableReason() const {
+    auto snapshot = currentSnapshot();
+    return snapshot ? snapshot->m_unreadable : std::nullopt;
 }
 
 std::string KnowledgeBase::versionDescription() const {

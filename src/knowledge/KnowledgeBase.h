@@ -140,6 +140,9 @@ private:
     std::shared_ptr<const KBSeparators> m_separators;
     // The tables came from the downloaded file (not the embedded one).
     bool m_fromDownloadedFile = false;
+    // Neither file could be read: the tables are empty (or an earlier
+    // parse's), and what a scan finds is incomplete.
+    std::optional<std::string> m_unreadable;
     std::map<std::string, std::shared_ptr<const KnowledgeRecordDomainGroup>, std::less<>>
         m_domainGroupRecordByAppUniqueIdentifier;
     std::vector<std::shared_ptr<const KnowledgeRecordCustomDomainDefinition>> m_customDomainDefinitions;
@@ -206,6 +209,10 @@ public:
     // parse read: a downloaded file that was refused (its signature did not
     // verify, it did not decode) is not the one in use.
     std::string versionDescription() const;
+    // Why the last parse read no knowledge base at all (the embedded one is
+    // missing or broken), or nothing when one was read. Without it scans find
+    // far fewer files: callers say so rather than remove silently less.
+    std::optional<std::string> unreadableReason() const;
 
     template <class Separator>
     void createDomainsForSeparator(Separator& separator) const {

@@ -4,6 +4,8 @@
 
 #include "foundation/AppNotification.h"
 #include "knowledge/CanonicalText.h"
+#include "platform/Root.h"
+#include "platform/SystemLog.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
@@ -92,6 +94,11 @@ bool SkipListManager::migrateOldSkipList(const platform::PlistArray& oldSkipAppl
     for (const auto& value : oldSkipApplications) {
         const std::string* path = value.asString();
         if (!path) continue;
+        if (!platform::isUsableStoredPath(*path)) {  // dropped with the legacy key
+            platform::systemLog("skip list: the stored entry \"" + platform::replacingInvalidUtf8(*path) +
+                                "\" is not an absolute path in normal form and is ignored");
+            continue;
+        }
         if (platform::isValidUtf8(*path)) addToCache(SkipListItem(*path, false));
         else all = false;
     }
@@ -104,11 +111,20 @@ void SkipListManager::readStoredList() {
     nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
     if (list.is_discarded() || !list.is_array()) return;
     std::lock_guard lock(m->mutex);
-    for (const auto& element : list)
-        if (auto item = SkipListItem::decode(element)) addToCache(*item);
+    for (const auto& element : list) {
+        auto item = SkipListItem::decode(element);
+        if (!item) continue;
+        if (!platform::isUsableStoredPath(item->path()))
+            platform::systemLog("skip list: the stored entry \"" + platform::replacingInvalidUtf8(item->path()) +
+                                "\" is not an absolute path in normal form and is ignored");
+        addToCache(*item);
+    }
 }
 
 bool SkipListManager::addToCache(const SkipListItem& item) {
+    // An empty or relative entry is a prefix of (nearly) every path and would
+    // hide every application: never listed, so never written again either.
+    if (!platform::isUsableStoredPath(item.path())) return false;
     return m->cachedItems.try_emplace(canonicallyComposedText(item.path()), item).second;
 }
 

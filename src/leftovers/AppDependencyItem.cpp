@@ -1,5 +1,8 @@
 #include "leftovers/AppDependencyItem.h"
 
+#include "leftovers/AppDependencyLoginItem.h"
+#include "platform/Root.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -291,6 +294,21 @@ std::optional<DELogSourceItem::Info> AppDependencyItem::removedFilesLogInfo() co
         return Info{appItem->domainIdentifier()->uniqueIdentifier(), m_sPath};
     }
     return std::nullopt;
+}
+
+std::vector<std::string> AppDependencyItem::applicationsWhoseRemovalItFollows() const {
+    const std::string folder = platform::lastPathComponent(platform::deletingLastPathComponent(m_sPath));
+    const bool launchJob = !m_sPath.empty() && (folder == "LaunchAgents" || folder == "LaunchDaemons");
+    if (getType() != 1 && getType() != 2 && !launchJob) return {};
+    std::vector<std::string> applications;
+    if (auto dock = dynamic_cast<const UnifiedRemoveDocIconItem*>(this))
+        applications.push_back(dock->getUnifiedRemoveDocIconItemAppPath());
+    if (auto login = dynamic_cast<const AppDependencyLoginItem*>(this)) applications.push_back(login->appPath());
+    enumerateGroups([&](const std::shared_ptr<AppDependencyGroup>& group) {
+        auto app = appItemOfGroup(group);
+        if (auto bundle = app ? app->getInteractiveURL() : std::nullopt) applications.push_back(*bundle);
+    });
+    return applications;
 }
 
 void AppDependencyItem::onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) {

@@ -146,6 +146,10 @@ public:
     // Registers the item's bundle (when its record is one) with the run's
     // close check and the item itself with the run's locked-file collector.
     void onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) override;
+    // A Dock tile, a login item and a launch job (a property list in a
+    // LaunchAgents or LaunchDaemons folder) follow the removal of the
+    // applications that list them.
+    std::vector<std::string> applicationsWhoseRemovalItFollows() const override;
     void onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>& error) override;
     // The domain of one entry that lists the item, and the path.
     std::optional<Info> removedFilesLogInfo() const override;

@@ -5,8 +5,11 @@
 #include <linux/fs.h>
 #include <linux/openat2.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -526,6 +530,9 @@ Fd createTemporaryBeside(int folder, const std::string& name, mode_t mode, std::
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmpName = "." + name.substr(0, 200) + "." + randomSuffix();
         Fd fd(::openat(folder, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        // Held while it is written: the clean-up of an interrupted run's
+        // temporaries passes over a file someone still holds.
+        if (fd.valid()) ::flock(fd.get(), LOCK_EX | LOCK_NB);
         if (fd.valid() || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -534,7 +541,24 @@ Fd createTemporaryBeside(int folder, const std::string& name, mode_t mode, std::
 
 }  // namespace
 
+namespace {
+Result<void> writeFileAtomicallyOnce(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode,
+                                     bool& temporaryVanished);
+}  // namespace
+
 Result<void> writeFileAtomically(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode) {
+    // The temporary can only vanish when another run's clean-up took it for
+    // debris in the instant before it was locked: written again.
+    for (int attempt = 0;; ++attempt) {
+        bool vanished = false;
+        auto written = writeFileAtomicallyOnce(path, data, newFileMode, vanished);
+        if (written.ok() || !vanished || attempt == 2) return written;
+    }
+}
+
+namespace {
+Result<void> writeFileAtomicallyOnce(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode,
+                                     bool& temporaryVanished) {
     auto parent = parentOf(path);
     if (!parent) return parent.error();
     const int folder = parent->folder.get();
@@ -555,11 +579,14 @@ Result<void> writeFileAtomically(std::string_view path, std::string_view data, s
     if (int err = writeAll(fd.get(), data)) return fail(err);
     if (replacesFile && ::fchmod(fd.get(), mode) != 0) return fail(errno);
     if (::fsync(fd.get()) != 0) return fail(errno);
-    if (::close(fd.release()) != 0) return fail(errno);
     // Renamed over the name itself: a link there is replaced, not followed.
-    if (::renameat(folder, tmpName.c_str(), folder, name.c_str()) != 0) return fail(errno);
+    if (::renameat(folder, tmpName.c_str(), folder, name.c_str()) != 0) {
+        temporaryVanished = errno == ENOENT;
+        return fail(errno);
+    }
     return {};
 }
+}  // namespace
 
 Result<void> createDirectory(std::string_view path, bool withIntermediates, uint32_t mode) {
     auto norm = normalizedLogical(path);
@@ -754,7 +781,49 @@ int copyFileContents(int in, int out, off_t size) {
     return ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
-int copyFileAt(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName) {
+// What a copy carries beside the contents: a plain copy gives its files their
+// mode; a move keeps everything a move on one volume would (extended
+// attributes, and with them the simulated flags and the last-used date,
+// dates, mode and, where allowed, owner) and refuses a locked item inside a
+// folder, which a move on one volume would have kept in the folder.
+struct CopyOptions {
+    bool keepAttributes = false;
+    bool refuseLocked = false;
+    std::string lockedItem;                  // relative to the copied item: the refused one
+    std::function<void()> afterFileCopied;   // test hook of the interruption tests
+};
+
+// Extended attributes of one open item onto another. Those this process may
+// not write (another namespace) are passed over, as a user's mv does.
+void copyExtendedAttributes(int in, int out) {
+    ssize_t size = ::flistxattr(in, nullptr, 0);
+    if (size <= 0) return;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::flistxattr(in, names.data(), names.size());
+    if (size <= 0) return;
+    names.resize(static_cast<size_t>(size));
+    std::string value;
+    for (size_t at = 0; at < names.size();) {
+        const char* name = names.c_str() + at;
+        at += std::strlen(name) + 1;
+        ssize_t n = ::fgetxattr(in, name, nullptr, 0);
+        if (n < 0) continue;
+        value.assign(static_cast<size_t>(n), '\0');
+        n = ::fgetxattr(in, name, value.data(), value.size());
+        if (n < 0) continue;
+        (void)::fsetxattr(out, name, value.data(), static_cast<size_t>(n), 0);
+    }
+}
+
+// Owner (where this process may give it), mode and dates of an open copy.
+void keepStatus(int out, const struct stat& st) {
+    if (::geteuid() == 0) (void)::fchown(out, st.st_uid, st.st_gid);
+    ::fchmod(out, st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+}
+
+int copyFileAt(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName, const CopyOptions& options) {
     Fd in(::openat(srcDir, srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid()) return errno;
     struct stat st {};
@@ -763,33 +832,57 @@ int copyFileAt(int srcDir, const std::string& srcName, int dstDir, const std::st
     Fd out(::openat(dstDir, dstName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
     if (!out.valid()) return errno;
     int err = copyFileContents(in.get(), out.get(), st.st_size);
-    if (!err && ::fchmod(out.get(), st.st_mode & 0777) != 0) err = errno;
+    if (!err && options.keepAttributes) {
+        copyExtendedAttributes(in.get(), out.get());
+        keepStatus(out.get(), st);
+    } else if (!err && ::fchmod(out.get(), st.st_mode & 0777) != 0) {
+        err = errno;
+    }
     if (err) ::unlinkat(dstDir, dstName.c_str(), 0);
     return err;
 }
 
 struct CopyLevel {
     Fd src, dst;
-    mode_t mode = 0;
+    struct stat st {};
+    std::string relative;  // of this folder inside the copied item
     std::vector<std::string> names;
     size_t index = 0;
 };
 
 // One item (a file, a link as a link, or a whole folder) to a name that must
 // be free; folders are walked with an explicit stack of descriptors.
-int copyAt(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName, bool& created) {
-    auto copyOne = [](int sDir, const std::string& sName, int dDir, const std::string& dName,
-                      std::vector<CopyLevel>& stack) -> int {
+int copyAt(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName, bool& created,
+           CopyOptions& options) {
+    auto copyOne = [&options](int sDir, const std::string& sName, int dDir, const std::string& dName,
+                              const std::string& relative, std::vector<CopyLevel>& stack) -> int {
         struct stat st {};
         if (::fstatat(sDir, sName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+        if (options.refuseLocked && !relative.empty()) {
+            auto flags = fileFlagsAt(sDir, sName);
+            if (flags && (*flags & kImmutableFlags)) {
+                options.lockedItem = relative;
+                return EPERM;
+            }
+        }
         if (S_ISLNK(st.st_mode)) {
             std::string target(4096, '\0');
             ssize_t n = ::readlinkat(sDir, sName.c_str(), target.data(), target.size());
             if (n < 0) return errno;
             target.resize(size_t(n));
-            return ::symlinkat(target.c_str(), dDir, dName.c_str()) == 0 ? 0 : errno;
+            if (::symlinkat(target.c_str(), dDir, dName.c_str()) != 0) return errno;
+            if (options.keepAttributes) {
+                if (::geteuid() == 0) (void)::fchownat(dDir, dName.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+                const timespec times[2] = {st.st_atim, st.st_mtim};
+                ::utimensat(dDir, dName.c_str(), times, AT_SYMLINK_NOFOLLOW);
+            }
+            return 0;
         }
-        if (!S_ISDIR(st.st_mode)) return copyFileAt(sDir, sName, dDir, dName);
+        if (!S_ISDIR(st.st_mode)) {
+            int err = copyFileAt(sDir, sName, dDir, dName, options);
+            if (!err && options.afterFileCopied) options.afterFileCopied();
+            return err;
+        }
         CopyLevel level;
         level.src = Fd(::openat(sDir, sName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!level.src.valid()) return errno;
@@ -798,26 +891,59 @@ int copyAt(int srcDir, const std::string& srcName, int dstDir, const std::string
         if (::mkdirat(dDir, dName.c_str(), 0700) != 0) return errno;
         level.dst = Fd(::openat(dDir, dName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!level.dst.valid()) return errno;
-        level.mode = st.st_mode & 07777;
+        level.st = st;
+        level.relative = relative;
         stack.push_back(std::move(level));
         return 0;
     };
     std::vector<CopyLevel> stack;
-    if (int err = copyOne(srcDir, srcName, dstDir, dstName, stack)) return err;
+    if (int err = copyOne(srcDir, srcName, dstDir, dstName, "", stack)) return err;
     created = true;
     while (!stack.empty()) {
         CopyLevel& level = stack.back();
         if (level.index < level.names.size()) {
             const std::string& n = level.names[level.index++];
-            if (int err = copyOne(level.src.get(), n, level.dst.get(), n, stack)) return err;
+            const std::string relative = level.relative.empty() ? n : level.relative + "/" + n;
+            if (int err = copyOne(level.src.get(), n, level.dst.get(), n, relative, stack)) return err;
             continue;
         }
-        // The folder's own permissions last, once nothing more is written into it.
-        ::fchmod(level.dst.get(), level.mode);
+        // The folder's own permissions (and dates) last, once nothing more is written into it.
+        if (options.keepAttributes) {
+            copyExtendedAttributes(level.src.get(), level.dst.get());
+            keepStatus(level.dst.get(), level.st);
+        } else {
+            ::fchmod(level.dst.get(), level.st.st_mode & 07777);
+        }
         stack.pop_back();
     }
     return 0;
 }
+
+std::mutex g_movedMutex;
+struct MovedItem {
+    uint64_t device, inode;
+    std::string from, to;
+};
+std::vector<MovedItem>* g_movedAcrossDevices = nullptr;  // lives for the process
+
+uint64_t deviceNumber(dev_t dev) { return (uint64_t(major(dev)) << 32) | minor(dev); }
+
+// Hidden names of the copies a move across devices is making; the clean-up of
+// an interrupted run removes exactly these.
+constexpr std::string_view kMoveCopyPrefix = ".brisqo-moving-";
+
+bool isMoveCopyName(std::string_view name);
+
+// A move across devices, done so that an interruption never leaves a partial
+// item under a real name: the item is copied, keeping what a move keeps,
+// under a hidden temporary name in the destination folder (locked while it
+// is made), synced, then placed by `place(folder, copyName)` (which answers 0
+// or an errno and never replaces anything), and only then is the original
+// removed. Answers the errno of the first failure, with the copy gone.
+using PlaceCopy = std::function<int(int folder, const std::string& copyName)>;
+Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sourcePath, int destination,
+                               std::string_view destinationPath, const PlaceCopy& place,
+                               const std::function<void()>& afterFileCopied = nullptr);
 
 }  // namespace
 
@@ -835,7 +961,8 @@ Result<void> copyItem(std::string_view from, std::string_view to) {
     auto dst = parentOf(to);
     if (!dst) return dst.error();
     bool created = false;
-    if (int err = copyAt(src->folder.get(), src->name, dst->folder.get(), dst->name, created)) {
+    CopyOptions options;
+    if (int err = copyAt(src->folder.get(), src->name, dst->folder.get(), dst->name, created, options)) {
         // Nothing half copied is left behind at a target this copy made.
         if (created) removeAt(dst->folder.get(), dst->name);
         return Error::posix(err, std::string(created ? from : to));
@@ -874,8 +1001,16 @@ Result<void> renameItem(std::string_view from, std::string_view to, RenameMode m
 Result<void> moveItem(std::string_view from, std::string_view to) {
     auto moved = renameItem(from, to, RenameMode::NoReplace);
     if (moved.ok() || moved.error().code != EXDEV) return moved;
-    if (auto r = copyItem(from, to); !r) return r;
-    return removeItem(from);
+    auto src = parentOf(from);
+    if (!src) return src.error();
+    auto dst = parentOf(to);
+    if (!dst) return dst.error();
+    auto done = moveAcrossDevices(*src, from, dst->folder.get(), to, [&](int folder, const std::string& copy) {
+        if (::renameat2(folder, copy.c_str(), folder, dst->name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        return errno;
+    });
+    if (!done) return done.error();
+    return {};
 }
 
 Result<void> createSymbolicLink(std::string_view path, std::string_view target) {
@@ -1055,35 +1190,188 @@ namespace {
 
 // The interruption tests' hook, off unless BRISQO_TEST_TRASH_FAULT is set to
 // "N:kill" (the process ends with SIGKILL just before its N-th move to the
-// Trash) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error and
-// leaves the item where it is). Answers the error to fail with, or 0.
-int trashFaultBeforeMove() {
-    struct Fault {
-        long at = 0;
-        int error = 0;  // -1: kill
-    };
-    static const Fault fault = [] {
-        Fault f;
+// Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
+// N-th move has been copied, or its copy made when it holds no file, when
+// that move copies) or "N:ENOSPC" / "N:EIO"
+// (the N-th move fails with that error and leaves the item where it is).
+// BRISQO_TEST_TRASH_CROSS_DEVICE=1 (or setTrashCrossDeviceForTesting) makes
+// every move to the Trash go as it does when the Trash is on another device.
+struct TrashFault {
+    long at = 0;
+    int error = 0;  // -1: kill before, -2: kill while copying
+};
+
+const TrashFault& trashFault() {
+    static const TrashFault fault = [] {
+        TrashFault f;
         const char* env = std::getenv("BRISQO_TEST_TRASH_FAULT");
         if (!env) return f;
         char* end = nullptr;
         long at = std::strtol(env, &end, 10);
         if (at < 1 || !end || *end != ':') return f;
         const std::string kind(end + 1);
-        f.error = kind == "kill" ? -1 : kind == "ENOSPC" ? ENOSPC : kind == "EIO" ? EIO : 0;
+        f.error = kind == "kill"           ? -1
+                  : kind == "kill-copying" ? -2
+                  : kind == "ENOSPC"       ? ENOSPC
+                  : kind == "EIO"          ? EIO
+                                           : 0;
         if (f.error) f.at = at;
         return f;
     }();
+    return fault;
+}
+
+std::atomic<bool> g_trashCrossDeviceForTesting{false};
+
+bool trashIsTreatedAsOtherDevice() {
+    static const bool fromEnvironment = [] {
+        const char* env = std::getenv("BRISQO_TEST_TRASH_CROSS_DEVICE");
+        return env && std::string_view(env) == "1";
+    }();
+    return fromEnvironment || g_trashCrossDeviceForTesting.load();
+}
+
+// Counts the moves; answers the error to fail this one with, or 0, and
+// whether it is to be killed while it copies.
+int trashFaultBeforeMove(bool& killWhileCopying) {
+    const TrashFault& fault = trashFault();
     static std::atomic<long> moves{0};
+    killWhileCopying = false;
     if (fault.at == 0 || moves.fetch_add(1) + 1 != fault.at) return 0;
-    if (fault.error < 0) ::kill(::getpid(), SIGKILL);
+    if (fault.error == -1) ::kill(::getpid(), SIGKILL);
+    if (fault.error == -2) {
+        killWhileCopying = true;
+        return 0;
+    }
     return fault.error;
+}
+
+bool isMoveCopyName(std::string_view name) {
+    if (name.size() != kMoveCopyPrefix.size() + 10 || name.substr(0, kMoveCopyPrefix.size()) != kMoveCopyPrefix)
+        return false;
+    return std::all_of(name.begin() + kMoveCopyPrefix.size(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c); });
+}
+
+void rememberMoveAcrossDevices(uint64_t device, uint64_t inode, std::string from, std::string to) {
+    std::lock_guard lock(g_movedMutex);
+    if (!g_movedAcrossDevices) g_movedAcrossDevices = new std::vector<MovedItem>;
+    g_movedAcrossDevices->push_back(MovedItem{device, inode, std::move(from), std::move(to)});
+}
+
+Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sourcePath, int destination,
+                               std::string_view destinationPath, const PlaceCopy& place,
+                               const std::function<void()>& afterFileCopied) {
+    struct stat original {};
+    if (::fstatat(source.folder.get(), source.name.c_str(), &original, AT_SYMLINK_NOFOLLOW) != 0)
+        return Error::posix(errno, std::string(sourcePath));
+    // The copy's name: hidden, ours, and free.
+    std::string copyName;
+    Fd lock;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        copyName = std::string(kMoveCopyPrefix) + randomSuffix();
+        struct stat st {};
+        if (::fstatat(destination, copyName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) break;
+    }
+    CopyOptions options;
+    options.keepAttributes = true;
+    options.refuseLocked = true;
+    bool locked = false;
+    options.afterFileCopied = [&] {
+        if (!locked) {
+            // The copy exists from its first file on: held until placed, so
+            // that another run's clean-up passes over it.
+            lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
+            locked = true;
+        }
+        if (afterFileCopied) afterFileCopied();
+    };
+    bool created = false;
+    auto discardCopy = [&] {
+        if (created) removeAt(destination, copyName);
+    };
+    if (int err = copyAt(source.folder.get(), source.name, destination, copyName, created, options)) {
+        discardCopy();
+        if (!options.lockedItem.empty())
+            return Error::posix(err, appendPathComponent(sourcePath, options.lockedItem));
+        return Error::posix(err, std::string(created || err == EPERM ? sourcePath : destinationPath));
+    }
+    if (!locked) {
+        // A copy without files (a link, empty folders): held from now on.
+        lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
+        if (afterFileCopied) afterFileCopied();
+    }
+    // Complete on the disk before it takes the real name (syncfs needs an
+    // opened folder, not a path descriptor).
+    Fd readable(::openat(destination, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.valid() || ::syncfs(readable.get()) != 0) {
+        int err = errno;
+        discardCopy();
+        return Error::posix(err, std::string(destinationPath));
+    }
+    if (int err = place(destination, copyName)) {
+        discardCopy();
+        return Error::posix(err, std::string(err == EEXIST ? destinationPath : sourcePath));
+    }
+    lock.reset();
+    // The original goes last; what cannot go is reported, the copy stays placed.
+    if (int err = removeAt(source.folder.get(), source.name)) return Error::posix(err, std::string(sourcePath));
+    return {};
 }
 
 }  // namespace
 
+std::optional<std::string> crossDeviceMoveDestination(uint64_t device, uint64_t inode, std::string_view originalPath) {
+    std::lock_guard lock(g_movedMutex);
+    if (!g_movedAcrossDevices) return std::nullopt;
+    for (auto it = g_movedAcrossDevices->rbegin(); it != g_movedAcrossDevices->rend(); ++it)
+        if (it->device == device && it->inode == inode && it->from == originalPath) return it->to;
+    return std::nullopt;
+}
+
+void setTrashCrossDeviceForTesting(bool crossDevice) { g_trashCrossDeviceForTesting = crossDevice; }
+
+namespace {
+
+// The user's Trash, opened: a real folder (never a link, which could send
+// the user's files anywhere), owned by the user. A missing Trash is made for
+// the user alone. The errors name the Trash.
+Result<UniqueFd> openUsersTrash(const std::string& trash) {
+    auto parent = parentOf(trash);
+    if (!parent) return Error::posix(parent.error().code, trash);
+    const int folder = parent->folder.get();
+    const std::string& name = parent->name;
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return Error::posix(errno, trash);
+        if (::mkdirat(folder, name.c_str(), 0700) != 0 && errno != EEXIST) return Error::posix(errno, trash);
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Error::posix(errno, trash);
+    }
+    auto refused = [&](int code, const char* why) {
+        return Error{kPosixErrorDomain, code,
+                     "The Trash " + trash + " " + why + "; nothing was moved to it: " + std::strerror(code), nullptr};
+    };
+    if (S_ISLNK(st.st_mode)) return refused(ENOTDIR, "is a symbolic link, not a folder");
+    if (!S_ISDIR(st.st_mode)) return refused(ENOTDIR, "is not a folder");
+    if (st.st_uid != ::getuid()) return refused(EACCES, "belongs to another user");
+    Fd fd(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0) return Error::posix(errno, trash);
+    if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return refused(ENOTDIR, "was replaced meanwhile");
+    return fd;
+}
+
+// Whether the Trash's own permissions keep an item out: then it is the
+// Trash that the error names.
+bool trashRefusesEntries(int trash) { return ::access(descriptorPath(trash).c_str(), W_OK | X_OK) != 0; }
+
+}  // namespace
+
 Result<std::string> trashItem(std::string_view path, std::string_view trashFolder) {
-    if (int injected = trashFaultBeforeMove()) return Error::posix(injected, std::string(path));
+    bool killWhileCopying = false;
+    if (int injected = trashFaultBeforeMove(killWhileCopying)) return Error::posix(injected, std::string(path));
     // One item after another goes this way, so each is moved through the two
     // folders opened once: the item is looked at, checked for flags and
     // renamed by its name in its opened folder, never followed, and never
@@ -1091,16 +1379,13 @@ Result<std::string> trashItem(std::string_view path, std::string_view trashFolde
     auto source = parentOf(path);
     if (!source) return Error::posix(ENOENT, std::string(path));
     struct statx st {};
-    if (::statx(source->folder.get(), source->name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+    if (::statx(source->folder.get(), source->name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) != 0)
         return Error::posix(ENOENT, std::string(path));
     auto trashNorm = normalizedLogical(trashFolder);
     if (!trashNorm) return trashNorm.error();
-    Fd trash = openNormalized(*trashNorm, O_PATH | O_DIRECTORY, true);
-    if (!trash.valid()) {
-        if (auto r = createDirectory(*trashNorm, true, 0700); !r) return r.error();
-        trash = openNormalized(*trashNorm, O_PATH | O_DIRECTORY, true);
-        if (!trash.valid()) return Error::posix(errno, *trashNorm);
-    }
+    auto opened = openUsersTrash(*trashNorm);
+    if (!opened) return opened.error();
+    Fd trash = std::move(*opened);
     // As on a Mac: an immutable item stays where it is, and an immutable
     // folder neither gives up nor takes in an entry.
     auto immutable = [](std::optional<uint32_t> flags) { return flags && (*flags & kImmutableFlags); };
@@ -1111,24 +1396,96 @@ Result<std::string> trashItem(std::string_view path, std::string_view trashFolde
     if (immutable(fileFlagsAt(trash.get(), ""))) return Error::posix(EPERM, appendPathComponent(*trashNorm, name));
     const std::string stem = deletingPathExtension(name);
     const std::string ext = pathExtension(name);
-    std::string candidate = name;
-    for (int n = 2;; ++n) {
+    auto nameFor = [&](int n) { return n == 1 ? name : stem + " " + std::to_string(n) + (ext.empty() ? "" : "." + ext); };
+    const bool acrossDevices = trashIsTreatedAsOtherDevice();
+    for (int n = 1;; ++n) {
+        const std::string candidate = nameFor(n);
         const std::string target = appendPathComponent(*trashNorm, candidate);
-        if (::renameat2(source->folder.get(), source->name.c_str(), trash.get(), candidate.c_str(), RENAME_NOREPLACE) ==
-            0)
-            return target;
-        int err = errno;
-        if (err != EEXIST) {
-            // Another file system, or one without the no-overwrite rename:
-            // the general move copes (and refuses to overwrite just as well).
-            if (err != EXDEV && err != EINVAL) return Error::posix(err, std::string(path));
-            auto moved = moveItem(path, target);
-            if (moved.ok()) return target;
-            if (moved.error().code != EEXIST) return moved.error();
+        int err = EXDEV;
+        if (!acrossDevices) {
+            if (::renameat2(source->folder.get(), source->name.c_str(), trash.get(), candidate.c_str(),
+                            RENAME_NOREPLACE) == 0)
+                return target;
+            err = errno;
+            if (err == EINVAL) {
+                // A file system without the no-overwrite rename: test, then rename.
+                struct stat existing {};
+                if (::fstatat(trash.get(), candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) err = EEXIST;
+                else if (::renameat(source->folder.get(), source->name.c_str(), trash.get(), candidate.c_str()) == 0)
+                    return target;
+                else err = errno;
+            }
         }
-        // Taken (perhaps only just now): the next free name.
-        candidate = stem + " " + std::to_string(n) + (ext.empty() ? "" : "." + ext);
+        if (err == EEXIST) continue;  // taken (perhaps only just now): the next free name
+        if (err != EXDEV) {
+            if ((err == EACCES || err == EPERM) && trashRefusesEntries(trash.get())) return Error::posix(err, *trashNorm);
+            return Error::posix(err, std::string(path));
+        }
+        // Another device: copied into the Trash, placed under the first free
+        // name, then the original removed.
+        if (trashRefusesEntries(trash.get())) return Error::posix(EACCES, *trashNorm);
+        std::string placedAt;
+        auto moved = moveAcrossDevices(
+            *source, path, trash.get(), *trashNorm,
+            [&](int folder, const std::string& copy) {
+                for (int k = n;; ++k) {
+                    const std::string free = nameFor(k);
+                    if (::renameat2(folder, copy.c_str(), folder, free.c_str(), RENAME_NOREPLACE) == 0) {
+                        placedAt = appendPathComponent(*trashNorm, free);
+                        return 0;
+                    }
+                    if (errno != EEXIST) return errno;
+                }
+            },
+            killWhileCopying ? std::function<void()>([] { ::kill(::getpid(), SIGKILL); }) : nullptr);
+        if (!moved) return moved.error();
+        rememberMoveAcrossDevices(deviceNumber(makedev(st.stx_dev_major, st.stx_dev_minor)), st.stx_ino,
+                                  normalizePath(path), placedAt);
+        return placedAt;
     }
 }
+
+Result<int> removeInterruptedMoveCopies(std::string_view folder) {
+    Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
+    if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
+    std::vector<std::string> names;
+    forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) {
+        if (isMoveCopyName(name)) names.emplace_back(name);
+    });
+    int removed = 0;
+    for (const auto& name : names) {
+        Fd item(::openat(fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // Still held: a move of a running program is making it.
+        if (item.valid() && ::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (removeAt(fd.get(), name) == 0) ++removed;
+    }
+    return removed;
+}
+
+Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
+                                              const std::function<bool(std::string_view finalName)>& isOurs) {
+    Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
+    if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
+    std::vector<std::string> names;
+    forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) {
+        // "." + the final name + "." + ten letters or digits: writeFileAtomically's temporaries.
+        const std::string_view text(name);
+        if (text.size() < 13 || text[0] != '.' || text[text.size() - 11] != '.') return;
+        const std::string_view suffix = text.substr(text.size() - 10);
+        if (!std::all_of(suffix.begin(), suffix.end(), [](unsigned char c) { return std::isalnum(c); })) return;
+        if (isOurs && isOurs(text.substr(1, text.size() - 12))) names.emplace_back(name);
+    });
+    int removed = 0;
+    for (const auto& name : names) {
+        Fd item(::openat(fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (!item.valid() || ::fstat(item.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;  // being written now
+        if (::unlinkat(fd.get(), name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
+}
+
+void removeTemporaryDirectoryNow() { removeTempFolders(); }
 
 }  // namespace platform

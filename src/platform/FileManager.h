@@ -160,7 +160,11 @@ enum class RenameMode {
 Result<void> renameItem(std::string_view from, std::string_view to, RenameMode mode);
 
 // Never replaces: an existing target is EEXIST. Across file systems the item
-// is copied, then the original removed.
+// is copied as a move keeps it (extended attributes, flags, dates, mode)
+// under a hidden temporary name beside the target, synced, renamed into
+// place, and only then is the original removed; a locked item inside a
+// folder refuses the move (EPERM, naming it), as it would keep a same-device
+// move from emptying the folder it is in.
 Result<void> moveItem(std::string_view from, std::string_view to);
 // Files are copied in bounded chunks keeping holes; links are copied as links;
 // the target must not exist.
@@ -214,9 +218,34 @@ void setOpenat2DisabledForTesting(bool disabled);
 // the host's temporary folder, TMPDIR or /tmp, never in the tree), created on
 // first use and removed at exit. Its path maps to itself (a host folder).
 std::string temporaryDirectory();
+// Removes it now, for a program that ends without running its exit handlers
+// (std::_Exit); a later temporaryDirectory() makes a new one.
+void removeTemporaryDirectoryNow();
 
 // The Trash: moves an item into the given user's Trash folder (a name that is
-// free there), answering the logical path it landed at.
+// free there), answering the logical path it landed at. The Trash must be a
+// real folder owned by the user: a link, a file or another user's folder is
+// refused (ENOTDIR or EACCES, with a message naming the Trash) and nothing is
+// moved; a missing Trash is made, mode 0700. When the Trash's own
+// permissions keep the item out, the error names the Trash. On another
+// device the item goes as moveItem moves it across devices.
 Result<std::string> trashItem(std::string_view path, std::string_view trashFolder);
+
+// Where a move across devices of this process put the item that was at
+// `originalPath` with that device and inode (a copy is another inode, so a
+// FileReference asks here), or nothing.
+std::optional<std::string> crossDeviceMoveDestination(uint64_t device, uint64_t inode, std::string_view originalPath);
+
+// What an interrupted run left: the hidden copies of unfinished moves across
+// devices in a folder (the Trash), and the hidden temporaries of
+// writeFileAtomically ("." + final name + "." + ten letters or digits) whose
+// final name `isOurs` accepts. Only those names, and none that a running
+// program still holds. Answers how many went.
+Result<int> removeInterruptedMoveCopies(std::string_view folder);
+Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
+                                              const std::function<bool(std::string_view finalName)>& isOurs);
+
+// Test hook: every move to the Trash goes as across devices.
+void setTrashCrossDeviceForTesting(bool crossDevice);
 
 }  // namespace platform

@@ -110,14 +110,21 @@ bool FileReference::isAtPath(std::string_view path) const {
 }
 
 std::optional<std::string> FileReference::currentPath() const {
+    // Moved to another device: the item is a copy there (another inode),
+    // which the move told where it put.
+    auto movedAcross = [this]() -> std::optional<std::string> {
+        auto moved = crossDeviceMoveDestination(m_device, m_inode, normalizePath(m_path));
+        if (moved && fileInfo(*moved, false)) return moved;
+        return std::nullopt;
+    };
     if (m_fd < 0) {
         // Without a descriptor the inode may have been reused by a new item
         // at the same path; that cannot be told apart here.
         if (isAtPath(m_path)) return m_path;
-        return std::nullopt;
+        return movedAcross();
     }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || st.st_nlink == 0) return std::nullopt;
+    if (::fstat(m_fd, &st) != 0 || st.st_nlink == 0) return movedAcross();
     // The descriptor keeps the inode from being reused, so an item with it at
     // the first path is this item.
     if (isAtPath(m_path)) return m_path;

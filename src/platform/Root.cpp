@@ -85,6 +85,11 @@ std::optional<std::string> logicalPathFromOutside(std::string_view value) {
     return normalizePath(value);
 }
 
+bool isUsableStoredPath(std::string_view value) {
+    if (value.empty() || value[0] != '/' || value.find('\0') != std::string_view::npos) return false;
+    return normalizePath(value) == value;
+}
+
 bool isInHostFolder(std::string_view normalizedLogical) {
     ensureInitialised();
     auto& s = state();

@@ -34,6 +34,14 @@ std::string toPhysical(std::string_view logical);
 // is relative, empty or otherwise unusable as a logical path.
 std::optional<std::string> logicalPathFromOutside(std::string_view value);
 
+// Whether a path kept in a stored list (of folders to skip, to scan, ...) can
+// stand for what it names: absolute, without NUL bytes, and already in its
+// normal form. Such lists test paths by prefix, so an empty or relative entry
+// would match nearly everything; an entry written in another form would
+// match nothing the program compares it with. Lists leave out the others
+// where they are read, and so drop them when next written.
+bool isUsableStoredPath(std::string_view value);
+
 // Whether a normalised logical path lies at or under a host folder (and so
 // names the machine's own file, not one in the tree).
 bool isInHostFolder(std::string_view normalizedLogical);

@@ -93,6 +93,8 @@ Result<std::string> trashFolderOnVolume(std::string_view volumeTop) {
         existing = fileInfo(folder, false);
     }
     if (!existing || !existing->isDirectory()) return Error::posix(ENOTDIR, folder);
+    // As the user's own Trash: another user's folder is not this user's Trash.
+    if (existing->uid != ::getuid()) return Error::posix(EACCES, folder);
     return folder;
 }
 

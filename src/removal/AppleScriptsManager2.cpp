@@ -48,6 +48,13 @@ AppleScriptsManager2& AppleScriptsManager2::shared() {
     return instance;
 }
 
+std::optional<std::string> AppleScriptsManager2::installedScriptPath(const AppleScript& script) const {
+    auto bundle = platform::Bundle::mainBundle();
+    std::optional<std::string> id = bundle ? bundle->bundleIdentifier() : std::nullopt;
+    if (!id || !isPlainIdentifier(*id)) return std::nullopt;
+    return platform::homeDirectory() + "/Library/Application Scripts/" + *id + "/" + script.nameInLibrary + ".scpt";
+}
+
 std::optional<std::string> AppleScriptsManager2::applicationScriptsFolder() const {
     auto bundle = platform::Bundle::mainBundle();
     std::optional<std::string> id = bundle ? bundle->bundleIdentifier() : std::nullopt;

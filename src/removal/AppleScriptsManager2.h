@@ -60,6 +60,8 @@ public:
     // The user's Application Scripts folder for this program (created when
     // missing), or nothing.
     std::optional<std::string> applicationScriptsFolder() const;
+    // Where the script is installed, whether or not it is (nothing is made).
+    std::optional<std::string> installedScriptPath(const AppleScript& script) const;
 
     // Shows the folder panel that grants the folder as a sheet on the window
     // (through the platform's sheet presenter, which keeps it while shown);

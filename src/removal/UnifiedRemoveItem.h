@@ -30,6 +30,10 @@ public:
     virtual void onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) {
         (void)accumulator;
     }
+    // The bundles of the applications whose removal this item only follows
+    // from (their Dock tile, login item, launch jobs): when such a bundle is
+    // in the same run and stays, so does the item.
+    virtual std::vector<std::string> applicationsWhoseRemovalItFollows() const { return {}; }
 };
 
 class UnifiedRemoveFileItem : public virtual UnifiedRemoveItem {

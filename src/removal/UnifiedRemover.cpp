@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "foundation/DELog.h"
+#include "foundation/FileManagerUtils.h"
+#include "platform/Root.h"
 #include "platform/SystemLog.h"
 #include "removal/FinderConfirmationAlert.h"
 #include "removal/HelperMessages.h"
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr double kProgressInterval = 1.0;
+// The domain of the error of an item kept because its application stays.
+constexpr const char* kKeptDomain = "BrisqoRemovalKept";
 
 std::string describe(const platform::Error& error) {
     return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.message + "\"";
@@ -47,6 +51,19 @@ void UnifiedRemover::removeItemsWithListenerCompletion(std::optional<Items> item
     }
     FileMessage::holdReceiverLookup();
     DELog::shared().beginLogForRemoveItems(*m_arrItemsForRemove);
+    // What only follows an application's removal waits for the bundles of
+    // this run: it goes only with them.
+    for (const auto& item : *m_arrItemsForRemove)
+        if (auto file = asUnifiedRemoveFileItem(item)) m_runFilePaths.insert(platform::normalizePath(file->getUnifiedRemoveFileItemPath()));
+    Items first;
+    for (auto& item : *m_arrItemsForRemove) {
+        bool follows = false;
+        if (item)
+            for (const auto& app : item->applicationsWhoseRemovalItFollows())
+                if (m_runFilePaths.count(platform::normalizePath(app))) follows = true;
+        (follows ? m_followers : first).push_back(std::move(item));
+    }
+    m_arrItemsForRemove = std::move(first);
     m_nCurrentRemoveItemIndex = -1;
     m_nCountOfRemoveQueuesThatFinishWork = 0;
     m_pLastListenerUpdateDate = platform::now();
@@ -77,6 +94,11 @@ void UnifiedRemover::removeNextItem() {
         m_pendingItem = item;
         m_hasPendingItem = true;
         auto self = shared_from_this();
+        if (m_inFollowersPass)
+            if (auto keep = reasonToKeepFollower(item)) {
+                onUnifiedItemRemoveCompletedWithError(item, false, keep);
+                return;
+            }
         getCurrentRemoveQueue()->async([self, item] { self->removeUnifiedItem(item); });
         return;
     }
@@ -111,6 +133,9 @@ void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr
                     std::lock_guard lock(self->m_mutex);
                     self->removedItems.push_back(item);
                 }
+                // On disk before the next item moves: a run ended by a kill
+                // still leaves the record of what it moved.
+                DELog::shared().writeProgress();
                 self->updateListenerForced(false);
             } else {
                 std::lock_guard lock(self->m_mutex);
@@ -145,11 +170,49 @@ void UnifiedRemover::doPostRemoveTasks() {
     UnifiedRemoveErrorInfos infos;
     {
         std::lock_guard lock(m_mutex);
-        infos = notRemovedInfo;
+        // Each pass retries its own failures.
+        for (const auto& info : notRemovedInfo) {
+            const bool follower = info && std::find(m_followers.begin(), m_followers.end(), info->item()) != m_followers.end();
+            // Kept on purpose: not a failure that rights would overcome.
+            const bool kept = info && info->error() && info->error()->domain == kKeptDomain;
+            if (follower == m_inFollowersPass && !kept) infos.push_back(info);
+        }
     }
     auto self = shared_from_this();
     UnifiedFileRemover::GetInstance().checkNotRemovedItemsWithListenerWithCompletion(
-        infos, self, [self] { self->m_pWorkingQueue->async([self] { self->removedProcessFinished(); }); });
+        infos, self, [self] { self->m_pWorkingQueue->async([self] { self->startFollowersPassOrFinish(); }); });
+}
+
+void UnifiedRemover::startFollowersPassOrFinish() {
+    if (m_inFollowersPass || m_followers.empty()) return removedProcessFinished();
+    m_inFollowersPass = true;
+    m_arrItemsForRemove = m_followers;
+    m_nCurrentRemoveItemIndex = -1;
+    m_nCountOfRemoveQueuesThatFinishWork = 0;
+    isAllItemsProcessed = false;
+    for (int32_t i = 0; i < m_nCountOfRemoveQueues; ++i) removeNextItem();
+}
+
+std::optional<platform::Error> UnifiedRemover::reasonToKeepFollower(const std::shared_ptr<UnifiedRemoveItem>& item) const {
+    if (!item) return std::nullopt;
+    for (const auto& app : item->applicationsWhoseRemovalItFollows()) {
+        const std::string path = platform::normalizePath(app);
+        if (!m_runFilePaths.count(path) || !fileExistsWithoutTraversingSymbolicLinkAtPath(path)) continue;
+        std::string why;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& info : notRemovedInfo) {
+                auto file = info ? asUnifiedRemoveFileItem(info->item()) : nullptr;
+                if (file && info->error() && platform::normalizePath(file->getUnifiedRemoveFileItemPath()) == path)
+                    why = info->error()->message;
+            }
+        }
+        return platform::Error{kKeptDomain, 1,
+                               "Kept because the application " + path + " stays installed" +
+                                   (why.empty() ? std::string() : " (" + why + ")"),
+                               nullptr};
+    }
+    return std::nullopt;
 }
 
 void UnifiedRemover::removedProcessFinished() {
@@ -224,6 +287,7 @@ void UnifiedRemover::onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const Unifie
                 self->removedItems.push_back(info->item());
             }
         }
+        DELog::shared().writeProgress();
         self->updateListenerForced(false);
     });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,10 @@ private:
     bool isNeedUpdateListener() const;
     void updateListenerForced(bool forced);
     void doPostRemoveTasks();
+    // Why an item that follows an application's removal stays: that
+    // application's bundle, an item of this run, is still installed.
+    std::optional<platform::Error> reasonToKeepFollower(const std::shared_ptr<UnifiedRemoveItem>& item) const;
+    void startFollowersPassOrFinish();
     void removedProcessFinished();
     void onRemoveAllItemsFinished();
 
@@ -82,6 +87,11 @@ private:
     const bool m_removePermanently;
     platform::TimePoint m_pLastListenerUpdateDate{};
     bool isAllItemsProcessed = false;
+    // The items that follow an application's removal go in a second pass,
+    // once every bundle of the run (and its privileged retry) is done with.
+    Items m_followers;
+    bool m_inFollowersPass = false;
+    std::set<std::string> m_runFilePaths;
     // The item handed out and not yet reported: a second report of an item
     // must not hand out two items at once.
     std::shared_ptr<UnifiedRemoveItem> m_pendingItem;

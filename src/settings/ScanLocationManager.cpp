@@ -107,11 +107,12 @@ std::shared_ptr<const std::vector<std::string>> ScanLocationManager::locations()
         if (auto stored = platform::UserDefaults::standard().arrayForKey(kStoredLocationsKey)) {
             bool allTexts = std::all_of(stored->begin(), stored->end(),
                                         [](const platform::PlistValue& v) { return v.asString() != nullptr; });
-            // A folder that is not an absolute path (a relative one would be
-            // taken from the working folder, outside the Mac) is left out.
+            // A folder that is not an absolute path in its normal form (a
+            // relative one would be taken from the working folder, outside
+            // the Mac) is left out, and so dropped when the list is next stored.
             if (allTexts)
                 for (const auto& value : *stored)
-                    if (auto path = platform::logicalPathFromOutside(*value.asString())) list.push_back(std::move(*path));
+                    if (platform::isUsableStoredPath(*value.asString())) list.push_back(*value.asString());
         }
         if (list.empty()) list = {kApplicationsFolder, userApplicationsFolder()};
         m_cachedUserLocations = std::make_shared<const std::vector<std::string>>(std::move(list));

@@ -19,6 +19,7 @@
 #include "platform/Root.h"
 #include "promotions/PromoManager.h"
 #include "removal/FinderConfirmationAlert.h"
+#include "removal/InterruptedRunCleanup.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/StartScanningInLaunchedAppManager.h"
@@ -87,13 +88,17 @@ AppDelegate::LaunchSteps AppDelegate::standardLaunchSteps() {
     steps.restoreAccessToFolders = [] { DiskAccessRestoreManager::GetInstance().restoreAccessToFolders(); };
     steps.useLightAppearance = applyLightPalette;
     steps.startCrashReporter = [] { startCrashReporter(); };
-    steps.fixPreviousBadDecisions = [] { fixPreviousBadDecisions(); };
+    steps.fixPreviousBadDecisions = [] {
+        fixPreviousBadDecisions();
+        removeWhatAnInterruptedRunLeft();
+    };
     steps.restartMonitorTrashFolderIfNeeded = [] {
         UserDefaultsSettings::GetInstance().restartMonitorTrashFolderIfNeeded();
     };
     // The program adds the promotion windows, which sit above the shell.
     steps.createPromoManager = [] { PromoManager::GetInstance(); };
     steps.loadKnowledgeBase = [] { KnowledgeBase::sharedInstance(); };
+    steps.knowledgeBaseProblem = [] { return KnowledgeBase::sharedInstance().unreadableReason(); };
     return steps;
 }
 
@@ -129,6 +134,27 @@ void AppDelegate::applicationDidFinishLaunching() {
     platform::mainQueue().async([this, alive = m_alive] {
         if (*alive) tellOtherApplicationsThatAppStarted();
     });
+    // After the windows that the launch made: the alert hangs from one.
+    platform::mainQueue().async([this, alive = m_alive] {
+        if (*alive) tellIfKnowledgeBaseIsUnreadable();
+    });
+}
+
+void AppDelegate::tellIfKnowledgeBaseIsUnreadable() {
+    if (!m_steps.knowledgeBaseProblem) return;
+    auto problem = m_steps.knowledgeBaseProblem();
+    if (!problem) return;
+    if (m_errors) *m_errors << "Brisqo_Pro: " << *problem << std::endl;
+    QWidget* window = windowController ? windowController->window() : nullptr;
+    if (!window && m_pFastRemoveWC) window = m_pFastRemoveWC->window();
+    platform::Alert alert;
+    alert.messageText = "The program's knowledge base cannot be read";
+    alert.informativeText = *problem +
+                            " A removal now would leave many of an application's files behind. Reinstall the program "
+                            "to repair it.";
+    alert.buttons.push_back(platform::AlertButton{"OK", platform::kAlertFirstButtonReturn});
+    platform::showAlertSheet(window ? sheetWindowForWidget(window) : nullptr, alert,
+                             platform::AlertResponse{platform::kAlertFirstButtonReturn, false}, [](platform::AlertResponse) {});
 }
 
 void AppDelegate::tellOtherApplicationsThatAppStarted() {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
         std::function<void()> restartMonitorTrashFolderIfNeeded;
         std::function<void()> createPromoManager;
         std::function<void()> loadKnowledgeBase;
+        // Why no knowledge base could be read (then scans find far fewer
+        // files), or nothing; asked after the launch, and said in an alert.
+        std::function<std::optional<std::string>()> knowledgeBaseProblem;
     };
     static LaunchSteps standardLaunchSteps();
 
@@ -153,6 +157,8 @@ public:
 private:
     void onAppInTrashNeedRemove(const platform::Notification& notification);
     void tellOtherApplicationsThatAppStarted();
+    // An alert on the window the launch made when no knowledge base could be read.
+    void tellIfKnowledgeBaseIsUnreadable();
     void placeMainWindow(QWidget* window) const;
 
     std::shared_ptr<MainWindowController> windowController;

@@ -259,9 +259,13 @@ TEST_F(KnowledgeBaseTest, PathsThatAreNotAbsoluteAreRefusedAndTheRestNormalised)
 
 TEST_F(KnowledgeBaseTest, WithoutAnyReadableFileOnlyTheBuiltInSystemDomainsRemain) {
     const auto separators = base->separators();
+    EXPECT_EQ(base->unreadableReason(), std::nullopt);
     root.write(std::string(kAppPath) + "/Contents/Resources/auth.cer", "damaged");
     base->onKnowledgeBaseUpdated(0);
     base->prepareForUse();
+    // Said, so that no caller removes silently less than it would.
+    ASSERT_TRUE(base->unreadableReason());
+    EXPECT_NE(base->unreadableReason()->find("auth.cer"), std::string::npos) << *base->unreadableReason();
     EXPECT_TRUE(base->isSystemDomainIdentifier(bundle("com.apple.Safari")));
     EXPECT_EQ(base->groupByDomainIdentifier(bundle("com.example.editor")), nullptr);
     EXPECT_TRUE(base->preremovalScriptsForIdForLeftover(bundle("com.example.app"), true).empty());
@@ -308,6 +312,8 @@ TEST_F(KnowledgeBaseTest, AStoredFileIsUsedOnlyWhenItsSignatureVerifiesAndItLoad
         EXPECT_EQ(loaded->groupByDomainIdentifier(bundle("com.example.editor")) != nullptr, !c.downloadedUsed);
         // The report names the base in use, not the file that was refused.
         EXPECT_EQ(loaded->versionDescription(), c.downloadedUsed ? "50 [downloaded]" : "49 [embedded]");
+        // A refused download falls back to the embedded base: nothing to say.
+        EXPECT_EQ(loaded->unreadableReason(), std::nullopt);
     }
     platform::setSystemLogSinkForTesting(nullptr);
 }

@@ -134,6 +134,34 @@ TEST_F(SkipListManagerTest, ChangesNotifyOnceAndAreSavedOnceAfterABurst) {
                                                                   {"/Users/u/Projects", true}}));
 }
 
+// The lists test paths by prefix: an empty or relative entry would hide
+// nearly every application, one in another form would match nothing. They
+// are passed over where read, in the legacy list and in the stored one, and
+// gone from what is written next; the good entries stay.
+TEST_F(SkipListManagerTest, EntriesThatAreNotAbsolutePathsInNormalFormAreIgnoredAndDroppedWhenWritten) {
+    const std::vector<std::string> unusable = {"", "Applications/Rel.app", "./x", "/Applications//Twice.app",
+                                               "/Applications/Trailing.app/", "/Applications/../Up.app", "/."};
+    platform::PlistArray legacy{"/Applications/Old.app"};
+    nlohmann::json list = nlohmann::json::array({{{"path", "/Users/u/Projects"}, {"isDirectory", true}}});
+    for (const auto& path : unusable) {
+        legacy.emplace_back(path);
+        list.push_back({{"path", path}, {"isDirectory", true}});
+    }
+    defaults().setObject(SkipListManager::kOldSkipApplicationsKey, legacy);
+    defaults().setObject(SkipListManager::kSkipApplicationsJSONKey, list.dump());
+    SkipListManager manager(*defaults().arrayForKey(SkipListManager::kOldSkipApplicationsKey),
+                            [&] { defaults().removeObject(SkipListManager::kOldSkipApplicationsKey); }, defaults());
+    EXPECT_EQ(manager.cachedItemsArray().size(), 2u);
+    auto tree = manager.buildSkipTree();
+    for (const char* path : {"/Applications/Editor.app", "/Applications/Up.app", "/Users/u/Other"})
+        EXPECT_FALSE(tree->hasTerminatorPrefixForPath(path)) << path;
+    EXPECT_TRUE(tree->hasTerminatorPrefixForPath("/Users/u/Projects/x"));
+    EXPECT_EQ(stored(), (std::vector<std::pair<std::string, bool>>{{"/Applications/Old.app", false},
+                                                                  {"/Users/u/Projects", true}}));
+    EXPECT_FALSE(defaults().objectForKey(SkipListManager::kOldSkipApplicationsKey));
+    for (const auto& path : unusable) EXPECT_FALSE(manager.contains(path)) << path;
+}
+
 TEST_F(SkipListManagerTest, TheSkipTreeCoversFoldersAndWhatLiesBelowThem) {
     auto manager = makeManager();
     manager->addSkipListItem(SkipListItem("/Users/u/Projects", true));

@@ -44,6 +44,16 @@ TEST(Volumes, TheTrashOfAnotherVolumeIsMadeForTheUserAndNeverTakenFromAFile) {
     root.write("/Volumes/Odd/.Trashes/" + std::to_string(::getuid()), "not a folder");
     EXPECT_FALSE(platform::trashFolderOnVolume("/Volumes/Odd"));
     EXPECT_FALSE(platform::trashFolderOnVolume("/Volumes/Missing"));
+    // A link in its place, or another user's folder, is not the user's Trash.
+    root.mkdir("/Volumes/Linked/.Trashes");
+    root.mkdir("/Volumes/Linked/Elsewhere");
+    root.symlink("/Volumes/Linked/.Trashes/" + std::to_string(::getuid()), "../Elsewhere");
+    EXPECT_FALSE(platform::trashFolderOnVolume("/Volumes/Linked"));
+    if (::getuid() == 0) {
+        root.mkdir("/Volumes/Theirs/.Trashes/0");
+        ASSERT_EQ(::chown(root.phys("/Volumes/Theirs/.Trashes/0").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(platform::trashFolderOnVolume("/Volumes/Theirs"));
+    }
 }
 
 // The rule is the user's, so it is asked in a child that becomes an ordinary

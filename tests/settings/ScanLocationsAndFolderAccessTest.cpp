@@ -38,8 +38,12 @@ TEST(ScanLocationManager, DefaultsUnlessAListOfTextsIsStored) {
         {platform::PlistArray{}, defaults},
         {platform::PlistArray{"/Applications", platform::PlistValue(3)}, defaults},
         {platform::PlistArray{"/Applications", "/Volumes/Apps"}, {"/Applications", "/Volumes/Apps"}},
-        // A relative folder would be read from the working folder, outside the Mac.
-        {platform::PlistArray{"../outside", "/Volumes//Apps/"}, {"/Volumes/Apps"}},
+        // A relative folder would be read from the working folder, outside the
+        // Mac; an empty one is a prefix of everything; one not in normal form
+        // matches nothing it is compared with. Each is left out.
+        {platform::PlistArray{"../outside", "/Volumes//Apps/", "", "/Volumes/Apps/../Apps", "/Volumes/Apps"},
+         {"/Volumes/Apps"}},
+        {platform::PlistArray{"../outside", "/Volumes//Apps/"}, defaults},
         {platform::PlistArray{"../outside", "Applications"}, defaults},
     };
     for (const auto& c : cases) {

@@ -157,6 +157,26 @@ TEST_F(AppDelegateTest, LaunchRunsInItsOrderAndAnnouncesItselfOnTheNextTurn) {
     EXPECT_EQ(delegate.getFastRemoveCtrl(), nullptr);
 }
 
+// A knowledge base that cannot be read is said in an alert on the window
+// the launch made, once the launch is done.
+TEST_F(AppDelegateTest, AnUnreadableKnowledgeBaseIsSaidOnTheMainWindow) {
+    auto sheets = ScriptedSheetPresenter::install();
+    const std::string problem = "The knowledge base embedded in the program (/x/auth.cer) cannot be read.";
+    AppDelegate::LaunchSteps steps;
+    steps.knowledgeBaseProblem = [&]() -> std::optional<std::string> { return problem; };
+    delegate.setLaunchSteps(steps);
+    launch({});
+    EXPECT_TRUE(sheets->openAlerts.empty()) << "not before the launch is done";
+    platform::drainMainQueue();
+    ASSERT_EQ(sheets->openAlerts.size(), 1u);
+    ASSERT_TRUE(mainWindow);
+    EXPECT_EQ(sheets->openAlerts[0].window, sheetWindowForWidget(mainWindow->widget.get()));
+    EXPECT_NE(sheets->openAlerts[0].alert.informativeText.find(problem), std::string::npos);
+    EXPECT_NE(errors.str().find(problem), std::string::npos);
+    EXPECT_TRUE(sheets->answer(platform::kAlertFirstButtonReturn));
+    platform::drainMainQueue();
+}
+
 TEST_F(AppDelegateTest, MessageWithRecordsShowsOnlyTheRemoveFromNotificationWindow) {
     const std::string message = writeMessage({trashedApp()});
     ASSERT_FALSE(message.empty());

@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -71,13 +74,15 @@ protected:
         int exitCode = -1;
         std::vector<nlohmann::json> items;
         nlohmann::json summary;
+        std::string errors;
     };
     Run run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
         Run result;
         environment.push_back("BRISQO_ROOT=" + root);
         environment.push_back("BRISQO_SHIM_LOG=" + folder + "/shims.log");
-        ChildRun child = runChildProgram(BRISQO_REMOVE_TOOL, arguments, environment);
+        ChildRun child = runChildProgram(program.empty() ? std::string(BRISQO_REMOVE_TOOL) : program, arguments, environment);
         result.exitCode = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
+        result.errors = child.errors;
         std::istringstream lines(child.output);
         for (std::string line; std::getline(lines, line);) {
             auto json = nlohmann::json::parse(line, nullptr, false);
@@ -93,6 +98,7 @@ protected:
     }
 
     std::string folder, root;
+    std::string program;  // another copy of the tool, when set
     const std::string hostile = std::string(kHome) + "/Library/Preferences/com.example.Editor.$(touch PWNED)\nx.plist";
     const std::string shared = std::string(kHome) + "/Library/Preferences/org.sample.Player.com.example.Editor.plist";
 };
@@ -425,6 +431,219 @@ TEST_F(InterruptedRemovalTest, AMoveFailingOnAFullOrBrokenDiskFailsThatItemAlone
         TearDown();
         SetUp();
     }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kTrash = std::string(kHome) + "/.Trash";
+const std::string kDataFolder = std::string(kHome) + "/Library/Application Support/com.quorvel.Brisqo-Pro";
+
+std::string fileBytes(const std::string& physical) {
+    std::ifstream in(physical, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whatever stands where the Trash should be and is not the user's own folder
+// takes nothing: every file stays and says which Trash refused it, and the
+// application, which stays installed, keeps its Dock tile, login item and
+// launch jobs, each saying why.
+TEST_F(BrisqoRemoveToolTest, ATrashThatIsNotAFolderOfTheUsersTakesNothingAndTheApplicationKeepsWhatFollowsIt) {
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a link to the top of the Mac", [&] { fs::create_symlink("/", root + kTrash); }},
+        {"a file", [&] { write(kTrash, "not a folder"); }},
+        {"a dangling link", [&] { fs::create_symlink("/Nowhere", root + kTrash); }},
+    };
+    for (const auto& [what, make] : cases) {
+        std::error_code ec;
+        fs::remove_all(root + kTrash, ec);
+        make();
+        const auto top = entriesOf("/");
+        const std::string dock = fileBytes(root + kHome + "/Library/Preferences/com.apple.dock.plist");
+        const std::string logins = fileBytes(root + kHome + "/Library/Preferences/com.apple.loginitems.plist");
+        Run removal = run({"Editor"});
+        EXPECT_EQ(removal.exitCode, 1) << what;
+        ASSERT_FALSE(removal.items.empty()) << what;
+        std::set<std::string> kinds;
+        for (const auto& item : removal.items) {
+            EXPECT_EQ(item["result"], "failed") << what << ": " << item.dump();
+            const std::string path = item["path"], message = item["error"]["message"];
+            const bool follows = item["kind"] != "file" || path.find("/LaunchAgents/") != std::string::npos ||
+                                 path.find("/LaunchDaemons/") != std::string::npos;
+            if (follows) {
+                EXPECT_NE(message.find("/Applications/Editor.app stays installed"), std::string::npos) << what << ": " << item.dump();
+                kinds.insert(item["kind"]);
+            } else {
+                EXPECT_NE(message.find(kTrash), std::string::npos) << what << ": " << item.dump();
+            }
+            if (item["kind"] == "file") EXPECT_TRUE(exists(path)) << what << ": " << path;
+        }
+        EXPECT_EQ(kinds, (std::set<std::string>{"dock-icon", "file", "login-item"})) << what;
+        EXPECT_EQ(entriesOf("/"), top) << what << ": something landed at the top of the Mac";
+        EXPECT_EQ(fileBytes(root + kHome + "/Library/Preferences/com.apple.dock.plist"), dock) << what;
+        EXPECT_EQ(fileBytes(root + kHome + "/Library/Preferences/com.apple.loginitems.plist"), logins) << what;
+        if (HasFailure()) return;
+    }
+}
+
+// The tools end with their work done: the log of removed files written, the
+// private temporary folder gone.
+TEST_F(BrisqoRemoveToolTest, TheLogIsWrittenAndTheTemporaryFolderRemovedBeforeTheToolEnds) {
+    const std::string tmp = folder + "/tmp";
+    fs::create_directories(tmp);
+    Run removal = run({"Editor"}, {"TMPDIR=" + tmp});
+    ASSERT_EQ(removal.exitCode, 0) << removal.errors;
+    const auto logs = entriesOf(kDataFolder + "/Removed");
+    ASSERT_EQ(logs.size(), 1u) << "only the log, no temporary of it";
+    EXPECT_TRUE(logs[0].ends_with(".log") && logs[0][0] != '.') << logs[0];
+    auto log = nlohmann::json::parse(fileBytes(root + kDataFolder + "/Removed/" + logs[0]), nullptr, false);
+    ASSERT_FALSE(log.is_discarded());
+    EXPECT_NE(log.dump().find("Editor.app"), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tmp)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the private temporary folder stayed";
+}
+
+// Another copy of the program's bundle whose embedded knowledge base is cut
+// short: the tools say so, end with a failure and remove nothing.
+TEST_F(BrisqoRemoveToolTest, ABrokenEmbeddedKnowledgeBaseIsSaidAndNothingIsRemoved) {
+    const fs::path original = fs::path(BRISQO_REMOVE_TOOL).parent_path().parent_path();  // .../Contents
+    const fs::path copy = fs::path(folder) / "Copy.app" / "Contents";
+    fs::create_directories(copy / "MacOS");
+    fs::create_directories(copy / "Resources");
+    fs::copy_file(original / "Info.plist", copy / "Info.plist");
+    for (const char* tool : {"brisqo-remove", "brisqo-scan"}) {
+        std::error_code ec;
+        fs::create_hard_link(original / "MacOS" / tool, copy / "MacOS" / tool, ec);
+        if (ec) fs::copy_file(original / "MacOS" / tool, copy / "MacOS" / tool);
+    }
+    std::ofstream(copy / "Resources" / "auth.cer", std::ios::binary)
+        << fileBytes((original / "Resources" / "auth.cer").string()).substr(0, 100);
+
+    program = (copy / "MacOS" / "brisqo-remove").string();
+    Run removal = run({"Editor"});
+    EXPECT_NE(removal.exitCode, 0);
+    EXPECT_NE(removal.errors.find("knowledge base"), std::string::npos) << removal.errors;
+    EXPECT_TRUE(removal.items.empty());
+    EXPECT_TRUE(exists("/Applications/Editor.app"));
+    EXPECT_EQ(entriesOf(kTrash), std::vector<std::string>{});
+
+    ChildRun scan = runChildProgram((copy / "MacOS" / "brisqo-scan").string(), {"--no-sizes"}, {"BRISQO_ROOT=" + root});
+    ASSERT_TRUE(WIFEXITED(scan.status));
+    EXPECT_NE(WEXITSTATUS(scan.status), 0);
+    EXPECT_NE(scan.errors.find("knowledge base"), std::string::npos) << scan.errors;
+}
+
+// Across devices a move copies under a hidden name and places the copy only
+// once it is whole: runs killed while copying leave no partial item under a
+// real name, the next run removes their copies and finishes, and what went
+// kept its dates and attributes and says where it is.
+TEST_F(InterruptedRemovalTest, MovesAcrossDevicesKilledWhileCopyingLeaveNoPartialItemAndTheNextRunFinishes) {
+    const std::string cache = std::string(kHome) + "/Library/Caches/com.example.Editor/big-cache.bin";
+    std::string big(6 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + (i * 7919) % 26);
+    write(cache, big);
+    const std::string plist = root + "/Applications/Editor.app/Contents/Info.plist";
+    ASSERT_EQ(::setxattr(plist.c_str(), "user.com.example.tag", "blue", 4, 0), 0);
+    const timespec may2023[2] = {{0, UTIME_OMIT}, {1684000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, plist.c_str(), may2023, 0), 0);
+    before = filesBelow("");
+    const std::vector<std::string> crossDevice = {"BRISQO_TEST_TRASH_CROSS_DEVICE=1"};
+
+    for (int at : {1, 2, 5}) {
+        auto environment = crossDevice;
+        environment.push_back("BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill-copying");
+        Run killed = run({"bi:com.example.editor"}, environment);
+        EXPECT_EQ(killed.exitCode, -1) << "not killed at move " << at;
+        checkEveryFileIsInPlaceOrInTheTrash();
+        // Under a real name only what is whole and gone from its place.
+        for (const auto& entry : entriesOf(kTrash)) {
+            if (entry.rfind(".brisqo-moving-", 0) == 0) continue;
+            bool placed = fs::path(part(0)).filename() == entry;
+            for (const auto& item : editorItems)
+                if (trashNameAllows(fs::path(item).filename().string(), entry) && !exists(item)) placed = true;
+            EXPECT_TRUE(placed) << "a copy under a real name while its original stays: " << entry;
+        }
+        if (HasFailure()) return;
+    }
+
+    Run finishing = run({"bi:com.example.editor"}, crossDevice);
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.errors;
+    for (const auto& item : finishing.items) {
+        EXPECT_EQ(item["result"], "removed") << item.dump();
+        if (item["kind"] == "file") EXPECT_TRUE(item.contains("trashPath")) << item.dump();
+    }
+    for (const auto& entry : entriesOf(kTrash)) EXPECT_NE(entry.rfind(".brisqo-moving-", 0), 0u) << entry;
+    checkEveryFileIsInPlaceOrInTheTrash();
+    for (const auto& item : editorItems) EXPECT_FALSE(exists(item)) << item;
+    // Each file once in the Trash: no copy of an interrupted move stayed.
+    size_t editorFiles = 0;
+    for (const auto& [path, bytes] : before) {
+        (void)bytes;
+        for (const auto& item : editorItems)
+            if (path == item || path.rfind(item + "/", 0) == 0) {
+                ++editorFiles;
+                break;
+            }
+    }
+    EXPECT_EQ(filesBelow(kTrash).size(), editorFiles + 1);
+    std::string trashedPlist;
+    for (const auto& entry : entriesOf(kTrash))
+        if (trashNameAllows("Editor.app", entry)) trashedPlist = root + kTrash + "/" + entry + "/Contents/Info.plist";
+    ASSERT_FALSE(trashedPlist.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(trashedPlist.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1684000000);
+    char tag[16] = {};
+    EXPECT_EQ(::getxattr(trashedPlist.c_str(), "user.com.example.tag", tag, sizeof tag), 4);
+    EXPECT_STREQ(tag, "blue");
+}
+
+// A killed run still leaves its log of removed files, whole up to its last
+// move; the next run removes the temporaries an interrupted run left (and
+// only those) and writes its own log beside it.
+TEST_F(InterruptedRemovalTest, AKilledRunLeavesItsLogAndTheNextRunRemovesWhatItLeft) {
+    Run killed = run({"bi:com.example.editor"}, {"BRISQO_TEST_TRASH_FAULT=40:kill"});
+    ASSERT_EQ(killed.exitCode, -1);
+    const std::string removed = kDataFolder + "/Removed";
+    auto logs = entriesOf(removed);
+    ASSERT_EQ(logs.size(), 1u);
+    auto log = nlohmann::json::parse(fileBytes(root + removed + "/" + logs[0]), nullptr, false);
+    ASSERT_FALSE(log.is_discarded()) << logs[0];
+    size_t listed = 0;
+    for (const auto& [group, changes] : log["changes"].items())
+        for (const auto& entry : changes.value("moved to trash", nlohmann::json::array())) {
+            ++listed;
+            EXPECT_TRUE(exists(entry["path in trash"].get<std::string>())) << entry.dump();
+            EXPECT_FALSE(exists(entry["original path"].get<std::string>())) << entry.dump();
+        }
+    // The moves before the killed one are in it (39 of Editor's items, all
+    // of them files that the log follows).
+    EXPECT_GE(listed, 30u);
+
+    // What a kill at another moment leaves.
+    const std::string prefs = std::string(kHome) + "/Library/Preferences";
+    const std::string starter =
+        std::string(kHome) + "/Library/Application Scripts/com.quorvel.Brisqo-Pro/startSeparateTask3.scpt";
+    write(removed + "/.2026-12-13 10.00.00 UTC.log.Ab12Cd34Ef", "{\"partial");
+    write(prefs + "/.com.quorvel.Brisqo-Pro.plist.Zy98Xw76Vu", "<plist");
+    write(kTrash + "/.brisqo-moving-Qw12Er34Ty/part", "partial");
+    write(starter, "stale");
+    const std::vector<std::string> others = {removed + "/.keep", prefs + "/.com.other.App.plist.Ab12Cd34Ef",
+                                             kTrash + "/.brisqo-moving-", kTrash + "/.DS_Store"};
+    for (const auto& other : others) write(other, "not ours");
+
+    Run finishing = run({"bi:com.example.editor"});
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.errors;
+    for (const auto& gone : {removed + "/.2026-12-13 10.00.00 UTC.log.Ab12Cd34Ef",
+                             prefs + "/.com.quorvel.Brisqo-Pro.plist.Zy98Xw76Vu", kTrash + "/.brisqo-moving-Qw12Er34Ty",
+                             starter})
+        EXPECT_FALSE(exists(gone)) << gone;
+    for (const auto& other : others) EXPECT_TRUE(exists(other)) << other;
+    size_t logFiles = 0;
+    for (const auto& name : entriesOf(removed)) logFiles += name.ends_with(".log") && name[0] != '.';
+    EXPECT_EQ(logFiles, 2u);
 }
 
 }  // namespace

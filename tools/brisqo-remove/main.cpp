@@ -37,6 +37,7 @@
 #include "platform/Text.h"
 #include "removal/CompoundBashScript.h"
 #include "removal/CustomBashScript.h"
+#include "removal/InterruptedRunCleanup.h"
 #include "removal/TrashCollector.h"
 
 namespace {
@@ -195,11 +196,16 @@ int main(int argc, char** argv) {
     }
 
     platform::setCurrentThreadAsMain();
-    KnowledgeBase::sharedInstance();
+    removeWhatAnInterruptedRunLeft();
+    if (auto broken = KnowledgeBase::sharedInstance().unreadableReason()) {
+        // A removal without it would leave most of the application's files
+        // behind while reporting success.
+        std::fprintf(stderr, "brisqo-remove: %s Nothing was removed.\n", shown(*broken).c_str());
+        endToolRun(1);
+    }
     if (!runFullScan(600, false).finished) {
         std::fprintf(stderr, "brisqo-remove: the scan did not finish; nothing was removed\n");
-        std::fflush(nullptr);
-        std::_Exit(1);
+        endToolRun(1);
     }
 
     const auto candidates = applicationsNamed(*application);
@@ -216,8 +222,7 @@ int main(int argc, char** argv) {
                              shown(entry->displayName()).c_str(), shown(path ? *path : "").c_str());
             }
         }
-        std::fflush(nullptr);
-        std::_Exit(kBadInput);
+        endToolRun(kBadInput);
     }
     const auto& entry = candidates.front();
 
@@ -264,9 +269,5 @@ int main(int argc, char** argv) {
     summary["failed"] = failed;
     summary["seconds"] = outcome.seconds;
     std::cout << dump(summary) << '\n';
-    std::cout.flush();
-    std::fflush(nullptr);
-    // Background work of the program (an update check of the knowledge base)
-    // is not waited for.
-    std::_Exit(failed == 0 ? 0 : 1);
+    endToolRun(failed == 0 ? 0 : 1);
 }

@@ -1,6 +1,9 @@
 #include "ScanRunner.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -17,10 +20,12 @@
 #include "extensions/GenericExtGroup.h"
 #include "extensions/GenericExtItem.h"
 #include "foundation/AppNotification.h"
+#include "foundation/Log.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
 #include "platform/Dispatch.h"
+#include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Text.h"
 
@@ -30,6 +35,19 @@ namespace {
 std::string shown(std::string_view text) { return platform::replacingInvalidUtf8(text); }
 
 }  // namespace
+
+void endToolRun(int status) {
+    // The log of removed files is the user's record of what went where.
+    if (!Log::waitForAllLogQueues(60)) {
+        std::fprintf(stderr, "The log of removed files was not written within 60 s; it may be incomplete\n");
+        if (status == 0) status = 1;
+    }
+    // std::_Exit runs no exit handlers, the one that removes it among them.
+    platform::removeTemporaryDirectoryNow();
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 std::vector<AppsContainerPtr> scanListEntries(const std::shared_ptr<AppsList>& list) {
     std::map<std::string, AppsContainerPtr> ordered;

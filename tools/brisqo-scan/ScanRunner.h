@@ -20,6 +20,13 @@ struct ScanRunResult {
 // A full scan from the request to "ScanFinishedNotification", with the
 // extension manager in its place; then, when asked, waits until the sizes of
 // the listed files are known.
+// Ends the tool with `status`: first every log of removed files is written
+// (bounded, said on stderr when it did not finish), the private temporary
+// folder removed and the output flushed; then the process ends without
+// waiting for the program's other background work (an update check of the
+// knowledge base, size measuring).
+[[noreturn]] void endToolRun(int status);
+
 ScanRunResult runFullScan(double timeoutSeconds = 600, bool waitForSizes = true);
 
 // The installation files' Spotlight query and the walk of the applications'

@@ -16,6 +16,8 @@
 #include "knowledge/KnowledgeBase.h"
 #include "leftovers/SeparationReport.h"
 #include "platform/Dispatch.h"
+#include "platform/Text.h"
+#include "removal/InterruptedRunCleanup.h"
 
 namespace {
 
@@ -45,13 +47,16 @@ int main(int argc, char** argv) {
     }
 
     platform::setCurrentThreadAsMain();
-    KnowledgeBase::sharedInstance();
+    removeWhatAnInterruptedRunLeft();
+    if (auto broken = KnowledgeBase::sharedInstance().unreadableReason()) {
+        std::fprintf(stderr, "brisqo-scan: %s No scan was made.\n", platform::replacingInvalidUtf8(*broken).c_str());
+        endToolRun(1);
+    }
 
     ScanRunResult result = runFullScan(600, waitForSizes);
     if (!result.finished) {
         std::fprintf(stderr, "brisqo-scan: the scan did not finish\n");
-        std::fflush(stdout);
-        std::_Exit(1);
+        endToolRun(1);
     }
     if (extensions && !waitForLateExtensionItems())
         std::fprintf(stderr, "brisqo-scan: some extension items may be missing: their search did not end in time\n");
@@ -72,8 +77,5 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    std::fflush(nullptr);
-    // Background work of the program (an update check of the knowledge base,
-    // size measuring) is not waited for.
-    std::_Exit(status);
+    endToolRun(status);
 }
