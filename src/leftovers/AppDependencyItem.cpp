@@ -1,4 +1,5 @@
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/RemovalOwnershipCheck.h"
 
 #include <algorithm>
 #include <vector>
@@ -219,6 +220,8 @@ void AppDependencyItem::removeLeftoverDuplicates() {
 void AppDependencyItem::setSelection(bool selected) {
     if (selected == m_bIsSelected) return;
     m_bIsSelected = selected;
+    // An answer to the shared-files question holds for this tick only.
+    if (!selected) RemovalOwnershipCheck::forgetConfirmedPath(m_sPath);
     auto self = shared_from_this();
     notifyHolders([&](AppDependencyItemDelegate& holder) { holder.onDependencyItemSelectionChanged(self); });
     if (auto listener = viewModelListener()) listener->onDependecyItemSelectionDidChange(self);
