@@ -315,7 +315,9 @@ std::vector<InstalledApplication> RemovalOwnershipCheck::installedApplications()
                     !isBelow(outer.bundlePath, app.bundlePath))
                     app.uniqueIdentifier = outer.uniqueIdentifier;
     }
+    bool listed = false;
     if (const auto& list = AppsListManager::GetInstance().getList()) {
+        listed = list->countOfApps() > 0;
         auto add = [&](const AppsContainerPtr& entry) {
             if (!entry || entry->isLeftover()) return;
             auto bundlePath = entry->getInteractiveURL();
@@ -335,7 +337,8 @@ std::vector<InstalledApplication> RemovalOwnershipCheck::installedApplications()
                 add(entry);
         });
     }
-    if (installed.empty())
+    // No scan yet (a helper message opened the program): the disk tells.
+    if (installed.empty() && !listed)
         for (auto& app : applicationsOnDisk())
             if (!paths.pathInTrash(app.bundlePath) && bundlePaths.insert(app.bundlePath).second) installed.push_back(std::move(app));
     return installed;
@@ -388,12 +391,12 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
     auto inRun = [&](const InstalledApplication& app) {
         return !app.uniqueIdentifier.empty() && scope.runIdentifiers.count(app.uniqueIdentifier) != 0;
     };
+    if (isConfirmedPath(path)) return std::nullopt;
     for (const auto& app : installed) {
         if (inRun(app) || app.bundlePath.empty()) continue;
         if (isSameOrRelated(path, app.bundlePath))
             return RemovalVerdict{RemovalRefusal::ListedByInstalledApplication, app.displayName};
     }
-    if (isConfirmedPath(path)) return std::nullopt;
     const auto components = namingComponents(path);
     for (const auto& app : installed) {
         if (inRun(app)) continue;
