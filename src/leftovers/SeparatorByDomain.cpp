@@ -133,12 +133,19 @@ void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileIte
     if (auto identifiers = m_pRootTree->rootTreeWithBundleIdentifier())
         collectNamedDomains(identifiers, NamePreparedForSeparators::composedLowercase(item->getNameUsedToSeparateItem()),
                             named);
-    for (const auto& node : candidates)
-        if (std::find(named.begin(), named.end(), node) == named.end()) named.push_back(node);
     std::vector<std::shared_ptr<BundleTreeNode>> claimants;
-    if (named.size() >= 2 || owner)
-        for (const auto& node : named)
-            if (holdsVisibleApplication(*node)) claimants.push_back(node);
+    auto claim = [&](const std::vector<std::shared_ptr<BundleTreeNode>>& nodes) {
+        for (const auto& node : nodes)
+            if (holdsVisibleApplication(*node) && std::find(claimants.begin(), claimants.end(), node) == claimants.end())
+                claimants.push_back(node);
+    };
+    if (candidates.size() >= 2 || owner) claim(candidates);
+    if (named.size() >= 2) claim(named);
+    // A domain and one below it are one lineage: the deeper one speaks for it.
+    std::erase_if(claimants, [&](const std::shared_ptr<BundleTreeNode>& node) {
+        return std::any_of(claimants.begin(), claimants.end(),
+                           [&](const std::shared_ptr<BundleTreeNode>& other) { return node->isHasChildTreeNode(other); });
+    });
     if (owner && !claimants.empty() && std::none_of(claimants.begin(), claimants.end(), atOrBelowOwner))
         claimants.push_back(owner);
     if (claimants.size() < 2 && owner) {

@@ -212,7 +212,10 @@ RemovalRunScope RemoverDisplayInfo::buildRemovalRunScope() const {
     scope.source = m_nTriesStarted > 0 ? RemovalSource::ReviewRetry : m_source;
     scope.runIdentifiers = m_extraRunIdentifiers;
     auto& manager = AppsListManager::GetInstance();
-    for (const auto& item : _items) {
+    // An application row split after a failed try still names its entry.
+    std::vector<RemoveDisplayItemPtr> rows = _items;
+    rows.insert(rows.end(), _itemsThatCanBeCombined.begin(), _itemsThatCanBeCombined.end());
+    for (const auto& item : rows) {
         auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item);
         auto id = app ? app->getCachedId() : nullptr;
         if (!id) continue;

@@ -450,7 +450,7 @@ TEST_F(SelectedFilesVCTest, WithoutTheSuccessWindowOnlyTheApplicationModeClosesB
     EXPECT_EQ(presenter.closes, 1);
 
     presenter.closes = 0;
-    openFromNotification({appItem(remains, {withRemains})});
+    openFromNotification({appItem(remains, {remainsOwn})});
     pressRemove()->finish();
     EXPECT_EQ(panel->state(), State::Finished);
     EXPECT_TRUE(notification->successfullyRemoved);
@@ -484,7 +484,7 @@ TEST_F(SelectedFilesVCTest, RetriesDisableDropsOnceAndClosingEnablesThemOnceInBo
 
     // The notification's window closes without the completion: drops come
     // back when the panel goes.
-    openFromNotification({appItem(remains, {withRemains})});
+    openFromNotification({appItem(remains, {remainsOwn})});
     auto notified = pressRemove();
     notified->finish({notified->items()[0]});
     panel->secondButton()->click();
