@@ -20,6 +20,7 @@
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/DuplicateRemainsFilter.h"
+#include "leftovers/NamePreparedForSeparators.h"
 #include "leftovers/RootTreeNode.h"
 #include "leftovers/SeparatedBundleItem.h"
 #include "platform/Dispatch.h"
@@ -118,15 +119,20 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(
     // unless their parent is a vendor prefix shared by several applications.
     const bool hideBelow = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
     if (strong != 0 || visible != 0 || tree->isCommonDomain()) {
-        // Files named after this domain, held by its installed application,
-        // belong to the installed applications below it as well: their
-        // vendor's shared folders (a group container "TEAMID.com.vendor").
+        // Files that carry this domain after a prefix of their own, held by
+        // its installed application, belong to the installed applications
+        // below it as well: their vendor's shared folders (a group container
+        // "TEAMID.com.vendor"). A name that begins with the identifier stays
+        // the application's own.
         std::vector<std::shared_ptr<DepFileItem>> passedDown = inherited;
         if (!systemHere && own->countOfVisibleApps() > 0 && level >= 2)
             for (const auto& [path, file] : tree->getDependencies()) {
                 if (!file || file->isBundleDepItem()) continue;
                 const auto type = file->getCurrentSeparatorType();
-                if (type == SEPARATOR_FULL_DOMAIN || type == SEPARATOR_PARTIAL_DOMAIN) passedDown.push_back(file);
+                if (type != SEPARATOR_FULL_DOMAIN && type != SEPARATOR_PARTIAL_DOMAIN) continue;
+                if (NamePreparedForSeparators::composedLowercase(file->getNameUsedToSeparateItem()).starts_with(tree->getFullName()))
+                    continue;
+                passedDown.push_back(file);
             }
         const BundleTreeNode::SubTrees children = tree->getSubTrees();
         for (const auto& [name, child] : children) addAllDependenciesFromTreeHideLeftovers(child, hideBelow, passedDown);

@@ -345,11 +345,12 @@ std::vector<InstalledApplication> RemovalOwnershipCheck::installedApplications()
 }
 
 bool RemovalOwnershipCheck::isNamedIn(std::string_view fileName, const InstalledApplication& application,
-                                      const std::vector<InstalledApplication>& installed) {
+                                      const std::vector<InstalledApplication>& installed, bool byNames) {
     const std::string lower = platform::toLowerAscii(fileName);
     const std::string stem = stemOf(lower);
-    for (const auto& name : application.names)
-        if (name.size() >= 3 && (stem == name || lower == name)) return true;
+    if (byNames)
+        for (const auto& name : application.names)
+            if (name.size() >= 3 && (stem == name || lower == name)) return true;
 
     const std::string& identifier = application.identifier;
     if (componentCount(identifier) < 2) return false;
@@ -366,13 +367,14 @@ bool RemovalOwnershipCheck::isNamedIn(std::string_view fileName, const Installed
         }
         if (!closer) return true;
     }
-    // By a vendor prefix that ends the name: a folder its vendor's
-    // applications share.
+    // By a vendor prefix that ends the name after a prefix of its own: a
+    // folder its vendor's applications share ("TEAMID.com.vendor"). A name
+    // that begins with the prefix is the vendor application's own.
     for (size_t dot = identifier.rfind('.'); dot != std::string::npos && dot > 0; dot = identifier.rfind('.', dot - 1)) {
         const std::string prefix = identifier.substr(0, dot);
         if (componentCount(prefix) < 2) break;
         for (size_t at : boundedOccurrences(stem, prefix))
-            if (at + prefix.size() == stem.size()) return true;
+            if (at > 0 && at + prefix.size() == stem.size()) return true;
     }
     return false;
 }
@@ -400,8 +402,8 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
     const auto components = namingComponents(path);
     for (const auto& app : installed) {
         if (inRun(app)) continue;
-        for (const auto& component : components)
-            if (isNamedIn(component, app, installed))
+        for (size_t i = 0; i < components.size(); ++i)
+            if (isNamedIn(components[i], app, installed, i == 0))
                 return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, app.displayName};
     }
     return std::nullopt;

@@ -86,11 +86,14 @@ public:
     // Whether the application is named in the file name: by its identifier
     // (anywhere at name boundaries, unless a longer installed identifier
     // starting with it is named there), by a vendor prefix of its identifier
-    // of two or more components that ends the name (a shared group container
-    // "TEAMID.com.vendor"), or by one of its names as the whole name. The
+    // of two or more components that ends the name after a prefix of its own
+    // (a shared group container "TEAMID.com.vendor"), or by one of its names
+    // as the whole name. The
     // answer never depends on the order in which identifiers occur.
+    // `byNames` NO: by identifiers only (a component deeper inside an item,
+    // where a short name like "Data" names nothing).
     static bool isNamedIn(std::string_view fileName, const InstalledApplication& application,
-                          const std::vector<InstalledApplication>& installed);
+                          const std::vector<InstalledApplication>& installed, bool byNames = true);
 
     // The user's answer to the shared-files question for one file: given when
     // a shared file was ticked after a Yes; forgotten when it is unticked.

@@ -356,13 +356,25 @@ std::vector<std::shared_ptr<UnifiedRemoveItem>> RemoverDisplayInfo::prepareRemov
     KeptPaths kept(tryPaths);
     std::map<std::string, std::optional<std::string>> keptInside;
     std::set<std::string> leftOut;
-    // Nothing the user did not choose: every path passes the ownership check
-    // first, and a refused one stays with the reason on its row.
+    // Nothing the user did not choose: every path passes the ownership check,
+    // and a refused one stays with the reason on its row. A folder holding a
+    // kept item says which one first.
     const RemovalRunScope scope = buildRemovalRunScope();
     std::map<std::string, std::optional<RemovalVerdict>> verdicts;
     for (const auto& candidate : candidates) {
         if (isHoldsKeptItemError(candidate.displayItem->removeError())) candidate.displayItem->setRemoveError(std::nullopt);
         if (candidate.path.empty()) continue;
+        auto [found, isNew] = keptInside.try_emplace(candidate.path);
+        if (isNew) found->second = kept.firstInside(candidate.path);
+        if (found->second) {
+            leftOut.insert(candidate.path);
+            candidate.displayItem->setRemoveError(platform::Error{
+                kErrorDomain, kHoldsKeptItemErrorCode,
+                SelectedFilesLocalizable::notRemovedBecauseHoldsKeptItem(
+                    platform::Workspace::displayNameAtPath(candidate.path), *found->second),
+                nullptr});
+            continue;
+        }
         auto [judged, isFirst] = verdicts.try_emplace(candidate.path);
         if (isFirst) {
             RemovalCandidate asked{candidate.path};
@@ -378,23 +390,12 @@ std::vector<std::shared_ptr<UnifiedRemoveItem>> RemoverDisplayInfo::prepareRemov
             }
             judged->second = RemovalOwnershipCheck::check(asked, pathScope);
         }
-        if (judged->second) {
-            leftOut.insert(candidate.path);
-            candidate.displayItem->setRemoveError(platform::Error{
-                kErrorDomain, kRefusedErrorCode,
-                SelectedFilesLocalizable::notRemovedBecauseRefused(platform::Workspace::displayNameAtPath(candidate.path),
-                                                                   RemovalOwnershipCheck::reasonText(*judged->second)),
-                nullptr});
-            continue;
-        }
-        auto [found, isNew] = keptInside.try_emplace(candidate.path);
-        if (isNew) found->second = kept.firstInside(candidate.path);
-        if (!found->second) continue;
+        if (!judged->second) continue;
         leftOut.insert(candidate.path);
         candidate.displayItem->setRemoveError(platform::Error{
-            kErrorDomain, kHoldsKeptItemErrorCode,
-            SelectedFilesLocalizable::notRemovedBecauseHoldsKeptItem(
-                platform::Workspace::displayNameAtPath(candidate.path), *found->second),
+            kErrorDomain, kRefusedErrorCode,
+            SelectedFilesLocalizable::notRemovedBecauseRefused(platform::Workspace::displayNameAtPath(candidate.path),
+                                                               RemovalOwnershipCheck::reasonText(*judged->second)),
             nullptr});
     }
 

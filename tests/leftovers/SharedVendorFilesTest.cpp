@@ -44,16 +44,15 @@ TEST_F(SharedVendorFilesTest, TheVendorsApplicationNeverTakesTheVendorsGroupCont
     EXPECT_TRUE(lists(*alone, "bi:com.cloudco.sync", container));
 
     // With the vendor's application and a second one below it: every one of
-    // them lists it, and the closer application keeps its own preferences.
+    // them lists it; a name that begins with an identifier stays that
+    // application's own.
     auto all = runFullScan({"/Applications/CloudCo.app", "/Applications/Sync.app", "/Applications/Drive.app"});
     for (const char* id : {"bi:com.cloudco", "bi:com.cloudco.sync", "bi:com.cloudco.drive"}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(lists(*all, id, container));
-        EXPECT_TRUE(lists(*all, id, vendorPrefs));
+        EXPECT_EQ(lists(*all, id, vendorPrefs), std::string(id) == "bi:com.cloudco");
+        EXPECT_EQ(lists(*all, id, syncPrefs), std::string(id) == "bi:com.cloudco.sync");
     }
-    EXPECT_TRUE(lists(*all, "bi:com.cloudco.sync", syncPrefs));
-    EXPECT_FALSE(lists(*all, "bi:com.cloudco", syncPrefs));
-    EXPECT_FALSE(lists(*all, "bi:com.cloudco.drive", syncPrefs));
 }
 
 TEST_F(SharedVendorFilesTest, ANameHoldingTwoIdentifiersIsSharedWhicheverComesFirst) {

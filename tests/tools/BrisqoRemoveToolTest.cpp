@@ -224,11 +224,12 @@ TEST_F(BrisqoRemoveToolTest, AnIdentifierThatIsAnotherApplicationsPrefixLeavesTh
     for (const auto& item : removal.items)
         if (item["result"] == "removed") removed.insert(item["path"].get<std::string>());
     EXPECT_TRUE(removed.count("/Applications/CloudCo.app")) << removal.summary.dump();
-    // Sync's container, its files, and the vendor's preferences Sync shares stay.
+    EXPECT_TRUE(removed.count(std::string(kHome) + "/Library/Preferences/com.cloudco.plist"));
+    // The vendor's group container Sync shares, and Sync's own files, stay.
     EXPECT_FALSE(removed.count(container));
     EXPECT_TRUE(exists(container));
     for (const char* path : {"/Library/Preferences/com.cloudco.Sync.plist", "/Library/Application Support/Sync",
-                             "/Library/Caches/com.cloudco.Sync", "/Library/Preferences/com.cloudco.plist"})
+                             "/Library/Caches/com.cloudco.Sync"})
         EXPECT_TRUE(exists(std::string(kHome) + path)) << path;
     EXPECT_TRUE(exists("/Applications/Sync.app"));
 }

@@ -115,8 +115,9 @@ protected:
             return listers;
         };
         for (const auto& app : apps) {
-            give(someOf(closure(app.id)), {home("/Library/Preferences/" + app.id + ".plist"), APP_DEP_GROUP_PREFERENCES, closure(app.id)});
-            give(someOf(closure(app.id)), {home("/Library/Caches/" + app.id), APP_DEP_GROUP_CACHES, closure(app.id)});
+            // Named after its identifier: its own, whatever lies above or below.
+            give({app.entry}, {home("/Library/Preferences/" + app.id + ".plist"), APP_DEP_GROUP_PREFERENCES, {app.id}});
+            give({app.entry}, {home("/Library/Caches/" + app.id), APP_DEP_GROUP_CACHES, {app.id}});
             give({app.entry}, {home("/Library/Application Support/" + app.name), APP_DEP_GROUP_APPLICATION_SUPPORT, {app.id}});
             if (chance(30)) {
                 File kept{home("/Library/Caches/" + app.id + ".keep"), APP_DEP_GROUP_CACHES, {app.id}, true};
@@ -161,8 +162,8 @@ protected:
         platform::drainMainQueue();
     }
 
-    // The installed applications a file named after the domain belongs to:
-    // the domain's own and every one below it.
+    // The installed applications a name ending in the domain after a prefix
+    // of its own belongs to: the domain's own and every one below it.
     std::set<std::string> closure(const std::string& domain) const {
         std::set<std::string> owners;
         for (const auto& app : apps)
