@@ -46,3 +46,14 @@ bool SystemSkipList::contains(std::string_view path) const {
     std::lock_guard lock(m_mutex);
     return skipItems.find(path) != skipItems.end();
 }
+
+bool SystemSkipList::touches(std::string_view path) const {
+    if (path.empty()) return false;
+    auto below = [](std::string_view inner, std::string_view outer) {
+        return inner.size() > outer.size() + 1 && inner.starts_with(outer) && inner[outer.size()] == '/';
+    };
+    std::lock_guard lock(m_mutex);
+    for (const auto& item : skipItems)
+        if (item == path || below(item, path) || below(path, item)) return true;
+    return false;
+}

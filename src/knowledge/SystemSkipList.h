@@ -38,6 +38,9 @@ public:
     void replaceContent(const std::vector<std::string>& paths);
     // Only a path equal to a member; a path below a member is not contained.
     bool contains(std::string_view path) const;
+    // A member is the path, lies below it, or holds it: removing the path
+    // would remove or reach into a skipped path.
+    bool touches(std::string_view path) const;
 
     // The three built-in paths below a home folder.
     static std::vector<std::string> builtInPathsForHome(std::string_view home);

@@ -188,7 +188,7 @@ void AppDependencyGroup::setSelectionInRun(bool selected, const SelectionRun& ru
                                            SharedFilesConfirmation confirmation) {
     if (!isCanChangeSelection() || m_arrItems.empty()) return;
     for (const auto& item : buildCopyOfItemsArray())
-        if (!selected || SharedFilesGate::maySelect(*item, run, confirmation)) item->setSelection(selected);
+        if (!selected || SharedFilesGate::maySelectNotingConfirmation(*item, run, confirmation)) item->setSelection(selected);
 }
 
 bool AppDependencyGroup::hasSharedItemsExcludingSelected(bool excludingSelected) const {

@@ -1,4 +1,5 @@
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/RemovalOwnershipCheck.h"
 
 #include "leftovers/AppDependencyLoginItem.h"
 #include "platform/Root.h"
@@ -222,6 +223,8 @@ void AppDependencyItem::removeLeftoverDuplicates() {
 void AppDependencyItem::setSelection(bool selected) {
     if (selected == m_bIsSelected) return;
     m_bIsSelected = selected;
+    // An answer to the shared-files question holds for this tick only.
+    if (!selected) RemovalOwnershipCheck::forgetConfirmedPath(m_sPath);
     auto self = shared_from_this();
     notifyHolders([&](AppDependencyItemDelegate& holder) { holder.onDependencyItemSelectionChanged(self); });
     if (auto listener = viewModelListener()) listener->onDependecyItemSelectionDidChange(self);

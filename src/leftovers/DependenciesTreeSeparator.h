@@ -215,7 +215,11 @@ public:
 
     // --- Entry delivery
     void addAllDependendenciesUsingDelegate();
-    void addAllDependenciesFromTreeHideLeftovers(const std::shared_ptr<BundleTreeNode>& tree, bool hideLeftovers);
+    // `inherited`: files named after a domain above the tree that an
+    // installed application there holds; every installed application below
+    // shares them (a closer application never takes them from it).
+    void addAllDependenciesFromTreeHideLeftovers(const std::shared_ptr<BundleTreeNode>& tree, bool hideLeftovers,
+                                                 const std::vector<std::shared_ptr<DepFileItem>>& inherited = {});
     // The files without those lying inside another folder of the list;
     // application bundles stay wherever they lie.
     static std::vector<std::shared_ptr<DepFileItem>> removeDoubleContentFromDependenciesSet(

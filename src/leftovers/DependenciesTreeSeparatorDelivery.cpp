@@ -20,6 +20,7 @@
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/DuplicateRemainsFilter.h"
+#include "leftovers/NamePreparedForSeparators.h"
 #include "leftovers/RootTreeNode.h"
 #include "leftovers/SeparatedBundleItem.h"
 #include "platform/Dispatch.h"
@@ -49,8 +50,9 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate() {
     queueGroupStep();
 }
 
-void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(const std::shared_ptr<BundleTreeNode>& tree,
-                                                                      bool hideLeftovers) {
+void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(
+    const std::shared_ptr<BundleTreeNode>& tree, bool hideLeftovers,
+    const std::vector<std::shared_ptr<DepFileItem>>& inherited) {
     if (!tree) return;
     const auto own = tree->currentNodeStats();
     const auto all = tree->currentNodeStatsPlusSubNodes();
@@ -81,6 +83,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(const st
         const DomainIdentifierPtr identifier = target->buildDomainIdentifier();
         std::vector<std::shared_ptr<DepFileItem>> files;
         tree->addDependenciesToSetDeep(files, true);
+        if (visible == 1) files.insert(files.end(), inherited.begin(), inherited.end());
         tree->addReportMarkDeep("combined " + std::string(visible == 1 ? "app" : "remains") + " " + target->getFullName(),
                                 true);
         deliverDependencies(files, identifier);
@@ -107,6 +110,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(const st
         const DomainIdentifierPtr identifier = tree->buildDomainIdentifier();
         std::vector<std::shared_ptr<DepFileItem>> files;
         tree->addDependenciesToSetDeep(files, false);
+        if (own->countOfVisibleApps() > 0) files.insert(files.end(), inherited.begin(), inherited.end());
         tree->addReportMarkDeep(
             "single " + std::string(visible == 1 ? "app" : "remains") + " " + uniqueIdentifierText(identifier), false);
         deliverDependencies(files, identifier);
@@ -115,8 +119,23 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(const st
     // unless their parent is a vendor prefix shared by several applications.
     const bool hideBelow = tree->isCommonDomain() ? false : (hideLeftovers ? true : level > 1);
     if (strong != 0 || visible != 0 || tree->isCommonDomain()) {
+        // Files that carry this domain after a prefix of their own, held by
+        // its installed application, belong to the installed applications
+        // below it as well: their vendor's shared folders (a group container
+        // "TEAMID.com.vendor"). A name that begins with the identifier stays
+        // the application's own.
+        std::vector<std::shared_ptr<DepFileItem>> passedDown = inherited;
+        if (!systemHere && own->countOfVisibleApps() > 0 && level >= 2)
+            for (const auto& [path, file] : tree->getDependencies()) {
+                if (!file || file->isBundleDepItem()) continue;
+                const auto type = file->getCurrentSeparatorType();
+                if (type != SEPARATOR_FULL_DOMAIN && type != SEPARATOR_PARTIAL_DOMAIN) continue;
+                if (NamePreparedForSeparators::composedLowercase(file->getNameUsedToSeparateItem()).starts_with(tree->getFullName()))
+                    continue;
+                passedDown.push_back(file);
+            }
         const BundleTreeNode::SubTrees children = tree->getSubTrees();
-        for (const auto& [name, child] : children) addAllDependenciesFromTreeHideLeftovers(child, hideBelow);
+        for (const auto& [name, child] : children) addAllDependenciesFromTreeHideLeftovers(child, hideBelow, passedDown);
     }
 }
 

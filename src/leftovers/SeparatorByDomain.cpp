@@ -68,6 +68,39 @@ size_t firstSeparator(std::string_view text) {
     return at;
 }
 
+bool isNameCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+// The full name occurs in the lower-cased name with a boundary on both sides.
+bool occursBounded(const std::string& lower, const std::string& fullName) {
+    if (fullName.empty()) return false;
+    for (size_t at = lower.find(fullName); at != std::string::npos; at = lower.find(fullName, at + 1)) {
+        const size_t end = at + fullName.size();
+        if ((at == 0 || !isNameCharacter(lower[at - 1])) && (end == lower.size() || !isNameCharacter(lower[end])))
+            return true;
+    }
+    return false;
+}
+
+// Every domain of two or more levels the name names, at any level, that no
+// deeper domain named there continues: "com.beta.x.com.alpha.app" names
+// com.beta and com.alpha.app alike, whichever comes first.
+void collectNamedDomains(const std::shared_ptr<BundleTreeNode>& node, const std::string& lower,
+                         std::vector<std::shared_ptr<BundleTreeNode>>& found) {
+    bool deeper = false;
+    for (const auto& [name, child] : node->getSubTrees()) {
+        if (child->getLevelName().empty()) continue;
+        if (child->getLevel() < 2 ? lower.find(child->getFullName()) != std::string::npos
+                                  : occursBounded(lower, child->getFullName())) {
+            collectNamedDomains(child, lower, found);
+            deeper = true;
+        }
+    }
+    if (!deeper && node->getLevel() >= 2) found.push_back(node);
+}
+
 }  // namespace
 
 SeparatorByDomain::SeparatorByDomain(std::shared_ptr<RootTreeNode> rootTree) : m_pRootTree(std::move(rootTree)) {}
@@ -94,11 +127,25 @@ void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileIte
     };
 
     // Several installed applications named in one file name: the file is
-    // theirs together, never silently one of theirs.
+    // theirs together, never silently one of theirs. Every named domain
+    // counts, at whatever level and in whatever order the name holds it.
+    std::vector<std::shared_ptr<BundleTreeNode>> named;
+    if (auto identifiers = m_pRootTree->rootTreeWithBundleIdentifier())
+        collectNamedDomains(identifiers, NamePreparedForSeparators::composedLowercase(item->getNameUsedToSeparateItem()),
+                            named);
     std::vector<std::shared_ptr<BundleTreeNode>> claimants;
-    if (candidates.size() >= 2 || owner)
-        for (const auto& node : candidates)
-            if (holdsVisibleApplication(*node)) claimants.push_back(node);
+    auto claim = [&](const std::vector<std::shared_ptr<BundleTreeNode>>& nodes) {
+        for (const auto& node : nodes)
+            if (holdsVisibleApplication(*node) && std::find(claimants.begin(), claimants.end(), node) == claimants.end())
+                claimants.push_back(node);
+    };
+    if (candidates.size() >= 2 || owner) claim(candidates);
+    if (named.size() >= 2) claim(named);
+    // A domain and one below it are one lineage: the deeper one speaks for it.
+    std::erase_if(claimants, [&](const std::shared_ptr<BundleTreeNode>& node) {
+        return std::any_of(claimants.begin(), claimants.end(),
+                           [&](const std::shared_ptr<BundleTreeNode>& other) { return node->isHasChildTreeNode(other); });
+    });
     if (owner && !claimants.empty() && std::none_of(claimants.begin(), claimants.end(), atOrBelowOwner))
         claimants.push_back(owner);
     if (claimants.size() < 2 && owner) {

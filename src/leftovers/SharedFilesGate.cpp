@@ -3,8 +3,10 @@
 #include "catalogue/AppsContainer.h"
 #include "catalogue/AppsGroupItem.h"
 #include "catalogue/AppsListManager.h"
+#include "knowledge/DomainIdentifier.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "leftovers/RemovalOwnershipCheck.h"
 
 SelectionRun::SelectionRun(const std::vector<std::shared_ptr<AppsContainer>>& entries) {
     for (const auto& entry : entries) add(entry);
@@ -20,6 +22,20 @@ bool SelectionRun::contains(const std::shared_ptr<AppsContainer>& entry) const {
     return m_entries.count(entry) > 0;
 }
 
+std::set<std::string> SharedFilesGate::protectingEntries(const AppDependencyItem& item, const SelectionRun& run) {
+    std::set<std::string> protecting;
+    std::set<std::shared_ptr<AppsContainer>> holders;
+    item.addAppItemsToSet(holders);
+    const auto& applications = AppsListManager::GetInstance().getList();
+    if (!applications) return protecting;
+    for (const auto& holder : holders) {
+        if (holder->isLeftover() || holder->isGroupContainer()) continue;
+        if (holder->getList() != applications || run.contains(holder)) continue;
+        protecting.insert(holder->domainIdentifier() ? holder->domainIdentifier()->uniqueIdentifier() : std::string());
+    }
+    return protecting;
+}
+
 bool SharedFilesGate::isProtected(const AppDependencyItem& item, const SelectionRun& run) {
     std::set<std::shared_ptr<AppsContainer>> holders;
     item.addAppItemsToSet(holders);
@@ -31,6 +47,14 @@ bool SharedFilesGate::isProtected(const AppDependencyItem& item, const Selection
         if (!run.contains(holder)) return true;
     }
     return false;
+}
+
+bool SharedFilesGate::maySelectNotingConfirmation(const AppDependencyItem& item, const SelectionRun& run,
+                                                  SharedFilesConfirmation confirmation) {
+    if (!isProtected(item, run)) return true;
+    if (confirmation != SharedFilesConfirmation::Given) return false;
+    RemovalOwnershipCheck::noteConfirmedPath(item.getPath());
+    return true;
 }
 
 void SharedFilesGate::selectEntries(const std::vector<std::shared_ptr<AppsContainer>>& entries,

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class AppDependencyItem;
@@ -39,9 +40,15 @@ public:
     // applications list (a member of a group counts, a group entry or a
     // remains entry does not) lists it, and that entry is outside the run.
     static bool isProtected(const AppDependencyItem& item, const SelectionRun& run);
+    // The unique identifiers of the entries that protect the item for the run.
+    static std::set<std::string> protectingEntries(const AppDependencyItem& item, const SelectionRun& run);
     static bool maySelect(const AppDependencyItem& item, const SelectionRun& run, SharedFilesConfirmation confirmation) {
         return confirmation == SharedFilesConfirmation::Given || !isProtected(item, run);
     }
+    // maySelect, and a protected file taken with the user's Yes is remembered
+    // as confirmed, so the removal's ownership check lets that very file go.
+    static bool maySelectNotingConfirmation(const AppDependencyItem& item, const SelectionRun& run,
+                                            SharedFilesConfirmation confirmation);
 
     // Selects every found file of the entries in one run (Select All, the
     // entries of a request); gone or empty entries are skipped.

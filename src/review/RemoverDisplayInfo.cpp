@@ -137,7 +137,12 @@ std::string filePathOf(const std::shared_ptr<UnifiedRemoveItem>& item) {
 
 bool isHoldsKeptItemError(const std::optional<platform::Error>& error) {
     return error && error->domain == RemoverDisplayInfo::kErrorDomain &&
-           error->code == RemoverDisplayInfo::kHoldsKeptItemErrorCode;
+           (error->code == RemoverDisplayInfo::kHoldsKeptItemErrorCode || error->code == RemoverDisplayInfo::kRefusedErrorCode);
+}
+
+// The engine item is a found file of an application or remains entry.
+bool isFoundFile(const std::shared_ptr<UnifiedRemoveItem>& item) {
+    return std::dynamic_pointer_cast<AppDependencyItem>(item) != nullptr;
 }
 
 void appendScripts(CompoundBashScript& compound, const KnowledgeBaseSnapshot::RemovalScriptsList& records,
@@ -190,6 +195,41 @@ void RemoverDisplayInfo::addEmptyFolderPathForRemove(const std::string& path) {
     if (!path.empty()) m_emptyFolderPaths.push_back(path);
 }
 
+void RemoverDisplayInfo::releaseSelectionOfRun() {
+    std::vector<RemoveDisplayItemPtr> all = _items;
+    all.insert(all.end(), _itemsThatCanBeCombined.begin(), _itemsThatCanBeCombined.end());
+    for (const auto& item : all)
+        item->enumerateRemovePairs([](const RemoveDisplayItemPtr&, const std::shared_ptr<UnifiedRemoveItem>& engine) {
+            if (auto file = std::dynamic_pointer_cast<AppDependencyItem>(engine)) file->setSelection(false);
+        });
+}
+
+void RemoverDisplayInfo::addHelperReportedPath(const std::string& path, int groupType, const std::string& bundleId) {
+    m_helperReportedPaths[path] = {groupType, bundleId};
+}
+
+RemovalRunScope RemoverDisplayInfo::buildRemovalRunScope() const {
+    RemovalRunScope scope;
+    scope.source = m_nTriesStarted > 0 ? RemovalSource::ReviewRetry : m_source;
+    scope.runIdentifiers = m_extraRunIdentifiers;
+    auto& manager = AppsListManager::GetInstance();
+    // An application row split after a failed try still names its entry.
+    std::vector<RemoveDisplayItemPtr> rows = _items;
+    rows.insert(rows.end(), _itemsThatCanBeCombined.begin(), _itemsThatCanBeCombined.end());
+    for (const auto& item : rows) {
+        auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item);
+        auto id = app ? app->getCachedId() : nullptr;
+        if (!id) continue;
+        scope.runIdentifiers.insert(id->uniqueIdentifier());
+        // A group's members are in the run with it.
+        if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(manager.appByIdentifier(id)))
+            for (const auto& member : group->childrenCopy())
+                if (member && member->domainIdentifier()) scope.runIdentifiers.insert(member->domainIdentifier()->uniqueIdentifier());
+    }
+    scope.installed = RemovalOwnershipCheck::installedApplications();
+    return scope;
+}
+
 std::shared_ptr<RemoveDisplayAppItemFactoryRole> RemoverDisplayInfo::newRemoveDisplayAppItemFactory() const {
     return std::make_shared<RemoveDisplayAppItemFactory>();
 }
@@ -233,6 +273,7 @@ void RemoverDisplayInfo::removeWithMainWindow(platform::WindowHandle window) {
     m_bIsAlreadyUseRemove = true;
     if (m_nTotalSize == 0) m_nTotalSize = calculateTotalSize();
     auto removeList = prepareRemoveList();
+    ++m_nTriesStarted;
     m_nLastTryRemovedSize = 0;
     m_nLastTryRemovedCountOfItems = 0;
     m_bLastTryRemoveStoped = false;
@@ -316,17 +357,46 @@ std::vector<std::shared_ptr<UnifiedRemoveItem>> RemoverDisplayInfo::prepareRemov
     KeptPaths kept(tryPaths);
     std::map<std::string, std::optional<std::string>> keptInside;
     std::set<std::string> leftOut;
+    // Nothing the user did not choose: every path passes the ownership check,
+    // and a refused one stays with the reason on its row. A folder holding a
+    // kept item says which one first.
+    const RemovalRunScope scope = buildRemovalRunScope();
+    std::map<std::string, std::optional<RemovalVerdict>> verdicts;
     for (const auto& candidate : candidates) {
         if (isHoldsKeptItemError(candidate.displayItem->removeError())) candidate.displayItem->setRemoveError(std::nullopt);
         if (candidate.path.empty()) continue;
         auto [found, isNew] = keptInside.try_emplace(candidate.path);
         if (isNew) found->second = kept.firstInside(candidate.path);
-        if (!found->second) continue;
+        if (found->second) {
+            leftOut.insert(candidate.path);
+            candidate.displayItem->setRemoveError(platform::Error{
+                kErrorDomain, kHoldsKeptItemErrorCode,
+                SelectedFilesLocalizable::notRemovedBecauseHoldsKeptItem(
+                    platform::Workspace::displayNameAtPath(candidate.path), *found->second),
+                nullptr});
+            continue;
+        }
+        auto [judged, isFirst] = verdicts.try_emplace(candidate.path);
+        if (isFirst) {
+            RemovalCandidate asked{candidate.path};
+            RemovalRunScope pathScope = scope;
+            if (auto reported = m_helperReportedPaths.find(candidate.path); reported != m_helperReportedPaths.end()) {
+                pathScope.source = RemovalSource::TrashHelperReport;
+                asked.helperGroupType = reported->second.first;
+                asked.helperBundleId = reported->second.second;
+            } else if (!isFoundFile(candidate.removeItem)) {
+                // An item the user picked by itself (an extension row) is that
+                // very item: only the skip lists and the places hold it back.
+                asked.chosenItself = true;
+            }
+            judged->second = RemovalOwnershipCheck::check(asked, pathScope);
+        }
+        if (!judged->second) continue;
         leftOut.insert(candidate.path);
         candidate.displayItem->setRemoveError(platform::Error{
-            kErrorDomain, kHoldsKeptItemErrorCode,
-            SelectedFilesLocalizable::notRemovedBecauseHoldsKeptItem(
-                platform::Workspace::displayNameAtPath(candidate.path), *found->second),
+            kErrorDomain, kRefusedErrorCode,
+            SelectedFilesLocalizable::notRemovedBecauseRefused(platform::Workspace::displayNameAtPath(candidate.path),
+                                                               RemovalOwnershipCheck::reasonText(*judged->second)),
             nullptr});
     }
 

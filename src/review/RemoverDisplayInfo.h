@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "leftovers/RemovalOwnershipCheck.h"
 #include "platform/SheetPresenter.h"
 #include "removal/RemoverDisplayInfoSink.h"
 #include "removal/UnifiedRemoveItem.h"
@@ -65,12 +66,26 @@ public:
     static constexpr const char* kErrorDomain = "com.quorvel.removerdisplayinfo";
     // The code of the error of a folder left out because it holds a kept item.
     static constexpr int64_t kHoldsKeptItemErrorCode = 1;
+    // The code of the error of an item the ownership check refused.
+    static constexpr int64_t kRefusedErrorCode = 2;
 
     static std::shared_ptr<RemoverDisplayInfo> init();
 
     // Appends the item unless it is none, already there or empty.
     void addRemoveDisplayItem(const std::shared_ptr<RemoveDisplayItemRole>& item) override;
     void addEmptyFolderPathForRemove(const std::string& path) override;
+
+    // Where the run's items came from (the lists' selection unless told).
+    void setRemovalSource(RemovalSource source) { m_source = source; }
+    RemovalSource removalSource() const { return m_source; }
+    // An entry the run is about besides those of its application rows (the
+    // owner of reported paths): its installed application protects nothing.
+    void addRunIdentifier(const std::string& uniqueIdentifier) { m_extraRunIdentifiers.insert(uniqueIdentifier); }
+    // A path the Trash helper reported, with its record's group and owner:
+    // the check holds it to the places the helper may reach.
+    void addHelperReportedPath(const std::string& path, int groupType, const std::string& bundleId);
+    // The scope every try's ownership check uses.
+    RemovalRunScope buildRemovalRunScope() const;
     std::shared_ptr<RemoveDisplayAppItemFactoryRole> newRemoveDisplayAppItemFactory() const override;
 
     // Visits the top-level items in order, including items appended meanwhile.
@@ -92,6 +107,11 @@ public:
     void stopRemove();
     bool isRemoving() const { return m_remover != nullptr; }
     bool isAlreadyUseRemove() const { return m_bIsAlreadyUseRemove; }
+
+    // Unticks every found file of the run that is still ticked (what failed
+    // or was left out): once its review closes, nothing of a run stays
+    // selected where the user no longer sees it, to ride along with the next.
+    void releaseSelectionOfRun();
 
     // Takes over items that disappeared outside the program, as if removed.
     void checkAlreadyRemovedItems() { checkAlreadyRemovedItemsWithCompletion(nullptr); }
@@ -160,6 +180,10 @@ private:
     std::shared_ptr<RemoverDisplayInfoRemoveRun> m_remover;
     std::shared_ptr<RemoveDisplayInfoRemovePossibilityChecker> m_removePossibilityChecker;
     PairTable m_removerItemsToDisplayItemsTable;
+    RemovalSource m_source = RemovalSource::ListSelection;
+    int64_t m_nTriesStarted = 0;
+    std::set<std::string> m_extraRunIdentifiers;
+    std::map<std::string, std::pair<int, std::string>, std::less<>> m_helperReportedPaths;
     // Removed paths already counted, with the size counted for each.
     std::map<std::string, int64_t, std::less<>> m_alreadyRemovedPaths;
 };

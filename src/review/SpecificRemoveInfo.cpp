@@ -50,7 +50,8 @@ void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
             if (definition->selectForReset() && AppDependencyGroup::IsGroupNeedForExecution(group->getName())) return;
             for (const auto& item : group->buildCopyOfItemsArray()) {
                 if (definition->withoutCommonFiles() && item->isShared()) continue;
-                if (!SharedFilesGate::maySelect(*item, run, definition->sharedFilesConfirmation())) continue;
+                if (!SharedFilesGate::maySelectNotingConfirmation(*item, run, definition->sharedFilesConfirmation()))
+                    continue;
                 std::set<std::shared_ptr<AppsContainer>> holders;
                 item->addAppItemsToSet(holders);
                 for (const auto& holder : holders) {

@@ -123,6 +123,7 @@ void TrashManager::fillRemoverDisplayInfoForSpecifiRemoveInfo(RemoverDisplayInfo
                                                              const std::shared_ptr<SpecificRemoveInfo>& request) const {
     auto& calculation = SizeCalculation::GetInstance();
     calculation.clearPriorityItems();
+    if (request && request->dragAndDrop()) info.setRemovalSource(RemovalSource::DropOrOpen);
     TrashCollector::addRemoveDisplayItemsToInfoForSpecificRemove(info, request);
     info.iterateItemsWithBlock([&](const RemoveDisplayItemPtr& item) {
         if (auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item)) app->calculateSizeWithSizeCalculation(calculation);

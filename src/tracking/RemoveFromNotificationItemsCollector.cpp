@@ -1,6 +1,7 @@
 #include "tracking/RemoveFromNotificationItemsCollector.h"
 
 #include "review/RemoverDisplayInfo.h"
+#include "tracking/PathForRemove.h"
 
 void RemoveFromNotificationItemsCollector::addItem(const std::shared_ptr<FastRemoveItem>& item) {
     if (!item) return;
@@ -10,7 +11,14 @@ void RemoveFromNotificationItemsCollector::addItem(const std::shared_ptr<FastRem
 }
 
 void RemoveFromNotificationItemsCollector::fillRemoveDisplayInfo(RemoverDisplayInfo& info) {
+    info.setRemovalSource(RemovalSource::RemoveFromNotification);
+    for (const auto& identifier : m_runIdentifiers) info.addRunIdentifier(identifier);
     for (const auto& item : m_itemsForRemove) {
+        // A reported path may lie only where the helper looks. Its record's
+        // identifier joins no run: an installed application with that
+        // identifier is another copy, and its files stay.
+        if (auto record = item->pathForRemove())
+            info.addHelperReportedPath(record->path(), record->type(), record->bundleId());
         auto displayItem = item->buildRemoveDisplayItem();
         if (!displayItem) continue;
         m_itemsByDisplayItem[displayItem] = item;

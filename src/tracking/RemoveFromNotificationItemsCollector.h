@@ -30,9 +30,13 @@ public:
     std::shared_ptr<FastRemoveItem> itemForDisplayItem(const RemoveDisplayItemPtr& displayItem) const;
 
     const std::vector<std::shared_ptr<FastRemoveItem>>& itemsForRemove() const { return m_itemsForRemove; }
+    // An entry whose files the window removes: its own installed application
+    // does not hold them back (a file another application uses still does).
+    void addRunIdentifier(const std::string& uniqueIdentifier) { m_runIdentifiers.insert(uniqueIdentifier); }
 
 private:
     std::vector<std::shared_ptr<FastRemoveItem>> m_itemsForRemove;
     std::map<RemoveDisplayItemPtr, std::shared_ptr<FastRemoveItem>> m_itemsByDisplayItem;
     std::set<std::string, std::less<>> m_addedPaths;
+    std::set<std::string> m_runIdentifiers;
 };

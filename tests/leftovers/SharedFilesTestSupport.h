@@ -51,7 +51,8 @@ protected:
         }
         remains = AppsListManager::GetInstance().getLeftovers()->addAppWithIdentifier(
             DomainBundleIdentifier::initWithBundleId("com.example.gone"));
-        give(remains, item(std::string(kCaches) + "com.example.gone"));
+        remainsOwn = item(std::string(kCaches) + "com.example.gone");
+        give(remains, remainsOwn);
         withRemains = item(std::string(kCaches) + "com.example.common");
         give(remains, withRemains);
         give(alpha, withRemains);
@@ -95,7 +96,7 @@ protected:
 public:
     AppsContainerPtr alpha, beta, remains, member;
     std::shared_ptr<AppsGroupItem> suite;
-    std::shared_ptr<AppDependencyItem> alphaOwn, shared, sharedHelper, withRemains, withinSuite, suiteAndBeta;
+    std::shared_ptr<AppDependencyItem> alphaOwn, remainsOwn, shared, sharedHelper, withRemains, withinSuite, suiteAndBeta;
 
 private:
     std::shared_ptr<SeparatedBundleItem> installed(const std::string& path, const std::string& bundleId) {

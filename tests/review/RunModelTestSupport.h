@@ -5,6 +5,7 @@
 
 #include "SharedFilesTestSupport.h"
 #include "leftovers/MultyStepRemover.h"
+#include "leftovers/RemovalOwnershipCheck.h"
 #include "review/RemoveDisplayAppItem.h"
 #include "review/RemoveDisplayAppItemFactory.h"
 #include "review/RemoverDisplayInfo.h"
@@ -63,12 +64,16 @@ protected:
             return runs.back();
         });
         sizeEverything();
+        // The runs built here stand for selections the user made through the
+        // shared-files question, answering Yes for Alpha's and Beta's files.
+        for (const auto& file : {shared, sharedHelper}) RemovalOwnershipCheck::noteConfirmedPath(file->getPath());
     }
     void TearDown() override {
         // A try a test left running still holds its model through its
         // completion, as a real engine does until it ends.
         for (const auto& run : runs) run->completion = nullptr;
         RemoverDisplayInfo::setRemoveRunFactoryForTesting(nullptr);
+        RemovalOwnershipCheck::resetForTesting();
         SharedFilesFixture::TearDown();
     }
     void sizeEverything() {

@@ -507,7 +507,7 @@ TEST_F(SelectedFilesVCTest, WithoutTheSuccessWindowOnlyTheApplicationModeClosesB
     EXPECT_EQ(presenter.closes, 1);
 
     presenter.closes = 0;
-    openFromNotification({appItem(remains, {withRemains})});
+    openFromNotification({appItem(remains, {remainsOwn})});
     pressRemove()->finish();
     EXPECT_EQ(panel->state(), State::Finished);
     EXPECT_TRUE(notification->successfullyRemoved);
@@ -541,7 +541,7 @@ TEST_F(SelectedFilesVCTest, RetriesDisableDropsOnceAndClosingEnablesThemOnceInBo
 
     // The notification's window closes without the completion: drops come
     // back when the panel goes.
-    openFromNotification({appItem(remains, {withRemains})});
+    openFromNotification({appItem(remains, {remainsOwn})});
     auto notified = pressRemove();
     notified->finish({notified->items()[0]});
     panel->secondButton()->click();
@@ -640,3 +640,22 @@ TEST_F(SelectedFilesVCTest, StartLook) {
 }
 
 }  // namespace
+
+TEST_F(SelectedFilesVCTest, ClosingAfterARunLeavesNothingOfItTickedToRideAlongWithTheNext) {
+    openForAlpha();
+    auto run = pressRemove();
+    ASSERT_TRUE(run);
+    const auto failed = run->items()[0];
+    run->finish({failed});
+    auto file = std::dynamic_pointer_cast<AppDependencyItem>(failed);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->isSelectedForRemove());  // still on the panel, ready for Retry
+    panel->hideAnimationWithCompletion(nullptr);
+    EXPECT_EQ(presenter.closes, 1);
+    EXPECT_FALSE(file->isSelectedForRemove());
+    // The next review, whatever screen opens it, holds none of Alpha's files.
+    auto next = RemoverDisplayInfo::init();
+    TrashManager::sharedInstance().fillRemoverDisplayInfoForSpecifiRemoveInfo(
+        *next, TrashManager::sharedInstance().buildCurrentSelectionSpecificRemoveInfo());
+    EXPECT_TRUE(next->items().empty());
+}

@@ -218,6 +218,31 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
         EXPECT_FALSE(fs::exists(candidate)) << candidate;
 }
 
+TEST_F(BrisqoRemoveToolTest, AnIdentifierThatIsAnotherApplicationsPrefixLeavesThatApplicationsFiles) {
+    // An application whose identifier is the vendor prefix of the installed Sync.
+    write("/Applications/CloudCo.app/Contents/Info.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>CFBundleIdentifier</key><string>com.cloudco</string><key>CFBundleExecutable</key><string>CloudCo</string>"
+          "<key>CFBundleName</key><string>CloudCo</string><key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n");
+    write("/Applications/CloudCo.app/Contents/MacOS/CloudCo", "#!/bin/sh\n");
+    write(std::string(kHome) + "/Library/Preferences/com.cloudco.plist", "x");
+    const std::string container = std::string(kHome) + "/Library/Group Containers/QW12ER34TY.com.cloudco";
+    ASSERT_TRUE(exists(container));
+    Run removal = run({"bi:com.cloudco"});
+    std::set<std::string> removed;
+    for (const auto& item : removal.items)
+        if (item["result"] == "removed") removed.insert(item["path"].get<std::string>());
+    EXPECT_TRUE(removed.count("/Applications/CloudCo.app")) << removal.summary.dump();
+    EXPECT_TRUE(removed.count(std::string(kHome) + "/Library/Preferences/com.cloudco.plist"));
+    // The vendor's group container Sync shares, and Sync's own files, stay.
+    EXPECT_FALSE(removed.count(container));
+    EXPECT_TRUE(exists(container));
+    for (const char* path : {"/Library/Preferences/com.cloudco.Sync.plist", "/Library/Application Support/Sync",
+                             "/Library/Caches/com.cloudco.Sync"})
+        EXPECT_TRUE(exists(std::string(kHome) + path)) << path;
+    EXPECT_TRUE(exists("/Applications/Sync.app"));
+}
+
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {
     Run removal = run({"--permanently", "/Applications/Editor.app"});
     ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump();

@@ -11,6 +11,7 @@
 #include "foundation/ObjectProcessorThread.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "platform/Dispatch.h"
+#include "platform/Root.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "strings/SelectedFilesLocalizable.h"
@@ -59,9 +60,10 @@ protected:
     static constexpr const char* kGone = "com.example.gone";
 
     // A reported path of the application "gone", written on disk unless `missing`.
-    std::shared_ptr<PathForRemove> reported(const std::string& path, int32_t type, bool missing = false) {
+    std::shared_ptr<PathForRemove> reported(const std::string& path, int32_t type, bool missing = false,
+                                            std::string bundleId = kGone) {
         if (!missing && !platform::fileInfo(path)) root.write(path, "reported data");
-        return PathForRemove::initWithPathTypeForBundleId(path, type, std::string(kGone));
+        return PathForRemove::initWithPathTypeForBundleId(path, type, std::move(bundleId));
     }
     void add(const std::shared_ptr<FastRemoveItem>& item) { data->itemsCollector()->addItem(item); }
     // The run model that the panel would build, sized and checked.
@@ -192,7 +194,9 @@ TEST_F(RemoveFromNotificationDataTest, TheTitleFollowsThePanelsState) {
         data = std::make_shared<RemoveFromNotificationInfoData>();
         const std::string base = std::string(kCaches) + "com.example.gone." + c.name;
         for (const char* suffix : {".a", ".b"})
-            add(FastRemoveItem::initWithPathForRemove(reported(base + suffix, APP_DEP_GROUP_CACHES, c.everythingGone)));
+            // Each a cache the helper names after its application's identifier.
+            add(FastRemoveItem::initWithPathForRemove(reported(base + suffix, APP_DEP_GROUP_CACHES, c.everythingGone,
+                                                               platform::lastPathComponent(base + suffix))));
         std::vector<std::shared_ptr<PathForRemove>> records;
         for (const auto& item : data->itemsCollector()->itemsForRemove()) records.push_back(item->pathForRemove());
         ASSERT_TRUE(waitForSizes(records));

@@ -139,11 +139,11 @@ TEST_F(RemoveFromNotificationWCTest, AMessageShowsTheReportedPathsAndTheApplicat
     auto& window = openWithMessage();
     ASSERT_TRUE(window.window()->isVisible());
     // The reported paths first, then Alpha's files that are still there
-    // (its cache listed once, whichever source named it first).
+    // (its cache listed once, whichever source named it first). The files
+    // Beta uses too are never added: the window asks no shared-files question.
     const auto paths = listedPaths(window);
     EXPECT_EQ(paths, (std::set<std::string>{kTrashedAlpha, std::string(kCaches) + "com.example.alpha.reported",
-                                            "/Applications/Alpha.app", alphaOwn->getPath(), shared->getPath(),
-                                            sharedHelper->getPath(), withRemains->getPath()}));
+                                            "/Applications/Alpha.app", alphaOwn->getPath(), withRemains->getPath()}));
     EXPECT_EQ(window.removeData()->itemsCollector()->itemsForRemove().front()->pathOfItem(), kTrashedAlpha);
     ASSERT_TRUE(window.removeDialogVC());
     EXPECT_TRUE(window.removeDialogVC()->isRemoveFromNotification());
@@ -275,8 +275,7 @@ TEST_F(RemoveFromNotificationWCTest, TheRemainsOfTrashedApplicationsListEveryFil
     auto window = made.lock();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->window()->isVisible());
-    EXPECT_EQ(listedPaths(*window), (std::set<std::string>{"/Applications/Alpha.app", shared->getPath(),
-                                                           sharedHelper->getPath(), withRemains->getPath()}));
+    EXPECT_EQ(listedPaths(*window), (std::set<std::string>{"/Applications/Alpha.app", withRemains->getPath()}));
     // Files listed by Alpha belong to its domain in the window's items.
     for (const auto& item : window->removeData()->itemsCollector()->itemsForRemove()) {
         ASSERT_TRUE(item->domainIdentifier());

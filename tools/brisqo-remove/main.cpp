@@ -30,6 +30,7 @@
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "leftovers/RemovalOwnershipCheck.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileReference.h"
@@ -229,7 +230,20 @@ int main(int argc, char** argv) {
     tickOwnFiles(entry);
     RemovalRunInput input;
     input.permanently = permanently;
-    TrashCollector::addSelectedDependencyItemsTo(input.items);
+    std::vector<std::shared_ptr<AppDependencyItem>> ticked;
+    TrashCollector::addSelectedDependencyItemsTo(ticked);
+    // Every file passes the ownership check; a refused one is reported and stays.
+    RemovalRunScope scope;
+    scope.source = RemovalSource::CommandLine;
+    scope.runIdentifiers.insert(uniqueIdentifierOf(entry));
+    scope.installed = RemovalOwnershipCheck::installedApplications();
+    std::vector<std::pair<std::shared_ptr<AppDependencyItem>, RemovalVerdict>> refused;
+    for (const auto& item : ticked) {
+        std::optional<RemovalVerdict> verdict;
+        if (item->getType() == 0) verdict = RemovalOwnershipCheck::check(RemovalCandidate{item->getPath()}, scope);
+        if (verdict) refused.emplace_back(item, *verdict);
+        else input.items.push_back(item);
+    }
     input.before = std::make_shared<CompoundBashScript>();
     input.after = std::make_shared<CompoundBashScript>();
     addKnowledgeBaseScripts(entry, *input.before, *input.after);
@@ -264,8 +278,17 @@ int main(int argc, char** argv) {
         }
         std::cout << dump(line) << '\n';
     }
+    for (const auto& [item, verdict] : refused) {
+        nlohmann::ordered_json line;
+        line["path"] = shown(item->getPath());
+        line["kind"] = kindOf(*item);
+        line["result"] = "kept";
+        line["reason"] = shown(RemovalOwnershipCheck::reasonText(verdict));
+        std::cout << dump(line) << '\n';
+    }
     nlohmann::ordered_json summary;
     summary["removed"] = removed;
+    summary["kept"] = int64_t(refused.size());
     summary["failed"] = failed;
     summary["seconds"] = outcome.seconds;
     std::cout << dump(summary) << '\n';

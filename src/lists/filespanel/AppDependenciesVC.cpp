@@ -1,4 +1,5 @@
 #include "lists/filespanel/AppDependenciesVC.h"
+#include "leftovers/RemovalOwnershipCheck.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -513,8 +514,12 @@ void AppDependenciesVC::checkboxPressedForDepItem(const QModelIndex& row) {
     auto* found = std::get_if<std::shared_ptr<AppDependencyItem>>(&item);
     if (!found) return;
     std::weak_ptr<AppDependencyItem> weakItem = *found;
-    auto onSuccess = [weakItem](bool select, SharedFilesConfirmation) {
-        if (auto depItem = weakItem.lock()) depItem->setSelection(select);
+    auto onSuccess = [weakItem](bool select, SharedFilesConfirmation confirmation) {
+        auto depItem = weakItem.lock();
+        if (!depItem) return;
+        if (select && confirmation == SharedFilesConfirmation::Given)
+            RemovalOwnershipCheck::noteConfirmedPath(depItem->getPath());
+        depItem->setSelection(select);
     };
     auto onFailure = [weakItem] {
         auto depItem = weakItem.lock();

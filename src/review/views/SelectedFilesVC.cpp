@@ -462,6 +462,8 @@ void SelectedFilesVC::hideAnimationWithCompletion(std::function<void(bool)> comp
         return;
     }
     if (m_pRemoverInfo) m_pRemoverInfo->stopRemove();
+    // A run's leftovers (failed or refused items) are not carried into the next.
+    if (m_pRemoverInfo && m_pRemoverInfo->isAlreadyUseRemove()) m_pRemoverInfo->releaseSelectionOfRun();
     QPointer<SelectedFilesVC> self = this;
     m_presenterController->processCloseActionWithCompletion([self, completion] {
         if (self) {

@@ -1,5 +1,7 @@
 #include "tracking/views/RemoveFromNotificationWC.h"
 
+#include "leftovers/SharedFilesGate.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -147,6 +149,14 @@ void RemoveFromNotificationWC::addPathsForRemove(const std::vector<std::shared_p
 }
 
 void RemoveFromNotificationWC::addAppItemsForRemove(const std::vector<std::shared_ptr<BaseAppItem>>& items) {
+    // The window asks no shared-files question: a file an installed
+    // application outside these entries uses is never added.
+    SelectionRun run;
+    for (const auto& entry : items) {
+        run.add(entry);
+        if (entry && entry->domainIdentifier())
+            m_removeData->itemsCollector()->addRunIdentifier(entry->domainIdentifier()->uniqueIdentifier());
+    }
     for (const auto& entry : items) {
         auto dependencies = entry ? entry->getDependencies() : nullptr;
         if (!dependencies) continue;
@@ -155,6 +165,7 @@ void RemoveFromNotificationWC::addAppItemsForRemove(const std::vector<std::share
             if (!group) continue;
             for (const auto& file : group->buildCopyOfItemsArray()) {
                 if (!file || file->checkIsRemovedByUser()) continue;
+                if (SharedFilesGate::isProtected(*file, run)) continue;
                 m_removeData->itemsCollector()->addItem(FastRemoveItem::initWithDependencyItemWithGroupName(file, name));
             }
         }
