@@ -539,6 +539,15 @@ void AppsListVC::updateAppsTableView() {
         updateTableViewAndSendNotification();
         return;
     }
+    // The change that brings the last size the lists were waiting for ends
+    // the stream the throttle thins out: it is shown at once, as the end of a
+    // scan is, instead of a second later with the spinner still turning.
+    if (m_sizesAwaited && !listsAwaitSizes()) {
+        if (m_pendingRefresh) m_pendingRefresh->cancel();
+        m_pendingRefresh.reset();
+        updateTableViewAndSendNotification();
+        return;
+    }
     if (m_pendingRefresh) m_pendingRefresh->cancel();
     QPointer<AppsListVC> self = this;
     m_pendingRefresh = platform::mainQueue().after(kRefreshInterval, [self] {
@@ -548,8 +557,16 @@ void AppsListVC::updateAppsTableView() {
 
 void AppsListVC::updateTableViewAndSendNotification() {
     checkListGlobalStatus();
+    m_sizesAwaited = listsAwaitSizes();
     AppNotification::CreateContainerDataChangedNotification();
     m_lastTableUpdate = platform::now();
+}
+
+bool AppsListVC::listsAwaitSizes() const {
+    auto& manager = AppsListManager::GetInstance();
+    for (const auto& list : {manager.getList(), manager.getLeftovers()})
+        if (list && list->isHasAppsThatSearchDependencies()) return true;
+    return false;
 }
 
 void AppsListVC::checkListGlobalStatus() {
