@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QByteArray>
 #include <unistd.h>
 
 #include <chrono>
@@ -216,6 +217,9 @@ Q_COREAPP_STARTUP_FUNCTION(installProbe)
 
 int main(int argc, char** argv) {
     g_start = processStartSeconds();
+    // As scripts/run does: Chromium refuses to run as root with its sandbox
+    // on, and a page shown would end the probe.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (g_start <= 0) g_start = bootClockSeconds();
     return runBrisqoPro(argc, argv);
 }

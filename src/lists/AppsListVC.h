@@ -108,6 +108,7 @@ public:
     // Some entry of the applications or the leftovers list still waits for
     // its size.
     bool listsAwaitSizes() const;
+    void scheduleRefreshAt(platform::TimePoint due);
     platform::TimePoint lastTableUpdate() const { return m_lastTableUpdate; }
 
     // --- Selected entry of the screen shown
@@ -265,6 +266,7 @@ private:
 
     platform::TimePoint m_lastTableUpdate{};
     platform::CancelToken m_pendingRefresh;
+    platform::TimePoint m_refreshDue{};  // of the trailing refresh
     AppsContainerPtr selectedAppItemNormal;
     AppsContainerPtr selectedAppItemLeftover;
     int64_t _appsFilterState = 0;
