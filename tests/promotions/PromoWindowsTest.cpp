@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
