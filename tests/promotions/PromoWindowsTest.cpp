@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

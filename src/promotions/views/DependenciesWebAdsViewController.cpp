@@ -1,6 +1,7 @@
 #include "promotions/views/DependenciesWebAdsViewController.h"
 
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
@@ -14,16 +15,16 @@ DependenciesWebAdsViewController::DependenciesWebAdsViewController(QWidget* pare
     m_webView = new PromoWebView(this);
     m_webView->setObjectName(QStringLiteral("AdvertisementWebView"));
     layout->addWidget(m_webView);
-    m_webView->policy().allowAboutBlank = true;
-    m_webView->setScrollBarsShown(false);
-    m_webView->setBrowserOpener(
+    m_webView->promoPage()->policy().allowAboutBlank = true;
+    m_webView->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    m_webView->promoPage()->setBrowserOpener(
         [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
-    connect(m_webView, &PromoWebView::loadFinished, this, [this](bool ok) {
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (!ok || !m_showingAdvertisement) return;
         // The page picks its advertisement from the count; the one value in
         // the script is a number formatted here.
         const quint64 number = getShowNumberOfAd();
-        m_webView->runJavaScript(QStringLiteral("showAdWithNumber(%1);").arg(number));
+        m_webView->page()->runJavaScript(QStringLiteral("showAdWithNumber(%1);").arg(number));
     });
     reloadAdvertisementContent();
     m_changedObserver = platform::NotificationCenter::defaultCenter().addObserver(

@@ -64,11 +64,11 @@ NewsDialogWC::NewsDialogWC() {
     m_webView = new PromoWebView(m_window);
     m_webView->setObjectName(QStringLiteral("NewsWebView"));
     layout->addWidget(m_webView);
-    m_webView->policy().allowClose = true;
-    m_webView->setBrowserOpener(
+    m_webView->promoPage()->policy().allowClose = true;
+    m_webView->promoPage()->setBrowserOpener(
         [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
-    connect(m_webView, &PromoWebView::closeRequested, this, &NewsDialogWC::close);
-    connect(m_webView, &PromoWebView::loadFinished, this, [this](bool) {
+    connect(m_webView->promoPage(), &PromoWebPage::closeRequested, this, &NewsDialogWC::close);
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool) {
         m_isLoaded = true;
         recalculateWindowFrame();
     });

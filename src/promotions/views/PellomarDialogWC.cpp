@@ -45,7 +45,7 @@ PellomarDialogWC::PellomarDialogWC() {
     connect(hiddenClose, &QPushButton::clicked, this, [] { closePellomarWC(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
     connect(escape, &QShortcut::activated, this, [this] { m_window->hide(); });
-    m_webView->setBrowserOpener(
+    m_webView->promoPage()->setBrowserOpener(
         [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
     m_changedObserver = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(PromoManager::kPellomarHtmlChangedNotificationName),

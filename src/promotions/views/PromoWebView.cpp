@@ -1,88 +1,123 @@
 #include "promotions/views/PromoWebView.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
-#include <QVBoxLayout>
-#include <iostream>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 
-#include "platform/Bundle.h"
 #include "platform/FileManager.h"
-#include "promotions/views/PromoPageBackend.h"
 
-namespace {
+// Lets through only what a promotion page may load.
+class PromoRequestInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
-// The web engine module: in the program's bundle, or where the build put it
-// (tests and tools run outside the bundle). Loaded once, kept for the run.
-PromoPageBackendFactory backendFactory() {
-    static const PromoPageBackendFactory factory = []() -> PromoPageBackendFactory {
-        std::vector<QString> candidates;
-        if (auto bundle = platform::Bundle::mainBundle())
-            candidates.push_back(QString::fromStdString(bundle->bundlePath()) +
-                                 QStringLiteral("/Contents/PlugIns/libbrisqo_webpages.so"));
-#ifdef BRISQO_WEBPAGES_MODULE
-        candidates.push_back(QStringLiteral(BRISQO_WEBPAGES_MODULE));
-#endif
-        QString errors;
-        for (const QString& path : candidates) {
-            if (!QFileInfo::exists(path)) continue;
-            QLibrary module(path);
-            if (module.load())
-                if (auto make = reinterpret_cast<PromoPageBackendFactory>(module.resolve(kPromoPageBackendFactoryName)))
-                    return make;
-            errors += module.errorString() + QLatin1Char(' ');
+    void setFolder(const QString& folder) {
+        std::lock_guard lock(m_mutex);
+        m_policy.folder = folder;
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme().toLower();
+        bool allowed = scheme == QLatin1String("data");
+        if (scheme == QLatin1String("file")) {
+            std::lock_guard lock(m_mutex);
+            allowed = m_policy.isInsideFolder(url.toLocalFile());
         }
-        std::cerr << "Brisqo_Pro: the promotion pages cannot be shown: no web engine module "
-                  << errors.toStdString() << std::endl;
-        return nullptr;
-    }();
-    return factory;
+        if (!allowed) info.block(true);
+    }
+
+private:
+    std::mutex m_mutex;
+    PromoLinkPolicy m_policy;
+};
+
+bool PromoLinkPolicy::isInsideFolder(const QString& physicalPath) const {
+    if (folder.isEmpty() || physicalPath.isEmpty()) return false;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalFile = QFileInfo(physicalPath).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalFile.isEmpty()) return false;
+    return canonicalFile.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
-}  // namespace
-
-PromoWebView::PromoWebView(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (auto make = backendFactory()) m_backend.reset(make(this));
-    if (!m_backend) return;
-    layout->addWidget(m_backend->view());
-    m_backend->setCloseHandler([this] { emit closeRequested(); });
-    m_backend->setLoadFinishedHandler([this](bool ok) { emit loadFinished(ok); });
+PromoLinkAction PromoLinkPolicy::decide(const QUrl& url, bool userClicked) const {
+    const QString text = url.toString(QUrl::FullyEncoded);
+    if (allowClose && text == QLatin1String("app://close")) return PromoLinkAction::Close;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("file"))
+        return isInsideFolder(url.toLocalFile()) ? PromoLinkAction::Load : PromoLinkAction::Ignore;
+    if (scheme == QLatin1String("data")) return programTextPending ? PromoLinkAction::Load : PromoLinkAction::Ignore;
+    if (allowAboutBlank && text == QLatin1String("about:blank")) return PromoLinkAction::Load;
+    if (scheme == QLatin1String("https") && userClicked && !url.host().isEmpty()) return PromoLinkAction::OpenInBrowser;
+    return PromoLinkAction::Ignore;
 }
 
-PromoWebView::~PromoWebView() = default;
-
-PromoLinkPolicy& PromoWebView::policy() { return m_backend ? m_backend->policy() : m_noPagePolicy; }
-
-void PromoWebView::setBrowserOpener(std::function<void(const QString&)> opener) {
-    if (m_backend) m_backend->setBrowserOpener(std::move(opener));
+PromoWebPage::PromoWebPage(QWebEngineProfile* profile, PromoRequestInterceptor* interceptor, QObject* parent)
+    : QWebEnginePage(profile, parent), m_interceptor(interceptor) {
+    auto* s = settings();
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);  // the folder only (interceptor)
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    s->setAttribute(QWebEngineSettings::XSSAuditingEnabled, true);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
 }
 
-void PromoWebView::setScrollBarsShown(bool shown) {
-    if (m_backend) m_backend->setScrollBarsShown(shown);
+void PromoWebPage::setFolder(const QString& physicalFolder) {
+    m_policy.folder = physicalFolder;
+    m_interceptor->setFolder(physicalFolder);
 }
 
-void PromoWebView::runJavaScript(const QString& script) {
-    if (m_backend) m_backend->runJavaScript(script);
+bool PromoWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    const bool userClicked = type == NavigationTypeLinkClicked;
+    const PromoLinkAction action = m_policy.decide(url, userClicked);
+    if (url.scheme() == QLatin1String("data") && isMainFrame) m_policy.programTextPending = false;
+    switch (action) {
+        case PromoLinkAction::Load: return true;
+        case PromoLinkAction::Close: emit closeRequested(); return false;
+        case PromoLinkAction::OpenInBrowser:
+            if (m_opener) m_opener(url.toString(QUrl::FullyEncoded));
+            return false;
+        case PromoLinkAction::Ignore: return false;
+    }
+    return false;
 }
 
-QUrl PromoWebView::url() const { return m_backend ? m_backend->url() : QUrl(); }
+PromoWebView::PromoWebView(QWidget* parent) : QWebEngineView(parent) {
+    // No storage name: off the record, nothing kept on disk.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_interceptor = new PromoRequestInterceptor(m_profile);
+    m_profile->setUrlRequestInterceptor(m_interceptor);
+    m_page = new PromoWebPage(m_profile, m_interceptor, this);
+    setPage(m_page);
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
 
-QString PromoWebView::title() const { return m_backend ? m_backend->title() : QString(); }
+PromoWebView::~PromoWebView() {
+    // The page goes before its profile.
+    delete m_page;
+    m_page = nullptr;
+}
 
 bool PromoWebView::loadPageFile(const std::string& logicalPath) {
-    if (!m_backend) return false;
     const auto physical = platform::resolvedPhysicalPath(logicalPath, true);
     if (!physical) return false;
     const QFileInfo file(QString::fromStdString(*physical));
-    m_backend->setFolder(file.absolutePath());
-    m_backend->load(QUrl::fromLocalFile(file.absoluteFilePath()));
+    m_page->setFolder(file.absolutePath());
+    m_page->load(QUrl::fromLocalFile(file.absoluteFilePath()));
     return true;
 }
 
 void PromoWebView::showFixedText(const QString& html) {
-    if (!m_backend) return;
-    m_backend->setFolder(QString());
-    m_backend->policy().programTextPending = true;
-    m_backend->setHtml(html);
+    m_page->setFolder(QString());
+    m_page->policy().programTextPending = true;
+    m_page->setHtml(html);
 }

@@ -2,32 +2,71 @@
 
 #include <QString>
 #include <QUrl>
-#include <QWidget>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <functional>
-#include <memory>
-#include <string>
+#include <mutex>
 
-#include "promotions/views/PromoLinkPolicy.h"
+class QWebEngineProfile;
+class PromoRequestInterceptor;
 
-class PromoPageBackend;
+// What a promotion page may do with a navigation.
+enum class PromoLinkAction {
+    Load,           // stays in the view
+    Close,          // "app://close": the page asks to close its window
+    OpenInBrowser,  // a clicked https link: the default browser
+    Ignore,         // nothing happens
+};
 
-// The view of one promotion page. The web engine behind it is loaded with
-// the first page the program makes (see PromoPageBackend.h); without it the
-// view stays empty and loads nothing.
-class PromoWebView : public QWidget {
+// The link policy of the promotion pages. A page loads only the program's
+// own page folder (file: addresses inside it), the program's fixed texts and,
+// where allowed, "about:blank"; "app://close" closes where the window allows;
+// a clicked https link goes to the browser; everything else is ignored.
+struct PromoLinkPolicy {
+    QString folder;                // physical folder whose files may load; empty: none
+    bool allowAboutBlank = false;  // the advertisement
+    bool allowClose = false;       // the news
+    // The program is loading its own fixed text (a data: address it made).
+    bool programTextPending = false;
+
+    PromoLinkAction decide(const QUrl& url, bool userClicked) const;
+    // A local file inside `folder` (links resolved), never the folder itself.
+    bool isInsideFolder(const QString& physicalPath) const;
+};
+
+// A web page locked down for promotion content: no remote requests (an
+// interceptor lets only file: addresses inside the page folder and data:
+// through), no plug-ins, no local access to remote addresses, no windows
+// opened by scripts, nothing of the program exposed to the page.
+class PromoWebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    PromoWebPage(QWebEngineProfile* profile, PromoRequestInterceptor* interceptor, QObject* parent);
+
+    PromoLinkPolicy& policy() { return m_policy; }
+    void setFolder(const QString& physicalFolder);
+    // Called for a clicked https link.
+    void setBrowserOpener(std::function<void(const QString&)> opener) { m_opener = std::move(opener); }
+
+signals:
+    void closeRequested();
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    PromoLinkPolicy m_policy;
+    PromoRequestInterceptor* m_interceptor;
+    std::function<void(const QString&)> m_opener;
+};
+
+// The view of one promotion page, with its own off-the-record profile.
+class PromoWebView : public QWebEngineView {
     Q_OBJECT
 public:
     explicit PromoWebView(QWidget* parent = nullptr);
     ~PromoWebView() override;
-
-    // The page's link policy (a policy of no page while the engine is missing).
-    PromoLinkPolicy& policy();
-    // Called for a clicked https link.
-    void setBrowserOpener(std::function<void(const QString&)> opener);
-    void setScrollBarsShown(bool shown);
-    void runJavaScript(const QString& script);
-    QUrl url() const;
-    QString title() const;
+    PromoWebPage* promoPage() const { return m_page; }
 
     // Loads a page file (logical path): its folder becomes the one folder the
     // page may read. Nothing when it cannot be found.
@@ -35,12 +74,8 @@ public:
     // Shows one of the program's fixed texts.
     void showFixedText(const QString& html);
 
-signals:
-    // The page asked to close its window ("app://close", where allowed).
-    void closeRequested();
-    void loadFinished(bool ok);
-
 private:
-    std::unique_ptr<PromoPageBackend> m_backend;
-    PromoLinkPolicy m_noPagePolicy;
+    QWebEngineProfile* m_profile;
+    PromoRequestInterceptor* m_interceptor;
+    PromoWebPage* m_page;
 };
