@@ -48,15 +48,17 @@ uint64_t selectedSize(const AppsContainerPtr& entry) {
 }  // namespace
 
 int AppsListSorter::localizedStandardCompare(std::string_view a, std::string_view b) {
-    const std::string la = UnicodeText::lowercased(a);
-    const std::string lb = UnicodeText::lowercased(b);
+    return compareLowercased(UnicodeText::lowercased(a), UnicodeText::lowercased(b));
+}
+
+int AppsListSorter::compareLowercased(std::string_view la, std::string_view lb) {
     size_t i = 0, j = 0;
     while (i < la.size() && j < lb.size()) {
         if (isDigit(la[i]) && isDigit(lb[j])) {
             size_t ei = i, ej = j;
             while (ei < la.size() && isDigit(la[ei])) ++ei;
             while (ej < lb.size() && isDigit(lb[ej])) ++ej;
-            if (int c = compareDigitRuns(std::string_view(la).substr(i, ei - i), std::string_view(lb).substr(j, ej - j)))
+            if (int c = compareDigitRuns(la.substr(i, ei - i), lb.substr(j, ej - j)))
                 return c;
             i = ei;
             j = ej;
@@ -112,11 +114,40 @@ AppsListSorter::Comparator AppsListSorter::comparatorForSort(SORT_TYPE sortType)
 
 std::optional<std::vector<AppsContainerPtr>> AppsListSorter::sortAppsUsingSort(const std::vector<AppsContainerPtr>& apps,
                                                                                SORT_TYPE sortType) const {
-    Comparator comparator = comparatorForSort(sortType);
-    if (!comparator) return std::nullopt;
+    if (!comparatorForSort(sortType)) return std::nullopt;
     for (const auto& app : apps) app->prepareForSortWithSorter(*this, sortType);
-    std::vector<AppsContainerPtr> sorted = apps;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const AppsContainerPtr& a, const AppsContainerPtr& b) { return comparator(a, b) < 0; });
+    // Each entry's key is read once, not in every comparison (a name would be
+    // copied and lowered some 2 log n times); the order is the comparators'.
+    const size_t count = apps.size();
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    auto sortBy = [&](auto key, auto compare, bool revert) {
+        std::vector<decltype(key(apps.front()))> keys;
+        keys.reserve(count);
+        for (const auto& app : apps) keys.push_back(key(app));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return (revert ? compare(keys[b], keys[a]) : compare(keys[a], keys[b])) < 0;
+        });
+    };
+    if (count > 0) {
+        auto name = [](const AppsContainerPtr& app) { return UnicodeText::lowercased(app->displayName()); };
+        auto names = [](const std::string& a, const std::string& b) { return compareLowercased(a, b); };
+        auto date = [](const AppsContainerPtr& app) { return app->getLastAccessDate(); };
+        auto values = [](uint64_t a, uint64_t b) { return compareValues(a, b); };
+        switch (sortType) {
+            case 0: sortBy(name, names, false); break;
+            case 1: sortBy(name, names, true); break;
+            case 2: sortBy(totalSize, values, true); break;
+            case 3: sortBy(totalSize, values, false); break;
+            // New to old: a before b when b's date is the earlier.
+            case 4: sortBy(date, compareDates, true); break;
+            case 5: sortBy(date, compareDates, false); break;
+            case 6: sortBy(selectedSize, values, true); break;
+            default: break;
+        }
+    }
+    std::vector<AppsContainerPtr> sorted;
+    sorted.reserve(count);
+    for (size_t index : order) sorted.push_back(apps[index]);
     return sorted;
 }

@@ -31,4 +31,6 @@ public:
     // Finder's order of names: letter case ignored, runs of digits compared
     // by their numeric value. Answers -1, 0 or 1.
     static int localizedStandardCompare(std::string_view a, std::string_view b);
+    // The same for names already lowered (UnicodeText::lowercased).
+    static int compareLowercased(std::string_view a, std::string_view b);
 };

@@ -67,15 +67,15 @@ std::string UnicodeText::lowercased(std::string_view text) {
     }));
 }
 
+std::u16string UnicodeText::foldedCase(std::u16string_view text) {
+    return icuTransform(text, [&](UChar* dest, int32_t cap, UErrorCode* status) {
+        return u_strFoldCase(dest, cap, text.data(), int32_t(text.size()), U_FOLD_CASE_DEFAULT, status);
+    });
+}
+
 bool UnicodeText::containsCaseInsensitive(std::u16string_view haystack, std::u16string_view needle, size_t start) {
     if (needle.empty() || start >= haystack.size()) return false;
-    const std::u16string_view tail = haystack.substr(start);
-    auto fold = [](std::u16string_view s) {
-        return icuTransform(s, [&](UChar* dest, int32_t cap, UErrorCode* status) {
-            return u_strFoldCase(dest, cap, s.data(), int32_t(s.size()), U_FOLD_CASE_DEFAULT, status);
-        });
-    };
-    return fold(tail).find(fold(needle)) != std::u16string::npos;
+    return foldedCase(haystack.substr(start)).find(foldedCase(needle)) != std::u16string::npos;
 }
 
 bool UnicodeText::equalsCaseFolded(std::string_view a, std::string_view b) {

@@ -20,4 +20,6 @@ public:
     // `haystack` from the UTF-16 index `start`. No match for an empty needle
     // or a start at or past the end.
     static bool containsCaseInsensitive(std::u16string_view haystack, std::u16string_view needle, size_t start);
+    // The text with its case folded (the default folding), as the search above compares.
+    static std::u16string foldedCase(std::u16string_view text);
 };

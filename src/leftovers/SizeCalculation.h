@@ -42,6 +42,8 @@ public:
     void clearPriorityItems();
     // Cancels the running tasks and forgets every file and list (the cache stays).
     void cancelAllCalculations();
+    // Some file is being measured now: more sizes are on their way (main thread).
+    bool isCalculating() const { return !m_arrItemsInCalculation.empty(); }
 
     void setCachedSizes(std::map<std::string, uint64_t> sizes);
     std::optional<uint64_t> getCachedSizeForPath(std::string_view path) const;

@@ -133,21 +133,34 @@ std::vector<AppsContainerPtr> AppsListContentPresenter::applyFilterState(std::ve
 
 std::vector<AppsContainerPtr> AppsListContentPresenter::applySearch(const std::vector<AppsContainerPtr>& apps,
                                                                     const std::string& search) const {
-    const std::u16string needle = UnicodeText::toUTF16(search);
+    // The search text is folded once, and each name once per text it was
+    // folded from (kept between keystrokes), not once per look.
+    const std::u16string needle = UnicodeText::foldedCase(UnicodeText::toUTF16(search));
     std::vector<AppsContainerPtr> kept;
     kept.reserve(apps.size());
     for (const auto& item : apps) {
-        if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(item)) {
+        if (auto* group = dynamic_cast<AppsGroupItem*>(item.get())) {
             // A group narrows the members it shows and goes when none is left.
             group->applyFilter(search);
             if (group->numberOfChildren() <= 0) continue;
-        } else if (!needle.empty() &&
-                   !UnicodeText::containsCaseInsensitive(UnicodeText::toUTF16(item->displayName()), needle, 0)) {
+        } else if (!needle.empty() && foldedNameOf(*item).find(needle) == std::u16string::npos) {
             continue;
         }
         kept.push_back(item);
     }
+    // Names of entries that are gone are not kept for ever.
+    if (m_foldedNames.size() > 2 * apps.size() + 64) m_foldedNames.clear();
     return kept;
+}
+
+const std::u16string& AppsListContentPresenter::foldedNameOf(const AppsContainer& item) const {
+    std::string name = item.displayName();
+    auto& cached = m_foldedNames[&item];
+    if (cached.first != name || (cached.second.empty() && !name.empty())) {
+        cached.second = UnicodeText::foldedCase(UnicodeText::toUTF16(name));
+        cached.first = std::move(name);
+    }
+    return cached.second;
 }
 
 void AppsListContentPresenter::addGroupCellsToSortedArrayWithSort(SORT_TYPE displaySortType) {

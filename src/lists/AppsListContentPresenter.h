@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "catalogue/AppsContainer.h"
@@ -82,6 +84,8 @@ private:
                                                    const std::shared_ptr<AppsList>& list, SORT_TYPE presort) const;
     std::vector<AppsContainerPtr> applySearch(const std::vector<AppsContainerPtr>& apps,
                                               const std::string& search) const;
+    // An entry's name with its case folded for the search.
+    const std::u16string& foldedNameOf(const AppsContainer& item) const;
     void addGroupCellsToSortedArrayWithSort(SORT_TYPE displaySortType);
     std::vector<std::shared_ptr<AppsListSection>> separateItemsInSectionsForSort(SORT_TYPE displaySortType);
     std::vector<std::shared_ptr<AppsListSection>> separateItemsInSectionsBySize(bool reversed);
@@ -95,4 +99,6 @@ private:
     std::shared_ptr<RootAppsListItem> m_rootItem;
     std::array<std::shared_ptr<AppsListSection>, kSectionCount> m_sections;
     bool m_hasSections = false;
+    // Per entry: the name last folded and its folded text.
+    mutable std::unordered_map<const AppsContainer*, std::pair<std::string, std::u16string>> m_foldedNames;
 };

@@ -52,11 +52,10 @@ void AppsListDataDisplayController::restoreExpansion() {
     m_restoringExpansion = true;
     const bool animated = m_outlineView->isAnimated();
     m_outlineView->setAnimated(false);
-    iterateAppsListItemsWithBlock([this](const std::shared_ptr<AppsListItem>& item, bool&) {
-        if (item->numberOfChildren() > 0 && item->isExpanded()) {
-            const QModelIndex index = m_model->indexForItem(item.get());
-            if (index.isValid()) m_outlineView->expand(index);
-        }
+    // The model's rows are the presented tree in its order: walked directly,
+    // without looking each item up.
+    m_model->forEachRow([this](const QModelIndex& index, const std::shared_ptr<AppsListItem>& item) {
+        if (item->numberOfChildren() > 0 && item->isExpanded()) m_outlineView->expand(index);
     });
     m_outlineView->setAnimated(animated);
     m_restoringExpansion = false;

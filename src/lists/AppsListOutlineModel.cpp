@@ -11,19 +11,24 @@ bool AppsListOutlineModel::isSection(const AppsListItem* item) {
     return dynamic_cast<const AppsListSection*>(item) != nullptr;
 }
 
+AppsListOutlineModel::Node& AppsListOutlineModel::newNode(std::shared_ptr<AppsListItem> item, Node* parent, int row) {
+    Node& node = m_nodes.emplace_back();
+    node.item = std::move(item);
+    node.parent = parent;
+    node.row = row;
+    return node;
+}
+
 void AppsListOutlineModel::addChildren(Node& node) {
     const int64_t count = node.item->numberOfChildren();
     node.children.reserve(size_t(std::max<int64_t>(count, 0)));
     for (int64_t i = 0; i < count; ++i) {
         std::shared_ptr<AppsListItem> child = node.item->childAtIndex(i);
         if (!child) continue;
-        auto childNode = std::make_unique<Node>();
-        childNode->item = std::move(child);
-        childNode->parent = &node;
-        childNode->row = int(node.children.size());
-        m_nodesByItem.emplace(childNode->item.get(), childNode.get());
-        addChildren(*childNode);
-        node.children.push_back(std::move(childNode));
+        Node& childNode = newNode(std::move(child), &node, int(node.children.size()));
+        childNode.entry = dynamic_cast<const AppsContainer*>(childNode.item.get());
+        addChildren(childNode);
+        node.children.push_back(&childNode);
     }
 }
 
@@ -32,18 +37,17 @@ void AppsListOutlineModel::setRootItem(std::shared_ptr<RootAppsListItem> root) {
     m_root = std::move(root);
     m_top.children.clear();
     m_nodesByItem.clear();
+    m_nodesByItemBuilt = false;
+    m_nodes.clear();
     if (m_root) {
         m_top.children.reserve(m_root->items().size());
-        m_nodesByItem.reserve(m_root->items().size() * 2);
         for (const auto& item : m_root->items()) {
             if (!item) continue;
-            auto node = std::make_unique<Node>();
-            node->item = item;
-            node->isSection = isSection(item.get());
-            node->row = int(m_top.children.size());
-            m_nodesByItem.emplace(item.get(), node.get());
-            addChildren(*node);
-            m_top.children.push_back(std::move(node));
+            Node& node = newNode(item, nullptr, int(m_top.children.size()));
+            node.isSection = isSection(item.get());
+            if (!node.isSection) node.entry = dynamic_cast<const AppsContainer*>(item.get());
+            addChildren(node);
+            m_top.children.push_back(&node);
         }
     }
     endResetModel();
@@ -58,15 +62,26 @@ std::shared_ptr<AppsListItem> AppsListOutlineModel::itemForIndex(const QModelInd
 }
 
 QModelIndex AppsListOutlineModel::indexForItem(const AppsListItem* item) const {
+    if (!m_nodesByItemBuilt) {
+        // The first node of an item answers, as the tree's order meets it.
+        m_nodesByItem.reserve(m_nodes.size());
+        for (const Node& node : m_nodes) m_nodesByItem.emplace(node.item.get(), &node);
+        m_nodesByItemBuilt = true;
+    }
     auto it = m_nodesByItem.find(item);
     if (it == m_nodesByItem.end()) return {};
-    return createIndex(it->second->row, 0, it->second);
+    return createIndex(it->second->row, 0, const_cast<Node*>(it->second));
+}
+
+void AppsListOutlineModel::forEachRow(
+    const std::function<void(const QModelIndex&, const std::shared_ptr<AppsListItem>&)>& block) const {
+    for (const Node& node : m_nodes) block(createIndex(node.row, 0, const_cast<Node*>(&node)), node.item);
 }
 
 QModelIndex AppsListOutlineModel::index(int row, int column, const QModelIndex& parent) const {
     const Node* node = nodeOf(parent);
     if (column != 0 || row < 0 || row >= int(node->children.size())) return {};
-    return createIndex(row, 0, node->children[size_t(row)].get());
+    return createIndex(row, 0, node->children[size_t(row)]);
 }
 
 QModelIndex AppsListOutlineModel::parent(const QModelIndex& child) const {
@@ -96,7 +111,7 @@ QVariant AppsListOutlineModel::data(const QModelIndex& index, int role) const {
             default: return {};
         }
     }
-    const auto* entry = dynamic_cast<const AppsContainer*>(node->item.get());
+    const AppsContainer* entry = node->entry;
     if (!entry) return {};
     switch (role) {
         case Qt::DisplayRole: return QString::fromStdString(entry->displayName());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -46,18 +48,30 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Every entry or section row with its item, in the order of the tree
+    // (a parent before its children).
+    void forEachRow(const std::function<void(const QModelIndex&, const std::shared_ptr<AppsListItem>&)>& block) const;
+
 private:
     struct Node {
         std::shared_ptr<AppsListItem> item;
+        const AppsContainer* entry = nullptr;  // the item as an entry; null for a section
         Node* parent = nullptr;
         int row = 0;
         bool isSection = false;
-        std::vector<std::unique_ptr<Node>> children;
+        std::vector<Node*> children;
     };
+    Node& newNode(std::shared_ptr<AppsListItem> item, Node* parent, int row);
     void addChildren(Node& node);
     const Node* nodeOf(const QModelIndex& index) const;
 
     std::shared_ptr<RootAppsListItem> m_root;
     Node m_top;
-    std::unordered_map<const AppsListItem*, Node*> m_nodesByItem;
+    // The nodes under the top, in one store that keeps their addresses, in
+    // the order of the tree; a presentation of thousands of rows makes no
+    // allocation per row.
+    std::deque<Node> m_nodes;
+    // Built on the first look-up after a presentation, which needs none itself.
+    mutable std::unordered_map<const AppsListItem*, const Node*> m_nodesByItem;
+    mutable bool m_nodesByItemBuilt = false;
 };

@@ -13,6 +13,7 @@
 #include "catalogue/AddAppsOperation.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
+#include "leftovers/SizeCalculation.h"
 #include "catalogue/AppsGroupItem.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/AppDependenciesList.h"
@@ -544,17 +545,48 @@ void AppsListVC::updateAppsTableView() {
         updateTableViewAndSendNotification();
         return;
     }
-    if (m_pendingRefresh) m_pendingRefresh->cancel();
+    // The change that brings the last size the lists were waiting for ends
+    // the stream the throttle thins out: it is shown at once, as the end of a
+    // scan is, instead of a second later with the spinner still turning.
+    if (m_sizesAwaited && !listsAwaitSizes()) {
+        if (m_pendingRefresh) m_pendingRefresh->cancel();
+        m_pendingRefresh.reset();
+        updateTableViewAndSendNotification();
+        return;
+    }
+    // One refresh 1.0 second after this change. A stream of changes moves
+    // the time of the one refresh already scheduled instead of cancelling and
+    // scheduling a timer for each change.
+    m_refreshDue = platform::now() + std::chrono::duration_cast<platform::TimePoint::duration>(
+                                         std::chrono::duration<double>(kRefreshInterval));
+    if (!m_pendingRefresh) scheduleRefreshAt(m_refreshDue);
+}
+
+void AppsListVC::scheduleRefreshAt(platform::TimePoint due) {
     QPointer<AppsListVC> self = this;
-    m_pendingRefresh = platform::mainQueue().after(kRefreshInterval, [self] {
-        if (self) self->updateTableViewAndSendNotification();
+    const double wait = std::chrono::duration<double>(due - platform::now()).count();
+    m_pendingRefresh = platform::mainQueue().after(std::max(wait, 0.0), [self] {
+        if (!self) return;
+        self->m_pendingRefresh.reset();
+        if (platform::now() < self->m_refreshDue) return self->scheduleRefreshAt(self->m_refreshDue);
+        self->updateTableViewAndSendNotification();
     });
 }
 
 void AppsListVC::updateTableViewAndSendNotification() {
     checkListGlobalStatus();
+    m_sizesAwaited = listsAwaitSizes();
     AppNotification::CreateContainerDataChangedNotification();
     m_lastTableUpdate = platform::now();
+}
+
+bool AppsListVC::listsAwaitSizes() const {
+    auto& manager = AppsListManager::GetInstance();
+    // Cheap answers first: this is asked on every change of a stream.
+    if (manager.isScanning() || SizeCalculation::GetInstance().isCalculating()) return true;
+    for (const auto& list : {manager.getList(), manager.getLeftovers()})
+        if (list && list->isHasAppsThatSearchDependencies()) return true;
+    return false;
 }
 
 void AppsListVC::checkListGlobalStatus() {

@@ -43,7 +43,7 @@ class QWidget;
 // calculated, and the outline of the applications or the remains. It keeps
 // one filter, one selected entry and one scroll position per list, turns
 // list changes into refreshes at most once a second (plus one trailing
-// refresh), follows every keystroke of the search, and reports scans, screen
+// refresh; the change that completes the list's sizes is shown at once), follows every keystroke of the search, and reports scans, screen
 // changes and the selected entry to its owner. Loading its view starts the
 // first scan. Main thread only.
 class AppsListVC : public QObject,
@@ -107,6 +107,10 @@ public:
     void updateAppsTableView();
     void updateTableViewAndSendNotification();
     void checkListGlobalStatus();
+    // Some entry of the applications or the leftovers list still waits for
+    // its size.
+    bool listsAwaitSizes() const;
+    void scheduleRefreshAt(platform::TimePoint due);
     platform::TimePoint lastTableUpdate() const { return m_lastTableUpdate; }
 
     // --- Selected entry of the screen shown
@@ -264,10 +268,12 @@ private:
 
     platform::TimePoint m_lastTableUpdate{};
     platform::CancelToken m_pendingRefresh;
+    platform::TimePoint m_refreshDue{};  // of the trailing refresh
     AppsContainerPtr selectedAppItemNormal;
     AppsContainerPtr selectedAppItemLeftover;
     int64_t _appsFilterState = 0;
     int64_t _leftoverFilterState = 0;
     bool needToSelectFirstItemIfNothingSelected = false;
     bool m_progressIndicatorAnimating = false;
+    bool m_sizesAwaited = false;  // at the last refresh
 };

@@ -11,8 +11,10 @@
 #include "lists/AppsListDataDisplayController.h"
 #include "lists/AppsListOutlineModel.h"
 #include "lists/AppsListOutlineView.h"
+#include "leftovers/AppDependencyGroup.h"
 #include "lists/AppsListVC.h"
 #include "platform/NotificationCenter.h"
+#include "settings/DiskAccessRestoreManager.h"
 #include "strings/AppDependenciesLocalizable.h"
 
 namespace {
@@ -97,6 +99,52 @@ TEST_F(AppsListVCTest, RefreshesAtMostOnceASecondWithOneTrailingRefresh) {
     EXPECT_EQ(refreshes(), 5);
     EXPECT_EQ(owner.scansFinished, 1);
     EXPECT_GE(owner.recommendationRequests, 1);  // the applications list is not empty
+}
+
+// The throttle thins out a stream of size changes, but the change that brings
+// the last size the list waited for is shown at once and stops the spinner.
+TEST_F(AppsListVCTest, TheLastAwaitedSizeRefreshesAtOnce) {
+    DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
+    std::vector<std::shared_ptr<AppDependencyItem>> files;
+    for (const char* name : {"Safari", "Mail", "Notes"}) {
+        auto entry = add(apps(), name);
+        entry->getDependencies()->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
+            group->iterateAllDependencyItemsWithBlock(
+                [&](const std::shared_ptr<AppDependencyItem>& file) { files.push_back(file); });
+        });
+    }
+    ASSERT_EQ(files.size(), 3u);
+    load();
+    count(kContainerDataChangedNotificationName);
+    advance(2);
+    vc->updateAppsTableView();
+    ASSERT_EQ(refreshes(), 1);
+    ASSERT_TRUE(vc->isProgressIndicatorAnimating());  // sizes are awaited
+
+    advance(0.1);
+    setSize(files[0], 10);
+    platform::drainMainQueue();
+    setSize(files[1], 20);
+    platform::drainMainQueue();
+    EXPECT_EQ(refreshes(), 1);  // still a stream: deferred
+    EXPECT_TRUE(vc->isProgressIndicatorAnimating());
+
+    advance(0.1);
+    setSize(files[2], 30);
+    platform::drainMainQueue();
+    EXPECT_EQ(refreshes(), 2);  // the last size: at once
+    EXPECT_FALSE(vc->isProgressIndicatorAnimating());
+    advance(1.5);
+    EXPECT_EQ(refreshes(), 2);  // nothing was left to show later
+
+    // Once nothing is awaited, changes meet the plain throttle again.
+    vc->updateAppsTableView();
+    EXPECT_EQ(refreshes(), 3);
+    advance(0.2);
+    vc->updateAppsTableView();
+    EXPECT_EQ(refreshes(), 3);
+    advance(1.0);
+    EXPECT_EQ(refreshes(), 4);
 }
 
 TEST_F(AppsListVCTest, EachListKeepsItsFilterSelectionAndScrollPosition) {
