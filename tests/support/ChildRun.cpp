@@ -15,7 +15,9 @@ extern char** environ;
 ChildRun runChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment) {
     char outTemplate[] = "/tmp/brisqo-child-out-XXXXXX";
-    const int outFd = ::mkstemp(outTemplate);
+    const int outFd = ::mkostemp(outTemplate, O_CLOEXEC);
+    char errTemplate[] = "/tmp/brisqo-child-err-XXXXXX";
+    const int errFd = ::mkostemp(errTemplate, O_CLOEXEC);
     std::vector<std::string> envStrings(extraEnvironment);
     for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
     std::vector<char*> env;
@@ -30,7 +32,7 @@ ChildRun runChildProgram(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     ChildRun run;
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
@@ -41,10 +43,23 @@ ChildRun runChildProgram(const std::string& program, const std::vector<std::stri
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(outFd);
-    std::ifstream in(outTemplate);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
-    ::unlink(outTemplate);
+    ::close(errFd);
+    auto readAndRemove = [](const char* path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        ::unlink(path);
+        return text.str();
+    };
+    run.output = readAndRemove(outTemplate);
+    run.errors = readAndRemove(errTemplate);
     return run;
+}
+
+std::string describe(const ChildRun& run) {
+    std::string text;
+    if (run.status == -1) text = "did not start";
+    else if (WIFEXITED(run.status)) text = "exited with code " + std::to_string(WEXITSTATUS(run.status));
+    else if (WIFSIGNALED(run.status)) text = "ended by signal " + std::to_string(WTERMSIG(run.status));
+    return text + "\n--- its output ---\n" + run.output + "--- its errors ---\n" + run.errors + "--- end ---";
 }
