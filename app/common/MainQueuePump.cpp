@@ -1,11 +1,22 @@
 #include "common/MainQueuePump.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <atomic>
 #include <mutex>
 
 #include "platform/Dispatch.h"
+
+namespace {
+
+// The event that asks the pump to drain.
+QEvent::Type drainEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace
 
 struct MainQueuePump::State {
     std::mutex mutex;
@@ -14,22 +25,17 @@ struct MainQueuePump::State {
     // a row post a single drain.
     std::atomic<bool> drainPosted{false};
 
-    // Any thread.
+    // Any thread. A plain event, not a queued functor: Qt hands a functor's
+    // slot object between the threads through its own reference count, out
+    // of the thread sanitizer's sight, and the object's end on the posting
+    // thread reads as a race with the drain.
     static void wake(const std::shared_ptr<State>& state) {
         if (state->drainPosted.exchange(true)) return;
         std::lock_guard lock(state->mutex);
         if (!state->target) return;
         // Posting is thread-safe; a drain still pending when the pump is
         // destroyed is discarded by Qt with it.
-        QMetaObject::invokeMethod(
-            state->target,
-            [state] {
-                // Cleared before draining: a block queued while the queue
-                // drains posts a new drain instead of relying on this one.
-                state->drainPosted.store(false);
-                platform::drainMainQueue();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(state->target, new QEvent(drainEventType()));
     }
 };
 
@@ -47,4 +53,13 @@ MainQueuePump::~MainQueuePump() {
     platform::setMainQueueWaker({});
     std::lock_guard lock(m_state->mutex);
     m_state->target = nullptr;
+}
+
+bool MainQueuePump::event(QEvent* event) {
+    if (event->type() != drainEventType()) return QObject::event(event);
+    // Cleared before draining: a block queued while the queue drains posts a
+    // new drain instead of relying on this one.
+    m_state->drainPosted.store(false);
+    platform::drainMainQueue();
+    return true;
 }

@@ -16,6 +16,9 @@ public:
     MainQueuePump(const MainQueuePump&) = delete;
     MainQueuePump& operator=(const MainQueuePump&) = delete;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     // Shared with the waker, which other threads may still be calling while
     // the pump goes away.

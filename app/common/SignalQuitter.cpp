@@ -66,5 +66,11 @@ void SignalQuitter::onSignal() {
     char buffer[64];
     while (::read(g_readFd, buffer, sizeof buffer) > 0) {
     }
-    QCoreApplication::quit();
+    // Told to end, the program ends: quit() would first ask every window to
+    // close, and a window may refuse (an alert answered only by its buttons,
+    // a sheet waiting for an answer), which cancels the quit. exit() leaves
+    // every event loop without asking; what runs on after the loop (the
+    // delegate's termination, the background work finishing its current
+    // block and starting none) is the same as for any quit.
+    QCoreApplication::exit(0);
 }

@@ -4,9 +4,10 @@
 
 class QSocketNotifier;
 
-// Quits the Qt application cleanly on SIGTERM: the signal handler only writes
+// Ends the Qt application cleanly on SIGTERM: the signal handler only writes
 // a byte to a pipe, and the event loop, watching the pipe, calls
-// QCoreApplication::quit() so that main() returns and destructors run.
+// QCoreApplication::exit() so that main() returns and destructors run,
+// whatever window, sheet or panel is open.
 class SignalQuitter : public QObject {
     Q_OBJECT
 public:

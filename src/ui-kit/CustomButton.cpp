@@ -68,6 +68,13 @@ void CustomButton::setTitle(std::string_view title) {
 
 void CustomButton::setEnabled(bool enabled) {
     m_clickEnabled = enabled;
+    // The widget follows the flag, so that no way of pressing (click(), a
+    // shortcut, an accessibility action, automation) reaches a button shown
+    // disabled. The drawing reads only the flag and the style, never the
+    // widget's palette, so the button is not greyed; and a press on it while
+    // off stops here rather than reaching the window beneath.
+    QWidget::setEnabled(enabled);
+    setAttribute(Qt::WA_NoMousePropagation, !enabled);
     updateAppearance();
 }
 

@@ -17,8 +17,8 @@ class QPainter;
 // goes through two bridges (normal and alternate title), the images,
 // opacity and cell background come from the style, and it reports a natural
 // size from its title, the style's margins and its image. It keeps its own
-// enabled flag: while off it drops clicks and shows the style's disabled
-// opacity, but is never drawn greyed.
+// enabled flag, which the widget follows: while off it takes no press of any
+// kind and shows the style's disabled opacity, but is never drawn greyed.
 //
 // Set-up: the owner sets what a layout would give it (font, alignment,
 // images, image position, line breaking, title), then calls awakeFromNib(),
@@ -52,7 +52,8 @@ public:
     const std::string& title() const { return m_title; }
     void setTitle(std::string_view title);
 
-    // The program's enabled state; the widget itself stays enabled.
+    // The program's enabled state (the widget's own follows it, but also
+    // reads false while a parent is disabled).
     bool isEnabled() const { return m_clickEnabled; }
     void setEnabled(bool enabled);
 

@@ -4,18 +4,17 @@
 
 #include <signal.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/PropertyList.h"
 #include "support/ProcessSignals.h"
+#include "support/StartedProgram.h"
 #include "support/TempRoot.h"
 
 namespace fs = std::filesystem;
@@ -79,28 +78,21 @@ TEST_P(ProgramBundle, IsLaidOutAsAMacBundle) {
 TEST_P(ProgramBundle, QuitsCleanlyOnSigterm) {
     const ProgramCase& c = GetParam();
     TempRoot root;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("BRISQO_ROOT", QString::fromStdString(root.physical()));
+    StartedProgram program(c.name);
+    std::map<std::string, std::string> environment{{"QT_QPA_PLATFORM", "offscreen"}, {"BRISQO_ROOT", root.physical()}};
     // As scripts/run does: the web views' sandbox refuses to run as root.
-    if (::getuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(c.executable, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    if (::getuid() == 0) environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+    ASSERT_TRUE(program.start(c.executable, {}, environment)) << program.report();
 
     // Waits for start-up to install the handler (not a measurement).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!catchesSigterm(process.processId()) && process.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!catchesSigterm(program.pid()) && program.running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(catchesSigterm(process.processId())) << "the program never caught SIGTERM";
+    ASSERT_TRUE(catchesSigterm(program.pid())) << "the program never caught SIGTERM\n" << program.report();
 
-    ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd(60)) << program.report();
+    EXPECT_EQ(program.exitCode(), 0) << program.report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramBundle, ::testing::ValuesIn(kPrograms),

@@ -9,17 +9,16 @@
 
 #include <signal.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
 #include "sample-tree/SampleTree.h"
 #include "support/ProcessSignals.h"
+#include "support/StartedProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -27,35 +26,24 @@ namespace {
 
 
 // Starts the program on the root, quits it `afterMs` after it caught SIGTERM,
-// and answers its exit code (-1 when it did not end normally) and its errors.
+// and answers its exit code (-1 when it did not end by itself) and its report.
 std::pair<int, std::string> quitAfter(const std::string& root, int afterMs) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("BRISQO_ROOT", QString::fromStdString(root));
+    StartedProgram program("Brisqo_Pro quit " + std::to_string(afterMs) + " ms after start-up");
+    std::map<std::string, std::string> environment{{"QT_QPA_PLATFORM", "offscreen"}, {"BRISQO_ROOT", root}};
     // As scripts/run does: the web views' sandbox refuses to run as root.
-    if (::getuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(BRISQO_SCANNING_PRO_EXECUTABLE, {});
-    if (!process.waitForStarted(10000)) return {-1, "the program did not start"};
+    if (::getuid() == 0) environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+    if (!program.start(BRISQO_SCANNING_PRO_EXECUTABLE, {}, environment)) return {-1, program.report()};
 
     // Waits for start-up to install the handler (not a measurement).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!catchesSigterm(process.processId()) && process.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!catchesSigterm(program.pid()) && program.running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (!catchesSigterm(process.processId())) return {-1, "the program never caught SIGTERM"};
+    if (!catchesSigterm(program.pid())) return {-1, "the program never caught SIGTERM\n" + program.report()};
 
     std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, "the program did not end"};
-    }
-    const std::string errors = process.readAllStandardError().toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, errors};
+    program.signal(SIGTERM);
+    if (!program.waitForEnd(120)) return {-1, "the program did not end\n" + program.report()};
+    return {program.exitCode().value_or(-1), program.report()};
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(SessionBusNotificationCenter, NotificationsCrossTheBusForTheirObjectOnly) {
     malformed << QString("com.example.Ask") << 42;
     bus.connect("sender").send(malformed);
     sender.postNotificationName("com.example.Ask", "com.example.Us");
-    spinUntil([&] { return ours > 0; }, 5000);
+    spinUntil([&] { return ours > 0; }, 30000);
     EXPECT_EQ(ours, 1);
     spinUntil([] { return false; }, 200);  // anything else would have arrived by now
     EXPECT_EQ(ours, 1);
@@ -79,7 +79,7 @@ TEST(SessionBusNotificationCenter, NotificationsCrossTheBusForTheirObjectOnly) {
     ourToken.reset();
     sender.postNotificationName("com.example.Ask", "com.example.Them");
     sender.postNotificationName("com.example.Ask", "com.example.Us");
-    spinUntil([&] { return others > 0; }, 5000);
+    spinUntil([&] { return others > 0; }, 30000);
     spinUntil([] { return false; }, 200);
     EXPECT_EQ(others, 1);
     EXPECT_EQ(ours, 1) << "an ended observation hears nothing";

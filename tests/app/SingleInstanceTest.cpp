@@ -6,9 +6,10 @@
 
 #include <signal.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/OpenRequestEndpoint.h"
 #include "platform/Root.h"
 #include "support/ProcessSignals.h"
+#include "support/StartedProgram.h"
 #include "support/TempRoot.h"
 #include "tracking/MessageDelivery.h"
 #include "tracking/MessageFolder.h"
@@ -34,29 +36,24 @@ bool waitFor(const std::function<bool()>& condition, int seconds) {
     return true;
 }
 
-void startPro(QProcess& process, const TempRoot& root, const QStringList& arguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("BRISQO_ROOT", QString::fromStdString(root.physical()));
+bool startPro(StartedProgram& program, const TempRoot& root, const std::vector<std::string>& arguments) {
+    std::map<std::string, std::string> environment{{"QT_QPA_PLATFORM", "offscreen"}, {"BRISQO_ROOT", root.physical()}};
     // As scripts/run does: the web views' sandbox refuses to run as root.
-    if (::getuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(BRISQO_PRO_EXECUTABLE, arguments);
+    if (::getuid() == 0) environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+    return program.start(BRISQO_PRO_EXECUTABLE, arguments, environment);
 }
 
 }  // namespace
 
 TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningProgramAndEnds) {
     TempRoot root;
-    QProcess first;
-    startPro(first, root, {});
-    ASSERT_TRUE(first.waitForStarted(10000));
+    StartedProgram first("the first Brisqo_Pro");
+    ASSERT_TRUE(startPro(first, root, {})) << first.report();
     const auto address =
         message_delivery::endpointForProgram(WatcherSettings::GetInstance().getMainAppBundleID());
     // Ready once its endpoint answers (an empty request only brings it forward).
-    ASSERT_TRUE(waitFor([&] { return platform::sendOpenRequest(address, {}).ok(); }, 30))
-        << "the first instance never listened";
+    ASSERT_TRUE(waitFor([&] { return platform::sendOpenRequest(address, {}).ok(); }, 60))
+        << "the first instance never listened\n" << first.report();
 
     ASSERT_TRUE(message_folder::prepare().ok());
     WatcherMessage message;
@@ -65,20 +62,20 @@ TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningProgramAndEnds) {
     const auto file = message.saveForTransmit();
     ASSERT_TRUE(file);
 
-    for (const QStringList& arguments : {QStringList{QString::fromStdString(platform::toPhysical(*file))}, QStringList{}}) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        QProcess second;
-        startPro(second, root, arguments);
-        ASSERT_TRUE(second.waitForFinished(30000));
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 0);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{platform::toPhysical(*file)}, std::vector<std::string>{}}) {
+        SCOPED_TRACE(arguments.empty() ? "no files" : arguments.front());
+        StartedProgram second("the second Brisqo_Pro");
+        ASSERT_TRUE(startPro(second, root, arguments)) << second.report();
+        ASSERT_TRUE(second.waitForEnd(60)) << second.report();
+        EXPECT_EQ(second.exitCode(), 0) << second.report();
     }
     // The running program read the helper's message (and so removed it).
-    EXPECT_TRUE(waitFor([&] { return !platform::fileExists(*file); }, 20));
-    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(waitFor([&] { return !platform::fileExists(*file); }, 60));
+    EXPECT_TRUE(first.running()) << first.report();
 
-    ASSERT_TRUE(waitFor([&] { return catchesSigterm(first.processId()); }, 20));
-    ::kill(pid_t(first.processId()), SIGTERM);
-    ASSERT_TRUE(first.waitForFinished(30000));
-    EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_TRUE(waitFor([&] { return catchesSigterm(first.pid()); }, 60)) << first.report();
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.waitForEnd(60)) << first.report();
+    EXPECT_EQ(first.exitCode(), 0) << first.report();
 }

@@ -15,20 +15,19 @@
 #include <poll.h>
 #include <signal.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SampleTree.h"
+#include "support/StartedProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -120,36 +119,27 @@ protected:
             << (double(std::time(nullptr)) - 978307200.0) << "</real></dict></plist>\n";
     }
     void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.terminate();
-            if (!program.waitForFinished(20000)) program.kill();
-            program.waitForFinished();
-        }
+        program.end();
         // The programs the test did not start itself (the helper, and the
         // program the helper started), by their executables in the copy.
-        for (pid_t pid : ownPids()) ::kill(pid, SIGTERM);
-        waitFor([this] { return ownPids().empty(); }, 20);
-        for (pid_t pid : ownPids()) ::kill(pid, SIGKILL);
+        if (!bundle.empty()) endProcessesRunningFrom(bundle.string());
         std::error_code ec;
         fs::remove_all(work, ec);
     }
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("BRISQO_ROOT", QString::fromStdString(root.string()));
-        env.insert("BRISQO_AUTOMATION_DIR", QString::fromStdString(automation.string()));
-        env.insert("BRISQO_PRIVILEGE_LAUNCHER", QString::fromStdString(launcher.string()));
+    // The program from the test's copy; the helper it starts writes its
+    // output beside the program's.
+    void start() {
+        std::map<std::string, std::string> set{
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"BRISQO_ROOT", root.string()},
+            {"BRISQO_AUTOMATION_DIR", automation.string()},
+            {"BRISQO_PRIVILEGE_LAUNCHER", launcher.string()},
+        };
+        if (::getuid() == 0) set["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
         // The programs find each other in the sample Mac's own folders.
-        env.remove("XDG_RUNTIME_DIR");
-        if (::getuid() == 0) env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        return env;
-    }
-    void start(QProcess& process, const QStringList& arguments = {}) {
-        process.setProcessEnvironment(environment());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QString::fromStdString((bundle / "Contents/MacOS/Brisqo_Pro").string()), arguments);
-        ASSERT_TRUE(process.waitForStarted(20000));
+        ASSERT_TRUE(program.start((bundle / "Contents/MacOS/Brisqo_Pro").string(), {}, set, {"XDG_RUNTIME_DIR"}))
+            << program.report();
     }
     // The lines of a program's window report.
     std::vector<std::string> shown(const std::string& programName) const {
@@ -162,11 +152,12 @@ protected:
         const auto lines = shown(programName);
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    bool press(const std::string& programName, const std::string& objectName) {
+    // The hook presses a visible, enabled button of that name and then
+    // deletes the request; a button still disabled is waited for.
+    bool press(const std::string& programName, const std::string& objectName, int seconds = 60) {
         const fs::path request = automation / (programName + ".press." + std::to_string(++presses));
         std::ofstream(request) << objectName << "\n";
-        // The hook deletes the request once it pressed the button.
-        return waitFor([&] { return !fs::exists(request); }, 60);
+        return waitFor([&] { return !fs::exists(request); }, seconds);
     }
     // The processes running an executable of the test's copy of the bundle.
     std::vector<pid_t> pidsOf(const std::vector<fs::path>& executables) const {
@@ -186,7 +177,6 @@ protected:
         return bundle / "Contents/Library/LoginItems/Brisqo_Pro_Helper.app/Contents/MacOS/Brisqo_Pro_Helper";
     }
     std::vector<pid_t> helperPids() const { return pidsOf({helperExecutable()}); }
-    std::vector<pid_t> ownPids() const { return pidsOf({helperExecutable(), bundle / "Contents/MacOS/Brisqo_Pro"}); }
     bool exists(const fs::path& path) const { return fs::exists(fs::symlink_status(path)); }
     fs::path messageFolder() const {
         std::error_code ec;
@@ -209,7 +199,9 @@ protected:
         ASSERT_FALSE(folder.empty());
         ASSERT_TRUE(events.watch(folder, "message"));
         ASSERT_TRUE(events.watch(home / ".Trash", "trash"));
-        ASSERT_TRUE(press("Brisqo_Pro", "uaid:RemoveDialogFirstButton")) << "Remove";
+        // The hook presses only an enabled button: Remove is enabled once
+        // every size is known and the removal is possible.
+        ASSERT_TRUE(press("Brisqo_Pro", "uaid:RemoveDialogFirstButton", 120)) << "Remove was never enabled";
         ASSERT_TRUE(waitFor(
             [this] { return shows("Brisqo_Pro", "RemoveFromNotificationWindow uaid:RemoveDialogSuccessfullyFinishedLabel"); },
             90))
@@ -258,14 +250,14 @@ protected:
     }
 
     fs::path work, root, home, bundle, automation, launcher;
-    QProcess program;
+    StartedProgram program{"Brisqo_Pro"};
     int presses = 0;
 };
 
 }  // namespace
 
 TEST_F(HelperRemovalProcessTest, CompleteUninstallOpensTheWindowInTheRunningProgramWhichRemovesTheRemains) {
-    start(program);
+    start();
     ASSERT_TRUE(waitFor([this] { return shows("Brisqo_Pro", "uaid:MainWindow"); }, 60));
     ASSERT_TRUE(waitFor([this] { return shows("Brisqo_Pro", "uaid:MainWindow uaid:ScanCompletedLabel"); }, 120))
         << "the first scan";
@@ -281,15 +273,16 @@ TEST_F(HelperRemovalProcessTest, CompleteUninstallOpensTheWindowInTheRunningProg
     ASSERT_TRUE(press("Brisqo_Pro", "uaid:RemoveDialogFirstButton")) << "Close";
     EXPECT_TRUE(waitFor([this] { return !shows("Brisqo_Pro", "RemoveFromNotificationWindow"); }, 30));
     EXPECT_TRUE(shows("Brisqo_Pro", "uaid:MainWindow"));
-    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_TRUE(program.running());
 }
 
 TEST_F(HelperRemovalProcessTest, CompleteUninstallStartsTheProgramWhenItIsNotRunning) {
     // The program starts the helper, then quits; the helper stays.
-    start(program);
+    start();
     ASSERT_TRUE(waitFor([this] { return fs::exists(automation / (std::string(kHelperName) + ".windows")); }, 90));
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(30000));
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd(30));
+    EXPECT_EQ(program.exitCode(), 0);
     fs::remove(automation / "Brisqo_Pro.windows");
     ASSERT_FALSE(helperPids().empty());
 

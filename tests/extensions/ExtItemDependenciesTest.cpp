@@ -6,6 +6,7 @@
 #include "ScanTestSupport.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
+#include "foundation/ObjectProcessorThread.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
@@ -29,6 +30,21 @@ protected:
         writeFile(home + "/Library/Containers/org.gone.Chat/Data/file");
         ASSERT_TRUE(runFullScan());
         group = GenericExtGroup::initWithTypeAndContentPath<HeldScannerGroup>(ExtGroupTypePreferencePanes, std::nullopt);
+    }
+    void TearDown() override {
+        HeldScanner::releaseAll();
+        ScanFixture::TearDown();
+    }
+    // Lets the size measurements end: the measuring pool's idle workers look
+    // for new work again after a poll interval of the test's clock, so the
+    // clock moves on while the main queue runs.
+    bool waitForSize(const std::shared_ptr<GenericExtItem>& item) {
+        return platform::runMainQueueUntil(
+            [&] {
+                clock->advance(platform::Seconds(ObjectProcessorThread::kIdlePollSeconds));
+                return item->totalSizeCalculated();
+            },
+            60);
     }
     std::shared_ptr<GenericExtItem> itemAt(const std::string& path, std::optional<std::string> bundleID) {
         auto item = GenericExtItem::initWithGroupEnableStateAndContentPath(group, true, path);
@@ -55,7 +71,7 @@ TEST_F(ExtItemDependenciesTest, AnApplicationsOwnBundleBringsItsFilesUnlessAnoth
     EXPECT_EQ(dependencyPaths(editor), (std::vector<std::string>{home + "/Library/Caches/com.example.Editor",
                                                                  home + "/Library/Preferences/com.example.Editor.plist"}));
     EXPECT_FALSE(editor->totalSizeCalculated());
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return editor->totalSizeCalculated(); }));
+    ASSERT_TRUE(waitForSize(editor));
 
     // The same bundle listed by a second application gives nothing.
     auto bundle = AppDependencyItemGenerator::GetInstance().getCachedItemByPath("/Applications/Editor.app");
@@ -64,7 +80,7 @@ TEST_F(ExtItemDependenciesTest, AnApplicationsOwnBundleBringsItsFilesUnlessAnoth
     viewer->getDependencies()->addDependencyItem(bundle);
     group->updateDependenciesWithCompletion({});
     EXPECT_FALSE(editor->hasDependencies());
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return editor->totalSizeCalculated(); }));
+    ASSERT_TRUE(waitForSize(editor));
     EXPECT_EQ(editor->totalSize(), editor->fileSize());
 }
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "extensions/BrowserPluginsExtGroup.h"
@@ -16,6 +18,12 @@
 
 namespace {
 
+std::mutex g_heldScannersMutex;
+std::set<HeldScanner*>& heldScanners() {
+    static auto* scanners = new std::set<HeldScanner*>;
+    return *scanners;
+}
+
 void resetState() {
     platform::drainMainQueue();
     ExtManager::resetForTesting();
@@ -28,6 +36,32 @@ void resetState() {
 
 }  // namespace
 
+HeldScanner::HeldScanner() {
+    std::lock_guard lock(g_heldScannersMutex);
+    heldScanners().insert(this);
+}
+
+HeldScanner::~HeldScanner() {
+    std::lock_guard lock(g_heldScannersMutex);
+    heldScanners().erase(this);
+}
+
+void HeldScanner::releaseAll() {
+    // Taken out under the lock, let go after it: letting go may end a
+    // scanner, whose destructor takes the lock.
+    std::vector<std::shared_ptr<ExtScannerDelegate>> delegates;
+    std::vector<std::function<void()>> completions;
+    {
+        std::lock_guard lock(g_heldScannersMutex);
+        for (HeldScanner* scanner : heldScanners()) {
+            delegates.push_back(std::move(scanner->delegate));
+            completions.push_back(std::move(scanner->completion));
+            scanner->delegate = nullptr;
+            scanner->completion = nullptr;
+        }
+    }
+}
+
 void ExtFixture::SetUp() {
     resetState();
     home = root.home();
@@ -35,7 +69,10 @@ void ExtFixture::SetUp() {
     platform::drainMainQueue();
 }
 
-void ExtFixture::TearDown() { resetState(); }
+void ExtFixture::TearDown() {
+    HeldScanner::releaseAll();
+    resetState();
+}
 
 void ExtFixture::writeBundle(const std::string& path,
                              const std::vector<std::pair<std::string, std::string>>& info) const {

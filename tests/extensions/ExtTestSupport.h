@@ -15,13 +15,21 @@
 #include "support/TempRoot.h"
 
 // A scanner that keeps its delegate and completion for the test to use.
+// The group that started it holds it, and the two hold the group: a scan the
+// test never completes leaves that cycle, so the fixtures let every held
+// scanner go of both when the test ends.
 class HeldScanner : public ExtScanner {
 public:
+    HeldScanner();
+    ~HeldScanner() override;
     void startScanWithDelegateWithCompletion(const std::shared_ptr<ExtScannerDelegate>& delegate,
                                              std::function<void()> completion) override {
         this->delegate = delegate;
         this->completion = std::move(completion);
     }
+    // Every living held scanner drops its delegate and completion.
+    static void releaseAll();
+
     std::shared_ptr<ExtScannerDelegate> delegate;
     std::function<void()> completion;
 };

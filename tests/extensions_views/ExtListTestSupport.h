@@ -98,6 +98,7 @@ protected:
     void TearDown() override {
         AlertPresenter::setSharedForTesting(nullptr);
         platform::Bundle::setMainBundleForTesting(nullptr);
+        HeldScanner::releaseAll();
         resetState();
     }
     static void resetState() {

@@ -49,7 +49,7 @@ TEST_F(CrashWatchTest, AFatalFailureEndsByItsSignalAndLeavesOneMarker) {
         const int64_t before = int64_t(std::time(nullptr));
         const ChildRun run = crash(c.mode);
         const int64_t after = int64_t(std::time(nullptr));
-        ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << describe(run);
         EXPECT_EQ(WTERMSIG(run.status), c.signal);
 
         const std::string marker = QuorvelFallManager::markerPath();
@@ -76,8 +76,8 @@ TEST_F(CrashWatchTest, AFatalFailureEndsByItsSignalAndLeavesOneMarker) {
 
 TEST_F(CrashWatchTest, AWriteToAClosedPipeIsAnErrorNotACrash) {
     const ChildRun run = crash("pipe");
-    ASSERT_TRUE(WIFEXITED(run.status));
-    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    ASSERT_TRUE(WIFEXITED(run.status)) << describe(run);
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << describe(run);
     EXPECT_EQ(run.output, "EPIPE\n");
     EXPECT_FALSE(platform::fileInfo(QuorvelFallManager::markerPath(), false));
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+
 #include "FoundFileModelTestSupport.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/LockedFilesRemoveAlertManager.h"
@@ -62,8 +64,13 @@ class RemovalRunTest : public FoundFileModelFixture {
 protected:
     void SetUp() override {
         FoundFileModelFixture::SetUp();
+        // The engines send their helper messages from their own queues: the
+        // Dock is looked at then, the event is recorded on the main queue,
+        // where every other event is recorded and read.
         setHelperMessageSinkForTesting([this](const std::shared_ptr<FileMessage>&) {
-            events.push_back(isDockRunning() ? "helper message, Dock running" : "helper message");
+            std::string event = isDockRunning() ? "helper message, Dock running" : "helper message";
+            if (isMainThread()) events.push_back(std::move(event));
+            else mainQueue().async([this, event = std::move(event)] { events.push_back(event); });
         });
         ServerCommunication::shared().setSendObserverForTesting([this] { events.push_back("usage report"); });
         MultyStepRemover::setTaskStarterForTesting([this](const BashTaskFactory& factory) {
@@ -145,7 +152,7 @@ protected:
     }
     void runToEnd(const std::shared_ptr<MultyStepRemover>& run) {
         start(run);
-        EXPECT_TRUE(runMainQueueUntil([&] { return completions > 0; }));
+        EXPECT_TRUE(runMainQueueUntil([&] { return completions > 0; }, 60));
         drainMainQueue();
     }
     int count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
@@ -207,7 +214,7 @@ TEST_F(RemovalRunTest, CancellingTheCloseAlertRemovesNothingAndRunsNoScript) {
     data->compoundBashScriptAfterRemove->append(customScript("true"));
     auto run = MultyStepRemover::init();
     start(run);
-    ASSERT_TRUE(runMainQueueUntil([&] { return !presenter->openAlerts.empty(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !presenter->openAlerts.empty(); }, 60));
     EXPECT_EQ(run->accumulator()->preremoveAlertManager()->applicationsToRemove().count("/Applications/Editor.app"),
               1u);
     ASSERT_TRUE(presenter->answer(kAlertAlternateReturn));
@@ -226,12 +233,12 @@ TEST_F(RemovalRunTest, TerminateAfterContinueAddsTheCheckedKillScriptBeforeTheRe
     answers = {BashTaskExecutionResult{false, false, std::nullopt, std::nullopt}};  // stop there
     auto run = MultyStepRemover::init();
     start(run);
-    ASSERT_TRUE(runMainQueueUntil([&] { return !presenter->openAlerts.empty(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !presenter->openAlerts.empty(); }, 60));
     ASSERT_TRUE(presenter->answer(kAlertDefaultReturn));  // "closed" — but it still runs
-    ASSERT_TRUE(runMainQueueUntil([&] { return !presenter->openAlerts.empty(); }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return !presenter->openAlerts.empty(); }, 60));
     EXPECT_EQ(ScriptedSheetPresenter::buttonTitles(presenter->openAlerts.front().alert).size(), 3u);
     ASSERT_TRUE(presenter->answer(kAlertOtherReturn));
-    ASSERT_TRUE(runMainQueueUntil([&] { return completions > 0; }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return completions > 0; }, 60));
     ASSERT_EQ(tasks.size(), 1u);
     ASSERT_EQ(tasks[0], data->compoundBashScriptBeforeRemove);
     auto kill = std::dynamic_pointer_cast<PkillBashScript>(tasks[0]->scripts().back());
@@ -256,11 +263,12 @@ TEST_F(RemovalRunTest, BeforeScriptOutcomeDecidesWhetherAnythingIsTouched) {
         data->windowForFinderAlert = window;
         data->unifiedRemoverUsePermanentRemoveForFiles = true;
         dockWithTile("/Applications/Tool.app");
-        std::optional<bool> tileGone;
+        // Answered on the Dock changer's own queue.
+        std::atomic<int> tileGone{-1};
         DockChanger::GetInstance().removeFromDockApplicationWithPathCompletion("/Applications/Tool.app",
-                                                                              [&](bool ok) { tileGone = ok; });
-        ASSERT_TRUE(runMainQueueUntil([&] { return tileGone.has_value(); }));
-        ASSERT_TRUE(*tileGone);
+                                                                              [&](bool ok) { tileGone = ok ? 1 : 0; });
+        ASSERT_TRUE(runMainQueueUntil([&] { return tileGone.load() >= 0; }, 60));
+        ASSERT_EQ(tileGone.load(), 1);
         auto dock = launch(kDockApp, {"com.apple.dock", "Dock", std::nullopt});
         auto cache = item(kCaches + "/com.example.tool");
         root.mkdir(kCaches + "/Empty");

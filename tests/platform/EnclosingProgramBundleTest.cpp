@@ -27,7 +27,7 @@ TEST(EnclosingProgramBundle, TheHelpersProgramCountsAsRunningAtItsRealPath) {
     const std::string helper = program + "/Contents/Library/LoginItems/Brisqo_Pro_Helper.app";
     fs::create_directories(helper + "/Contents/MacOS");
     fs::create_directories(program + "/Contents/MacOS");
-    fs::copy_file(idleProgramPath(), program + "/Contents/MacOS/Brisqo_Pro");
+    ASSERT_TRUE(copyProgram(idleProgramPath(), program + "/Contents/MacOS/Brisqo_Pro"));
     const std::string previous = platform::mainBundleFolder();
 
     platform::setMainBundleFolder(program + "/Contents/MacOS");  // not a helper: no program around it

@@ -26,6 +26,17 @@ pid_t spawnIdle() {
     return pid;
 }
 
+// Kills and reaps the child at the end of the scope unless the test reaped it.
+struct ReapsIdle {
+    pid_t pid;
+    ~ReapsIdle() {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 bool listed(const std::vector<ProcessIdentity>& table, const ProcessIdentity& process) {
     return std::find(table.begin(), table.end(), process) != table.end();
 }
@@ -61,6 +72,7 @@ protected:
 TEST(ProcessTable, HoldsAChildUntilItHasExitedAndBeenReaped) {
     const pid_t pid = spawnIdle();
     ASSERT_GT(pid, 0);
+    ReapsIdle reaps{pid};
     auto startTime = platform::processStartTime(pid);
     ASSERT_TRUE(startTime);
     const ProcessIdentity child{pid, *startTime};
@@ -83,6 +95,7 @@ TEST(ProcessTable, HoldsAChildUntilItHasExitedAndBeenReaped) {
 TEST(ProcessTable, SignalsReachOnlyTheProcessWithThatStartTime) {
     const pid_t pid = spawnIdle();
     ASSERT_GT(pid, 0);
+    ReapsIdle reaps{pid};
     const ProcessIdentity child{pid, platform::processStartTime(pid).value_or(0)};
     EXPECT_FALSE(platform::signalProcess({pid, child.startTime + 1}, SIGTERM));
     EXPECT_TRUE(platform::isProcessRunning(child));

@@ -82,10 +82,10 @@ TEST_F(RunningApplicationsTest, ListsBundleProcessesWithIdentifierNameAndIcon) {
 // an application.
 TEST_F(RunningApplicationsTest, ProcessesOutsideABundleAreNotListed) {
     m_root.write("/Applications/Loose/placeholder");
-    fs::copy_file(idleProgramPath(), m_root.phys("/Applications/Loose/Idle"));
+    ASSERT_TRUE(copyProgram(idleProgramPath(), m_root.phys("/Applications/Loose/Idle")));
     makeIdleApplication(m_root, "/Applications/Deep.app", {"com.example.deep", "Deep", std::nullopt});
     fs::create_directories(m_root.phys("/Applications/Deep.app/Contents/Helpers"));
-    fs::copy_file(idleProgramPath(), m_root.phys("/Applications/Deep.app/Contents/Helpers/Idle"));
+    ASSERT_TRUE(copyProgram(idleProgramPath(), m_root.phys("/Applications/Deep.app/Contents/Helpers/Idle")));
     for (std::string path : {m_root.phys("/Applications/Loose/Idle"),
                              m_root.phys("/Applications/Deep.app/Contents/Helpers/Idle"), idleProgramPath()}) {
         SCOPED_TRACE(path);

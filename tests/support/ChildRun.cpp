@@ -15,9 +15,9 @@ extern char** environ;
 ChildRun runChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment) {
     char outTemplate[] = "/tmp/brisqo-child-out-XXXXXX";
-    const int outFd = ::mkstemp(outTemplate);
+    const int outFd = ::mkostemp(outTemplate, O_CLOEXEC);
     char errTemplate[] = "/tmp/brisqo-child-err-XXXXXX";
-    const int errFd = ::mkstemp(errTemplate);
+    const int errFd = ::mkostemp(errTemplate, O_CLOEXEC);
     std::vector<std::string> envStrings(extraEnvironment);
     for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
     std::vector<char*> env;
@@ -54,4 +54,12 @@ ChildRun runChildProgram(const std::string& program, const std::vector<std::stri
     run.output = readAndRemove(outTemplate);
     run.errors = readAndRemove(errTemplate);
     return run;
+}
+
+std::string describe(const ChildRun& run) {
+    std::string text;
+    if (run.status == -1) text = "did not start";
+    else if (WIFEXITED(run.status)) text = "exited with code " + std::to_string(WEXITSTATUS(run.status));
+    else if (WIFSIGNALED(run.status)) text = "ended by signal " + std::to_string(WTERMSIG(run.status));
+    return text + "\n--- its output ---\n" + run.output + "--- its errors ---\n" + run.errors + "--- end ---";
 }

@@ -22,5 +22,15 @@ void makeIdleApplication(const TempRoot& root, std::string_view bundlePath, cons
 // The physical path of the idle program itself.
 std::string idleProgramPath();
 
-// Waits (up to a few seconds) until the condition holds; answers whether it did.
+// Copies a program to `to` (physical paths) so that it can be started at
+// once. The copy is written by a child process of its own: a descriptor
+// open for writing in this process would be inherited by any child another
+// thread starts meanwhile, and while any process holds one, starting the
+// copy fails with "text file busy". Written beside the target and renamed
+// over it, so a killed copy still being torn down is not written into.
+// Answers false (with the reason in `error`) when the copy failed.
+bool copyProgram(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// Waits until the condition holds; answers whether it did. The bound (a
+// minute) only turns a hang into a failure.
 bool waitUntil(const std::function<bool()>& condition);

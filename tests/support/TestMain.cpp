@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/Dispatch.h"
+#include "support/SourceTree.h"
 
 #if defined(__SANITIZE_THREAD__)
 // OpenSSL is not built with ThreadSanitizer: its own locks are invisible to
@@ -23,7 +27,29 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
+namespace {
+
+// The programs a test starts (Brisqo_Pro, its helper, the test programs)
+// carry no suppressions of their own: they read the same lists from files
+// named in the environment they inherit. Set before any thread exists.
+[[maybe_unused]] void handSuppressionsToStartedPrograms(const char* variable, const char* file) {
+    std::string options = std::getenv(variable) ? std::getenv(variable) : "";
+    if (options.find("suppressions=") != std::string::npos) return;
+    const std::string path = (brisqoSourceDir() / "tests/support/sanitizers" / file).string();
+    if (!options.empty()) options += ' ';
+    options += "suppressions=\"" + path + "\"";
+    ::setenv(variable, options.c_str(), 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+#if defined(__SANITIZE_THREAD__)
+    handSuppressionsToStartedPrograms("TSAN_OPTIONS", "tsan.supp");
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    handSuppressionsToStartedPrograms("LSAN_OPTIONS", "lsan.supp");
+#endif
     platform::setCurrentThreadAsMain();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

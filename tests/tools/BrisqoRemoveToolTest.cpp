@@ -75,6 +75,7 @@ protected:
         std::vector<nlohmann::json> items;
         nlohmann::json summary;
         std::string errors;
+        std::string report;  // how it ended and what it wrote
     };
     Run run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
         Run result;
@@ -83,6 +84,7 @@ protected:
         ChildRun child = runChildProgram(program.empty() ? std::string(BRISQO_REMOVE_TOOL) : program, arguments, environment);
         result.exitCode = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
         result.errors = child.errors;
+        result.report = describe(child);
         std::istringstream lines(child.output);
         for (std::string line; std::getline(lines, line);) {
             auto json = nlohmann::json::parse(line, nullptr, false);
@@ -106,7 +108,7 @@ protected:
 TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysWhere) {
     const auto before = sampleApplications();
     Run removal = run({"Editor"});
-    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump();
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
     ASSERT_FALSE(removal.items.empty());
 
     std::map<std::string, nlohmann::json> byPath;
@@ -182,7 +184,7 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
     // every line says so.
     std::ofstream(folder + "/refuse") << "";
     Run refused = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
-    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.exitCode, 1) << refused.report;
     EXPECT_EQ(promptCount(), 1u);
     ASSERT_FALSE(refused.items.empty());
     for (const auto& item : refused.items) {
@@ -196,7 +198,7 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
     fs::remove(folder + "/refuse");
 
     Run removal = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
-    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump();
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
     std::map<std::string, nlohmann::json> byPath;
     for (const auto& item : removal.items) byPath[item["path"].get<std::string>()] = item;
     for (const auto& path : {locked, hostile}) {
@@ -245,7 +247,7 @@ TEST_F(BrisqoRemoveToolTest, AnIdentifierThatIsAnotherApplicationsPrefixLeavesTh
 
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {
     Run removal = run({"--permanently", "/Applications/Editor.app"});
-    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump();
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
     for (const auto& item : removal.items) {
         EXPECT_EQ(item["result"], "removed") << item.dump();
         EXPECT_FALSE(item.contains("trashPath")) << item.dump();
@@ -265,7 +267,7 @@ TEST_F(BrisqoRemoveToolTest, BadInputIsRefusedWithStatusTwoAndChangesNothing) {
         std::string shown;
         for (const auto& a : arguments) shown += a + " ";
         Run refused = run(arguments);
-        EXPECT_EQ(refused.exitCode, 2) << shown;
+        EXPECT_EQ(refused.exitCode, 2) << shown << refused.report;
         EXPECT_TRUE(refused.items.empty()) << shown;
     }
     EXPECT_TRUE(exists("/Applications/Editor.app"));
@@ -408,7 +410,7 @@ TEST_F(InterruptedRemovalTest, KilledAtAnyMoveLosesNothingAndTheNextRunFinishesW
     for (const auto& item : editorItems)
         if (exists(item)) remaining.insert(item);
     Run finishing = run({"bi:com.example.editor"});
-    ASSERT_EQ(finishing.exitCode, 0) << finishing.summary.dump();
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.summary.dump() << finishing.report;
     for (const auto& item : finishing.items) {
         EXPECT_EQ(item["result"], "removed") << item.dump();
         // What an earlier run moved is neither listed nor moved again.
@@ -436,7 +438,7 @@ TEST_F(InterruptedRemovalTest, KilledAtAnyMoveLosesNothingAndTheNextRunFinishesW
 TEST_F(InterruptedRemovalTest, AMoveFailingOnAFullOrBrokenDiskFailsThatItemAlone) {
     for (const auto& [error, code] : {std::pair<std::string, int>{"ENOSPC", ENOSPC}, {"EIO", EIO}}) {
         Run failing = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=3:" + error});
-        EXPECT_EQ(failing.exitCode, 1) << error;
+        EXPECT_EQ(failing.exitCode, 1) << error << failing.report;
         std::vector<nlohmann::json> failed;
         size_t moved = 0;
         for (const auto& item : failing.items) {

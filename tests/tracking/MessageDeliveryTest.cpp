@@ -9,6 +9,7 @@
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
 #include "support/IdleApplication.h"
+#include "support/StartedProgram.h"
 #include "support/TempRoot.h"
 #include "tracking/MessageDelivery.h"
 
@@ -27,6 +28,11 @@ std::vector<std::string> commandLine(pid_t pid) {
 TEST(MessageDelivery, ARunningProgramGetsTheFileOverItsEndpointOtherwiseItIsStartedWithIt) {
     ::unsetenv("XDG_RUNTIME_DIR");
     TempRoot root;
+    // The receiver started from the root ends with the test, however it ends.
+    struct EndsItsPrograms {
+        std::string folder;
+        ~EndsItsPrograms() { endProcessesRunningFrom(folder); }
+    } endsItsPrograms{root.physical()};
     PathsGenerator::resetForTesting();
     const std::string app = "/Applications/Receiver.app";
     makeIdleApplication(root, app, {"com.example.receiver", "Receiver", {}});
@@ -40,7 +46,7 @@ TEST(MessageDelivery, ARunningProgramGetsTheFileOverItsEndpointOtherwiseItIsStar
     ASSERT_TRUE(endpoint.ok());
     std::atomic<bool> delivered{false};
     std::thread sender([&] { delivered = message_delivery::openFileWithApplication(file, app, "com.example.receiver"); });
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return !received.empty(); }));
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return !received.empty(); }, 60));
     sender.join();
     EXPECT_TRUE(delivered);
     EXPECT_EQ(received, std::vector<std::string>{platform::toPhysical(file)});
@@ -57,6 +63,5 @@ TEST(MessageDelivery, ARunningProgramGetsTheFileOverItsEndpointOtherwiseItIsStar
     const auto arguments = commandLine(started->process.pid);
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_EQ(arguments[1], platform::toPhysical(file));
-    platform::signalProcess(started->process, SIGKILL);
     PathsGenerator::resetForTesting();
 }

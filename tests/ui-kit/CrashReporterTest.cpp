@@ -63,7 +63,7 @@ protected:
         // The crashing program has no bundle; its fallback data folder is the
         // one of this identifier.
         const ChildRun run = runChildProgram(BRISQO_CRASH_PROGRAM, {"segv"}, {"BRISQO_ROOT=" + root.physical()});
-        ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV);
+        ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << describe(run);
         ASSERT_TRUE(platform::fileInfo(QuorvelFallManager::markerPath(), false));
         AlertGenerator::resetForTesting();
         startCrashReporter();

@@ -133,7 +133,7 @@ TEST_F(CustomButtonTest, NaturalSizeIsMeasuredOncePerRefresh) {
     EXPECT_EQ(button.measurements, 4);
 }
 
-TEST_F(CustomButtonTest, DisabledButtonDropsClicksButKeepsItsColours) {
+TEST_F(CustomButtonTest, DisabledButtonTakesNoPressOfAnyKindButKeepsItsColours) {
     CustomFirstButtonInSelectedFiles button;
     button.awakeFromNib();
     button.setTitle("Remove");
@@ -144,9 +144,14 @@ TEST_F(CustomButtonTest, DisabledButtonDropsClicksButKeepsItsColours) {
     button.setEnabled(false);
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::keyClick(&button, Qt::Key_Space);
+    // A press that does not go through the mouse or the keyboard either
+    // (automation and accessibility click the button directly).
+    button.click();
+    button.animateClick();
+    QTest::qWait(200);
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_FALSE(button.isEnabled());
-    EXPECT_TRUE(button.QWidget::isEnabled());
+    EXPECT_FALSE(button.QWidget::isEnabled());
     EXPECT_EQ(button.alphaValue(), 0.5);
     EXPECT_EQ(button.attributedTitle().attributesAt(0).foregroundColor, Color::white());
 

@@ -1,0 +1,87 @@
+// Brisqo_Pro that, on its first turn, shows one kind of sheet, alert or panel
+// (named by BRISQO_TEST_SHOW) and leaves it open, for the tests that end the
+// program with SIGTERM while it waits for an answer. Each is shown the way the
+// program's own code shows it, through the same presenters.
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/SheetPresenter.h"
+#include "pro/ProProgram.h"
+#include "shell/OpenAppPanel.h"
+#include "shell/QtReportSavePanel.h"
+#include "tracking/views/CloseAlertForRemoveFromNotificationWC.h"
+#include "tracking/views/RemoveFromNotificationWC.h"
+#include "ui-kit/AlertPresenter.h"
+#include "ui-kit/ColoredAlert.h"
+
+namespace {
+
+// What stays open until the program ends.
+std::shared_ptr<RemoveFromNotificationWC> g_removeWindow;
+QWidget* g_owner = nullptr;
+
+QWidget* ownerWindow() {
+    if (!g_owner) {
+        g_owner = new QWidget;
+        g_owner->setObjectName(QStringLiteral("SheetOwner"));
+        g_owner->resize(600, 400);
+        g_owner->show();
+    }
+    return g_owner;
+}
+
+std::shared_ptr<ColoredAlert> testAlert(const char* identifier) {
+    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonAlternateButtonInformativeText(
+        "A question", "Yes", "No", "Only a button answers it.");
+    alert->identifier = identifier;
+    return alert;
+}
+
+void show(const std::string& kind) {
+    // What this program made goes while the application still exists.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        g_removeWindow.reset();
+        delete g_owner;
+        g_owner = nullptr;
+    });
+    if (kind == "scan-all-question") {
+        // The remove-from-notification window's question on closing, on that window.
+        g_removeWindow = RemoveFromNotificationWC::create();
+        g_removeWindow->addPathsForRemove({});
+        CloseAlertForRemoveFromNotificationWC::create()->showForWindowCompletionHandler(g_removeWindow->window(),
+                                                                                       [](int64_t) {});
+    } else if (kind == "alert-sheet") {
+        AlertPresenter::shared().beginSheetModalForWindow(testAlert("TestAlertSheet"), ownerWindow(), [](int64_t) {});
+    } else if (kind == "modal-alert") {
+        AlertPresenter::shared().runModal(testAlert("TestModalAlert"), [](int64_t) {});
+    } else if (kind == "platform-alert-sheet") {
+        platform::Alert alert;
+        alert.messageText = "A question from below the toolkit";
+        alert.buttons = {{"OK", platform::kAlertFirstButtonReturn}, {"Cancel", platform::kAlertFirstButtonReturn + 1}};
+        alert.suppressionTitle = "Do not show this message again";
+        QtAlertPresenter::shared()->beginAlertSheet(sheetWindowForWidget(ownerWindow()), alert,
+                                                   [](platform::AlertResponse) {});
+    } else if (kind == "folder-panel") {
+        QtAlertPresenter::shared()->beginFolderOpenPanelSheet(sheetWindowForWidget(ownerWindow()),
+                                                             platform::FolderOpenPanel{"Choose a folder", "Choose", {}},
+                                                             [](std::optional<std::string>) {});
+    } else if (kind == "report-save-panel") {
+        QtReportSavePanel().chooseReportPath("Report.txt", "txt", [](std::optional<std::string>) {});
+    } else if (kind == "open-app-panel") {
+        OpenAppPanel().open([](std::optional<std::vector<std::string>>) {});
+    } else {
+        std::cerr << "SheetPro: nothing to show for \"" << kind << "\"" << std::endl;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* kind = std::getenv("BRISQO_TEST_SHOW");
+    return runBrisqoPro(argc, argv, [what = std::string(kind ? kind : "")] { show(what); });
+}

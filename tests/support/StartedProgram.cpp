@@ -1,0 +1,183 @@
+#include "support/StartedProgram.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool waitForCondition(const std::function<bool()>& condition, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace
+
+StartedProgram::StartedProgram(std::string name) : m_name(std::move(name)) {
+    char outTemplate[] = "/tmp/brisqo-program-out-XXXXXX";
+    const int fd = ::mkostemp(outTemplate, O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        m_outputPath = outTemplate;
+    }
+}
+
+StartedProgram::~StartedProgram() {
+    end();
+    if (::testing::Test::HasFailure() && (m_pid > 0 || !m_startError.empty())) std::cerr << report() << std::endl;
+    if (!m_outputPath.empty()) ::unlink(m_outputPath.c_str());
+}
+
+bool StartedProgram::start(const std::string& executable, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& set, const std::vector<std::string>& unset) {
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string key = entry.substr(0, entry.find('='));
+        if (set.count(key) || std::find(unset.begin(), unset.end(), key) != unset.end()) continue;
+        envStrings.push_back(entry);
+    }
+    for (const auto& [key, value] : set) envStrings.push_back(key + "=" + value);
+    std::vector<char*> env;
+    for (auto& s : envStrings) env.push_back(s.data());
+    env.push_back(nullptr);
+    std::vector<std::string> argStrings{executable};
+    argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& s : argStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_outputPath.c_str(), O_WRONLY | O_APPEND, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A group of its own, so that its children end with it; default signal
+    // dispositions and no blocked signals, whatever the test's threads set.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int result = ::posix_spawn(&m_pid, executable.c_str(), &actions, &attributes, argv.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
+        m_pid = -1;
+        m_startError = executable + " did not start: " + std::strerror(result);
+        return false;
+    }
+    m_reaped = false;
+    return true;
+}
+
+bool StartedProgram::running() {
+    if (m_pid <= 0 || m_reaped) return false;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    if (done == m_pid) {
+        m_reaped = true;
+        m_status = status;
+        return false;
+    }
+    return done == 0;
+}
+
+bool StartedProgram::waitForEnd(double seconds) {
+    return waitForCondition([this] { return !running(); }, seconds);
+}
+
+void StartedProgram::signal(int signo) {
+    if (running()) ::kill(m_pid, signo);
+}
+
+std::optional<int> StartedProgram::exitCode() {
+    if (running() || !m_reaped || !WIFEXITED(m_status)) return std::nullopt;
+    return WEXITSTATUS(m_status);
+}
+
+void StartedProgram::end(double graceSeconds) {
+    if (m_pid <= 0) return;
+    // The group may outlive the program itself (a child it left behind).
+    ::kill(-m_pid, SIGTERM);
+    const bool groupGone = waitForCondition(
+        [this] {
+            running();
+            return ::kill(-m_pid, 0) != 0 && errno == ESRCH;
+        },
+        graceSeconds);
+    if (!groupGone) ::kill(-m_pid, SIGKILL);
+    while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string StartedProgram::report() {
+    std::ostringstream text;
+    text << m_name;
+    if (m_pid > 0) text << " (pid " << m_pid << ")";
+    text << ": ";
+    if (!m_startError.empty()) text << m_startError;
+    else if (running()) text << "still running";
+    else if (!m_reaped) text << "never started";
+    else if (WIFEXITED(m_status)) text << "exited with code " << WEXITSTATUS(m_status);
+    else if (WIFSIGNALED(m_status)) text << "ended by signal " << WTERMSIG(m_status) << " (" << strsignal(WTERMSIG(m_status)) << ")";
+    std::ifstream in(m_outputPath, std::ios::binary);
+    std::ostringstream output;
+    output << in.rdbuf();
+    std::string written = output.str();
+    // The end matters most; a long log keeps its last part.
+    constexpr size_t kKeep = 64 * 1024;
+    if (written.size() > kKeep) written = "[...]\n" + written.substr(written.size() - kKeep);
+    text << "\n--- its output ---\n" << written << "--- end of its output ---";
+    return text.str();
+}
+
+std::vector<pid_t> processesRunningFrom(const std::string& folder) {
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    const std::string prefix = (ec ? fs::path(folder) : base).string() + "/";
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        const std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+        if (!linkError && exe.rfind(prefix, 0) == 0) pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+void endProcessesRunningFrom(const std::string& folder, double graceSeconds) {
+    for (pid_t pid : processesRunningFrom(folder)) ::kill(pid, SIGTERM);
+    if (!waitForCondition([&] { return processesRunningFrom(folder).empty(); }, graceSeconds))
+        for (pid_t pid : processesRunningFrom(folder)) ::kill(pid, SIGKILL);
+    waitForCondition([&] { return processesRunningFrom(folder).empty(); }, graceSeconds);
+}
