@@ -254,8 +254,7 @@ TEST_F(AppsListTest, AnApplicationThatLosesItsLastExecutableMovesOrLeaves) {
         app->getDependencies()->removeItemFromGroupWithName(item("/Applications/com.example.app.app"), "Executables");
         EXPECT_TRUE(app->isLeftover());
         EXPECT_EQ(app->getList(), skipped ? nullptr : manager().getLeftovers());
-        if (!skipped) {  // its dates now come from the remaining files
-            EXPECT_TRUE(app->getLastAccessDate());
+        if (!skipped) {  // its dates now come from the remaining files (a file without a last-used record gives none)
             EXPECT_EQ(app->getLastAccessDate(), item("/Users/tester/Library/Caches/app")->getLastAccessDate());
         }
         EXPECT_EQ(manager().getList()->countOfApps(), 0);

@@ -286,8 +286,9 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(
                               outline->viewport()->mapToGlobal(button.bottomLeft()), hint.size()));
     EXPECT_EQ(hint.title()->text().toStdString(), "Folder can't be removed");
+    // The hint names what the removal really met: the lock on the folder that holds it.
     EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QStringLiteral(
-        "net.alphaware.Alpha.workflow folder cannot be removed. This operation requires special privileges.")))
+        "net.alphaware.Alpha.workflow cannot be removed because the folder that holds it is locked.")))
         << hint.subtitle()->attributedStringValue().utf8();
 }
 

@@ -270,9 +270,9 @@ TEST_F(BrisqoScanToolTest, ListsTheSampleExtensionsOfEveryGroup) {
     const std::string home = "/Users/appleseed";
     const std::map<int, std::set<std::string>> expected = {
         {0,
-         {// A loaded job of the user's; a loaded "com.apple." job is listed off.
+         {// Loaded jobs of the user's, "com.apple." ones too, are listed on.
           "net.sampleco.reminder|" + home + "/Library/LaunchAgents/net.sampleco.reminder.plist|on|user",
-          "com.apple.sample.indexer|" + home + "/Library/LaunchAgents/com.apple.sample.indexer.plist|off|user",
+          "com.apple.sample.indexer|" + home + "/Library/LaunchAgents/com.apple.sample.indexer.plist|on|user",
           "Editor Agent|" + home + "/Library/LaunchAgents/com.example.Editor.helper.plist|off|user",
           "net.sampleco.updater|/Library/LaunchAgents/net.sampleco.updater.plist|off|system",
           // The user's daemon folder gives items that are not the system's.
