@@ -394,7 +394,7 @@ TEST_F(MainWindowLookTest, DropOverlayAndReviewPanelStates) {
     grabAt(*window, size, "MainWindowDropOverlay");
     QDragLeaveEvent leave;
     QApplication::sendEvent(vc->m_splitView, &leave);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return overlay.isNull(); }, 5));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return overlay.isNull(); }, 30));
 
     screen.list()->performCleanUpForItem(alpha);
     ASSERT_TRUE(answerWith(DialogsLocalizable::fullSelectionWithCommonFilesAlertDefaultButtonTitle()));

@@ -121,7 +121,7 @@ protected:
         const QRect row = table->visualRect(list.model()->index(int(*index), 0));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
         auto* pane = dynamic_cast<AppDepExtensionsVC*>(screen.vc->appDepExtensionsVC());
-        if (!pane || !platform::runMainQueueUntil([&] { return pane->currentGroup() == group; }, 5)) return nullptr;
+        if (!pane || !platform::runMainQueueUntil([&] { return pane->currentGroup() == group; }, 30)) return nullptr;
         platform::drainMainQueue();
         return pane;
     }

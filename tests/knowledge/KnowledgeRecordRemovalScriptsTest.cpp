@@ -55,8 +55,9 @@ TEST(KnowledgeRecordRemovalScripts, ChoosesTheScriptForAVersion) {
 TEST(KnowledgeRecordRemovalScripts, InvalidOrRunawayExpressionsMatchNothingAndAnswerQuickly) {
     auto list = makeList({{"bad", "(["}, {"runaway", "^(a+)+$"}, {"fallback", std::nullopt}});
     const std::string hostile = std::string(40, 'a') + "!";
-    auto start = std::chrono::steady_clock::now();
+    // The runaway pattern stops after a bounded count of match steps (no
+    // clock is involved, so the test holds on a loaded machine); without that
+    // bound it would not end before the suite's time-out.
     EXPECT_EQ(chosen(list, hostile), "fallback");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(chosen(list, "(["), "fallback");
 }

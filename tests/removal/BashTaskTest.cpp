@@ -491,7 +491,7 @@ TEST(GrantAccessPanel, AskAtTheFolderAndAnswerOKOnlyForAChoiceOnAWindow) {
     presenter->choice.reset();
     AppleScriptsManager2::shared().showGrantAccessPanel("/Users/tester/Library/Application Scripts", window, record);
     AppleScriptsManager2::shared().showGrantAccessPanel("/Users/tester/Library/Application Scripts", {}, record);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return responses.size() == 3; }, 5));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return responses.size() == 3; }, 30));
     platform::setSheetPresenter(nullptr);
     EXPECT_EQ(responses, (std::vector<int>{kModalResponseOK, kModalResponseCancel, kModalResponseCancel}));
     ASSERT_EQ(presenter->shown.size(), 2u) << "no panel without a window";

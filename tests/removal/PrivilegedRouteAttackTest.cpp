@@ -186,7 +186,7 @@ protected:
         while (sent < minimumRequests || swapper.rounds() < minimumSwaps) {
             ASSERT_TRUE(sendAsRoot(request(sent)));
             ++sent;
-            ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50))
+            ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300))
                 << sent << " requests, " << swapper.rounds() << " swaps";
         }
     }

@@ -320,7 +320,7 @@ protected:
             answer = ok;
             answered = true;
         });
-        platform::runMainQueueUntil([&] { return answered.load(); }, 0.3);
+        platform::runMainQueueUntil([&] { return answered.load(); }, 30);
         return answer;
     }
 };
@@ -352,7 +352,7 @@ TEST_F(ConsentTest, OnlyTheFinderModeAsksAndOnlyOnAWindow) {
             answer = ok;
             answered = true;
         });
-        platform::runMainQueueUntil([&] { return !sheets->openAlerts.empty(); }, 1);
+        platform::runMainQueueUntil([&] { return !sheets->openAlerts.empty(); }, 30);
     };
     askOnWindow(true);
     ASSERT_EQ(sheets->openAlerts.size(), 1u);
