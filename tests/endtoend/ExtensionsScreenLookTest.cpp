@@ -27,6 +27,14 @@
 #include "lists/AppDependenciesContainerController.h"
 #include "lists/filespanel/AppDependenciesVC.h"
 #include "settings/UserDefaultsSettings.h"
+#include "extensions/LaunchAgentExtItem.h"
+#include "platform/Bundle.h"
+#include "platform/LaunchdJobs.h"
+#include "platform/Process.h"
+#include "platform/PropertyList.h"
+#include "removal/BashSudoLauncher.h"
+#include "removal/BashTasksManager.h"
+#include "support/ProgramImages.h"
 #include "shell/CategorySwitch.h"
 #include "support/SampleMacMainWindow.h"
 #include "ui-kit/GroupLabelWithIconCell.h"
@@ -225,6 +233,74 @@ TEST_F(ExtensionsScreenLookTest, GroupsByKindByNameAndEmpty) {
     EXPECT_LE(std::abs(middle.y() - emptyMiddle.y()), 1);
     EXPECT_EQ(pane->noExtensionLabel()->text().toStdString(), "No screen savers found.");
     grabWindow("MainWindowExtensionsEmptyGroup");
+}
+
+
+// A click on a launch agent's switch runs launchctl through the program's own
+// task runner and the command stand-ins; the switch and the group's count
+// show the outcome as soon as the command has answered, in both directions.
+TEST_F(ExtensionsScreenLookTest, ASwitchShowsTheOutcomeOfItsClickAtOnce) {
+    const fs::path app(BRISQO_PRO_APP_DIR);
+    m_bundle.root().write(std::string(kProgramBundlePath) + "/Contents/Info.plist",
+                          platform::toXmlPropertyList(platform::PlistDict{
+                              {"CFBundleIdentifier", "com.quorvel.Brisqo-Pro"}, {"CFBundleName", "Brisqo Pro"}}));
+    platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kProgramBundlePath));
+    fs::copy_file(app / "Contents/Resources/astask3.db",
+                  m_bundle.root().phys(std::string(kProgramBundlePath) + "/Contents/Resources/astask3.db"),
+                  fs::copy_options::overwrite_existing);
+    platform::setCommandShimsFolder((app / "Contents/Helpers/shims").string());
+    BashSudoLauncher::setHelperProgram((app / "Contents/Helpers/brisqo-root-helper").string());
+    BashSudoLauncher::setLauncherCommand(
+        {"/bin/bash", BRISQO_TEST_STAND_IN_LAUNCHER, m_bundle.root().phys("/prompts"), m_bundle.root().phys("/refuse")});
+    BashTasksManager::resetSharedForTesting();
+    struct Undo {
+        ~Undo() {
+            BashTasksManager::resetSharedForTesting();
+            BashSudoLauncher::setLauncherCommand({});
+            BashSudoLauncher::setHelperProgram("");
+            platform::setCommandShimsFolder("");
+        }
+    } undo;
+
+    AppListExtensionsVC* list = switchToExtensions();
+    ASSERT_NE(list, nullptr);
+    AppDepExtensionsVC* pane = choose(*list, ExtGroupTypeLaunchAgents);
+    ASSERT_NE(pane, nullptr);
+    std::shared_ptr<GenericExtItem> reminder;
+    for (const auto& item : pane->currentGroup()->items())
+        if (auto agent = std::dynamic_pointer_cast<LaunchAgentExtItem>(item);
+            agent && agent->label() == std::optional<std::string>("net.sampleco.reminder"))
+            reminder = item;
+    ASSERT_NE(reminder, nullptr);
+    auto userLabels = [] {
+        std::vector<std::string> out;
+        for (const auto& job : platform::launchdJobDictionaries(platform::LaunchdDomain::User))
+            out.push_back(platform::plistString(job, "Label").value_or(""));
+        return out;
+    };
+    auto loaded = [&] {
+        const auto labels = userLabels();
+        return std::find(labels.begin(), labels.end(), "net.sampleco.reminder") != labels.end();
+    };
+    ASSERT_TRUE(reminder->isEnabled());
+    ASSERT_TRUE(loaded());
+    const auto group = pane->currentGroup();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        const int64_t enabledBefore = group->countOfEnabledItems();
+        auto* cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(reminder));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->enableButton(), nullptr);
+        QTest::mouseClick(cell->enableButton(), Qt::LeftButton, {}, cell->enableButton()->rect().center());
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return loaded() == on; }, 30)) << "launchctl never ran";
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return reminder->isEnabled() == on; }, 30))
+            << "the item kept its state";
+        platform::drainMainQueue();
+        cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(reminder));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->enableButton()->isOn(), on);
+        EXPECT_EQ(group->countOfEnabledItems(), on ? enabledBefore + 1 : enabledBefore - 1);
+    }
 }
 
 }  // namespace
