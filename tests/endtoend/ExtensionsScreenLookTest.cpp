@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -266,40 +267,46 @@ TEST_F(ExtensionsScreenLookTest, ASwitchShowsTheOutcomeOfItsClickAtOnce) {
     ASSERT_NE(list, nullptr);
     AppDepExtensionsVC* pane = choose(*list, ExtGroupTypeLaunchAgents);
     ASSERT_NE(pane, nullptr);
-    std::shared_ptr<GenericExtItem> reminder;
-    for (const auto& item : pane->currentGroup()->items())
-        if (auto agent = std::dynamic_pointer_cast<LaunchAgentExtItem>(item);
-            agent && agent->label() == std::optional<std::string>("net.sampleco.reminder"))
-            reminder = item;
-    ASSERT_NE(reminder, nullptr);
-    auto userLabels = [] {
-        std::vector<std::string> out;
-        for (const auto& job : platform::launchdJobDictionaries(platform::LaunchdDomain::User))
-            out.push_back(platform::plistString(job, "Label").value_or(""));
-        return out;
+    // The user's own agent, in the user's domain; as root, also a daemon of
+    // the system's folder, switched through the privileged helper.
+    struct Case {
+        const char* label;
+        platform::LaunchdDomain domain;
     };
-    auto loaded = [&] {
-        const auto labels = userLabels();
-        return std::find(labels.begin(), labels.end(), "net.sampleco.reminder") != labels.end();
-    };
-    ASSERT_TRUE(reminder->isEnabled());
-    ASSERT_TRUE(loaded());
+    std::vector<Case> cases{{"net.sampleco.reminder", platform::LaunchdDomain::User}};
+    if (::geteuid() == 0) cases.push_back({"net.sampleco.daemon", platform::LaunchdDomain::System});
     const auto group = pane->currentGroup();
-    for (bool on : {false, true}) {
-        SCOPED_TRACE(on ? "switched on" : "switched off");
-        const int64_t enabledBefore = group->countOfEnabledItems();
-        auto* cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(reminder));
-        ASSERT_NE(cell, nullptr);
-        ASSERT_NE(cell->enableButton(), nullptr);
-        QTest::mouseClick(cell->enableButton(), Qt::LeftButton, {}, cell->enableButton()->rect().center());
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return loaded() == on; }, 30)) << "launchctl never ran";
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return reminder->isEnabled() == on; }, 30))
-            << "the item kept its state";
-        platform::drainMainQueue();
-        cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(reminder));
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->enableButton()->isOn(), on);
-        EXPECT_EQ(group->countOfEnabledItems(), on ? enabledBefore + 1 : enabledBefore - 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::shared_ptr<GenericExtItem> shown;
+        for (const auto& item : group->items())
+            if (auto agent = std::dynamic_pointer_cast<LaunchAgentExtItem>(item);
+                agent && agent->label() == std::optional<std::string>(c.label))
+                shown = item;
+        ASSERT_NE(shown, nullptr);
+        auto loaded = [&] {
+            for (const auto& job : platform::launchdJobDictionaries(c.domain))
+                if (platform::plistString(job, "Label") == std::optional<std::string>(c.label)) return true;
+            return false;
+        };
+        ASSERT_TRUE(shown->isEnabled());
+        ASSERT_TRUE(loaded());
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(on ? "switched on" : "switched off");
+            const int64_t enabledBefore = group->countOfEnabledItems();
+            auto* cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(shown));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_NE(cell->enableButton(), nullptr);
+            QTest::mouseClick(cell->enableButton(), Qt::LeftButton, {}, cell->enableButton()->rect().center());
+            ASSERT_TRUE(platform::runMainQueueUntil([&] { return loaded() == on; }, 30)) << "launchctl never ran";
+            ASSERT_TRUE(platform::runMainQueueUntil([&] { return shown->isEnabled() == on; }, 30))
+                << "the item kept its state";
+            platform::drainMainQueue();
+            cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(shown));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->enableButton()->isOn(), on);
+            EXPECT_EQ(group->countOfEnabledItems(), on ? enabledBefore + 1 : enabledBefore - 1);
+        }
     }
 }
 
