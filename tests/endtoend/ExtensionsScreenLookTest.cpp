@@ -10,6 +10,7 @@
 #include <QTest>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <variant>
@@ -267,17 +268,22 @@ TEST_F(ExtensionsScreenLookTest, ASwitchShowsTheOutcomeOfItsClickAtOnce) {
     ASSERT_NE(list, nullptr);
     AppDepExtensionsVC* pane = choose(*list, ExtGroupTypeLaunchAgents);
     ASSERT_NE(pane, nullptr);
-    // The user's own agent, in the user's domain; as root, also a daemon of
-    // the system's folder, switched through the privileged helper.
+    // The user's own agent, in the user's domain. As root also the system's
+    // job files: an agent whose root command is refused (the user's command
+    // alone loads it into the user's session, and the switch shows what
+    // launchd holds, as a rescan would) and a daemon switched through the
+    // privileged helper.
     struct Case {
         const char* label;
-        platform::LaunchdDomain domain;
+        bool refused = false;
     };
-    std::vector<Case> cases{{"net.sampleco.reminder", platform::LaunchdDomain::User}};
-    if (::geteuid() == 0) cases.push_back({"net.sampleco.daemon", platform::LaunchdDomain::System});
+    std::vector<Case> cases{{"net.sampleco.reminder"}};
+    if (::geteuid() == 0) cases.insert(cases.end(), {{"net.sampleco.updater", true}, {"net.sampleco.daemon"}});
     const auto group = pane->currentGroup();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.refused) std::ofstream(m_bundle.root().phys("/refuse")) << "";
+        else fs::remove(m_bundle.root().phys("/refuse"));
         std::shared_ptr<GenericExtItem> shown;
         for (const auto& item : group->items())
             if (auto agent = std::dynamic_pointer_cast<LaunchAgentExtItem>(item);
@@ -285,13 +291,14 @@ TEST_F(ExtensionsScreenLookTest, ASwitchShowsTheOutcomeOfItsClickAtOnce) {
                 shown = item;
         ASSERT_NE(shown, nullptr);
         auto loaded = [&] {
-            for (const auto& job : platform::launchdJobDictionaries(c.domain))
-                if (platform::plistString(job, "Label") == std::optional<std::string>(c.label)) return true;
+            for (auto domain : {platform::LaunchdDomain::User, platform::LaunchdDomain::System})
+                for (const auto& job : platform::launchdJobDictionaries(domain))
+                    if (platform::plistString(job, "Label") == std::optional<std::string>(c.label)) return true;
             return false;
         };
-        ASSERT_TRUE(shown->isEnabled());
-        ASSERT_TRUE(loaded());
-        for (bool on : {false, true}) {
+        ASSERT_EQ(shown->isEnabled(), loaded());
+        const bool first = !loaded();
+        for (bool on : {first, !first}) {
             SCOPED_TRACE(on ? "switched on" : "switched off");
             const int64_t enabledBefore = group->countOfEnabledItems();
             auto* cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(shown));
