@@ -27,6 +27,7 @@
 #include "lists/filespanel/AppDependenciesVC.h"
 #include "onboarding/HowToUseAppOverlayVC.h"
 #include "platform/Workspace.h"
+#include "preferences/PreferencesWC.h"
 #include "platform/Dispatch.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
@@ -207,6 +208,7 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     const int status = app.exec();
     delegate->applicationWillTerminate();
     closePromotionWindows();
+    PreferencesWC::releaseShared();
     endpoint.reset();
     // The log of removed files is the user's record of what went where: it is
     // written before the quit stops the queues.

@@ -10,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/LaunchServices.h"
+#include "platform/LaunchdJobs.h"
 #include "platform/Root.h"
 
 namespace {
@@ -47,6 +48,13 @@ bool EnableItemManager::isSystemJobFile(const std::string& path) {
     return true;
 }
 
+bool EnableItemManager::isJobLoaded(const std::string& label) {
+    for (auto domain : {platform::LaunchdDomain::User, platform::LaunchdDomain::System})
+        for (const auto& job : platform::launchdJobDictionaries(domain))
+            if (platform::plistString(job, "Label") == std::optional<std::string>(label)) return true;
+    return false;
+}
+
 void EnableItemManager::runLaunchAgentCommand(std::vector<std::string> command, const std::optional<std::string>& jobFile,
                                               std::function<void(bool)> completion) {
     // A job goes only into the domain of its folder: the user's own job
@@ -71,7 +79,7 @@ void EnableItemManager::enableLaunchAgentItemWithCompletion(const std::shared_pt
         return answerAtOnce(completion);
     std::vector<std::string> command{"launchctl", "load", "-wF", platform::toPhysical(*item->executablePath())};
     runLaunchAgentCommand(std::move(command), item->executablePath(), [item, completion = std::move(completion)](bool success) {
-        item->setIsEnabled(success);
+        item->setIsEnabled(isJobLoaded(*item->label()));
         if (completion) completion(success);
     });
 }
@@ -81,7 +89,7 @@ void EnableItemManager::disableLaunchAgentItemWithCompletion(const std::shared_p
     if (!item || !item->label() || !isAcceptableLabel(*item->label())) return answerAtOnce(completion);
     std::vector<std::string> command{"launchctl", "remove", *item->label()};
     runLaunchAgentCommand(std::move(command), item->executablePath(), [item, completion = std::move(completion)](bool success) {
-        item->setIsEnabled(!success);
+        item->setIsEnabled(isJobLoaded(*item->label()));
         if (completion) completion(success);
     });
 }

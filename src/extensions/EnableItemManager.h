@@ -32,9 +32,12 @@ public:
 
     // launchctl load -wF on the job file, into the domain of its folder: a
     // system job file (isSystemJobFile) first as the user, then as root, the
-    // item's state following the root command's outcome; any other job file
-    // as the user alone. NO at once, with nothing run, for a job whose label
-    // launchctl may not be given.
+    // answer being the root command's outcome; any other job file as the
+    // user alone. Once the commands have run, the item shows whether launchd
+    // holds the job in either domain, as a scan would find it: the user's
+    // command alone may have loaded (or removed) it where root's was refused.
+    // NO at once, with nothing run, for a job whose label launchctl may not
+    // be given.
     void enableLaunchAgentItemWithCompletion(const std::shared_ptr<LaunchAgentExtItem>& item,
                                              std::function<void(bool)> completion);
     // launchctl remove with the job's label, the same way.
@@ -82,6 +85,9 @@ public:
     // /Library/LaunchDaemons, a regular file that root owns and nobody else
     // may write, in folders that only root may write.
     static bool isSystemJobFile(const std::string& path);
+    // Whether launchd holds a job of that label, in the user's domain or the
+    // system's (the scan's rule for an agent's state).
+    static bool isJobLoaded(const std::string& label);
     // A bundle identifier that may name a file: an acceptable label without "..".
     static bool isAcceptableBundleID(std::string_view bundleID);
 

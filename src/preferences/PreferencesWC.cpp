@@ -23,7 +23,9 @@ PreferencesWC::PreferencesWC() = default;
 
 PreferencesWC* PreferencesWC::sharedControllerIfAny() { return sharedController().get(); }
 
-void PreferencesWC::resetForTesting() { sharedController().reset(); }
+void PreferencesWC::releaseShared() { sharedController().reset(); }
+
+void PreferencesWC::resetForTesting() { releaseShared(); }
 
 void PreferencesWC::ShowPreferences() {
     auto& controller = sharedController();

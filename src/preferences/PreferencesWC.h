@@ -27,7 +27,12 @@ public:
     static void ShowPreferences();
     // The controller, nullptr before the first ShowPreferences.
     static PreferencesWC* sharedControllerIfAny();
-    // Tests: forgets the controller and closes its window.
+    // Closes the window and forgets the controller. The program calls it at
+    // quit, while the application still exists: a window left to the
+    // process's exit would be destroyed after the application, by a thread
+    // Qt no longer knows (its views then start timers Qt refuses, or crash).
+    static void releaseShared();
+    // Tests: the same.
     static void resetForTesting();
 
     PreferencesWindow* window() const { return m_window.get(); }

@@ -1,7 +1,9 @@
 // SIGTERM (a logout, a shutdown, a kill) ends the program promptly whatever
 // waits for an answer: each kind of sheet, alert and panel the program shows
 // is left open, and the program must be gone within five seconds of the
-// signal, with exit code 0.
+// signal, with exit code 0, and without a word from Qt about timers used
+// from a thread it does not know (an object with a timer outliving the
+// application, destroyed by the process's exit).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -35,6 +37,7 @@ const ShownCase kShown[] = {
     {"folder-panel", "FolderOpenPanel"},
     {"report-save-panel", "reportSavePanel"},
     {"open-app-panel", "OpenAppPanel"},
+    {"preferences", "uaid:PreferencesWindow"},
 };
 
 bool waitFor(const std::function<bool()>& condition, int seconds) {
@@ -99,6 +102,9 @@ TEST_P(EndsOnSigterm, WhileItWaitsForAnAnswer) {
     // The bound is the promise made to a logout, not a measurement.
     EXPECT_TRUE(program.waitForEnd(5)) << "still running 5 s after SIGTERM\n" << program.report();
     EXPECT_EQ(program.exitCode(), 0) << program.report();
+    const std::string output = program.report();
+    for (const char* warning : {"QBasicTimer", "Timers cannot", "QObject::startTimer", "QObject::killTimer"})
+        EXPECT_EQ(output.find(warning), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, EndsOnSigterm, ::testing::ValuesIn(kShown), [](const auto& info) {

@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <variant>
@@ -27,6 +29,14 @@
 #include "lists/AppDependenciesContainerController.h"
 #include "lists/filespanel/AppDependenciesVC.h"
 #include "settings/UserDefaultsSettings.h"
+#include "extensions/LaunchAgentExtItem.h"
+#include "platform/Bundle.h"
+#include "platform/LaunchdJobs.h"
+#include "platform/Process.h"
+#include "platform/PropertyList.h"
+#include "removal/BashSudoLauncher.h"
+#include "removal/BashTasksManager.h"
+#include "support/ProgramImages.h"
 #include "shell/CategorySwitch.h"
 #include "support/SampleMacMainWindow.h"
 #include "ui-kit/GroupLabelWithIconCell.h"
@@ -225,6 +235,86 @@ TEST_F(ExtensionsScreenLookTest, GroupsByKindByNameAndEmpty) {
     EXPECT_LE(std::abs(middle.y() - emptyMiddle.y()), 1);
     EXPECT_EQ(pane->noExtensionLabel()->text().toStdString(), "No screen savers found.");
     grabWindow("MainWindowExtensionsEmptyGroup");
+}
+
+
+// A click on a launch agent's switch runs launchctl through the program's own
+// task runner and the command stand-ins; the switch and the group's count
+// show the outcome as soon as the command has answered, in both directions.
+TEST_F(ExtensionsScreenLookTest, ASwitchShowsTheOutcomeOfItsClickAtOnce) {
+    const fs::path app(BRISQO_PRO_APP_DIR);
+    m_bundle.root().write(std::string(kProgramBundlePath) + "/Contents/Info.plist",
+                          platform::toXmlPropertyList(platform::PlistDict{
+                              {"CFBundleIdentifier", "com.quorvel.Brisqo-Pro"}, {"CFBundleName", "Brisqo Pro"}}));
+    platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kProgramBundlePath));
+    fs::copy_file(app / "Contents/Resources/astask3.db",
+                  m_bundle.root().phys(std::string(kProgramBundlePath) + "/Contents/Resources/astask3.db"),
+                  fs::copy_options::overwrite_existing);
+    platform::setCommandShimsFolder((app / "Contents/Helpers/shims").string());
+    BashSudoLauncher::setHelperProgram((app / "Contents/Helpers/brisqo-root-helper").string());
+    BashSudoLauncher::setLauncherCommand(
+        {"/bin/bash", BRISQO_TEST_STAND_IN_LAUNCHER, m_bundle.root().phys("/prompts"), m_bundle.root().phys("/refuse")});
+    BashTasksManager::resetSharedForTesting();
+    struct Undo {
+        ~Undo() {
+            BashTasksManager::resetSharedForTesting();
+            BashSudoLauncher::setLauncherCommand({});
+            BashSudoLauncher::setHelperProgram("");
+            platform::setCommandShimsFolder("");
+        }
+    } undo;
+
+    AppListExtensionsVC* list = switchToExtensions();
+    ASSERT_NE(list, nullptr);
+    AppDepExtensionsVC* pane = choose(*list, ExtGroupTypeLaunchAgents);
+    ASSERT_NE(pane, nullptr);
+    // The user's own agent, in the user's domain. As root also the system's
+    // job files: an agent whose root command is refused (the user's command
+    // alone loads it into the user's session, and the switch shows what
+    // launchd holds, as a rescan would) and a daemon switched through the
+    // privileged helper.
+    struct Case {
+        const char* label;
+        bool refused = false;
+    };
+    std::vector<Case> cases{{"net.sampleco.reminder"}};
+    if (::geteuid() == 0) cases.insert(cases.end(), {{"net.sampleco.updater", true}, {"net.sampleco.daemon"}});
+    const auto group = pane->currentGroup();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.refused) std::ofstream(m_bundle.root().phys("/refuse")) << "";
+        else fs::remove(m_bundle.root().phys("/refuse"));
+        std::shared_ptr<GenericExtItem> shown;
+        for (const auto& item : group->items())
+            if (auto agent = std::dynamic_pointer_cast<LaunchAgentExtItem>(item);
+                agent && agent->label() == std::optional<std::string>(c.label))
+                shown = item;
+        ASSERT_NE(shown, nullptr);
+        auto loaded = [&] {
+            for (auto domain : {platform::LaunchdDomain::User, platform::LaunchdDomain::System})
+                for (const auto& job : platform::launchdJobDictionaries(domain))
+                    if (platform::plistString(job, "Label") == std::optional<std::string>(c.label)) return true;
+            return false;
+        };
+        ASSERT_EQ(shown->isEnabled(), loaded());
+        const bool first = !loaded();
+        for (bool on : {first, !first}) {
+            SCOPED_TRACE(on ? "switched on" : "switched off");
+            const int64_t enabledBefore = group->countOfEnabledItems();
+            auto* cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(shown));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_NE(cell->enableButton(), nullptr);
+            QTest::mouseClick(cell->enableButton(), Qt::LeftButton, {}, cell->enableButton()->rect().center());
+            ASSERT_TRUE(platform::runMainQueueUntil([&] { return loaded() == on; }, 30)) << "launchctl never ran";
+            ASSERT_TRUE(platform::runMainQueueUntil([&] { return shown->isEnabled() == on; }, 30))
+                << "the item kept its state";
+            platform::drainMainQueue();
+            cell = pane->itemCellAtRow(pane->outlineModel()->indexForItem(shown));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->enableButton()->isOn(), on);
+            EXPECT_EQ(group->countOfEnabledItems(), on ? enabledBefore + 1 : enabledBefore - 1);
+        }
+    }
 }
 
 }  // namespace

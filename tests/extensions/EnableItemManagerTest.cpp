@@ -26,6 +26,7 @@
 #include "removal/BashTaskFactory.h"
 #include "removal/CustomBashScript.h"
 #include "support/SourceTree.h"
+#include "ShellTaskRoutes.h"
 
 namespace fs = std::filesystem;
 
@@ -270,6 +271,56 @@ TEST_F(EnableItemManagerTest, ItemsThatCannotBeSwitchedAnswerNoAtOnceWithNothing
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return removed.has_value(); }));
     EXPECT_TRUE(*removed);
     EXPECT_TRUE(runs.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The same switches through the program's own task runner: the user's
+// commands through the stored task starter, root's through the privileged
+// helper, each with the launchctl stand-in.
+class EnableItemManagerRealTasksTest : public ExtFixture {
+protected:
+    void SetUp() override {
+        ExtFixture::SetUp();
+        routes = std::make_unique<ShellTaskRoutes>(root, "com.quorvel.Brisqo-Pro");
+    }
+    void TearDown() override {
+        routes.reset();
+        ExtFixture::TearDown();
+    }
+    static std::vector<std::string> labels(LaunchdDomain domain) {
+        std::vector<std::string> out;
+        for (const auto& job : platform::launchdJobDictionaries(domain)) out.push_back(*platform::plistString(job, "Label"));
+        return out;
+    }
+    static std::optional<bool> answer(const std::function<void(std::function<void(bool)>)>& operation) {
+        std::optional<bool> result;
+        operation([&](bool ok) { result = ok; });
+        platform::runMainQueueUntil([&] { return result.has_value(); }, 30);
+        return result;
+    }
+    std::unique_ptr<ShellTaskRoutes> routes;
+    std::shared_ptr<GenericExtGroup> agents =
+        GenericExtGroup::initWithTypeAndContentPath<LaunchAgentsExtGroup>(ExtGroupTypeLaunchAgents, std::nullopt);
+};
+
+TEST_F(EnableItemManagerRealTasksTest, ASwitchedAgentShowsItsNewStateAsSoonAsTheCommandAnswers) {
+    auto& manager = EnableItemManager::sharedManager();
+    const std::string path = home + "/Library/LaunchAgents/net.sampleco.reminder.plist";
+    root.mkdir(platform::deletingLastPathComponent(path));
+    ASSERT_TRUE(platform::writePropertyList(path, PlistValue(PlistDict{{"Label", "net.sampleco.reminder"}})));
+    ASSERT_TRUE(platform::addLaunchdJob(LaunchdDomain::User, {{"Label", "net.sampleco.reminder"}}));
+    auto item = GenericExtItem::initWithGroupEnableStateAndContentPath<LaunchAgentExtItem>(agents, true, path);
+
+    ASSERT_EQ(answer([&](auto c) { manager.disableLaunchAgentItemWithCompletion(item, c); }), true);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_TRUE(labels(LaunchdDomain::User).empty());
+
+    ASSERT_EQ(answer([&](auto c) { manager.enableLaunchAgentItemWithCompletion(item, c); }), true);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(labels(LaunchdDomain::User), std::vector<std::string>{"net.sampleco.reminder"});
 }
 
 }  // namespace

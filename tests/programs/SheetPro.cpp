@@ -1,6 +1,7 @@
 // Brisqo_Pro that, on its first turn, shows one kind of sheet, alert or panel
 // (named by BRISQO_TEST_SHOW) and leaves it open, for the tests that end the
-// program with SIGTERM while it waits for an answer. Each is shown the way the
+// program with SIGTERM while it waits for an answer (or, for "preferences",
+// with the program's own preferences window open). Each is shown the way the
 // program's own code shows it, through the same presenters.
 #include <QApplication>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/SheetPresenter.h"
+#include "preferences/PreferencesWC.h"
 #include "pro/ProProgram.h"
 #include "shell/OpenAppPanel.h"
 #include "shell/QtReportSavePanel.h"
@@ -72,6 +74,9 @@ void show(const std::string& kind) {
                                                              [](std::optional<std::string>) {});
     } else if (kind == "report-save-panel") {
         QtReportSavePanel().chooseReportPath("Report.txt", "txt", [](std::optional<std::string>) {});
+    } else if (kind == "preferences") {
+        // The program's one preferences window, kept by the program to its end.
+        PreferencesWC::ShowPreferences();
     } else if (kind == "open-app-panel") {
         OpenAppPanel().open([](std::optional<std::vector<std::string>>) {});
     } else {
