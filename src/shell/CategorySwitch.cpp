@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QVariantAnimation>
 
@@ -22,8 +23,8 @@ namespace {
 
 constexpr int kSwitchHeight = 40;
 constexpr int kIconSize = 24;
-constexpr int kIconTextSpacing = 8;
-constexpr int kContentMargin = 8;
+constexpr int kIconTextSpacing = 5;
+constexpr int kContentMargin = 2;
 constexpr int kBadgeHeight = 15;
 constexpr int kBadgeGap = 1;
 constexpr double kSlotIconOnlyWidth = 70;
@@ -36,6 +37,21 @@ void fillBackground(QWidget* view, const Color& color) {
     palette.setColor(QPalette::Window, color.toQColor());
     view->setPalette(palette);
 }
+
+// A name that ends in "…" where its slot is too narrow for it, instead of
+// being cut off mid-letter.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
 
 }  // namespace
 
@@ -149,7 +165,7 @@ QWidget* CategorySwitchElement::view() {
     m_iconForAnimation->setGeometry(0, 0, kIconSize, kIconSize);
     m_iconForAnimationEffect = new QGraphicsOpacityEffect(m_iconForAnimation);
     m_iconForAnimation->setGraphicsEffect(m_iconForAnimationEffect);
-    m_label = new QLabel(m_contentContainer);
+    m_label = new ElidingLabel(m_contentContainer);
     m_label->setObjectName(QStringLiteral("label"));
     m_label->setTextFormat(Qt::PlainText);
     // A narrow pane cuts the name rather than widening the slot.
@@ -158,7 +174,7 @@ QWidget* CategorySwitchElement::view() {
     labelPalette.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(labelPalette);
     QFont font = m_label->font();
-    font.setPixelSize(13);
+    font.setPixelSize(12);
     font.setBold(true);
     m_label->setFont(font);
     row->addStretch(1);

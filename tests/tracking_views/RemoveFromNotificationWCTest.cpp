@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <filesystem>
@@ -138,6 +139,10 @@ protected:
 TEST_F(RemoveFromNotificationWCTest, AMessageShowsTheReportedPathsAndTheApplicationsFilesInTheReviewPanel) {
     auto& window = openWithMessage();
     ASSERT_TRUE(window.window()->isVisible());
+    // It opens in the middle of the screen, not at its corner.
+    const QRect screen = window.window()->screen()->availableGeometry();
+    EXPECT_LE((window.window()->geometry().center() - screen.center()).manhattanLength(), 2)
+        << window.window()->x() << "," << window.window()->y();
     // The reported paths first, then Alpha's files that are still there
     // (its cache listed once, whichever source named it first). The files
     // Beta uses too are never added: the window asks no shared-files question.
