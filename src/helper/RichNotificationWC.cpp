@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <mutex>
 
 #include "foundation/StringUtils.h"
@@ -22,6 +23,7 @@
 #include "ui-kit/ImageLibrary.h"
 
 namespace {
+constexpr int kButtonTitlePadding = 12;
 std::mutex g_hooksMutex;
 RichNotificationWC::CopyTest g_copyTest;
 std::function<void(const std::string&)> g_urlOpener;
@@ -38,8 +40,20 @@ RichNotificationWindow::RichNotificationWindow(RichNotificationWC* controller) :
     setFixedSize(kSize);
 }
 
-QPoint RichNotificationWindow::originOnScreen(const QRect& screen) {
-    return {screen.x() + screen.width() - 20 - kSize.width(), screen.y() + 40};
+QPoint RichNotificationWindow::originOnScreen(const QRect& screen, QSize size) {
+    return {screen.x() + screen.width() - 20 - size.width(), screen.y() + 40};
+}
+
+void RichNotificationWindow::fitToContent() {
+    // The window keeps its size unless its content needs more: a wider font
+    // must never push the buttons past the window's edge.
+    QLayout* content = layout();
+    if (!content) return;
+    content->activate();
+    const int width = std::max(kSize.width(), content->totalMinimumSize().width());
+    const int height = std::max({kSize.height(), content->totalMinimumSize().height(),
+                                 content->hasHeightForWidth() ? content->totalHeightForWidth(width) : 0});
+    setFixedSize(width, height);
 }
 
 void RichNotificationWindow::changeEvent(QEvent* event) {
@@ -114,6 +128,11 @@ void RichNotificationWC::windowDidLoad() {
     m_completeButton = new GrayTextButton(
         QString::fromStdString(RichNotificationWCLocalizable::completeUninstallButtonTitle()), view);
     m_completeButton->setObjectName("completeUninstallButton");
+    // The buttons draw their own titles: each keeps room for its whole title.
+    for (QPushButton* button : {static_cast<QPushButton*>(m_closeButton), static_cast<QPushButton*>(m_completeButton)}) {
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonTitlePadding);
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
     buttons->addWidget(m_closeButton);
     buttons->addWidget(m_completeButton);
     layout->addLayout(buttons);
@@ -121,6 +140,7 @@ void RichNotificationWC::windowDidLoad() {
     m_styles = generateDefaultTextStyles();
     updateText();
     m_titleLabel->setText(QString::fromStdString(RichNotificationWCLocalizable::titleWithAppName(Consts::GetInstance().getMainAppName())));
+    m_window->fitToContent();
     QObject::connect(m_helpButton, &QPushButton::clicked, this, [this] { onShowHelp(); });
     QObject::connect(m_closeButton, &QPushButton::clicked, this, [this] { onNotificationClose(); });
     QObject::connect(m_completeButton, &QPushButton::clicked, this, [this] { onSelectCompleteUninstall(); });
@@ -166,8 +186,9 @@ void RichNotificationWC::addApp(const std::shared_ptr<platform::Bundle>& bundle)
 
 void RichNotificationWC::showNotification() {
     m_window->setWindowOpacity(0.0);
+    m_window->fitToContent();
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_window->move(RichNotificationWindow::originOnScreen(screen->geometry()));
+        m_window->move(RichNotificationWindow::originOnScreen(screen->geometry(), m_window->size()));
     m_window->show();
     auto* animation = new QPropertyAnimation(m_window, "windowOpacity", m_window);
     animation->setDuration(1000);

@@ -41,7 +41,9 @@ public:
     // Its place on a screen (Qt coordinates, the whole screen): the right
     // edge 20 points inside the screen's right edge, the top 40 points below
     // the screen's top.
-    static QPoint originOnScreen(const QRect& screen);
+    static QPoint originOnScreen(const QRect& screen, QSize size = kSize);
+    // At least the fixed size, more where its content needs it.
+    void fitToContent();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -6,7 +6,6 @@
 #include <QPersistentModelIndex>
 #include <QLineEdit>
 #include <QPalette>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -44,6 +43,7 @@
 #include "strings/AppsListLocalizable.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ColoredView.h"
+#include "ui-kit/SpinningProgressIndicator.h"
 #include "ui-kit/UIAccessibilityID.h"
 
 namespace {
@@ -103,9 +103,9 @@ QWidget* AppsListVC::view() {
     sortButton->setFlat(true);
     m_sortByImageView = new QLabel(m_view);
     m_sortByImageView->setObjectName(QStringLiteral("m_sortByImageView"));
-    m_progressIndicator = new QProgressBar(m_view);
-    m_progressIndicator->setRange(0, 0);
-    m_progressIndicator->setTextVisible(false);
+    // A spinning indicator: a busy bar this small draws as a bare coloured
+    // shape between the filter and the sort button.
+    m_progressIndicator = new SpinningProgressIndicator(m_view);
     m_progressIndicator->hide();
     searchTextField = new QLineEdit(m_view);
     m_clearSearchTextButton = new QPushButton(QStringLiteral("×"), m_view);
@@ -265,7 +265,7 @@ void AppsListVC::layoutSubviews() {
     filterButton->setGeometry(8, rowTop, width / 2 - 8, rowHeight);
     sortButton->setGeometry(width / 2, rowTop, width / 2 - 30, rowHeight);
     m_sortByImageView->setGeometry(width - 28, rowTop + (rowHeight - 16) / 2, 16, 16);
-    m_progressIndicator->setGeometry(width / 2 - 24, rowTop + (rowHeight - 12) / 2, 16, 12);
+    m_progressIndicator->setGeometry(width / 2 - 24, rowTop + (rowHeight - 16) / 2, 16, 16);
     applicationsHighlightViewForOverlay->setGeometry(filterButton->geometry());
     sizeHighlightViewForOverlay->setGeometry(sortButton->geometry().united(m_sortByImageView->geometry()));
     const int searchTop = AppsListView::kDashOffsetFromTop;
@@ -603,7 +603,12 @@ void AppsListVC::checkListGlobalStatus() {
 
 void AppsListVC::setProgressIndicatorAnimating(bool animating) {
     m_progressIndicatorAnimating = animating;
-    if (m_progressIndicator) m_progressIndicator->setVisible(animating);
+    if (!m_progressIndicator) return;
+    if (animating)
+        m_progressIndicator->startAnimation();
+    else
+        m_progressIndicator->stopAnimation();
+    m_progressIndicator->setVisible(animating);
 }
 
 // --- Selected entry
@@ -705,6 +710,14 @@ void AppsListVC::checkboxPressedForItem(const AppsContainerPtr& appItem) {
             });
     }
     if (m_dataDisplayController) m_dataDisplayController->selectAndShowItem(appItem.get());
+}
+
+bool AppsListVC::selectFirstAppItemIfNothingSelected() {
+    if (getSelectedAppItem()) return true;
+    AppsContainerPtr first = m_contentPresenter.firstFilteredAppItem();
+    if (!first || !m_dataDisplayController) return false;
+    updateContentWithSelectItem(first);
+    return getSelectedAppItem() != nullptr;
 }
 
 void AppsListVC::selectRowAtIndex(const QModelIndex& row) {

@@ -34,7 +34,7 @@ class AppsListOutlineView;
 class ColoredView;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
+class SpinningProgressIndicator;
 class QPushButton;
 class QWidget;
 
@@ -137,6 +137,9 @@ public:
     // Makes the row's entry the selected one and tells the rows and the
     // files panel; an invalid row (or a section) clears the one-click entry.
     void selectRowAtIndex(const QModelIndex& row);
+    // Selects the first listed entry when none is selected; tells whether an
+    // entry is selected afterwards.
+    bool selectFirstAppItemIfNothingSelected();
     // The entry whose row shows the "Uninstall" button: the selected entry of
     // the applications screen; none on the other screens, during a scan or
     // while the home folder is not readable.
@@ -207,7 +210,7 @@ public:
     // Outlets.
     QLineEdit* searchTextField = nullptr;
     QPushButton* m_clearSearchTextButton = nullptr;
-    QProgressBar* m_progressIndicator = nullptr;
+    SpinningProgressIndicator* m_progressIndicator = nullptr;
     QWidget* m_switchViewContainer = nullptr;
     QPushButton* sortButton = nullptr;
     QLabel* m_sortByImageView = nullptr;

@@ -30,6 +30,11 @@ void AppSearchResultTabOverlayVC::awakeFromNib() {
         m_serviceFilesListTitle->setStringValue(OverlayLocalizable::appSearchResultServiceFilesListTitle());
 }
 
+void AppSearchResultTabOverlayVC::showOverlayOnViewAnimated(QWidget* host, bool animated) {
+    if (showSelectedAppFilesBlock) showSelectedAppFilesBlock();
+    BrisqoBaseOverlayVC::showOverlayOnViewAnimated(host, animated);
+}
+
 void AppSearchResultTabOverlayVC::_resetOverlayKeyFrames() {
     BrisqoBaseOverlayVC::_resetOverlayKeyFrames();
     if (m_removeButtonHightlightArea) m_removeButtonHightlightArea->setFrameFromView(m_removeButton);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 
 #include "onboarding/ArrowContainerView.h"
 #include "onboarding/BrisqoBaseOverlayVC.h"
@@ -20,6 +21,12 @@ public:
     void setRightPanelView(QWidget* view) { m_rightPanelView = view; }
     QWidget* removeButton() const { return m_removeButton; }
     void setRemoveButton(QWidget* view) { m_removeButton = view; }
+    // Run before the slide shows: it puts an application's service files
+    // into the panel, which otherwise may show the overall information the
+    // slide's texts do not describe.
+    std::function<void()> showSelectedAppFilesBlock;
+
+    void showOverlayOnViewAnimated(QWidget* host, bool animated) override;
 
     SlideTextField* selectUnneededField() const { return m_selectUnneededField; }
     SlideTextField* removeTitleLabel() const { return m_removeTitleLabel; }

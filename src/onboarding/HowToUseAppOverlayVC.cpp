@@ -50,6 +50,15 @@ std::vector<std::unique_ptr<OverlayVC>> HowToUseAppOverlayVC::makeSlides(Applica
         rightPanel->setRightPanelView(controller->getRightPanelForOverlay());
         if (BottomBarVC* bar = controller->bottomBarVC()) rightPanel->setRemoveButton(bar->getRemoveButtonForOverlay());
     }
+    // The slide explains the selected application's service files: with
+    // nothing selected, the first application of the list is selected, as a
+    // click on it would.
+    if (list) {
+        QPointer<AppsListVC> weakList = list;
+        rightPanel->showSelectedAppFilesBlock = [weakList] {
+            if (weakList) weakList->selectFirstAppItemIfNothingSelected();
+        };
+    }
     auto drop = std::make_unique<DragAndDropToUninstallOverlayVC>();
 
     std::vector<std::unique_ptr<BrisqoBaseOverlayVC>> pointing;

@@ -1,8 +1,10 @@
 #include "shell/CategorySwitch.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QVariantAnimation>
 
@@ -21,9 +23,10 @@ namespace {
 
 constexpr int kSwitchHeight = 40;
 constexpr int kIconSize = 24;
-constexpr int kIconTextSpacing = 8;
-constexpr int kTextTrailing = 16;
+constexpr int kIconTextSpacing = 5;
+constexpr int kContentMargin = 2;
 constexpr int kBadgeHeight = 15;
+constexpr int kBadgeGap = 1;
 constexpr double kSlotIconOnlyWidth = 70;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -34,6 +37,21 @@ void fillBackground(QWidget* view, const Color& color) {
     palette.setColor(QPalette::Window, color.toQColor());
     view->setPalette(palette);
 }
+
+// A name that ends in "…" where its slot is too narrow for it, instead of
+// being cut off mid-letter.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
 
 }  // namespace
 
@@ -105,11 +123,6 @@ void CategorySwitchElementContainer::setElementController(std::unique_ptr<Catego
     }
 }
 
-int CategorySwitchElementContainer::targetWidth() const {
-    if (widthConstraint.active) return int(widthConstraint.constant);
-    return m_elementController ? m_elementController->contentWidthWithText() : int(widthConstraint.constant);
-}
-
 // ---------------------------------------------------------------------------
 // Tab
 
@@ -131,34 +144,43 @@ QWidget* CategorySwitchElement::view() {
     if (m_view) return m_view;
     m_view = new QWidget;
     m_view->setObjectName(QStringLiteral("CategorySwitchElement"));
+    auto* viewLayout = new QHBoxLayout(m_view);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
     m_contentContainer = new QWidget(m_view);
     m_contentContainer->setObjectName(QStringLiteral("contentContainer"));
+    viewLayout->addWidget(m_contentContainer);
+    // The icon (and the name beside it while selected) sits in the middle of
+    // the slot, so a slot keeps its place and width whichever tab is chosen.
     auto* row = new QHBoxLayout(m_contentContainer);
-    row->setContentsMargins(int(m_iconLeadingConstant), 0, 0, 0);
+    row->setContentsMargins(kContentMargin, 0, kContentMargin, 0);
     row->setSpacing(kIconTextSpacing);
-    auto* iconHolder = new QWidget(m_contentContainer);
-    iconHolder->setFixedSize(kIconSize, kIconSize);
-    m_icon = new QLabel(iconHolder);
+    m_iconHolder = new QWidget(m_contentContainer);
+    m_iconHolder->setFixedSize(kIconSize, kIconSize);
+    m_iconHolder->installEventFilter(this);
+    m_icon = new QLabel(m_iconHolder);
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setGeometry(0, 0, kIconSize, kIconSize);
-    m_iconForAnimation = new QLabel(iconHolder);
+    m_iconForAnimation = new QLabel(m_iconHolder);
     m_iconForAnimation->setObjectName(QStringLiteral("iconImageViewForAnimation"));
     m_iconForAnimation->setGeometry(0, 0, kIconSize, kIconSize);
     m_iconForAnimationEffect = new QGraphicsOpacityEffect(m_iconForAnimation);
     m_iconForAnimation->setGraphicsEffect(m_iconForAnimationEffect);
-    m_label = new QLabel(m_contentContainer);
+    m_label = new ElidingLabel(m_contentContainer);
     m_label->setObjectName(QStringLiteral("label"));
     m_label->setTextFormat(Qt::PlainText);
+    // A narrow pane cuts the name rather than widening the slot.
+    m_label->setMinimumWidth(1);
     QPalette labelPalette = m_label->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(labelPalette);
     QFont font = m_label->font();
-    font.setPixelSize(13);
+    font.setPixelSize(12);
     font.setBold(true);
     m_label->setFont(font);
-    row->addWidget(iconHolder);
+    row->addStretch(1);
+    row->addWidget(m_iconHolder);
     row->addWidget(m_label);
-    row->addStretch();
+    row->addStretch(1);
     m_badgeBackground = new QLabel(m_view);
     m_badgeBackground->setObjectName(QStringLiteral("badgeBackground"));
     m_badgeBackground->setScaledContents(true);
@@ -175,6 +197,14 @@ QWidget* CategorySwitchElement::view() {
     return m_view;
 }
 
+bool CategorySwitchElement::eventFilter(QObject* watched, QEvent* event) {
+    // The badge follows the icon as the layout moves it.
+    if (watched == m_iconHolder && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                    event->type() == QEvent::Show))
+        layoutBadge();
+    return QObject::eventFilter(watched, event);
+}
+
 void CategorySwitchElement::awakeFromNib() {
     m_badgeBackground->hide();
     m_badgeText->hide();
@@ -186,11 +216,6 @@ void CategorySwitchElement::awakeFromNib() {
 
 double CategorySwitchElement::iconForAnimationOpacity() const {
     return m_iconForAnimationEffect ? m_iconForAnimationEffect->opacity() : 0;
-}
-
-int CategorySwitchElement::contentWidthWithText() const {
-    const int labelWidth = m_label ? m_label->fontMetrics().horizontalAdvance(m_label->text()) : 0;
-    return int(m_iconLeadingConstant) + kIconSize + kIconTextSpacing + labelWidth + kTextTrailing;
 }
 
 void CategorySwitchElement::applyDisplaySettings() {
@@ -210,7 +235,6 @@ void CategorySwitchElement::showOnlyIcon() {
     m_textTrailingConstraint.active = false;
     m_onlyIconWidthConstraint.active = true;
     m_container->widthConstraint.active = true;
-    if (m_contentContainer) m_contentContainer->setFixedWidth(int(m_onlyIconWidthConstraint.constant));
 }
 
 void CategorySwitchElement::showIconAndText() {
@@ -218,7 +242,6 @@ void CategorySwitchElement::showIconAndText() {
     m_onlyIconWidthConstraint.active = false;
     m_container->widthConstraint.active = false;
     m_textTrailingConstraint.active = true;
-    if (m_contentContainer) m_contentContainer->setFixedWidth(contentWidthWithText());
 }
 
 int64_t CategorySwitchElement::newestItemsCount() const {
@@ -264,9 +287,10 @@ void CategorySwitchElement::updateBadge() {
 void CategorySwitchElement::layoutBadge() {
     if (!isViewLoaded()) return;
     const int width = int(m_badgeBackgroundWidth);
-    // Over the icon's top right corner.
-    const int x = int(m_iconLeadingConstant) + kIconSize - width / 2;
-    const int y = (kSwitchHeight - kIconSize) / 2 - kBadgeHeight / 3;
+    // Beside the icon's top right corner, never over the icon.
+    const QPoint iconTopRight = m_iconHolder->mapTo(m_view, QPoint(kIconSize, 0));
+    const int x = iconTopRight.x() + kBadgeGap;
+    const int y = std::max(0, iconTopRight.y() - kBadgeHeight / 3);
     m_badgeBackground->setGeometry(x, y, width, kBadgeHeight);
     m_badgeText->setGeometry(0, 0, width, kBadgeHeight);
     m_badgeBackground->raise();
@@ -318,8 +342,6 @@ void CategorySwitchElement::completeSelectionAnimation() {
 CategorySwitch::CategorySwitch() = default;
 
 CategorySwitch::~CategorySwitch() {
-    for (auto& animation : m_widthAnimations)
-        if (animation) animation->stop();
     m_observers.clear();
     // The tabs' views live in the slots of the switch's view.
     for (auto* container : {&m_appsContainer, &m_extensionsContainer, &m_remainsContainer})
@@ -343,9 +365,12 @@ QWidget* CategorySwitch::view() {
         auto* slotView = new ViewWithClickHandler(m_view);
         slotView->setObjectName(QString::fromLatin1(name));
         container->setView(slotView);
-        row->addWidget(slotView);
+        // The three slots share the row equally and never move: a click on a
+        // tab's place selects that tab whichever tab is selected. The
+        // icon-only width is the least a slot gets.
+        slotView->setMinimumWidth(int(kSlotIconOnlyWidth));
+        row->addWidget(slotView, 1);
     }
-    row->addStretch();
     awakeFromNib();
     return m_view;
 }
@@ -360,7 +385,6 @@ void CategorySwitch::awakeFromNib() {
     m_containers = {&m_appsContainer, &m_extensionsContainer, &m_remainsContainer};
     for (auto* container : m_containers)
         connect(container->view(), &ViewWithClickHandler::viewClicked, this, &CategorySwitch::viewClicked);
-    applySlotWidths(0);
     auto& center = platform::NotificationCenter::defaultCenter();
     QPointer<CategorySwitch> self = this;
     m_observers.push_back(center.addObserver(std::string(AppNotification::ScanFinishedNotificationName()),
@@ -417,30 +441,6 @@ CategorySwitchDelegate* CategorySwitch::delegate() const { return m_delegate.get
 
 void CategorySwitch::setDelegate(CategorySwitchDelegate* delegate) { m_delegate.set(delegate); }
 
-void CategorySwitch::applySlotWidths(double duration) {
-    for (auto& animation : m_widthAnimations)
-        if (animation) animation->stop();
-    m_widthAnimations.clear();
-    for (auto* container : m_containers) {
-        QPointer<QWidget> slotView = container->view();
-        if (!slotView) continue;
-        const int target = container->targetWidth();
-        if (duration <= 0 || slotView->width() == target) {
-            slotView->setFixedWidth(target);
-            continue;
-        }
-        auto* animation = new QVariantAnimation(this);
-        animation->setStartValue(slotView->width());
-        animation->setEndValue(target);
-        animation->setDuration(int(duration * 1000));
-        connect(animation, &QVariantAnimation::valueChanged, this, [slotView](const QVariant& value) {
-            if (slotView) slotView->setFixedWidth(value.toInt());
-        });
-        m_widthAnimations.emplace_back(animation);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
-}
-
 void CategorySwitch::showTypeAnimatedCompletion(CategorySwitchElementType type, bool animated,
                                                 std::function<void(bool)> completion) {
     if (!isViewLoaded() || m_isAnimating) {
@@ -453,17 +453,11 @@ void CategorySwitch::showTypeAnimatedCompletion(CategorySwitchElementType type, 
     selectType(type);
     for (auto* container : m_containers)
         if (auto* element = container->elementController()) element->performSelectionAnimation(duration);
-    applySlotWidths(duration);
     QPointer<CategorySwitch> self = this;
     auto finish = [self, type, completion = std::move(completion)] {
         if (!self) return;
-        for (auto& animation : self->m_widthAnimations)
-            if (animation) animation->stop();
-        self->m_widthAnimations.clear();
-        for (auto* container : self->m_containers) {
-            if (container->view()) container->view()->setFixedWidth(container->targetWidth());
+        for (auto* container : self->m_containers)
             if (auto* element = container->elementController()) element->completeSelectionAnimation();
-        }
         self->m_isAnimating = false;
         if (auto* delegate = self->delegate()) delegate->onCategorySwitchSelectedType(self, type);
         if (completion) completion(true);

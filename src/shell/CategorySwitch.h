@@ -77,8 +77,6 @@ public:
     CategorySwitchElement* elementController() const { return m_elementController.get(); }
     // Installs the tab's view in the slot.
     void setElementController(std::unique_ptr<CategorySwitchElement> element);
-    // The slot's width from its own and its tab's constraints.
-    int targetWidth() const;
 
 private:
     QPointer<ViewWithClickHandler> m_view;
@@ -116,8 +114,6 @@ public:
     double iconForAnimationOpacity() const;
     const LayoutConstraint& onlyIconWidthConstraint() const { return m_onlyIconWidthConstraint; }
     const LayoutConstraint& textTrailingConstraint() const { return m_textTrailingConstraint; }
-    // The width of the content while its name shows.
-    int contentWidthWithText() const;
 
     void applyDisplaySettings();
     void showOnlyIcon();
@@ -129,6 +125,7 @@ public:
     void completeSelectionAnimation();
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void awakeFromNib();
     void layoutBadge();
 
@@ -138,6 +135,7 @@ private:
     CategorySwitchElementContainer* m_container = nullptr;
     QPointer<QWidget> m_view;
     QWidget* m_contentContainer = nullptr;
+    QWidget* m_iconHolder = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_iconForAnimation = nullptr;
     QGraphicsOpacityEffect* m_iconForAnimationEffect = nullptr;
@@ -185,7 +183,6 @@ public:
 
 private:
     void awakeFromNib();
-    void applySlotWidths(double duration);
 
     CategorySwitchElementContainer m_appsContainer;
     CategorySwitchElementContainer m_extensionsContainer;
@@ -195,5 +192,4 @@ private:
     WeakDelegate<CategorySwitchDelegate> m_delegate;
     QPointer<QWidget> m_view;
     std::vector<platform::ObserverToken> m_observers;
-    std::vector<QPointer<QVariantAnimation>> m_widthAnimations;
 };

@@ -3,6 +3,7 @@
 // finished its refresh: the launch agents and the browser extensions by kind,
 // the browser extensions by name, and an empty group, each group chosen with
 // a click on its row and each look saved beside the test.
+#include <cstdlib>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -163,13 +164,13 @@ protected:
 TEST_F(ExtensionsScreenLookTest, GroupsByKindByNameAndEmpty) {
     AppListExtensionsVC* list = switchToExtensions();
     ASSERT_NE(list, nullptr);
-    // The tabs rest at their widths, only the extensions tab named.
+    // The tabs share the row equally, only the extensions tab named.
     auto* categorySwitch = dynamic_cast<CategorySwitch*>(screen.list()->activeSwitch());
     ASSERT_NE(categorySwitch, nullptr);
     for (auto* slot : {&categorySwitch->appsContainer(), &categorySwitch->extensionsContainer(),
                        &categorySwitch->remainsContainer()}) {
         ASSERT_TRUE(slot->view() && slot->elementController());
-        EXPECT_EQ(slot->view()->width(), slot->targetWidth());
+        EXPECT_LE(std::abs(slot->view()->width() - categorySwitch->appsContainer().view()->width()), 1);
         EXPECT_EQ(slot->elementController()->label()->isVisible(),
                   slot == &categorySwitch->extensionsContainer());
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "QtTestApp.h"
+#include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QPushButton>
 
 #include "foundation/PathsGenerator.h"
@@ -136,12 +138,39 @@ TEST_F(RichNotificationWCTest, TheHelpButtonShowsItsArtwork) {
     EXPECT_TRUE(mark);
 }
 
+// However wide the font, both buttons lie whole inside the window with room
+// for their titles, and the window keeps its place at the screen's corner.
+TEST_F(RichNotificationWCTest, TheButtonsFitTheWindowWithAnyFont) {
+    const QFont before = QApplication::font();
+    for (int pixels : {0, 18, 26}) {
+        SCOPED_TRACE(pixels);
+        if (pixels) {
+            QFont font = before;
+            font.setPixelSize(pixels);
+            QApplication::setFont(font);
+        }
+        auto controller = RichNotificationWC::create();
+        QWidget* window = controller->window();
+        window->layout()->activate();
+        EXPECT_GE(window->width(), RichNotificationWindow::kSize.width());
+        EXPECT_GE(window->height(), RichNotificationWindow::kSize.height());
+        for (QPushButton* button : {controller->completeUninstallButton(), controller->closeButton()}) {
+            const QRect frame(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(window->rect().contains(frame)) << button->text().toStdString();
+            EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+        }
+    }
+    QApplication::setFont(before);
+}
+
 TEST(RichNotificationWindow, SitsAtTheTopRightOfTheScreen) {
     const QPoint origin = RichNotificationWindow::originOnScreen(QRect(0, 0, 1440, 900));
     EXPECT_EQ(origin.x() + RichNotificationWindow::kSize.width(), 1440 - 20);
     EXPECT_EQ(origin.y(), 40);
     EXPECT_EQ(RichNotificationWindow::originOnScreen(QRect(1440, 0, 1920, 1080)).x(),
               1440 + 1920 - 20 - RichNotificationWindow::kSize.width());
+    // A window grown for its content keeps the same margin.
+    EXPECT_EQ(RichNotificationWindow::originOnScreen(QRect(0, 0, 1440, 900), QSize(450, 130)).x(), 1440 - 20 - 450);
 }
 
 TEST_F(RichNotificationWCTest, FocusLostWithinTwoSecondsKeepsTheWindow) {

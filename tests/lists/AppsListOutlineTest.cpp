@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "ListsTestSupport.h"
+#include "platform/Bundle.h"
+#include "support/ProgramImages.h"
 #include "lists/AppsListDataDisplayController.h"
 #include "lists/AppsListItemDelegate.h"
 #include "lists/AppsListOutlineModel.h"
@@ -144,6 +146,20 @@ TEST_F(OutlineTest, TheListPaneDrawsAtItsSizeSectionedAndFlat) {
         const QColor expected = (sort == 0 ? appsListGroupColor() : appsListCellColor()).toQColor();
         EXPECT_EQ(image.pixelColor(int(firstRow.x() * ratio), int(firstRow.y() * ratio)).rgb(), expected.rgb());
     }
+}
+
+// A remains entry shows the remains picture the program carries, not an
+// empty space where an application's icon would be.
+TEST_F(OutlineTest, ARemainsRowHasItsPicture) {
+    useProgramBundleWithImages(root);
+    auto entry = add(remains(), "com.oldvendor");
+    load();
+    auto* delegate = qobject_cast<AppsListItemDelegate*>(outline().itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_TRUE(entry->isLeftover());
+    const QPixmap picture = delegate->iconPixmap(entry->getIcon(), 44);
+    platform::Bundle::setMainBundleForTesting(nullptr);
+    EXPECT_FALSE(picture.isNull());
 }
 
 TEST_F(OutlineTest, TheTreeWalksAndRowHelpers) {

@@ -16,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "strings/AppDependenciesLocalizable.h"
+#include "ui-kit/SpinningProgressIndicator.h"
 
 namespace {
 
@@ -120,6 +121,18 @@ TEST_F(AppsListVCTest, TheLastAwaitedSizeRefreshesAtOnce) {
     vc->updateAppsTableView();
     ASSERT_EQ(refreshes(), 1);
     ASSERT_TRUE(vc->isProgressIndicatorAnimating());  // sizes are awaited
+    // What turns between the filter and the sort button is a spinner: grey
+    // spokes, never a bare coloured shape.
+    auto* spinner = vc->view()->findChild<SpinningProgressIndicator*>(QStringLiteral("uaid:ScanCalculationIndicator"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisibleTo(vc->view()));
+    EXPECT_TRUE(spinner->isAnimating());
+    const QImage drawn = spinner->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            ASSERT_LT(pixel.alpha() == 0 ? 0 : pixel.hsvSaturation(), 60) << x << "," << y;
+        }
 
     advance(0.1);
     setSize(files[0], 10);
@@ -134,6 +147,8 @@ TEST_F(AppsListVCTest, TheLastAwaitedSizeRefreshesAtOnce) {
     platform::drainMainQueue();
     EXPECT_EQ(refreshes(), 2);  // the last size: at once
     EXPECT_FALSE(vc->isProgressIndicatorAnimating());
+    EXPECT_FALSE(spinner->isVisibleTo(vc->view()));
+    EXPECT_FALSE(spinner->isAnimating());
     advance(1.5);
     EXPECT_EQ(refreshes(), 2);  // nothing was left to show later
 

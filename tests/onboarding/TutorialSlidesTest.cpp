@@ -1,5 +1,6 @@
 // The tutorial's slides over the real main window at 1000 by 697 on the
 // sample Mac: each slide is captured, and each hole lies over its control.
+#include <QLabel>
 #include <QPointer>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "foundation/AppNotification.h"
 #include "lists/AppsListVC.h"
 #include "onboarding/AppSearchResultTabOverlayVC.h"
+#include "shell/CategorySwitch.h"
 #include "onboarding/ApplicationsTabOverlayVC.h"
 #include "onboarding/ExtensionsTabOverlayVC.h"
 #include "onboarding/RemainsTabOverlayVC.h"
@@ -69,12 +71,23 @@ TEST_F(TutorialSlidesTest, EachSlideIsCapturedWithItsHolesOverItsControls) {
     ASSERT_NE(list, nullptr);
     const QImage plain = window->grab().toImage();
     plain.save(QString::fromLatin1(BRISQO_GRAB_DIR) + "/TutorialMainWindow.png");
+    // Nothing is selected yet: the panel shows no application's files.
+    // (This screen has no right panel of its own: the selection shows in the
+    // list's selected row, which tells the panel as a click does.)
+    auto showsFiles = [&] { return list->dataDisplayController()->selectedRowIndex().isValid(); };
+    ASSERT_FALSE(list->hasSelectedApp());
+    ASSERT_FALSE(showsFiles());
     HowToUseAppOverlayVC* tutorial = showTutorial();
     ASSERT_NE(tutorial, nullptr);
     const auto& slides = tutorial->subControllers();
     ASSERT_EQ(slides.size(), 8u);
 
     CategorySwitchInterface* tabs = list->activeSwitch();
+    // At the list pane's width the selected tab's name shows whole.
+    if (auto* concrete = dynamic_cast<CategorySwitch*>(tabs)) {
+        const QLabel* name = concrete->elementFor(CategorySwitchElementType::applications)->label();
+        EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
+    }
     const std::vector<std::pair<CategorySwitchElementType, HightlightRectangleOverlayView*>> tabAreas = {
         {CategorySwitchElementType::applications,
          static_cast<ApplicationsTabOverlayVC*>(slides[0].get())->applicationsTabAreaView()},
@@ -85,6 +98,11 @@ TEST_F(TutorialSlidesTest, EachSlideIsCapturedWithItsHolesOverItsControls) {
     for (size_t i = 0; i < slides.size(); ++i) {
         SCOPED_TRACE(i + 1);
         showSlide(*tutorial, int64_t(i));
+        if (i == 6) {
+            // The slide about the selected application's service files has
+            // one selected, and the panel shows its files.
+            EXPECT_TRUE(platform::runMainQueueUntil([&] { return list->hasSelectedApp() && showsFiles(); }, 10));
+        }
         EXPECT_TRUE(slides[i]->isVisibleForUser());
         const std::string name = "TutorialSlide" + std::to_string(i + 1);
         const QImage image = grabAt(*window, QSize(1000, 697), name.c_str());

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <map>
 #include <QTest>
 
 #include "ShellFixture.h"
@@ -145,9 +146,6 @@ TEST_F(CategorySwitchTest, SelectingATabWithNewestItemsMarksThemSeen) {
     EXPECT_TRUE(element(Type::remains).selected());
     EXPECT_FALSE(element(Type::remains).label()->isHidden());
     EXPECT_TRUE(element(Type::extensions).label()->isHidden());
-    // The selected slot widens to show the name; the others keep 70.
-    EXPECT_GT(element(Type::remains).container()->view()->width(), 70);
-    EXPECT_EQ(element(Type::extensions).container()->view()->width(), 70);
     EXPECT_EQ(element(Type::remains).iconForAnimationOpacity(), 0);
 }
 
@@ -201,6 +199,49 @@ TEST(CategorySwitchUnloadedTest, AnUnloadedSwitchRefusesChangesAndHasNoSlotViews
     EXPECT_EQ(categorySwitch.switchElementContainerViewFor(Type::remains), nullptr);
 }
 
+// The slots keep their places whichever tab is selected, so a click on a
+// tab's place always selects that tab; a badge sits beside its icon, never
+// over it.
+TEST_F(CategorySwitchTest, TabsKeepTheirPlacesAndBadgesLeaveTheIconsClear) {
+    TestClock clock;
+    view->show();
+    std::map<Type, QRect> places;
+    for (Type type : {Type::applications, Type::extensions, Type::remains})
+        places[type] = categorySwitch.switchElementContainerViewFor(type)->geometry();
+    EXPECT_EQ(places[Type::applications].left(), 0);
+    EXPECT_EQ(places[Type::remains].right(), view->width() - 1);
+    // From every selection, a click in the middle of each tab's first place.
+    for (Type from : {Type::applications, Type::extensions, Type::remains}) {
+        for (Type target : {Type::applications, Type::extensions, Type::remains}) {
+            SCOPED_TRACE(testing::Message() << int(from) << " -> " << int(target));
+            ASSERT_TRUE(select(from));
+            // Counts found while a tab is chosen show on the others.
+            extGroups->count = 27;
+            leftovers->count = 3;
+            categorySwitch.updateBadges();
+            QCoreApplication::sendPostedEvents();
+            for (const auto& [type, place] : places)
+                EXPECT_EQ(categorySwitch.switchElementContainerViewFor(type)->geometry(), place);
+            const QPoint point = places[target].center();
+            QWidget* hit = view->childAt(point);
+            ASSERT_NE(hit, nullptr);
+            delegate.types.clear();
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(view, point));
+            clock.advance(CategorySwitch::animationDuration);
+            EXPECT_EQ(delegate.types, std::vector<Type>{target});
+            for (Type type : {Type::extensions, Type::remains}) {
+                if (!badgeShown(type)) continue;
+                const auto& tab = element(type);
+                const QRect icon(tab.icon()->mapTo(view, QPoint(0, 0)), tab.icon()->size());
+                const QRect badge(tab.badgeBackground()->mapTo(view, QPoint(0, 0)),
+                                  tab.badgeBackground()->size());
+                EXPECT_FALSE(badge.intersects(icon)) << "badge " << badge.x() << "," << badge.y();
+                EXPECT_TRUE(places[type].contains(badge));
+            }
+        }
+    }
+}
+
 TEST_F(CategorySwitchTest, GrabsWithEachTabSelected) {
     const std::pair<Type, const char*> tabs[] = {
         {Type::applications, "category-switch-applications"},
@@ -212,12 +253,17 @@ TEST_F(CategorySwitchTest, GrabsWithEachTabSelected) {
     for (const auto& [type, name] : tabs) {
         ASSERT_TRUE(select(type));
         const QImage image = grabAt(*view, QSize(420, 40), name);
-        // The selected slot is filled with its colour at its left edge, and
-        // the free space right of the three slots with the switch's grey.
-        QWidget* slot = categorySwitch.switchElementContainerViewFor(type);
-        const QColor expected = CategorySwitchElementDisplaySettings::settingsForType(type).bgColor->toQColor();
-        EXPECT_EQ(image.pixelColor(slot->x() + 2, 38).rgb(), expected.rgb());
-        EXPECT_EQ(image.pixelColor(418, 20).rgb(), QColor(124, 124, 124).rgb());
+        // The selected tab's name shows whole beside its icon.
+        const QLabel* label = element(type).label();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_GT(label->x(), element(type).icon()->mapTo(label->parentWidget(), QPoint(0, 0)).x());
+        // Each slot is filled with its tab's colour up to its edges.
+        for (Type each : {Type::applications, Type::extensions, Type::remains}) {
+            QWidget* slot = categorySwitch.switchElementContainerViewFor(each);
+            const QColor expected = CategorySwitchElementDisplaySettings::settingsForType(each).bgColor->toQColor();
+            EXPECT_EQ(image.pixelColor(slot->x() + 2, 38).rgb(), expected.rgb());
+            EXPECT_EQ(image.pixelColor(slot->geometry().right() - 1, 2).rgb(), expected.rgb());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <filesystem>
@@ -138,6 +139,19 @@ protected:
 TEST_F(RemoveFromNotificationWCTest, AMessageShowsTheReportedPathsAndTheApplicationsFilesInTheReviewPanel) {
     auto& window = openWithMessage();
     ASSERT_TRUE(window.window()->isVisible());
+    // It opens in the middle of the screen, not where it was made: centred
+    // along each side of the screen it fits on, else from the screen's edge,
+    // with room above for the title bar.
+    const QRect screen = window.window()->screen()->availableGeometry();
+    const QRect frame = window.window()->geometry();
+    SCOPED_TRACE(testing::Message() << frame.x() << "," << frame.y() << " on " << screen.width() << "x"
+                                    << screen.height());
+    if (frame.width() <= screen.width())
+        EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    else
+        EXPECT_EQ(frame.left(), screen.left());
+    EXPECT_GE(frame.top(), screen.top() + 30);
+    if (frame.height() + 30 <= screen.height()) EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
     // The reported paths first, then Alpha's files that are still there
     // (its cache listed once, whichever source named it first). The files
     // Beta uses too are never added: the window asks no shared-files question.

@@ -2,7 +2,8 @@
 """Draws the images of the toolbar, the category switch and the About window
 into resources/images: the tab icons "Icon_App", "Icon_Remains" and
 "Icon_Extensions" (white, 24 points), the skip list's "Icon_Remains_preferences"
-(the remains icon in navy, 24), the badges "Remains_Badge_1digit" (15 by
+(the remains icon in navy, 24), the list's "remains_icon_in_apps_list" (the
+remains icon on a grey tile, 64), the badges "Remains_Badge_1digit" (15 by
 15) and "Remains_Badge_2digits" (22 by 15), the news button "btn_news1" (30),
 its badge "news_badge" (12), the bottom bar's recommendation button
 "btn_recommendation" (30), the helper's help button "btn_help_Brisqo" with its
@@ -23,6 +24,7 @@ WHITE = (255, 255, 255, 255)
 NONE = (0, 0, 0, 0)
 RED = hexrgb("e5483b") + (255,)
 NAVY = hexrgb("4a5b84") + (255,)
+REMAINS_GREY = hexrgb("727272") + (255,)
 LINK = hexrgb("2e6cb6") + (255,)
 ORANGE = hexrgb("f08a24") + (255,)
 HELP = hexrgb("9aa0ad") + (255,)
@@ -45,6 +47,18 @@ def remains(x, y):
     if rect(x, y, 9, 8, 15, 9) or rect(x, y, 9, 12, 15, 13) or rect(x, y, 9, 16, 13, 17):
         return WHITE
     return NONE
+
+
+def remains_in_list(x, y):
+    # A remains entry's icon in the applications list (64 points): the remains
+    # tab's icon, white on the tab's grey, on a rounded tile.
+    inset, radius = 4, 12
+    cx = min(max(x, inset + radius), 64 - inset - radius)
+    cy = min(max(y, inset + radius), 64 - inset - radius)
+    if (x - cx) ** 2 + (y - cy) ** 2 > radius ** 2:
+        return NONE
+    scale = 24 / (64 - 2 * inset)
+    return WHITE if remains((x - inset) * scale, (y - inset) * scale) == WHITE else REMAINS_GREY
 
 
 def remains_preferences(x, y):
@@ -178,6 +192,7 @@ IMAGES = [
     ("Icon_Remains", 24, 24, remains),
     ("Icon_Extensions", 24, 24, extensions),
     ("Icon_Remains_preferences", 24, 24, remains_preferences),
+    ("remains_icon_in_apps_list", 64, 64, remains_in_list),
     ("Remains_Badge_1digit", 15, 15, badge_one),
     ("Remains_Badge_2digits", 22, 15, badge_two),
     ("btn_news1", 30, 30, news),

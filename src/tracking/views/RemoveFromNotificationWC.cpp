@@ -26,6 +26,7 @@
 #include "tracking/PathForRemove.h"
 #include "tracking/RemoveFromNotificationInfoData.h"
 #include "tracking/views/CloseAlertForRemoveFromNotificationWC.h"
+#include "ui-kit/WindowPlacement.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
@@ -193,6 +194,9 @@ void RemoveFromNotificationWC::awakeFromNib() {
 void RemoveFromNotificationWC::makeKeyAndShow() {
     if (!m_window) return;
     awakeFromNib();
+    // A window that is not yet on screen opens over the window the user
+    // works in, or in the middle of the screen, not at the screen's corner.
+    if (!m_window->isVisible()) placeNewWindowOverActiveWindow(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
