@@ -1,7 +1,5 @@
 #include "lists/AppsListItemDelegate.h"
 
-#include "ui-kit/CustomButtonClasses.h"
-
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
@@ -398,20 +396,11 @@ void AppsListItemDelegate::paintUninstallButton(QPainter* painter, const QRect& 
     painter->fillPath(shape, fill);
     painter->setPen(QPen(QColor(0x21, 0x4f, 0x80, 110), 1));
     painter->drawPath(shape);
-    // The title is the kit's one-click uninstall button's own: its colours
-    // (the alternate one while pressed), indents and baseline come from its
-    // style, so the look is defined once.
-    if (!m_uninstallButtonLook) {
-        m_uninstallButtonLook = std::make_unique<OneClickUninstallButton>();
-        m_uninstallButtonLook->setAttribute(Qt::WA_DontShowOnScreen);
-        m_uninstallButtonLook->setFont(buttonFont(m_outlineView->font()));
-        m_uninstallButtonLook->awakeFromNib();
-        m_uninstallButtonLook->setTitle(AppsListLocalizable::uninstallButtonTitle());
-    }
-    m_uninstallButtonLook->resize(frame.size());
-    m_uninstallButtonLook->setDown(pressed);
+    painter->setPen(pressed ? QColor(Qt::white) : blue);
+    painter->setFont(buttonFont(m_outlineView->font()));
+    painter->drawText(frame, Qt::AlignCenter | Qt::TextSingleLine,
+                      QString::fromStdString(AppsListLocalizable::uninstallButtonTitle()));
     painter->restore();
-    m_uninstallButtonLook->render(painter, frame.topLeft(), QRegion(), QWidget::RenderFlags());
 }
 
 void AppsListItemDelegate::paintSpinner(QPainter* painter, const QRect& frame) const {

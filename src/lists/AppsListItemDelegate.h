@@ -23,8 +23,6 @@ class ValueTracker;
 // one-click entry's row, the size (a spinner while it is not known) in a
 // column that only grows, and the three-state check box. The backgrounds,
 // the selection and the one-point separators follow the list's palette.
-class OneClickUninstallButton;
-
 class AppsListItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -88,8 +86,6 @@ private:
     AppsListOutlineView* m_outlineView;
     mutable std::map<std::pair<int, std::pair<int, std::string>>, QPixmap> m_icons;
     mutable std::map<std::string, QPixmap> m_checkboxImages;
-    // The kit's button that draws the one-click uninstall button's title.
-    mutable std::unique_ptr<OneClickUninstallButton> m_uninstallButtonLook;
     std::shared_ptr<WidthListener> m_widthListener;
     QTimer* m_spinnerTimer;
 };
