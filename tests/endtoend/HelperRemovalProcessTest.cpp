@@ -300,8 +300,11 @@ TEST_F(HelperRemovalProcessTest, CompleteUninstallStartsTheProgramWhenItIsNotRun
     expectACommandBeforeEachMove(events.events(), 2);
     // Ending the program while its window is open does not hang on the window.
     const fs::path programExecutable = bundle / "Contents/MacOS/Brisqo_Pro";
-    const auto started = pidsOf({programExecutable});
-    ASSERT_EQ(started.size(), 1u);
+    // A child the program has forked shows its executable until it runs its
+    // own: wait for the one program that stays, not for a lucky moment.
+    std::vector<pid_t> started;
+    ASSERT_TRUE(waitFor([&] { return (started = pidsOf({programExecutable})).size() == 1; }, 30))
+        << started.size() << " processes run the program";
     ::kill(started[0], SIGTERM);
     EXPECT_TRUE(waitFor([&] { return pidsOf({programExecutable}).empty(); }, 60));
 }
