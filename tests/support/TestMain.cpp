@@ -6,25 +6,15 @@
 #include "platform/Dispatch.h"
 #include "support/SourceTree.h"
 
+// The test binaries read the same suppression lists as the programs they
+// start (tests/support/sanitizers, where each entry says why it is there):
+// one list, so a test binary hides nothing a started program would report.
+#define BRISQO_SANITIZER_LIST(file) "suppressions=\"" BRISQO_SOURCE_DIR "/tests/support/sanitizers/" file "\""
 #if defined(__SANITIZE_THREAD__)
-// OpenSSL is not built with ThreadSanitizer: its own locks are invisible to
-// it, so its at-exit clean-up of a finished download thread reads as a race.
-// Qt and its web engine are not either: the file dialog's gatherer thread and
-// Chromium's threads synchronise inside them, where the sanitizer cannot see.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libcrypto.so\nrace:libssl.so\n"
-           "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\n"
-           "race:libQt6WebEngineCore.so\n";
-}
+extern "C" const char* __tsan_default_options() { return BRISQO_SANITIZER_LIST("tsan.supp"); }
 #endif
-
 #if defined(__SANITIZE_ADDRESS__)
-// Caches that the font configuration and the uninstrumented Qt libraries keep
-// for the life of the process are not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Core.so\nleak:libQt6Gui.so\nleak:libQt6Widgets.so\n"
-           "leak:libQt6WebEngineCore.so\n";
-}
+extern "C" const char* __lsan_default_options() { return BRISQO_SANITIZER_LIST("lsan.supp"); }
 #endif
 
 namespace {
