@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppItemSupportedFileType.h"
+#include "leftovers/AppItemSupportedFileType.h"
 #include "platform/Clock.h"
 
 class AppDependencyItem;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "catalogue/AppsGroupInfo.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
 #include "catalogue/AppsListSorter.h"
@@ -13,6 +12,7 @@
 #include "knowledge/DomainIdentifierBuilder.h"
 #include "knowledge/UnicodeText.h"
 #include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/SeparatedBundleItem.h"
 

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "catalogue/AppsGroupInfo.h"
 #include "catalogue/AppsGroupItem.h"
 #include "catalogue/AppsListManager.h"
 #include "catalogue/SingleAppItem.h"
 #include "foundation/AppNotification.h"
 #include "knowledge/DomainBundleIdentifier.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "platform/Dispatch.h"
 #include "settings/UserDefaultsSettings.h"
 

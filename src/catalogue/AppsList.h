@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
 #include "catalogue/AppsListDataContainer.h"
 #include "catalogue/AppsListSorter.h"
 #include "catalogue/NewestItemsCounter.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 
 class AppsGroupInfo;

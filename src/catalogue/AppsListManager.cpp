@@ -16,6 +16,7 @@
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/AppReport.h"
+#include "leftovers/AppsListsAccess.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/DependenciesTreeSeparator.h"
@@ -30,6 +31,32 @@ std::unique_ptr<AppsListManager>& instanceSlot() {
     static auto* instance = new std::unique_ptr<AppsListManager>;  // lives for the process: background queues use it until the end
     return *instance;
 }
+
+// The lists as the leftovers model reaches them: always the current manager's.
+class ManagerListsAccess final : public AppsListsAccess {
+public:
+    bool isScanning() const override { return AppsListManager::GetInstance().isScanning(); }
+    std::shared_ptr<AppsList> applicationsList() const override { return AppsListManager::GetInstance().getList(); }
+    std::shared_ptr<AppsList> leftoversList() const override { return AppsListManager::GetInstance().getLeftovers(); }
+    void iterateAllItemsOfList(const std::shared_ptr<AppsList>& list, const EntryAction& action) const override {
+        if (list) list->iterateAllItemsWithAction(action);
+    }
+    int64_t countOfApps(const std::shared_ptr<AppsList>& list) const override { return list ? list->countOfApps() : 0; }
+    std::optional<std::vector<AppsContainerPtr>> groupMembers(const AppsContainerPtr& entry) const override {
+        if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(entry)) return group->childrenCopy();
+        return std::nullopt;
+    }
+    AppsContainerPtr appByIdentifier(const DomainIdentifierPtr& identifier) const override {
+        return AppsListManager::GetInstance().appByIdentifier(identifier);
+    }
+    AppsContainerPtr addGroupWithInfo(const std::shared_ptr<AppsList>& list,
+                                      const std::shared_ptr<AppsGroupInfo>& info) override {
+        return list ? list->addGroupWithInfo(info) : nullptr;
+    }
+    void forceRemoveFromModelAppItem(const AppsContainerPtr& entry) override {
+        AppsListManager::GetInstance().forceRemoveFromModelAppItem(entry);
+    }
+};
 }  // namespace
 
 // The manager as the search's listener. It may be told on any thread, and
@@ -59,7 +86,10 @@ AppsListManager::AppsListManager()
       m_pSkippedLeftoversList(AppsList::initWithType(0)),
       m_pSearch(AppsSearch::create()),
       allLists{m_pAppsList, m_pLeftoversList},
-      m_pSearchListener(std::make_shared<SearchListener>()) {}
+      m_pSearchListener(std::make_shared<SearchListener>()) {
+    static ManagerListsAccess access;
+    AppsListsAccess::install(access);
+}
 
 AppsListManager::~AppsListManager() = default;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 class AddAppsOperation;
 class AppsList;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // Orders entries by one of the sort types 0 to 6 (7, newest first, is the
 // list view's own). Every comparator is a total preorder, so sorting is always

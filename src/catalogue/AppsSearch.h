@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
-#include "extensions/SessionLoginItems.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/DependenciesTreeSeparator.h"
 #include "platform/Dispatch.h"
+#include "removal/SessionLoginItems.h"
 
 class DepFileItem;
 

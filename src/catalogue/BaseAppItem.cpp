@@ -1,11 +1,11 @@
 #include "catalogue/BaseAppItem.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/StringUtils.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/DomainChildIdentifier.h"
 #include "leftovers/AppDependenciesList.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "leftovers/DependenciesContainer.h"
 
 namespace {

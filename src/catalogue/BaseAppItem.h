@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/AppsContainer.h"
 #include "catalogue/BaseAppDisplayInfo.h"
+#include "leftovers/AppsContainer.h"
 
 // The common base of the entries of the application lists. An entry owns no
 // files itself: its dependencies container holds them, and the entry derives

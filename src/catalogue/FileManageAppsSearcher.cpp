@@ -1,7 +1,7 @@
 #include "catalogue/FileManageAppsSearcher.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/PathsGenerator.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "leftovers/DependenciesTreeSeparator.h"
 #include "leftovers/AppReport.h"
 #include "settings/DiskAccessRestoreManager.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // The user's selection of files across a partial rescan: for each entry's
 // identity, the paths of the files that were selected for removal. Applied

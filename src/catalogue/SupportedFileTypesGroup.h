@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/AppItemSupportedFileType.h"
+#include "leftovers/AppItemSupportedFileType.h"
 
 // The "Supported Document Types" node under an application's files. Main
 // thread only.

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "extensions/RemoveDisplayExtensionSources.h"
+#include "review/RemoveDisplayExtensionSources.h"
 
 class BrowserPluginExtItem;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // The browser of a browser extension item.
 using BrowserPluginExtItemType = uint64_t;

@@ -12,6 +12,7 @@
 #include "platform/LaunchServices.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/Root.h"
+#include "removal/CustomBashScript.h"
 
 namespace {
 

@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/PropertyList.h"
-#include "removal/CustomBashScript.h"
+#include "removal/UnifiedLoginItemRemover.h"
 
 class LaunchAgentExtItem;
 class LoginItemExtItem;
@@ -20,9 +19,6 @@ class LoginItemExtItem;
 // only place that changes an item's enabled state after a scan. Every
 // command is an argument list; labels and identifiers that could be read as
 // options or paths are refused before anything is written or run.
-//
-// The removal by name is inline, so that the login-item remover can use it
-// without linking the extension model.
 class EnableItemManager {
 public:
     static EnableItemManager& sharedManager() {
@@ -54,16 +50,10 @@ public:
 
     // Deletes the session login item of that name through System Events and
     // passes the outcome on; a missing or empty name succeeds (on a later
-    // turn of the main queue).
+    // turn of the main queue). The login-item remover's own removal by name.
     void removeNonSandboxedLoginItemWithNameWithCompletion(
         const std::optional<std::string>& name, std::function<void(bool, std::optional<platform::Error>)> completion) {
-        if (!name || name->empty()) {
-            platform::mainQueue().async([completion = std::move(completion)] {
-                if (completion) completion(true, std::nullopt);
-            });
-            return;
-        }
-        CustomBashScript::removeUserLoginItemWithNameCompletion(*name, std::move(completion));
+        UnifiedLoginItemRemover::removeNonSandboxedLoginItemWithNameWithCompletion(name, std::move(completion));
     }
 
     // Up to macOS 10.9 launchctl takes "-wF", later "-w".

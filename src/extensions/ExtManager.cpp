@@ -7,9 +7,8 @@
 #include "extensions/BrowserPluginsExtGroup.h"
 #include "extensions/ExtGroupConstData.h"
 #include "extensions/ExtGroups.h"
-#include "extensions/ExtensionBundleIDsSource.h"
-#include "extensions/ExtensionRemoveListSource.h"
 #include "extensions/ExtensionsSummarySource.h"
+#include "extensions/ExtRemovalRunFinish.h"
 #include "extensions/GenericExtItem.h"
 #include "extensions/GenericExtItemDisplayData.h"
 #include "extensions/InstallationsExtGroup.h"
@@ -23,6 +22,8 @@
 #include "knowledge/ExtSkipItem.h"
 #include "knowledge/ExtSkipList.h"
 #include "leftovers/AppReport.h"
+#include "leftovers/ExtensionBundleIDsSource.h"
+#include "removal/ExtensionRemoveListSource.h"
 #include "settings/UserDefaultsSettings.h"
 
 namespace {
@@ -155,6 +156,7 @@ void ExtManager::installHooks() {
     ExtensionBundleIDsSource::setShared(std::make_shared<BundleIDsSource>(m_extGroups));
     ExtensionRemoveListSource::setShared(std::make_shared<RemoveListSource>());
     ExtensionsSummarySource::setShared(std::make_shared<SummarySource>());
+    ExtRemovalRunFinish::install();
 }
 
 void ExtManager::initPathesForExtensions() {

@@ -2,13 +2,13 @@
 
 #include <atomic>
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/LoginItemExtItem.h"
-#include "extensions/SessionLoginItems.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/FileManager.h"
 #include "platform/LaunchdJobs.h"
 #include "removal/CustomBashScript.h"
+#include "removal/SessionLoginItems.h"
 #include "tracking/WatcherSettings.h"
 
 namespace {

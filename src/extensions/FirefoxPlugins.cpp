@@ -2,6 +2,7 @@
 
 #include "extensions/BrowserFiles.h"
 #include "extensions/BrowserPluginExtItem.h"
+#include "extensions/ExtRemovalRunFinish.h"
 #include "extensions/FirefoxPluginsCleaner.h"
 #include "extensions/GenericExtGroup.h"
 #include "foundation/FileItem.h"
@@ -176,6 +177,7 @@ void FirefoxPluginScanner::startScanWithDelegateWithCompletion(const std::shared
 }
 
 std::shared_ptr<FirefoxPluginsCleaner> FirefoxPluginsCleaner::create() {
+    ExtRemovalRunFinish::install();  // the run's finish drops this cleaner
     auto cleaner = std::make_shared<FirefoxPluginsCleaner>();
     cleaner->m_firefoxRootPath =
         join(PathsGenerator::GetInstance().buildUserLibraryDirectory(), "Application Support/Firefox");

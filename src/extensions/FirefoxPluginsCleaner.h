@@ -25,8 +25,7 @@ public:
         return slot;
     }
     // Drops the shared cleaner, so that the next use reads the add-on files
-    // anew. Inline: the removal engine's finish step calls it without
-    // linking the extensions library.
+    // anew (the finish of a removal run, through ExtRemovalRunFinish).
     static void releaseShared() {
         std::lock_guard lock(slotMutex());
         sharedSlot().reset();

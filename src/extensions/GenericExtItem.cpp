@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "catalogue/AppsContainer.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
 #include "extensions/ExtensionDependencyItemDisplayData.h"
@@ -18,6 +17,7 @@
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesTreeSeparator.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
 #include "extensions/ExtensionDependencyItem.h"
 #include "extensions/GenericExtItemListener.h"
 #include "foundation/Listeners.h"
 #include "foundation/SimpleSizeCalculationTask.h"
 #include "knowledge/ExtGroupType.h"
 #include "knowledge/ExtSkipItem.h"
+#include "leftovers/AppsContainer.h"
 #include "promotions/RemovedItemDataCollected.h"
 #include "removal/RemoverDisplayInfoSink.h"
 #include "removal/UnifiedRemoveItem.h"

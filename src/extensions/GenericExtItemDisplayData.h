@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "extensions/RemoveDisplayExtensionSources.h"
 #include "removal/RemoverDisplayInfoSink.h"
+#include "review/RemoveDisplayExtensionSources.h"
 #include "review/RemoveDisplayFileItemDelegate.h"
 
 class GenericExtItem;

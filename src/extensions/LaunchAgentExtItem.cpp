@@ -1,6 +1,6 @@
 #include "extensions/LaunchAgentExtItem.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "extensions/RemoveDisplayExtensionSources.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "review/RemoveDisplayExtensionLoginItem.h"
+#include "review/RemoveDisplayExtensionSources.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "extensions/GenericExtItem.h"
-#include "extensions/SessionLoginItems.h"
+#include "removal/SessionLoginItems.h"
 
 // A login item. Either an entry of the user's own login items (it can only
 // be taken out of the list, never switched), or a login-item application

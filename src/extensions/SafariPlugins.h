@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/AppsContainer.h"
 #include "extensions/ExtScanner.h"
+#include "leftovers/AppsContainer.h"
 #include "platform/PropertyList.h"
 
 class DepFileItem;

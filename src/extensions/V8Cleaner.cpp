@@ -1,4 +1,5 @@
 #include "extensions/V8Cleaner.h"
+#include "extensions/ExtRemovalRunFinish.h"
 #include "platform/Dispatch.h"
 #include "foundation/BrowserSettingsNotice.h"
 
@@ -94,6 +95,7 @@ void V8Cleaner::removeExtensionFromPreferences(Json& document, const std::string
 
 void V8Cleaner::cleanPreferencesForExtensionWithIdAndPreferencesPath(const std::string& extensionId,
                                                                       const std::string& path) {
+    ExtRemovalRunFinish::install();  // the run's finish forgets the kept files
     std::lock_guard lock(m_mutex);
     auto kept = m_preferencesForPath.find(path);
     auto stamp = browser_files::stampOf(path);

@@ -20,8 +20,6 @@
 // the browser take the whole file as tampered with.
 class V8Cleaner {
 public:
-    // Inline, like the reset: the removal engine's finish step calls them
-    // without linking the extensions library.
     static V8Cleaner& shared() {
         static V8Cleaner instance;
         return instance;
@@ -31,7 +29,8 @@ public:
     // Reads the file, never writes it: true when it still names the extension.
     bool cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath(const std::string& extensionId,
                                                                          const std::string& path);
-    // Forgets the kept files once any file was cleaned since the last reset.
+    // Forgets the kept files once any file was cleaned since the last reset
+    // (the finish of a removal run, through ExtRemovalRunFinish).
     void resetIfNeeded() {
         std::lock_guard lock(m_mutex);
         if (!m_needToReset) return;

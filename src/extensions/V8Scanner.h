@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 class DepFileItem;
 

@@ -1,7 +1,7 @@
 #include "helper/AppsInTrashWatcher.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/PathsGenerator.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Text.h"
 #include "tracking/WatcherSettings.h"
 

@@ -1,6 +1,6 @@
 #include "helper/DirectoryWatcher.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Root.h"
 
 std::shared_ptr<DirectoryWatcher> DirectoryWatcher::initWithPath(std::string path,

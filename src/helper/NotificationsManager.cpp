@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "catalogue/ApplicationDirectoryUtils.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchServices.h"
 #include "platform/RunningApplications.h"

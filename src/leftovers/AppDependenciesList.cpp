@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "catalogue/AppsListManager.h"
 #include "foundation/AppNotification.h"
+#include "leftovers/AppsListsAccess.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/SizeCalculation.h"
@@ -75,7 +75,7 @@ void AppDependenciesList::addDependencyItemToGroupWithNameForced(const std::shar
     if (!appItem) return;
     if (item->isNeedCalculateSize()) {
         m_bIsSizeOfAllDepItemsCalculated = false;
-        if (!AppsListManager::GetInstance().isScanning()) SizeCalculation::GetInstance().startCalculate();
+        if (!AppsListsAccess::shared().isScanning()) SizeCalculation::GetInstance().startCalculate();
     }
     if (!path.empty()) removeSubItemsOfPath(item, path);
     if (auto l = listener()) l->onDependenciesListChanged(shared_from_this());

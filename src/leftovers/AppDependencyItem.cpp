@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
 #include "foundation/FileItem.h"
 #include "foundation/FileManagerUtils.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/StringUtils.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"

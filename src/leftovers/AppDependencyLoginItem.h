@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "extensions/SessionLoginItems.h"
 #include "leftovers/AppDependencyItem.h"
+#include "removal/SessionLoginItems.h"
 
 // An application's entry in the session's login items, listed in the
 // application's "Login Items" group. It has no file: its registry key is

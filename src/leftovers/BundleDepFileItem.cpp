@@ -1,9 +1,9 @@
 #include "leftovers/BundleDepFileItem.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
 #include "knowledge/BundleExcludeList.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Workspace.h"
 #include "platform/CodeSignature.h"
 #include "platform/Root.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/AppItemSupportedFileType.h"
+#include "leftovers/AppItemSupportedFileType.h"
 #include "leftovers/DepFileItem.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"

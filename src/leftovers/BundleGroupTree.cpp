@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "catalogue/AppsGroupInfo.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/BundleExcludeList.h"
 #include "knowledge/KnowledgeBase.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/SeparatedBundleItem.h"
 #include "platform/Dispatch.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/GroupsTreeManager.h"
+#include "leftovers/GroupsTreeManager.h"
 
 class AppsGroupInfo;
 class KnowledgeBaseSnapshot;

@@ -1,10 +1,10 @@
 #include "leftovers/BundleIDsSearcher.h"
 
-#include "extensions/ExtensionBundleIDsSource.h"
 #include "foundation/FileItem.h"
 #include "foundation/PathsGenerator.h"
 #include "leftovers/AppReport.h"
 #include "leftovers/BundleIdItem.h"
+#include "leftovers/ExtensionBundleIDsSource.h"
 #include "platform/Root.h"
 
 namespace {

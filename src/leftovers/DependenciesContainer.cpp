@@ -1,10 +1,10 @@
 #include "leftovers/DependenciesContainer.h"
 
-#include "catalogue/AppsContainer.h"
-#include "catalogue/AppsListManager.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/StringUtils.h"
 #include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/AppsContainer.h"
+#include "leftovers/AppsListsAccess.h"
 
 std::atomic<int64_t> DependenciesContainer::s_counter{0};
 
@@ -131,11 +131,11 @@ void DependenciesContainer::setSelectionInRun(bool selected, const SelectionRun&
 }
 
 bool DependenciesContainer::isCanChangeSelection() const {
-    return !AppsListManager::GetInstance().isScanning();
+    return !AppsListsAccess::shared().isScanning();
 }
 
 bool DependenciesContainer::isSizeCalculated() const {
-    if (AppsListManager::GetInstance().isScanning()) return false;
+    if (AppsListsAccess::shared().isScanning()) return false;
     return _dependenciesList->isAllDependenciesCalculated();
 }
 

@@ -1,6 +1,5 @@
 #include "leftovers/DependenciesTreeSeparator.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/FileItem.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/StringUtils.h"
@@ -8,6 +7,7 @@
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/SkipListManager.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "leftovers/AppReport.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleDomainIdentifierFinder.h"

@@ -4,16 +4,15 @@
 
 #include <algorithm>
 
-#include "catalogue/AppsContainer.h"
-#include "catalogue/AppsGroupInfo.h"
-#include "catalogue/AppsList.h"
-#include "catalogue/AppsListManager.h"
 #include "foundation/FileItem.h"
 #include "foundation/StringUtils.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroupName.h"
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/AppReport.h"
+#include "leftovers/AppsContainer.h"
+#include "leftovers/AppsGroupInfo.h"
+#include "leftovers/AppsListsAccess.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleGroupTree.h"
 #include "leftovers/BundleTreeNode.h"
@@ -196,19 +195,19 @@ void DependenciesTreeSeparator::runGroupStep(const std::weak_ptr<DependenciesTre
     auto& report = AppReport::shared();
     report.updateStatus("Start create app groups...");
     if (groupTree) {
-        auto& manager = AppsListManager::GetInstance();
+        auto& lists = AppsListsAccess::shared();
         const auto self = engine.lock();
         // A partial run reuses the engine: the report lists the groups of the
         // last run only, not those of every run again.
         if (self) self->m_createdGroups.clear();
         groupTree->iterateOverRecordsWithBlock([&](const std::shared_ptr<AppsGroupInfo>& info) {
-            const auto& applications = manager.getList();
-            AppsContainerPtr groupEntry = applications ? applications->addGroupWithInfo(info) : nullptr;
+            const auto applications = lists.applicationsList();
+            AppsContainerPtr groupEntry = applications ? lists.addGroupWithInfo(applications, info) : nullptr;
             if (groupEntry && self) self->m_createdGroups.push_back(info);
 
             std::vector<AppsContainerPtr> members;
             for (const auto& separated : info->separatedBundles()) {
-                AppsContainerPtr app = manager.appByIdentifier(separated->domainIdentifier());
+                AppsContainerPtr app = lists.appByIdentifier(separated->domainIdentifier());
                 if (!app) continue;
                 auto item = AppDependencyItemGenerator::GetInstance().getCachedItemByDepItem(separated->bundle());
                 if (auto list = app->getDependencies(); list && item)
@@ -216,7 +215,7 @@ void DependenciesTreeSeparator::runGroupStep(const std::weak_ptr<DependenciesTre
                 members.push_back(app);
             }
             for (const auto& app : members)
-                if (app->getList() != manager.getList()) manager.forceRemoveFromModelAppItem(app);
+                if (app->getList() != lists.applicationsList()) lists.forceRemoveFromModelAppItem(app);
 
             if (!groupEntry) return;
             auto container = groupEntry->dependenciesContainer();

@@ -4,19 +4,19 @@
 #include <unordered_set>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
-#include "catalogue/AppsList.h"
-#include "catalogue/AppsListManager.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppsContainer.h"
+#include "leftovers/AppsListsAccess.h"
 
 void DuplicateRemainsFilter::removeDuplicates() {
-    const auto& leftovers = AppsListManager::GetInstance().getLeftovers();
+    auto& lists = AppsListsAccess::shared();
+    const auto leftovers = lists.leftoversList();
     if (!leftovers) return;
     std::vector<std::shared_ptr<AppDependencyItem>> shared;
     std::unordered_set<const AppDependencyItem*> seen;
-    leftovers->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool&) {
+    lists.iterateAllItemsOfList(leftovers, [&](const AppsContainerPtr& entry, bool&) {
         auto list = entry ? entry->getDependencies() : nullptr;
         if (!list) return;
         for (const auto& name : list->getFastNamesOfGroups()) {

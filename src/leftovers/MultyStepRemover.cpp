@@ -2,12 +2,8 @@
 
 #include <mutex>
 
-#include "extensions/ExtGroups.h"
-#include "extensions/ExtManager.h"
-#include "extensions/GenericExtGroup.h"
-#include "extensions/FirefoxPluginsCleaner.h"
-#include "extensions/V8Cleaner.h"
 #include "foundation/ChainMethod.h"
+#include "leftovers/ExtensionsRemovalRunFinish.h"
 #include "leftovers/RemoveAccumulator.h"
 #include "leftovers/UnifiedEmptyFolderRemover.h"
 #include "platform/Dispatch.h"
@@ -182,17 +178,9 @@ void MultyStepRemover::finish() {
     m_finished = true;
     // What the run took away may have been listed as extensions too (an
     // application's login items and agents): the lists drop them now, not
-    // only at the next scan.
-    platform::mainQueue().async([] {
-        if (auto groups = ExtManager::sharedManager().extGroups()) {
-            groups->markAllGroupsAsNeededToCheckRemovedItems();
-            const auto all = groups->allGroupsIncludeHidden();
-            for (const auto& group : all) group->checkRemovedItems();
-        }
-    });
+    // only at the next scan; the browser cleaners forget the files they kept.
+    if (auto extensions = ExtensionsRemovalRunFinish::shared()) extensions->removalRunFinished();
     ServerCommunication::shared().sendCollectedRemovedData();
-    FirefoxPluginsCleaner::releaseShared();
-    V8Cleaner::shared().resetIfNeeded();
     if (auto completion = std::move(m_completion)) {
         m_completion = nullptr;
         completion();

@@ -5,10 +5,6 @@
 #include <map>
 #include <mutex>
 
-#include "catalogue/AppsContainer.h"
-#include "catalogue/AppsGroupItem.h"
-#include "catalogue/AppsList.h"
-#include "catalogue/AppsListManager.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/BundleExcludeList.h"
 #include "knowledge/DomainIdentifier.h"
@@ -18,6 +14,8 @@
 #include "knowledge/SystemSkipList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/AppsContainer.h"
+#include "leftovers/AppsListsAccess.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DependenciesTreeSeparator.h"
 #include "leftovers/SeparatedBundleItem.h"
@@ -207,7 +205,7 @@ bool isKnowledgeBaseProtected(const std::string& path) {
 }
 
 bool isInstalledEntry(const std::shared_ptr<AppsContainer>& holder) {
-    const auto& applications = AppsListManager::GetInstance().getList();
+    const auto applications = AppsListsAccess::shared().applicationsList();
     return holder && applications && !holder->isLeftover() && !holder->isGroupContainer() &&
            holder->getList() == applications;
 }
@@ -316,8 +314,9 @@ std::vector<InstalledApplication> RemovalOwnershipCheck::installedApplications()
                     app.uniqueIdentifier = outer.uniqueIdentifier;
     }
     bool listed = false;
-    if (const auto& list = AppsListManager::GetInstance().getList()) {
-        listed = list->countOfApps() > 0;
+    auto& lists = AppsListsAccess::shared();
+    if (const auto list = lists.applicationsList()) {
+        listed = lists.countOfApps(list) > 0;
         auto add = [&](const AppsContainerPtr& entry) {
             if (!entry || entry->isLeftover()) return;
             auto bundlePath = entry->getInteractiveURL();
@@ -330,9 +329,9 @@ std::vector<InstalledApplication> RemovalOwnershipCheck::installedApplications()
             app.uniqueIdentifier = unique;
             installed.push_back(std::move(app));
         };
-        list->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool&) {
-            if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(entry))
-                for (const auto& member : group->childrenCopy()) add(member);
+        lists.iterateAllItemsOfList(list, [&](const AppsContainerPtr& entry, bool&) {
+            if (auto members = lists.groupMembers(entry))
+                for (const auto& member : *members) add(member);
             else
                 add(entry);
         });

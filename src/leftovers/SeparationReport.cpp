@@ -5,12 +5,12 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
-#include "catalogue/AppsGroupInfo.h"
 #include "foundation/ConstStrings.h"
 #include "knowledge/BundleFilePathPrefixTree.h"
 #include "knowledge/KnowledgeBase.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppReport.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"

@@ -1,10 +1,9 @@
 #include "leftovers/SharedFilesGate.h"
 
-#include "catalogue/AppsContainer.h"
-#include "catalogue/AppsGroupItem.h"
-#include "catalogue/AppsListManager.h"
 #include "knowledge/DomainIdentifier.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppsContainer.h"
+#include "leftovers/AppsListsAccess.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/RemovalOwnershipCheck.h"
 
@@ -14,8 +13,8 @@ SelectionRun::SelectionRun(const std::vector<std::shared_ptr<AppsContainer>>& en
 
 void SelectionRun::add(const std::shared_ptr<AppsContainer>& entry) {
     if (!entry || !m_entries.insert(entry).second) return;
-    if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(entry))
-        for (const auto& member : group->childrenCopy()) add(member);
+    if (auto members = AppsListsAccess::shared().groupMembers(entry))
+        for (const auto& member : *members) add(member);
 }
 
 bool SelectionRun::contains(const std::shared_ptr<AppsContainer>& entry) const {
@@ -26,7 +25,7 @@ std::set<std::string> SharedFilesGate::protectingEntries(const AppDependencyItem
     std::set<std::string> protecting;
     std::set<std::shared_ptr<AppsContainer>> holders;
     item.addAppItemsToSet(holders);
-    const auto& applications = AppsListManager::GetInstance().getList();
+    const auto applications = AppsListsAccess::shared().applicationsList();
     if (!applications) return protecting;
     for (const auto& holder : holders) {
         if (holder->isLeftover() || holder->isGroupContainer()) continue;
@@ -39,7 +38,7 @@ std::set<std::string> SharedFilesGate::protectingEntries(const AppDependencyItem
 bool SharedFilesGate::isProtected(const AppDependencyItem& item, const SelectionRun& run) {
     std::set<std::shared_ptr<AppsContainer>> holders;
     item.addAppItemsToSet(holders);
-    const auto& applications = AppsListManager::GetInstance().getList();
+    const auto applications = AppsListsAccess::shared().applicationsList();
     if (!applications) return false;
     for (const auto& holder : holders) {
         if (holder->isLeftover() || holder->isGroupContainer()) continue;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "catalogue/AppsContainer.h"
-#include "catalogue/AppsList.h"
 #include "foundation/FileItem.h"
 #include "foundation/FileItemData.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppsContainer.h"
+#include "leftovers/AppsListsAccess.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 
@@ -94,9 +94,10 @@ std::shared_ptr<DepFileItem> SizeCalculation::getNextItemDataForCalculate() {
 }
 
 void SizeCalculation::findMoreItemsForCalculate() {
+    auto& lists = AppsListsAccess::shared();
     for (const auto& list : std::vector(m_arrListWithApps)) {
         bool added = false;
-        list->iterateAllItemsWithAction([&](const std::shared_ptr<AppsContainer>& appItem, bool& stop) {
+        lists.iterateAllItemsOfList(list, [&](const std::shared_ptr<AppsContainer>& appItem, bool& stop) {
             auto container = appItem->dependenciesContainer();
             if (!container || container->isSizeCalculated()) return;
             auto dependencies = container->dependenciesList();

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/AppsContainer.h"
 #include "foundation/DateUtils.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "ui-kit/ColorExtra.h"

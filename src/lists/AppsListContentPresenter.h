@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 #include "lists/AppsListSection.h"
 #include "lists/RootAppsListItem.h"
 #include "platform/Clock.h"

@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 class AppsListVC;
 class QAction;

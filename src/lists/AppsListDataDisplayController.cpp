@@ -2,9 +2,9 @@
 
 #include "lists/AppsListVC.h"
 
-#include "catalogue/AppsContainer.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "lists/AppsListContentPresenter.h"
 #include "lists/AppsListItemDelegate.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 #include "lists/AppsListOutlineView.h"
 #include "lists/RootAppsListItem.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 class AppsListOutlineView;
 class AppsListRowContext;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 class AppsGroupItem;
 class SpecificRemoveInfo;

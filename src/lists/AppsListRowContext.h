@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // What an entry row shows beyond its own entry: the screen, the user's
 // choices and the state of the program. The list's controller answers; a

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // A named section row of the applications list, holding the entries that
 // fall into it. Expanded when made; the flag lives here so that it survives

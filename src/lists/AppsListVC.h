@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/SharedFilesGate.h"
 #include "lists/AppsListContentPresenter.h"
 #include "lists/AppsListDataDisplayController.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // The invisible root of the applications list: its children are either
 // sections (AppsListSection) or entries (AppsContainer), never both.

@@ -17,8 +17,6 @@
 #include <any>
 
 #include "catalogue/AddAppsOperation.h"
-#include "catalogue/ApplicationDirectoryUtils.h"
-#include "catalogue/AppsContainer.h"
 #include "catalogue/AppsListManager.h"
 #include "foundation/AppNotification.h"
 #include "foundation/FileManagerUtils.h"
@@ -28,6 +26,8 @@
 #include "knowledge/SkipListManager.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
+#include "leftovers/AppsContainer.h"
 #include "platform/Dispatch.h"
 #include "platform/Root.h"
 #include "platform/Text.h"

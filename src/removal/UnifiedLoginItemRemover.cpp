@@ -1,8 +1,8 @@
 #include "removal/UnifiedLoginItemRemover.h"
 
-#include "extensions/EnableItemManager.h"
-#include "extensions/SessionLoginItems.h"
 #include "platform/Dispatch.h"
+#include "removal/CustomBashScript.h"
+#include "removal/SessionLoginItems.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct NameAttempts : std::enable_shared_from_this<NameAttempts> {
             return;
         }
         auto self = shared_from_this();
-        EnableItemManager::sharedManager().removeNonSandboxedLoginItemWithNameWithCompletion(
+        UnifiedLoginItemRemover::removeNonSandboxedLoginItemWithNameWithCompletion(
             names[next++], [self](bool ok, std::optional<platform::Error> error) {
                 if (ok) return self->report(true);
                 if (!self->firstError && error) self->firstError = std::move(error);
@@ -63,6 +63,17 @@ std::vector<std::string> UnifiedLoginItemRemover::namesToTry(const std::string& 
     if (name.size() >= kApp.size() && name.compare(name.size() - kApp.size(), kApp.size(), kApp) == 0)
         names.push_back(name.substr(0, name.size() - kApp.size()));
     return names;
+}
+
+void UnifiedLoginItemRemover::removeNonSandboxedLoginItemWithNameWithCompletion(
+    const std::optional<std::string>& name, std::function<void(bool, std::optional<platform::Error>)> completion) {
+    if (!name || name->empty()) {
+        platform::mainQueue().async([completion = std::move(completion)] {
+            if (completion) completion(true, std::nullopt);
+        });
+        return;
+    }
+    CustomBashScript::removeUserLoginItemWithNameCompletion(*name, std::move(completion));
 }
 
 void UnifiedLoginItemRemover::removeItemWithListener(const std::shared_ptr<UnifiedRemoveLoginItem>& item,

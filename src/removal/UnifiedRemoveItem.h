@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "extensions/SessionLoginItems.h"
 #include "platform/Error.h"
 #include "promotions/RemovedItemDataCollected.h"
+#include "removal/SessionLoginItems.h"
 
 // The roles of everything the item engine removes, and of those who hear of
 // it. Objects taking these roles are compared by identity.

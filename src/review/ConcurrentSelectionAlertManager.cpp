@@ -1,7 +1,7 @@
 #include "review/ConcurrentSelectionAlertManager.h"
 
-#include "catalogue/AppsContainer.h"
 #include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppsContainer.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "platform/Dispatch.h"
 #include "strings/DialogsLocalizable.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "extensions/RemoveDisplayExtensionSources.h"
+#include "review/RemoveDisplayExtensionSources.h"
 #include "review/RemoveDisplayItem.h"
 
 class SimpleFileTree;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "extensions/RemoveDisplayExtensionSources.h"
+#include "review/RemoveDisplayExtensionSources.h"
 #include "review/RemoveDisplayItem.h"
 
 // A login item of the extensions screen that is not sandboxed: it is taken

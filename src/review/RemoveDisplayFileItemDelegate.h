@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 #include "promotions/RemovedItemDataCollected.h"
 
 // The data source of a file display item of a removal run: an extension, one

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "extensions/RemoveDisplayExtensionSources.h"
+#include "review/RemoveDisplayExtensionSources.h"
 #include "review/RemoveDisplayItem.h"
 
 class SimpleFileTree;

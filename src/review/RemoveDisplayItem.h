@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 #include "platform/Error.h"
 #include "platform/Workspace.h"
 #include "removal/RemoverDisplayInfoSink.h"

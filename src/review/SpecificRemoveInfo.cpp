@@ -3,13 +3,13 @@
 #include <set>
 #include <unordered_map>
 
-#include "catalogue/AppsContainer.h"
 #include "catalogue/AppsGroupItem.h"
 #include "catalogue/AppsListManager.h"
 #include "knowledge/DomainIdentifierBuilder.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppsContainer.h"
 
 namespace {
 // The chosen items per top-level entry, in the order the entries came up.

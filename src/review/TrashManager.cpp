@@ -3,17 +3,17 @@
 #include "catalogue/AppsGroupItem.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
-#include "extensions/ExtensionRemoveListSource.h"
-#include "extensions/RemoveDisplayExtensionSources.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/SizeCalculation.h"
-#include "removal/TrashCollector.h"
+#include "removal/ExtensionRemoveListSource.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "review/RemoveDisplayAppItem.h"
+#include "review/RemoveDisplayExtensionSources.h"
 #include "review/RemoverDisplayInfo.h"
 #include "review/SpecificRemoveInfo.h"
+#include "review/TrashCollector.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <iostream>
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "catalogue/BaseAppItem.h"
 #include "foundation/AppNotification.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/KnowledgeBase.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"

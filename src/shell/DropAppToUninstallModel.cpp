@@ -1,7 +1,7 @@
 #include "shell/DropAppToUninstallModel.h"
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/PathsGenerator.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/FileManager.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "shell/DragAndDropInterfaces.h"

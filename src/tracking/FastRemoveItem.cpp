@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "catalogue/AppsContainer.h"
 #include "foundation/DELog.h"
 #include "foundation/SimpleSizeCalculation.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppsContainer.h"
 #include "platform/Workspace.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "review/RemoveDisplayFileItem.h"

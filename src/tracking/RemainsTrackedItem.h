@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 #include "tracking/TrackedItem.h"
 
 // A remains entry as the tracker remembers it: the unique identifier of the

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/AppsContainer.h"
 #include "catalogue/ScanServices.h"
+#include "leftovers/AppsContainer.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppItemSupportedFileType.h"
 #include "catalogue/SupportedFileTypesGroup.h"
+#include "leftovers/AppItemSupportedFileType.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "support/TempRoot.h"

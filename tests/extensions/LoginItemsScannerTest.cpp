@@ -6,11 +6,11 @@
 #include "extensions/ExtScannerLoginItems.h"
 #include "extensions/LoginItemExtItem.h"
 #include "extensions/LoginItemsExtGroup.h"
-#include "extensions/SessionLoginItems.h"
 #include "platform/Dispatch.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/LoginItems.h"
 #include "platform/PropertyList.h"
+#include "removal/SessionLoginItems.h"
 
 namespace {
 

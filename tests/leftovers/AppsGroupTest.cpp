@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "FoundFileModelTestSupport.h"
-#include "catalogue/AppsGroupInfo.h"
 #include "catalogue/AppsGroupItem.h"
-#include "catalogue/GroupsTreeManager.h"
 #include "knowledge/DomainChildIdentifier.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
+#include "leftovers/GroupsTreeManager.h"
 #include "leftovers/SeparatedBundleItem.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "BundleTreeTestSupport.h"
-#include "catalogue/AppsGroupInfo.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleGroupTree.h"
 #include "leftovers/SeparatedBundleItem.h"

@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "BundleTreeTestSupport.h"
-#include "extensions/ExtensionBundleIDsSource.h"
 #include "foundation/FileItem.h"
 #include "leftovers/AppReport.h"
 #include "leftovers/BundleIDsSearcher.h"
 #include "leftovers/BundleIdItem.h"
+#include "leftovers/ExtensionBundleIDsSource.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "foundation/FileItem.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "leftovers/AppReport.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/SeparatedBundleItem.h"
-#include "catalogue/AppsGroupInfo.h"
 
 namespace {
 

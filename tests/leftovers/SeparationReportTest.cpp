@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "BundleTreeTestSupport.h"
-#include "catalogue/AppsGroupInfo.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "leftovers/AppReport.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FoundFileModelTestSupport.h"
-#include "catalogue/AppsGroupInfo.h"
 #include "catalogue/AppsGroupItem.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/SeparatedBundleItem.h"
 

@@ -9,9 +9,9 @@
 #include "FoundFileModelTestSupport.h"
 #include "QtTestApp.h"
 #include <QWidget>
-#include "catalogue/AppsGroupInfo.h"
 #include "catalogue/AppsGroupItem.h"
 #include "catalogue/BaseAppItem.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/SeparatedBundleItem.h"
 #include "lists/AppsListOwner.h"

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "extensions/SessionLoginItems.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
@@ -18,6 +17,7 @@
 #include "removal/CompoundBashScript.h"
 #include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
+#include "removal/SessionLoginItems.h"
 #include "removal/UnifiedDocIconRemover.h"
 #include "removal/UnifiedLoginItemRemover.h"
 #include "support/IdleApplication.h"

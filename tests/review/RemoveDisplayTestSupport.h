@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "extensions/RemoveDisplayExtensionSources.h"
+#include "review/RemoveDisplayExtensionSources.h"
 #include "review/RemoveDisplayFileItemDelegate.h"
 
 // An extension (or one of its files) as a file display item reads it.

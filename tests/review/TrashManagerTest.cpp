@@ -2,8 +2,8 @@
 
 #include "RemoveDisplayTestSupport.h"
 #include "RunModelTestSupport.h"
-#include "extensions/ExtensionRemoveListSource.h"
 #include "foundation/AppNotification.h"
+#include "removal/ExtensionRemoveListSource.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashManager.h"

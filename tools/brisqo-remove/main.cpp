@@ -39,7 +39,7 @@
 #include "removal/CompoundBashScript.h"
 #include "removal/CustomBashScript.h"
 #include "removal/InterruptedRunCleanup.h"
-#include "removal/TrashCollector.h"
+#include "review/TrashCollector.h"
 
 namespace {
 

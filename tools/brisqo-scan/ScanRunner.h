@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // Runs the program's own full scan without a window on the current root
 // (BRISQO_ROOT) and describes its result. The calling thread must be the

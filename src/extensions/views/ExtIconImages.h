@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <string_view>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 
 // The picture of an item's icon description at `side` points: a named image
 // of the program, an image file (an application or an unreadable file shows

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppItemSupportedFileType.h"
+#include "leftovers/AppItemSupportedFileType.h"
 #include "ui-kit/AttributedString.h"
 
 class AppDependencyGroup;

@@ -6,11 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "catalogue/AppItemSupportedFileType.h"
-#include "catalogue/AppsContainer.h"
 #include "foundation/SimpleFileTree.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppItemSupportedFileType.h"
+#include "leftovers/AppsContainer.h"
 
 class SupportedFileTypesGroup;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
+#include "leftovers/AppsContainer.h"
 #include "lists/filespanel/AppDependenciesCellDelegate.h"
 #include "lists/filespanel/AppDependenciesOutlineModel.h"
 #include "lists/filespanel/CustomOutlineView.h"

@@ -3,10 +3,10 @@
 // skip list.
 #include <QCursor>
 
-#include "catalogue/AppItemSupportedFileType.h"
 #include "catalogue/AppsListManager.h"
 #include "foundation/AppNotification.h"
 #include "foundation/FileManagerUtils.h"
+#include "leftovers/AppItemSupportedFileType.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "lists/filespanel/AppDependenciesVC.h"
 #include "lists/filespanel/HiddensManager.h"

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/FileManagerUtils.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"

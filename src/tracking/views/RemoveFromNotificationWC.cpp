@@ -11,12 +11,12 @@
 
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "catalogue/BaseAppItem.h"
 #include "foundation/AppNotification.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "leftovers/BundleDomainIdentifierFinder.h"
 #include "platform/Dispatch.h"
 #include "promotions/PromoManager.h"

@@ -7,10 +7,10 @@
 
 #include "FilesPanelTestSupport.h"
 #include "catalogue/SupportedFileTypesGroup.h"
-#include "extensions/SessionLoginItems.h"
 #include "foundation/ValueTracker.h"
 #include "platform/LoginItems.h"
 #include "platform/PropertyList.h"
+#include "removal/SessionLoginItems.h"
 #include "strings/AppDependenciesLocalizable.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/UMTickerScrollView.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/AppsContainer.h"
-#include "extensions/SessionLoginItems.h"
+#include "leftovers/AppsContainer.h"
+#include "removal/SessionLoginItems.h"
 #include "removal/UnifiedRemoveItem.h"
 
 // What the display items of a removal run read of an extension. The

@@ -1,4 +1,4 @@
-#include "catalogue/ApplicationDirectoryUtils.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 
 #include <functional>
 

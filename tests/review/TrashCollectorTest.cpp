@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "SharedFilesTestSupport.h"
-#include "extensions/ExtensionRemoveListSource.h"
-#include "removal/TrashCollector.h"
+#include "removal/ExtensionRemoveListSource.h"
+#include "review/TrashCollector.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "catalogue/AppItemSupportedFileType.h"
+#include "leftovers/AppItemSupportedFileType.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "catalogue/AppsGroupInfo.h"
+#include "leftovers/AppsGroupInfo.h"
 
 #include <algorithm>
 

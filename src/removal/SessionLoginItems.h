@@ -29,8 +29,9 @@ struct SessionLoginItemRecord {
 
 // The session's login items as the scan and the removal see them. Reads the
 // list again at every enumeration; the object's lock keeps enumerations and
-// look-ups one at a time. Header-only, so that the leftovers search can use
-// it before the extensions subsystem exists as a library.
+// look-ups one at a time. Kept with the removal engine, whose login-item
+// remover uses it; the leftovers search and the extension scanners read it
+// from here.
 class SessionLoginItems {
 public:
     static SessionLoginItems& sharedInstance() {

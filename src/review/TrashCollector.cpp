@@ -1,12 +1,12 @@
-#include "removal/TrashCollector.h"
+#include "review/TrashCollector.h"
 
 #include <unordered_set>
 
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
-#include "extensions/ExtensionRemoveListSource.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "removal/ExtensionRemoveListSource.h"
 
 namespace {
 

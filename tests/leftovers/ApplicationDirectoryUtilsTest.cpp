@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/MacOSVersion.h"
+#include "leftovers/ApplicationDirectoryUtils.h"
 #include "support/TempRoot.h"
 
 TEST(ApplicationDirectoryUtils, EnclosingBundles) {

@@ -1,6 +1,6 @@
-#include "catalogue/GroupsTreeManager.h"
+#include "leftovers/GroupsTreeManager.h"
 
-#include "catalogue/AppsGroupInfo.h"
+#include "leftovers/AppsGroupInfo.h"
 
 std::shared_ptr<AppsGroupInfo> GroupsTreeManager::infoForGroupId(const std::string& groupId) const {
     auto it = groupInfoForGroupId.find(groupId);
