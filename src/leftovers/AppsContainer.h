@@ -59,6 +59,8 @@ public:
 
 // The model side of an entry of an application list: an application, the
 // remains of a removed application, or a group of applications.
+// Declared with the leftovers model, whose files know the entries that hold
+// them; the catalogue's items implement it.
 class AppsContainer : public AppsListItem {
 public:
     virtual std::shared_ptr<AppsList> getList() const = 0;
