@@ -1,5 +1,6 @@
 #include "ToolSpawner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "ToolSpawnerPipe.h"
+#include "platform/ChildProcess.h"
 
 namespace {
 
@@ -22,21 +24,23 @@ using toolspawner::writeAll;
 
 void startToolSpawner() {
     int requests[2], replies[2];
-    if (::pipe(requests) != 0 || ::pipe(replies) != 0) return;
-    pid_t pid = ::fork();
-    if (pid < 0) return;
-    if (pid == 0) {
-        ::dup2(requests[0], STDIN_FILENO);
-        ::dup2(replies[1], STDOUT_FILENO);
-        ::close(requests[0]);
-        ::close(requests[1]);
-        ::close(replies[0]);
-        ::close(replies[1]);
-        ::execl(BRISQO_BENCH_SPAWNER, BRISQO_BENCH_SPAWNER, static_cast<char*>(nullptr));
-        ::_exit(127);
+    if (::pipe2(requests, O_CLOEXEC) != 0) return;
+    if (::pipe2(replies, O_CLOEXEC) != 0) {
+        ::close(requests[0]), ::close(requests[1]);
+        return;
     }
+    platform::ChildSpawn spawn;
+    spawn.arguments = {BRISQO_BENCH_SPAWNER};
+    spawn.environment = platform::environmentWith({});
+    spawn.descriptors = {platform::ChildDescriptor::copy(requests[0], STDIN_FILENO),
+                         platform::ChildDescriptor::copy(replies[1], STDOUT_FILENO)};
+    const bool started = platform::spawnChild(spawn).ok();
     ::close(requests[0]);
     ::close(replies[1]);
+    if (!started) {
+        ::close(requests[1]), ::close(replies[0]);
+        return;
+    }
     g_requests = requests[1];
     g_replies = replies[0];
 }

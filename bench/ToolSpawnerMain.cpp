@@ -2,6 +2,7 @@
 // benchmark program (see ToolSpawner.h), that runs the requested tools so
 // that each tool's peak memory is its own. Requests come on standard input,
 // replies go to standard output.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ToolSpawnerPipe.h"
+#include "platform/ChildProcess.h"
 
 using toolspawner::readLine;
 using toolspawner::writeAll;
@@ -37,18 +39,12 @@ int main() {
         std::string reply = "-1 0 0\n";
         if (fields.size() >= 3) {
             const auto start = std::chrono::steady_clock::now();
-            pid_t pid = ::fork();
-            if (pid == 0) {
-                FILE* out = std::fopen(fields[0].c_str(), "w");
-                if (!out) ::_exit(126);
-                ::dup2(::fileno(out), STDOUT_FILENO);
-                ::setenv("BRISQO_ROOT", fields[1].c_str(), 1);
-                std::vector<char*> argv;
-                for (size_t i = 2; i < fields.size(); ++i) argv.push_back(fields[i].data());
-                argv.push_back(nullptr);
-                ::execv(argv[0], argv.data());
-                ::_exit(127);
-            }
+            platform::ChildSpawn spawn;
+            spawn.arguments.assign(fields.begin() + 2, fields.end());
+            spawn.environment = platform::environmentWith({{"BRISQO_ROOT", fields[1]}});
+            spawn.descriptors = {platform::ChildDescriptor::open(STDOUT_FILENO, fields[0], O_WRONLY | O_CREAT | O_TRUNC)};
+            const platform::Result<pid_t> started = platform::spawnChild(spawn);
+            const pid_t pid = started ? *started : -1;
             int status = 0;
             struct rusage usage {};
             if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {

@@ -1,7 +1,6 @@
 #include "platform/MailComposer.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ChildProcess.h"
 #include "platform/FileManager.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -34,18 +32,16 @@ public:
         for (const auto& recipient : draft.recipients)
             if (recipient.empty() || recipient[0] == '-') return Error::posix(EINVAL, "not an address: " + recipient);
         std::vector<std::string> arguments = desktopMailComposerArguments(draft, hostAttachments);
-        std::vector<char*> argv;
-        std::string program = "xdg-email";
-        argv.push_back(program.data());
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        pid_t pid = 0;
-        const int err = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (err != 0) return Error::posix(err, "cannot start " + program);
+        const std::string program = "xdg-email";
+        ChildSpawn spawn;
+        spawn.arguments.push_back(program);
+        spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
+        spawn.searchPath = true;
+        spawn.environment = environmentWith({});
+        spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
+        const Result<pid_t> started = spawnChild(spawn);
+        if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + program);
+        const pid_t pid = *started;
         std::thread([pid] {
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

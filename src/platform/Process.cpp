@@ -3,19 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <vector>
 
+#include "platform/ChildProcess.h"
 #include "platform/Root.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -53,26 +51,21 @@ std::vector<std::pair<std::string, std::string>> scriptEnvironment() {
 }
 
 Result<ProcessOutcome> runProcess(const ProcessRequest& request) {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view kv(*e);
-        auto eq = kv.find('=');
-        if (eq != std::string_view::npos) env[std::string(kv.substr(0, eq))] = std::string(kv.substr(eq + 1));
-    }
+    // An empty value unsets the variable, but an empty BRISQO_ROOT says
+    // "no virtual root" and is kept.
+    std::vector<std::pair<std::string, std::string>> set;
+    std::vector<std::string> unset;
     for (const auto& [k, v] : request.environment) {
-        if (v.empty() && k != "BRISQO_ROOT") env.erase(k);
-        else env[k] = v;
+        std::erase_if(set, [&k](const auto& entry) { return entry.first == k; });
+        std::erase(unset, k);
+        if (v.empty() && k != "BRISQO_ROOT") unset.push_back(k);
+        else set.emplace_back(k, v);
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argvStrings{request.program};
-    argvStrings.insert(argvStrings.end(), request.arguments.begin(), request.arguments.end());
-    std::vector<char*> argv;
-    for (auto& s : argvStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
+    ChildSpawn spawn;
+    spawn.arguments.push_back(request.program);
+    spawn.arguments.insert(spawn.arguments.end(), request.arguments.begin(), request.arguments.end());
+    spawn.environment = environmentWith(set, unset);
+    spawn.workingDirectory = request.workingDirectory;
 
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
@@ -80,31 +73,16 @@ Result<ProcessOutcome> runProcess(const ProcessRequest& request) {
         closePair(in), closePair(out), closePair(err);
         return Error::posix(e, request.program);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (request.standardInput) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    if (!request.workingDirectory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, request.workingDirectory.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, request.program.c_str(), &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    spawn.descriptors = {request.standardInput ? ChildDescriptor::copy(in[0], STDIN_FILENO)
+                                               : ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
+                         ChildDescriptor::copy(out[1], STDOUT_FILENO), ChildDescriptor::copy(err[1], STDERR_FILENO)};
+    Result<pid_t> started = spawnChild(spawn);
     ::close(in[0]), ::close(out[1]), ::close(err[1]);
-    if (rc != 0) {
+    if (!started) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
-        return Error::posix(rc, request.program);
+        return started.error();
     }
+    const pid_t pid = *started;
 
     // A child that exits before reading its input must not end this process
     // with SIGPIPE: the signal is held for this thread and discarded.

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +15,9 @@
 #include <thread>
 
 #include "platform/Bundle.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -153,27 +151,16 @@ Result<ProcessIdentity> launchApplication(std::string_view bundlePath, const std
         return Error{kPosixErrorDomain, ENOENT, "no executable in " + std::string(bundlePath), nullptr};
     const std::string physical = toPhysical(*executable);
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, reset;
-    sigemptyset(&none);
-    sigemptyset(&reset);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&reset, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &reset);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-    std::vector<char*> argv{const_cast<char*>(physical.c_str())};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int err = ::posix_spawn(&pid, physical.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (err != 0) return Error::posix(err, "cannot start " + *executable);
+    // The application runs in a session of its own.
+    ChildSpawn spawn;
+    spawn.arguments.push_back(physical);
+    spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
+    spawn.environment = environmentWith({});
+    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
+    spawn.group = ChildGroup::NewSession;
+    const Result<pid_t> started = spawnChild(spawn);
+    if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + *executable);
+    const pid_t pid = *started;
 
     // Read before the reaper can take the process away.
     const ProcessIdentity identity{pid, processStartTime(pid).value_or(0)};

@@ -1,8 +1,8 @@
 #include "platform/Workspace.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/LoginItems.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +20,6 @@
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
 
-extern char** environ;
-
 namespace platform {
 namespace {
 
@@ -34,15 +32,15 @@ Error workspaceError(int64_t code, std::string message) {
 // Starts the desktop's opener with one argument and lets it run on its own;
 // its exit is collected in the background so no zombie stays.
 Result<void> spawnOpener(const std::string& argument) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t pid = 0;
-    const int err = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return Error::posix(err, "cannot start " + program);
+    const std::string program = "xdg-open";
+    ChildSpawn spawn;
+    spawn.arguments = {program, argument};
+    spawn.searchPath = true;
+    spawn.environment = environmentWith({});
+    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
+    const Result<pid_t> started = spawnChild(spawn);
+    if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + program);
+    const pid_t pid = *started;
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,8 +1,6 @@
 #include "removal/BashSudoLauncher.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,14 +11,13 @@
 #include <thread>
 
 #include "foundation/AppNotification.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
 #include "promotions/PromoManager.h"
 #include "removal/RootHelperProtocol.h"
 #include "strings/AppleScriptsManager2Localizable.h"
-
-extern char** environ;
 
 namespace {
 
@@ -157,48 +154,27 @@ bool BashSudoLauncher::startDaemon() {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
     const uint64_t generation = ++m_generation;
 
-    std::vector<std::string> argvStrings = launcherCommand();
-    const bool standIn = argvStrings.front() != "pkexec";
-    argvStrings.push_back(helperProgram());
-    argvStrings.push_back("--parent");
-    argvStrings.push_back(std::to_string(::getpid()));
-    std::vector<char*> argv;
-    for (auto& s : argvStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const std::string prompt = std::string(kPromptVariable) + "=" +
-                               AppleScriptsManager2Localizable::makeChangesPromptWithAppName(PromoManager::getAppName());
-    std::vector<char*> envp;
-    for (char** e = environ; e && *e; ++e)
-        if (std::string_view(*e).substr(0, std::string_view(kPromptVariable).size() + 1) !=
-            std::string(kPromptVariable) + "=")
-            envp.push_back(*e);
-    std::string promptEntry = prompt;
-    envp.push_back(promptEntry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    platform::ChildSpawn spawn;
+    spawn.arguments = launcherCommand();
+    const bool standIn = spawn.arguments.front() != "pkexec";
+    spawn.arguments.push_back(helperProgram());
+    spawn.arguments.push_back("--parent");
+    spawn.arguments.push_back(std::to_string(::getpid()));
+    spawn.searchPath = true;
+    spawn.environment = platform::environmentWith(
+        {{kPromptVariable, AppleScriptsManager2Localizable::makeChangesPromptWithAppName(PromoManager::getAppName())}});
+    // The helper's standard input and output are its end of the channel.
+    spawn.descriptors = {platform::ChildDescriptor::copy(pair[1], STDIN_FILENO),
+                         platform::ChildDescriptor::copy(pair[1], STDOUT_FILENO)};
     // Started from this queue, whose thread lives as long as the launcher:
     // the helper's parent-death signal follows the starting thread.
-    pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    platform::Result<pid_t> started = platform::spawnChild(spawn);
     ::close(pair[1]);
-    if (rc != 0) {
+    if (!started) {
         ::close(pair[0]);
         return false;
     }
+    const pid_t pid = *started;
     RootHelperProtocol::Hello hello;
     hello.root = platform::rootFolder();
     if (standIn)

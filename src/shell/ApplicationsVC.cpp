@@ -13,7 +13,6 @@
 #include "shell/DragAndDropHintViewController.h"
 #include "shell/DropAppToUninstallTarget.h"
 #include "shell/DropAppToUninstallView.h"
-#include "shell/LeastAppsListVC.h"
 #include "shell/MainContentParts.h"
 #include "shell/ShellServices.h"
 #include "shell/ToolBarVC.h"
@@ -143,14 +142,15 @@ void ApplicationsVC::addApplicationsViews() {
     splitViewTopConstraint = kSplitViewTop;
 
     m_appsListVC = parts.makeAppsListVC ? parts.makeAppsListVC() : nullptr;
-    if (!m_appsListVC) m_appsListVC = std::make_unique<LeastAppsListVC>();
     if (parts.makeAppDependenciesVC) m_appDependenciesVC = parts.makeAppDependenciesVC();
     m_toolBarVC = std::make_unique<ToolBarVC>();
     m_bottomBarVC = std::make_unique<BottomBarVC>();
 
-    m_appsListVC->setApplicationsVC(this);
-    m_appsListVC->setDelegate(this);
-    fillContainer(m_appsListContainer, m_appsListVC->view());
+    if (m_appsListVC) {
+        m_appsListVC->setApplicationsVC(this);
+        m_appsListVC->setDelegate(this);
+        fillContainer(m_appsListContainer, m_appsListVC->view());
+    }
 
     if (m_appDependenciesVC) {
         m_appDependenciesVC->setController(this);

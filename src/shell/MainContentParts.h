@@ -16,9 +16,8 @@ class QWidget;
 
 // How the main content controller makes the pieces that other subsystems
 // provide. A factory that is empty, or answers null, leaves its piece out:
-// no files panel, no right-pane controller, no drop target, no review
-// panel, no extensions pane, no tutorial. The list defaults to the program's
-// least list (a category switch and the first scan). Tests install fakes.
+// no applications list, no files panel, no right-pane controller, no drop
+// target, no review panel, no extensions pane, no tutorial. Tests install fakes.
 struct MainContentParts {
     static std::shared_ptr<SpecificRemoveInfo> currentSelectionSpecificRemoveInfo();
 

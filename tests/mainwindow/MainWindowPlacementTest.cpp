@@ -3,9 +3,11 @@
 #include <QSplitter>
 
 #include "ShellFixture.h"
+#include "SwitchOnlyAppsList.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/BottomBarVC.h"
 #include "shell/CategorySwitch.h"
+#include "shell/MainContentParts.h"
 #include "shell/ToolBarVC.h"
 #include "shell/WindowController.h"
 #include "support/SourceTree.h"
@@ -34,7 +36,14 @@ struct NoScan : ScanDriver {
 
 class MainWindowPlacementTest : public ShellTest {
 protected:
-    MainWindowPlacementTest() { ShellServices::shared().scanDriver = scan; }
+    MainWindowPlacementTest() {
+        ShellServices::shared().scanDriver = scan;
+        MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<SwitchOnlyAppsList>(); };
+    }
+    ~MainWindowPlacementTest() override {
+        platform::drainMainQueue();
+        MainContentParts::resetForTesting();
+    }
     std::shared_ptr<NoScan> scan = std::make_shared<NoScan>();
 };
 
@@ -73,7 +82,7 @@ TEST_F(MainWindowPlacementTest, CentredThirtyPointsAboveTheMiddleOfA1440By900Scr
     EXPECT_EQ(macFrameIn(applications->m_splitView, content), QRectF(0, 60, 1000, 597));
     EXPECT_EQ(macFrameIn(applications->bottomBarVC()->view(), content), QRectF(0, 0, 1000, 60));
 
-    // The least list: the category switch on the applications tab, the first scan started.
+    // The list: the category switch on the applications tab, the first scan started.
     auto* categorySwitch = applications->appsListVC()->activeSwitch();
     ASSERT_NE(categorySwitch, nullptr);
     ASSERT_NE(categorySwitch->view(), nullptr);

@@ -264,6 +264,39 @@ TEST_F(SelectedFilesOutlineTest, RowsStillBeingSizedSpinAndAnUnknownKindIsNotSho
     EXPECT_FALSE(delegate->isSpinning());
 }
 
+// The results after a removal show each item's icon as the review showed
+// it, though the application's bundle (and the icon file inside it) has
+// gone to the Trash in between.
+TEST_F(SelectedFilesOutlineTest, AnIconStaysWhenItsBundleMovesToTheTrash) {
+    const std::string app = "/Applications/Painter.app";
+    writeBundle(app, {{"CFBundleIdentifier", std::string("com.example.painter")},
+                      {"CFBundleIconFile", std::string("Painter.png")}});
+    root.mkdir(app + "/Contents/Resources");
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(root.phys(app + "/Contents/Resources/Painter.png"))));
+    auto shownColour = [&] {
+        const QImage image = controller->rowData(controller->index(0, 0))->icon.pixmap(QSize(24, 24)).toImage();
+        return image.isNull() ? QColor() : image.pixelColor(12, 12);
+    };
+
+    auto painter = file(app);
+    FixedGroups groups;
+    groups.groups = {{std::nullopt, {painter}}};
+    model = readyModel({});
+    controller->displayGroups(groups);
+    ASSERT_EQ(shownColour(), QColor(Qt::red));
+
+    root.mkdir("/Users/tester/.Trash");
+    std::filesystem::rename(root.phys(app), root.phys("/Users/tester/.Trash/Painter.app"));
+    controller->displayGroups(groups);
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    // An item first shown after its file went has the generic icon.
+    groups.groups = {{std::nullopt, {file(app)}}};
+    controller->displayGroups(groups);
+    EXPECT_NE(shownColour(), QColor(Qt::red));
+}
+
 TEST_F(SelectedFilesOutlineTest, AnApplicationsFilesOpenOntoTheEntriesFoundInsideThem) {
     auto entries = std::make_shared<SimpleFileTree>();
     entries->addItemWithURLIsDirIsAlias("/Users/tester/Library/Caches/com.example.alpha/index.db", false, false);

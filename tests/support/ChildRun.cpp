@@ -1,7 +1,6 @@
 #include "support/ChildRun.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "platform/ChildProcess.h"
 
 ChildRun runChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment) {
@@ -18,30 +17,24 @@ ChildRun runChildProgram(const std::string& program, const std::vector<std::stri
     const int outFd = ::mkostemp(outTemplate, O_CLOEXEC);
     char errTemplate[] = "/tmp/brisqo-child-err-XXXXXX";
     const int errFd = ::mkostemp(errTemplate, O_CLOEXEC);
-    std::vector<std::string> envStrings(extraEnvironment);
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    std::vector<char*> env;
-    for (auto& s : envStrings) env.push_back(s.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argStrings{program};
-    argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    std::vector<std::pair<std::string, std::string>> set;
+    for (const std::string& entry : extraEnvironment) {
+        const size_t eq = entry.find('=');
+        set.emplace_back(entry.substr(0, eq), eq == std::string::npos ? std::string() : entry.substr(eq + 1));
+    }
+    platform::ChildSpawn spawn;
+    spawn.arguments.push_back(program);
+    spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
+    spawn.environment = platform::environmentWith(set);
+    spawn.descriptors = {platform::ChildDescriptor::copy(outFd, STDOUT_FILENO),
+                         platform::ChildDescriptor::copy(errFd, STDERR_FILENO)};
     ChildRun run;
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
-        while (::waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {
+    if (const platform::Result<pid_t> started = platform::spawnChild(spawn)) {
+        while (::waitpid(*started, &run.status, 0) < 0 && errno == EINTR) {
         }
     } else {
         run.status = -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
     ::close(outFd);
     ::close(errFd);
     auto readAndRemove = [](const char* path) {

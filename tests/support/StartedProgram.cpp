@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -55,47 +54,22 @@ StartedProgram::~StartedProgram() {
 
 bool StartedProgram::start(const std::string& executable, const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& set, const std::vector<std::string>& unset) {
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const std::string key = entry.substr(0, entry.find('='));
-        if (set.count(key) || std::find(unset.begin(), unset.end(), key) != unset.end()) continue;
-        envStrings.push_back(entry);
-    }
-    for (const auto& [key, value] : set) envStrings.push_back(key + "=" + value);
-    std::vector<char*> env;
-    for (auto& s : envStrings) env.push_back(s.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argStrings{executable};
-    argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_outputPath.c_str(), O_WRONLY | O_APPEND, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A group of its own, so that its children end with it; default signal
-    // dispositions and no blocked signals, whatever the test's threads set.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int result = ::posix_spawn(&m_pid, executable.c_str(), &actions, &attributes, argv.data(), env.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
+    platform::ChildSpawn spawn;
+    spawn.arguments.push_back(executable);
+    spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
+    spawn.environment = platform::environmentWith({set.begin(), set.end()}, unset);
+    spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
+                         platform::ChildDescriptor::open(STDOUT_FILENO, m_outputPath, O_WRONLY | O_APPEND),
+                         platform::ChildDescriptor::copy(STDOUT_FILENO, STDERR_FILENO)};
+    // A group of its own, so that its children end with it.
+    spawn.group = platform::ChildGroup::NewProcessGroup;
+    const platform::Result<pid_t> started = platform::spawnChild(spawn);
+    if (!started) {
         m_pid = -1;
-        m_startError = executable + " did not start: " + std::strerror(result);
+        m_startError = executable + " did not start: " + started.error().message;
         return false;
     }
+    m_pid = *started;
     m_reaped = false;
     return true;
 }

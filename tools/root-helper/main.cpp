@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChildProcess.h"
 #include "platform/LaunchdJobs.h"
 #include "removal/RootConfinement.h"
 #include "removal/RootFileOperations.h"
@@ -102,36 +102,21 @@ std::string shimsFolder() {
 // it could not start.
 int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::string>& environment,
                  const std::string& folder, int logFd = -1) {
-    std::vector<char*> argv;
-    for (auto& s : argvStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = environment;
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    platform::ChildSpawn spawn;
+    spawn.arguments = std::move(argvStrings);
+    spawn.environment = environment;
+    spawn.workingDirectory = folder;
+    // Nothing of the helper's channel reaches the script: its input and
+    // output are empty, and it gets only this program and the log.
+    spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
+                         platform::ChildDescriptor::nullDevice(STDOUT_FILENO, O_WRONLY)};
     if (g_selfProgram >= 0)
-        posix_spawn_file_actions_adddup2(&actions, g_selfProgram, RootHelperProtocol::kProgramDescriptor);
-    if (logFd >= 0) posix_spawn_file_actions_adddup2(&actions, logFd, RootHelperProtocol::kLogDescriptor);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return -1;
+        spawn.descriptors.push_back(platform::ChildDescriptor::copy(g_selfProgram, RootHelperProtocol::kProgramDescriptor));
+    if (logFd >= 0) spawn.descriptors.push_back(platform::ChildDescriptor::copy(logFd, RootHelperProtocol::kLogDescriptor));
+    const platform::Result<pid_t> started = platform::spawnChild(spawn);
+    if (!started) return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(*started, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }

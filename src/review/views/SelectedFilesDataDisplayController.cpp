@@ -46,10 +46,13 @@ QIcon iconOfKnown(const RemoveDisplayIcon& icon) {
     return {};
 }
 
-// A missing icon, or the icon of a path that has gone, is the generic one.
-QIcon iconOf(const std::optional<RemoveDisplayIcon>& icon) {
-    QIcon shown = icon ? iconOfKnown(*icon) : QIcon();
-    return shown.isNull() ? iconForPath({}) : shown;
+// The icon's pictures read now, so that it no longer needs its file.
+QIcon loaded(const QIcon& icon) {
+    QIcon pictures;
+    for (const QSize& size : icon.availableSizes()) pictures.addPixmap(icon.pixmap(size));
+    if (pictures.isNull())
+        for (int side : {24, 48, 64, 128}) pictures.addPixmap(icon.pixmap(side));
+    return pictures.isNull() ? icon : pictures;
 }
 
 }  // namespace
@@ -78,6 +81,7 @@ SelectedFilesDataDisplayController::~SelectedFilesDataDisplayController() = defa
 void SelectedFilesDataDisplayController::displayGroups(SelectedFilesGroups& groups) {
     beginResetModel();
     m_datasOfRows.clear();
+    std::erase_if(m_iconsShown, [](const auto& entry) { return entry.second.first.expired(); });
     if (auto info = m_delegate ? m_delegate->removerDisplayInfo() : nullptr) {
         groups.addItemsFrom(*info);
         groups.addTo(*this);
@@ -148,9 +152,25 @@ std::shared_ptr<SelectedFilesVCRowData> SelectedFilesDataDisplayController::make
     row->displayName = item->getCachedName();
     row->isSizeCalculated = item->isCanRemove();
     row->displaySize = item->getCachedDisplaySize();
-    row->icon = iconOf(item->getCachedIcon());
+    row->icon = iconShownFor(item);
     row->isRemoved = item->isMarkedAsRemoved();
     return row;
+}
+
+// A missing icon, or the icon of a path that has gone, is the generic one;
+// an item keeps the first icon of its own that it showed.
+QIcon SelectedFilesDataDisplayController::iconShownFor(const RemoveDisplayItemPtr& item) {
+    auto known = m_iconsShown.find(item.get());
+    if (known != m_iconsShown.end()) {
+        if (known->second.first.lock() == item) return known->second.second;
+        m_iconsShown.erase(known);
+    }
+    const std::optional<RemoveDisplayIcon> icon = item->getCachedIcon();
+    const QIcon own = icon ? iconOfKnown(*icon) : QIcon();
+    if (own.isNull()) return iconForPath({});
+    const QIcon shown = loaded(own);
+    m_iconsShown.emplace(item.get(), std::make_pair(std::weak_ptr<RemoveDisplayItem>(item), shown));
+    return shown;
 }
 
 void SelectedFilesDataDisplayController::expandFirstItemIfOnlyOneVisible() {

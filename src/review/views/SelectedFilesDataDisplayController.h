@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -119,7 +121,8 @@ public:
 
 private:
     using TopLevel = std::variant<std::string, std::shared_ptr<SelectedFilesVCRowData>>;
-    static std::shared_ptr<SelectedFilesVCRowData> makeRowData(const RemoveDisplayItemPtr& item);
+    std::shared_ptr<SelectedFilesVCRowData> makeRowData(const RemoveDisplayItemPtr& item);
+    QIcon iconShownFor(const RemoveDisplayItemPtr& item);
     // The found entries a nested row lists: of the folder of its top-level
     // row, or of one file of an application.
     std::shared_ptr<const SimpleFileTree> entriesListedUnder(const QModelIndex& parent) const;
@@ -128,4 +131,8 @@ private:
     SelectedFilesDataDisplayControllerDelegate* m_delegate;
     SelectedFilesErrorWindows* m_errorWindows;
     std::vector<TopLevel> m_datasOfRows;
+    // Each item's icon as first shown, loaded: a removal moves an
+    // application's bundle, and the icon file inside it, to the Trash, and
+    // the results that follow show the icon the review showed.
+    std::unordered_map<const RemoveDisplayItem*, std::pair<std::weak_ptr<RemoveDisplayItem>, QIcon>> m_iconsShown;
 };
