@@ -1112,7 +1112,7 @@ std::optional<EnumeratedItem> DirectoryEnumerator::next() {
         const std::string& name = top.entries[index].name;
         const unsigned char listedType = top.entries[index].type;
         EnumeratedItem item;
-        if (m->options.kindOnly && listedType != DT_UNKNOWN) {
+        if ((m->options.kindOnly && listedType != DT_UNKNOWN) || (m->options.foldersByKind && listedType == DT_DIR)) {
             // The listing's kind is all the caller asks: no statx per entry.
             if (m->options.foldersOnly && listedType != DT_DIR) continue;
             item.path = appendPathComponent(top.logical, name);

@@ -195,6 +195,9 @@ public:
         // examined: its info holds the kind, the hidden mark and a folder's
         // link count, nothing else (sizes, dates, inode 0; a file's link count 1).
         bool kindOnly = false;
+        // The same for folders alone: a walk that sizes files asks nothing
+        // else of a folder (its own blocks are not counted).
+        bool foldersByKind = false;
     };
     DirectoryEnumerator(std::string_view folder, Options options);
     explicit DirectoryEnumerator(std::string_view folder) : DirectoryEnumerator(folder, Options{}) {}

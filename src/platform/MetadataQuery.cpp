@@ -55,7 +55,9 @@ bool cancelled(const std::atomic<bool>* cancel) {
 // own, and sub-folders with several hard links are not entered.
 uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bool>* cancel) {
     uint64_t total = 0;
-    DirectoryEnumerator walk(folder);
+    DirectoryEnumerator::Options options;
+    options.foldersByKind = true;  // a folder adds nothing of its own
+    DirectoryEnumerator walk(folder, options);
     while (auto item = walk.next()) {
         if (cancelled(cancel)) break;
         if (item->info.isDirectory()) {
