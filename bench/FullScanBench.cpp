@@ -3,6 +3,8 @@
 // against the plainest walk of the same tree: readdir and lstat of every
 // entry, on one thread. Scan and walk alternate, and the medians are compared.
 //
+// BM_WholeScanCpuAgainstFindWalk compares the CPU time (and the wall time)
+// of the whole process with one find(1) walk of the tree printing every size.
 // BM_WholeScanWithSizesAgainstLstatWalk times the whole process, from its
 // start to its exit: start-up and knowledge base, the scan, the sizes of every
 // listed file, and the printing of the lists. BM_FullScanAgainstLstatWalk
@@ -96,6 +98,52 @@ void compareWithWalk(benchmark::State& state, bool withSizes) {
                  withSizes ? "whole scan process with sizes" : "scan without sizes (tool's timer)", scan, walk,
                  (unsigned long long)walked, walk > 0 ? scan / walk : 0.0, peak, scans.size());
 }
+
+// The scan's own work: CPU time (user and system) of a whole brisqo-scan with
+// sizes against one walk of the same tree by find(1) printing every size,
+// both as processes of their own, alternated; medians of the pairs' ratios,
+// so that a drift of the machine's speed meets both sides of each pair.
+// BRISQO_BENCH_SCAN_TOOL names another brisqo-scan (an earlier build's
+// bundle copied aside) to measure instead, for a before-and-after on one machine.
+void BM_WholeScanCpuAgainstFindWalk(benchmark::State& state) {
+    const std::string root = largeTree().physical;
+    const char* other = std::getenv("BRISQO_BENCH_SCAN_TOOL");
+    const std::string tool = other && *other ? other : BRISQO_SCAN_TOOL;
+    const std::string find = "/usr/bin/find";
+    const std::vector<std::string> findArguments = {root, "-printf", "%s\n"};
+    // Warm the file system's caches for both.
+    runTool(tool, {}, root);
+    runTool(find, findArguments, root);
+
+    std::vector<double> cpuRatios, wallRatios, scanCpu, findCpu, scanWall, findWall;
+    double peak = 0;
+    for (auto _ : state) {
+        ToolRun scan = runTool(tool, {}, root);
+        ToolRun walk = runTool(find, findArguments, root);
+        if (!scan.ok || !walk.ok || walk.cpuSeconds <= 0 || walk.seconds <= 0) {
+            state.SkipWithError("brisqo-scan or find failed");
+            return;
+        }
+        state.SetIterationTime(scan.cpuSeconds);
+        cpuRatios.push_back(scan.cpuSeconds / walk.cpuSeconds);
+        wallRatios.push_back(scan.seconds / walk.seconds);
+        scanCpu.push_back(scan.cpuSeconds);
+        findCpu.push_back(walk.cpuSeconds);
+        scanWall.push_back(scan.seconds);
+        findWall.push_back(walk.seconds);
+        peak = std::max(peak, scan.peakMiB);
+    }
+    if (cpuRatios.empty()) return;
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["wall_ratio"] = median(wallRatios);
+    state.counters["peak_MiB"] = peak;
+    std::fprintf(stderr,
+                 "%s: whole scan with sizes: cpu %.3f s, wall %.3f s; find walk: cpu %.3f s, wall %.3f s; "
+                 "ratio cpu %.2f, wall %.2f; scan peak %.1f MiB (medians of %zu pairs)\n",
+                 tool.c_str(), median(scanCpu), median(scanWall), median(findCpu), median(findWall), median(cpuRatios),
+                 median(wallRatios), peak, cpuRatios.size());
+}
+BENCHMARK(BM_WholeScanCpuAgainstFindWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_WholeScanWithSizesAgainstLstatWalk(benchmark::State& state) { compareWithWalk(state, true); }
 BENCHMARK(BM_WholeScanWithSizesAgainstLstatWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -59,7 +59,7 @@ ToolRun runTool(const std::string& program, const std::vector<std::string>& argu
         std::istringstream fields(reply);
         int status = -1;
         long maxrss = 0;
-        fields >> status >> run.seconds >> maxrss;
+        fields >> status >> run.seconds >> maxrss >> run.cpuSeconds;
         run.peakMiB = double(maxrss) / 1024.0;  // KiB on Linux
         std::ifstream in(outputFile, std::ios::binary);
         std::ostringstream text;

@@ -16,6 +16,7 @@ struct ToolRun {
     bool ok = false;        // ran and exited with status 0
     double seconds = 0;     // from fork to exit, as the spawner saw it
     double peakMiB = 0;     // the tool's peak resident memory
+    double cpuSeconds = 0;  // the tool's user and system time
     std::string output;     // what it printed on its standard output
 };
 

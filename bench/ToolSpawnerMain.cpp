@@ -20,7 +20,8 @@ using toolspawner::readLine;
 using toolspawner::writeAll;
 
 // A request is one line of fields separated by \x1f: the output file, the
-// root, the program, then its arguments. The reply: "status seconds maxrssKiB".
+// root, the program, then its arguments. The reply: "status seconds maxrssKiB
+// cpuSeconds" (user and system time of the tool and of its own children).
 int main() {
     const int requests = STDIN_FILENO, replies = STDOUT_FILENO;
     std::string line;
@@ -36,7 +37,7 @@ int main() {
             }
         }
         fields.push_back(field);
-        std::string reply = "-1 0 0\n";
+        std::string reply = "-1 0 0 0\n";
         if (fields.size() >= 3) {
             const auto start = std::chrono::steady_clock::now();
             platform::ChildSpawn spawn;
@@ -50,7 +51,10 @@ int main() {
             if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
                 const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                reply = std::to_string(code) + " " + std::to_string(seconds) + " " + std::to_string(usage.ru_maxrss) + "\n";
+                const double cpu = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
+                                   double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+                reply = std::to_string(code) + " " + std::to_string(seconds) + " " + std::to_string(usage.ru_maxrss) +
+                        " " + std::to_string(cpu) + "\n";
             }
         }
         if (!writeAll(replies, reply)) break;

@@ -31,10 +31,23 @@ std::shared_ptr<const SimpleFileTreeItem> SimpleFileTree::itemAtIndex(int64_t in
 }
 
 std::shared_ptr<const std::string> SimpleFileTree::cachedParentOf(std::string_view path) {
+    // Entries of one folder share one copy of its path. Only the folders on
+    // the way down to the last entry are remembered: a walk hands out a
+    // folder's entries before and after its sub-folders' contents, never
+    // after it has left the folder, so that a map of every folder met would
+    // hold paths no later entry asks for.
     std::string parent = platform::deletingLastPathComponent(path);
-    auto it = cachedURLs.find(parent);
-    if (it != cachedURLs.end()) return it->second;
-    auto shared = std::make_shared<const std::string>(parent);
-    cachedURLs.emplace(std::move(parent), shared);
-    return shared;
+    for (size_t i = m_parentChain.size(); i-- > 0;) {
+        if (*m_parentChain[i] == parent) {
+            m_parentChain.resize(i + 1);
+            return m_parentChain[i];
+        }
+    }
+    auto isAncestor = [&parent](const std::string& folder) {
+        if (folder.empty() || parent.size() <= folder.size() || parent.compare(0, folder.size(), folder) != 0) return false;
+        return folder.back() == '/' || parent[folder.size()] == '/';
+    };
+    while (!m_parentChain.empty() && !isAncestor(*m_parentChain.back())) m_parentChain.pop_back();
+    m_parentChain.push_back(std::make_shared<const std::string>(std::move(parent)));
+    return m_parentChain.back();
 }

@@ -46,5 +46,7 @@ private:
     std::vector<std::shared_ptr<const SimpleFileTreeItem>> items;
     int64_t m_countOfFiles = 0;
     int64_t m_countOfFolders = 0;
-    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> cachedURLs;
+    // The shared parent paths of the folders on the way down to the last
+    // entry: entries come folder by folder, each folder before its contents.
+    std::vector<std::shared_ptr<const std::string>> m_parentChain;
 };

@@ -43,7 +43,10 @@ uint64_t SimpleSizeCalculation::sizeOfFile(std::string_view path) {
 
 uint64_t SimpleSizeCalculation::fastFolderSizeOfItemWithPath(std::string_view path) {
     uint64_t total = 0;
-    platform::DirectoryEnumerator enumerator(path);
+    // A folder adds nothing of its own: the listing's kind is enough for it.
+    platform::DirectoryEnumerator::Options options;
+    options.foldersByKind = true;
+    platform::DirectoryEnumerator enumerator(path, options);
     while (auto item = enumerator.next()) {
         if (item->info.isDirectory()) {
             // A multiply linked folder would be counted twice, or walked forever.

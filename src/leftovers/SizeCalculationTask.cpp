@@ -7,6 +7,7 @@
 #include "leftovers/SizeCalculation.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/Root.h"
 
 std::shared_ptr<SizeCalculationTask> SizeCalculationTask::initWithWorkThread(std::shared_ptr<platform::DispatchQueue> queue) {
     return std::make_shared<SizeCalculationTask>(Private{}, std::move(queue));
@@ -66,7 +67,10 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
                                                                             SimpleFileTree* tree) const {
     uint64_t total = 0;
     int packageLevel = 0;  // level of the last package entry met; 0: none
-    platform::DirectoryEnumerator enumerator(path);
+    // A folder adds nothing of its own: the listing's kind is enough for it.
+    platform::DirectoryEnumerator::Options options;
+    options.foldersByKind = true;
+    platform::DirectoryEnumerator enumerator(path, options);
     while (auto entry = enumerator.next()) {
         if (isCanceled() || platform::isQuitting()) return 0;
         const bool isDir = entry->info.isDirectory();
@@ -79,7 +83,8 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
         if (packageLevel > 0 && entry->level > packageLevel) continue;  // inside the last package
         packageLevel = 0;
         tree->addItemWithURLIsDirIsAlias(entry->path, isDir, entry->info.isSymlink());
-        if (isDir && platform::isPackage(entry->path)) packageLevel = entry->level;
+        // A folder itself, not a link: a package by its extension alone.
+        if (isDir && platform::isPackageExtension(platform::pathExtension(entry->name))) packageLevel = entry->level;
     }
     return total;
 }

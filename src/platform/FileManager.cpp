@@ -1110,14 +1110,27 @@ std::optional<EnumeratedItem> DirectoryEnumerator::next() {
         }
         const size_t index = top.index++;
         const std::string& name = top.entries[index].name;
-        struct statx st {};
-        if (::statx(top.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) continue;  // vanished
-        if (m->options.foldersOnly && !S_ISDIR(st.stx_mode)) continue;
+        const unsigned char listedType = top.entries[index].type;
         EnumeratedItem item;
-        item.path = appendPathComponent(top.logical, name);
+        if ((m->options.kindOnly && listedType != DT_UNKNOWN) || (m->options.foldersByKind && listedType == DT_DIR)) {
+            // The listing's kind is all the caller asks: no statx per entry.
+            if (m->options.foldersOnly && listedType != DT_DIR) continue;
+            item.path = appendPathComponent(top.logical, name);
+            item.info.type = listedType == DT_DIR   ? FileType::Directory
+                             : listedType == DT_REG ? FileType::Regular
+                             : listedType == DT_LNK ? FileType::Symlink
+                                                    : FileType::Other;
+            if (item.info.type == FileType::Directory) item.info.linkCount = folderLinkCount(item.path);
+            item.info.hidden = name[0] == '.';
+        } else {
+            struct statx st {};
+            if (::statx(top.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) continue;  // vanished
+            if (m->options.foldersOnly && !S_ISDIR(st.stx_mode)) continue;
+            item.path = appendPathComponent(top.logical, name);
+            item.info = infoFromStatx(st, name, item.path);
+        }
         item.name = name;
         item.level = static_cast<int>(m->stack.size());
-        item.info = infoFromStatx(st, name, item.path);
         bool descend = item.info.isDirectory();
         if (descend && m->options.maxLevel > 0 && item.level >= m->options.maxLevel) descend = false;
         if (descend && m->options.skipPackageDescendants && isPackageExtension(pathExtension(name))) descend = false;

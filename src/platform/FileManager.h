@@ -191,6 +191,13 @@ public:
         // Only folders are handed out; the other entries are passed over
         // unexamined where the folder listing already tells their kind.
         bool foldersOnly = false;
+        // Where the folder listing tells an entry's kind, the entry is not
+        // examined: its info holds the kind, the hidden mark and a folder's
+        // link count, nothing else (sizes, dates, inode 0; a file's link count 1).
+        bool kindOnly = false;
+        // The same for folders alone: a walk that sizes files asks nothing
+        // else of a folder (its own blocks are not counted).
+        bool foldersByKind = false;
     };
     DirectoryEnumerator(std::string_view folder, Options options);
     explicit DirectoryEnumerator(std::string_view folder) : DirectoryEnumerator(folder, Options{}) {}

@@ -103,7 +103,15 @@ void FileNameQuery::walk() {
                 break;
             }
         },
-        &m_stopped);
+        &m_stopped,
+        // Only the names decide: the walk need not measure the other files.
+        [this](std::string_view path) {
+            const size_t slash = path.rfind('/');
+            const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+            for (const auto& extension : m_extensions)
+                if (nameMatchesExtension(name, extension)) return true;
+            return false;
+        });
     std::weak_ptr<FileNameQuery> weak = weak_from_this();
     auto finish = [weak] {
         if (auto query = weak.lock()) query->finishGathering();

@@ -55,7 +55,9 @@ bool cancelled(const std::atomic<bool>* cancel) {
 // own, and sub-folders with several hard links are not entered.
 uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bool>* cancel) {
     uint64_t total = 0;
-    DirectoryEnumerator walk(folder);
+    DirectoryEnumerator::Options options;
+    options.foldersByKind = true;  // a folder adds nothing of its own
+    DirectoryEnumerator walk(folder, options);
     while (auto item = walk.next()) {
         if (cancelled(cancel)) break;
         if (item->info.isDirectory()) {
@@ -110,6 +112,10 @@ struct Predicate {
     std::vector<Predicate> children;
 
     bool matches(const MetadataItem& item) const;
+    bool mentions(std::string_view name) const {
+        if (kind == Kind::Compare) return attribute == name;
+        return std::any_of(children.begin(), children.end(), [&](const Predicate& c) { return c.mentions(name); });
+    }
 };
 
 size_t utf8Length(unsigned char lead) {
@@ -371,6 +377,7 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
                              const std::atomic<bool>* cancel, bool measureSizes) {
     DirectoryEnumerator::Options foldersOnly;
     foldersOnly.foldersOnly = true;  // bundles are folders; files are passed over unexamined
+    foldersOnly.kindOnly = true;     // and a folder's kind and link count are all the walk asks
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
         DirectoryEnumerator walk(top, foldersOnly);
@@ -395,10 +402,14 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
 }
 
 bool indexFilesByName(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
-                      const std::atomic<bool>* cancel) {
+                      const std::atomic<bool>* cancel, const std::function<bool(std::string_view path)>& wanted) {
+    // A filtered walk examines only the items it hands out: the folder
+    // listing's kinds steer it, and each wanted file is looked at alone.
+    DirectoryEnumerator::Options options;
+    options.kindOnly = bool(wanted);
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
-        DirectoryEnumerator walk(top);
+        DirectoryEnumerator walk(top, options);
         while (auto item = walk.next()) {
             if (cancelled(cancel)) return false;
             if (item->info.isDirectory()) {
@@ -411,9 +422,19 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
                 if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) continue;
                 walk.skipDescendants();
             }
+            if (wanted && !wanted(item->path)) continue;
             MetadataItem file;
             file.path = item->path;
-            file.fsSize = item->info.isDirectory() ? 0 : item->info.size;
+            if (!item->info.isDirectory()) {
+                if (wanted) {
+                    // The listing told the kind only; the size is the item's own.
+                    auto info = fileInfoWithoutFlags(item->path, false);
+                    if (!info) continue;  // vanished meanwhile
+                    file.fsSize = info->isDirectory() ? 0 : info->size;
+                } else {
+                    file.fsSize = item->info.size;
+                }
+            }
             found(std::move(file));
         }
     }
@@ -434,6 +455,7 @@ struct WalkSlot {
 void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slots) {
     DirectoryEnumerator::Options options;
     options.foldersOnly = true;
+    options.kindOnly = true;
     options.maxLevel = 1;
     DirectoryEnumerator walk(folder, options);
     while (auto item = walk.next()) {
@@ -539,7 +561,16 @@ bool MetadataQuery::start() {
             std::lock_guard lock(state->mutex);
             state->results.push_back(std::move(item));
         };
-        bool complete = searchesFiles ? indexFilesByName(scopes, gather, &state->stopped)
+        // A predicate on the path and name alone picks the files before any
+        // is measured: the walk then reads folder listings, not every file.
+        std::function<bool(std::string_view)> byName;
+        if (searchesFiles && !predicate->mentions(NSMetadataItemFSSizeKey))
+            byName = [&predicate](std::string_view path) {
+                MetadataItem probe;
+                probe.path = std::string(path);
+                return predicate->matches(probe);
+            };
+        bool complete = searchesFiles ? indexFilesByName(scopes, gather, &state->stopped, byName)
                                       : indexApplicationBundles(scopes, gather, &state->stopped);
         counted.reset();
         if (!complete) return;

@@ -57,9 +57,12 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
                              const std::atomic<bool>* cancel = nullptr, bool measureSizes = true);
 
 // The walk behind a file-name query: every file, and every package as one
-// file, in walk order, with its path and size (no bundle identifier).
+// file, in walk order, with its path and size (no bundle identifier). With
+// `wanted`, only the items whose path it accepts are measured and handed to
+// `found`; the others are passed over on what the folder listing tells.
 bool indexFilesByName(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
-                      const std::atomic<bool>* cancel = nullptr);
+                      const std::atomic<bool>* cancel = nullptr,
+                      const std::function<bool(std::string_view path)>& wanted = nullptr);
 
 // The whole root without sizes, as indexApplicationBundles({}, found, nullptr,
 // false) gives it (the same bundles in the same order), with the folders a

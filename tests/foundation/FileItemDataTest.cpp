@@ -56,6 +56,24 @@ TEST(FileItemData, CountsTheFoundEntriesAndTheNodeItself) {
     EXPECT_EQ(found->itemAtIndex(-1), nullptr);
 }
 
+TEST(SimpleFileTree, EveryEntryKeepsItsPathWhateverTheOrder) {
+    // A walk's order (down, back up to a folder met before, across to a
+    // sibling), then orders no walk gives: each entry answers its own path.
+    const std::vector<std::string> paths = {
+        "/L/F/a",         "/L/F/Sub",     "/L/F/Sub/b",  "/L/F/Sub/Deep",  "/L/F/Sub/Deep/c", "/L/F/d",
+        "/L/F/Sub2",      "/L/F/Sub2/e",  "/L/F/Sub/f",  "/L/F/Sub/Deep/g", "/L/F/h",          "/L/G/i",
+        "/L/F/Sub2/j",    "/L/FF/k",      "/L/F/l",      "/top",            "/L/F/Sub/Deep/m",
+    };
+    SimpleFileTree tree;
+    for (const auto& path : paths) tree.addItemWithURLIsDirIsAlias(path, false, false);
+    ASSERT_EQ(tree.countOfItems(), int64_t(paths.size()));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        auto item = tree.itemAtIndex(int64_t(i));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->buildURL(), paths[i]);
+    }
+}
+
 TEST(FileItemData, ReadsADateOnceAndAMissingOneAgain) {
     TempRoot root;
     root.write("/Library/file");

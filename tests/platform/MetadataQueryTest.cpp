@@ -150,6 +150,14 @@ TEST_F(MetadataQueryTest, ByFileNameEveryFileCountsAndAPackageIsOneFileNotEntere
     EXPECT_EQ(paths(found), (std::set<std::string>{home + "/Downloads/Tools.PKG", home + "/Desktop/Image.dmg",
                                                    home + "/Downloads/Folder.pkg", home + "/Downloads/Disk.dmg"}));
     EXPECT_EQ(found.at(home + "/Desktop/Image.dmg").fsSize, 4u);
+    // A walk that picks by name measures what it hands out as an unpicked
+    // one does: a link by itself; a predicate on the size sees every size.
+    root.symlink(home + "/Downloads/Link.pkg", "notes.txt");
+    EXPECT_EQ(run("kMDItemFSName == 'Link.pkg'", {home + "/Downloads"}, true).at(home + "/Downloads/Link.pkg").fsSize,
+              std::string("notes.txt").size());
+    auto sized = run("kMDItemFSSize != 'none' AND kMDItemFSName ENDSWITH '.txt'", {home + "/Downloads"}, true);
+    ASSERT_EQ(paths(sized), (std::set<std::string>{home + "/Downloads/notes.txt"}));
+    EXPECT_EQ(sized.at(home + "/Downloads/notes.txt").fsSize, 4u);
     // An application is a package too, within the scopes given.
     EXPECT_EQ(paths(run("kMDItemFSName ENDSWITH '.app'", {home + "/Downloads", "/Applications/Suite"}, true)),
               (std::set<std::string>{"/Applications/Suite/Beta.app"}));

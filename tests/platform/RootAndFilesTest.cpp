@@ -151,6 +151,58 @@ TEST(Files, EnumerationIsOrderedAndSkips) {
     EXPECT_EQ(seen, (std::vector<std::string>{"/L/a:1", "/L/a/Thing.app:2", "/L/b:1", "/L/c.txt:1"}));
 }
 
+TEST(Files, EnumerationByTheListingsKindsMatchesAnExaminedOne) {
+    TempRoot root;
+    root.write("/L/b/x.txt", std::string(5000, 'x'));
+    root.write("/L/a/Thing.app/Contents/Info.plist", "plist");
+    root.write("/L/a/.hidden", "h");
+    root.write("/L/c.txt", "c");
+    root.symlink("/L/link", "/L/b");
+    setFolderLinkCountForTesting("/L/b", 2);
+    struct ForgetLinkCount {
+        ~ForgetLinkCount() { setFolderLinkCountForTesting("/L/b", 1); }
+    } forget;
+    struct Seen {
+        std::string path;
+        int level;
+        FileType type;
+        uint64_t linkCount;
+        uint64_t allocated;
+        bool hidden;
+        bool operator==(const Seen&) const = default;
+    };
+    auto walk = [](DirectoryEnumerator::Options options) {
+        std::vector<Seen> seen;
+        DirectoryEnumerator e("/L", options);
+        while (auto item = e.next())
+            seen.push_back(Seen{item->path, item->level, item->info.type, item->info.linkCount,
+                                item->info.isDirectory() ? 0 : item->info.allocatedSize, item->info.hidden});
+        return seen;
+    };
+    const auto examined = walk({});
+    ASSERT_EQ(examined.size(), 9u);
+    // Folders by their kind: every entry as examined, files with their sizes.
+    DirectoryEnumerator::Options foldersByKind;
+    foldersByKind.foldersByKind = true;
+    EXPECT_EQ(walk(foldersByKind), examined);
+    // Every entry by its kind: the same entries, kinds, link counts of
+    // folders and hidden marks; nothing measured.
+    DirectoryEnumerator::Options kindOnly;
+    kindOnly.kindOnly = true;
+    auto kinds = walk(kindOnly);
+    ASSERT_EQ(kinds.size(), examined.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        Seen expected = examined[i];
+        expected.allocated = 0;
+        if (expected.type != FileType::Directory) expected.linkCount = 1;
+        EXPECT_EQ(kinds[i], expected) << examined[i].path;
+    }
+    kindOnly.foldersOnly = true;
+    std::vector<std::string> folders;
+    for (const auto& s : walk(kindOnly)) folders.push_back(s.path);
+    EXPECT_EQ(folders, (std::vector<std::string>{"/L/a", "/L/a/Thing.app", "/L/a/Thing.app/Contents", "/L/b"}));
+}
+
 TEST(Files, AtomicWriteCreateMoveRemove) {
     TempRoot root;
     ASSERT_TRUE(createDirectory("/x/y/z").ok());
