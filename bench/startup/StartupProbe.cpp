@@ -16,7 +16,7 @@
 // process's start as the kernel counts it (10 ms steps), so the dynamic
 // loading of the program counts too.
 //
-// With BRISQO_PROBE_PAGE=1 it goes on after that line: it shows the product
+// With --show-page it goes on after that line: it shows the product
 // catalogue's page, closes it once the page has loaded and painted, waits
 // for the page's process to end, and prints a second JSON line:
 //
@@ -32,7 +32,7 @@
 //
 // By hand, e.g. under a virtual X server, where the web engine's OpenGL
 // context counts:
-//   BRISQO_PROBE_PAGE=1 BRISQO_ROOT=<sample Mac> xvfb-run -a build/bench/StartupProbe/Brisqo_Pro.app/Contents/MacOS/Brisqo_Pro
+//   BRISQO_ROOT=<sample Mac> xvfb-run -a build/bench/StartupProbe/Brisqo_Pro.app/Contents/MacOS/Brisqo_Pro --show-page
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
@@ -45,15 +45,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
@@ -92,6 +93,7 @@ double bootClockSeconds() {
 }
 
 double g_start = 0;
+bool g_showPage = false;
 double sinceStart() { return bootClockSeconds() - g_start; }
 
 double statusKiB(const char* key) {
@@ -267,7 +269,7 @@ private:
         std::fflush(stdout);
         for (auto& token : m_tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
         m_tokens.clear();
-        if (m_filled && std::getenv("BRISQO_PROBE_PAGE")) return showPage();
+        if (m_filled && g_showPage) return showPage();
         QCoreApplication::quit();
     }
 
@@ -339,5 +341,12 @@ int main(int argc, char** argv) {
     // on, and a page shown would end the probe.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (g_start <= 0) g_start = bootClockSeconds();
-    return runBrisqoPro(argc, argv);
+    // The probe's own option, not a file for the program to open.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--show-page") g_showPage = true;
+        else argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    return runBrisqoPro(kept, argv);
 }
