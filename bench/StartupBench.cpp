@@ -7,6 +7,13 @@
 // filled with every size, each from the process's start, and the resident
 // memory then (rss_MiB, peak_MiB) with the number of web processes.
 //
+// BM_MemoryAroundAPromotionPage: on the sample Mac, offscreen, the program's
+// resident memory once the list is filled (before any web page), with the
+// product catalogue's page shown, and after that page closed, with the web
+// processes' proportional share and what is left of them (medians). Under a
+// virtual X server the web engine's OpenGL side counts too: run the probe by
+// hand there (bench/startup/StartupProbe.cpp says how).
+//
 // BM_ProgramScanAgainstScanTool: on the large sample Mac, the program's scan
 // from its start to the list filled with every size, against the whole
 // brisqo-scan process with sizes on the same tree, run in turn; the ratio is
@@ -60,9 +67,11 @@ struct ProbeRun {
     double processSeconds = 0;
 };
 
-ProbeRun runProbe(const std::string& root) {
+ProbeRun runProbe(const std::string& root, bool showPage = false) {
     ProbeRun run;
-    ToolRun tool = runTool(BRISQO_STARTUP_PROBE, {"-platform", "offscreen"}, root);
+    std::vector<std::string> arguments{"-platform", "offscreen"};
+    if (showPage) arguments.push_back("--show-page");
+    ToolRun tool = runTool(BRISQO_STARTUP_PROBE, arguments, root);
     run.processSeconds = tool.seconds;
     run.figures = probeFigures(tool.output);
     run.ok = run.figures.count("filled_s") > 0;
@@ -109,6 +118,31 @@ void BM_StartupOnSampleMac(benchmark::State& state) {
                  series["filled_s"].size());
 }
 BENCHMARK(BM_StartupOnSampleMac)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MemoryAroundAPromotionPage(benchmark::State& state) {
+    const std::string& root = sampleMac();
+    if (root.empty()) return state.SkipWithError("no sample Mac");
+    runProbe(root);  // the first start writes the sample's settings; not counted
+    const char* names[] = {"rss_before_page_MiB", "rss_page_shown_MiB", "web_pss_shown_MiB", "rss_page_closed_MiB",
+                           "web_pss_closed_MiB", "web_processes_closed", "page_processes_closed"};
+    std::map<std::string, std::vector<double>> series;
+    for (auto _ : state) {
+        ProbeRun run = runProbe(root, true);
+        if (!run.figures.count("rss_page_closed_MiB")) return state.SkipWithError("the probe showed no page");
+        state.SetIterationTime(run.processSeconds);
+        for (const char* name : names) series[name].push_back(run.figures[name]);
+    }
+    for (const char* name : names) state.counters[name] = median(series[name]);
+    std::fprintf(stderr,
+                 "sample Mac, offscreen: %.1f MiB resident before any web page; %.1f MiB with a page shown (web "
+                 "processes %.1f MiB proportional); %.1f MiB after it closed (web processes %.1f MiB, %.0f left, "
+                 "%.0f of them pages) (medians of %zu)\n",
+                 median(series["rss_before_page_MiB"]), median(series["rss_page_shown_MiB"]),
+                 median(series["web_pss_shown_MiB"]), median(series["rss_page_closed_MiB"]),
+                 median(series["web_pss_closed_MiB"]), median(series["web_processes_closed"]),
+                 median(series["page_processes_closed"]), series["rss_before_page_MiB"].size());
+}
+BENCHMARK(BM_MemoryAroundAPromotionPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ProgramScanAgainstScanTool(benchmark::State& state) {
     const std::string root = largeTree().physical;

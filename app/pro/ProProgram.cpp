@@ -34,6 +34,7 @@
 #include "platform/OpenRequestEndpoint.h"
 #include "pro/NewestItemsServices.h"
 #include "promotions/PromoManager.h"
+#include "promotions/views/PromoWebEngine.h"
 #include "promotions/views/PromoWindows.h"
 #include "review/TrashManager.h"
 #include "review/views/SelectedFilesVC.h"
@@ -103,7 +104,10 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     SignalQuitter::catchTerminationSignal();
     platform::setCurrentThreadAsMain();
 
+    // The web engine's graphics context waits for the first promotion page.
+    PromoWebEngine::deferSharedGraphicsContext();
     QApplication app(argc, argv);
+    PromoWebEngine::applicationCreated();
     adoptMainBundleIdentity();
     const std::vector<std::string> opened = openedHostPaths();
 

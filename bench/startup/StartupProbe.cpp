@@ -15,6 +15,24 @@
 // A figure that never came is null (60 s bound). Times start at the
 // process's start as the kernel counts it (10 ms steps), so the dynamic
 // loading of the program counts too.
+//
+// With --show-page it goes on after that line: it shows the product
+// catalogue's page, closes it once the page has loaded and painted, waits
+// for the page's process to end, and prints a second JSON line:
+//
+//   rss_before_page_MiB   resident memory when the list was filled
+//   rss_page_shown_MiB    the program's resident memory with the page shown
+//   web_rss_shown_MiB     the web processes' resident memory then (summed;
+//                         they share much of it, see web_pss_shown_MiB)
+//   web_pss_shown_MiB     their proportional share
+//   web_processes_shown   the web processes then (zygotes and pages)
+//   rss_page_closed_MiB   the program's resident memory after the page closed
+//   web_rss_closed_MiB, web_pss_closed_MiB, web_processes_closed  the same
+//   page_processes_closed page processes left (0 once the page has ended)
+//
+// By hand, e.g. under a virtual X server, where the web engine's OpenGL
+// context counts:
+//   BRISQO_ROOT=<sample Mac> xvfb-run -a build/bench/StartupProbe/Brisqo_Pro.app/Contents/MacOS/Brisqo_Pro --show-page
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,11 +46,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
@@ -42,6 +64,8 @@
 #include "lists/AppsListOutlineView.h"
 #include "platform/NotificationCenter.h"
 #include "pro/ProProgram.h"
+#include "promotions/views/PellomarDialogWC.h"
+#include "promotions/views/PromoWebView.h"
 
 namespace {
 
@@ -69,6 +93,7 @@ double bootClockSeconds() {
 }
 
 double g_start = 0;
+bool g_showPage = false;
 double sinceStart() { return bootClockSeconds() - g_start; }
 
 double statusKiB(const char* key) {
@@ -86,6 +111,52 @@ int childProcesses() {
     std::string pid;
     while (children >> pid) ++count;
     return count;
+}
+
+// The processes a process started, whichever of its threads started them.
+std::vector<pid_t> processChildren(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child; in >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+double rollupKiB(pid_t pid, const char* key) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(rollup, line))
+        if (line.rfind(prefix, 0) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr);
+    return 0;
+}
+
+// The web engine's processes below this one: its zygotes (children) and the
+// page processes they fork (grandchildren).
+struct WebProcesses {
+    int count = 0;
+    int pages = 0;
+    double rssMiB = 0;
+    double pssMiB = 0;
+};
+
+WebProcesses webProcesses() {
+    WebProcesses web;
+    auto add = [&web](pid_t pid) {
+        ++web.count;
+        web.rssMiB += rollupKiB(pid, "Rss") / 1024.0;
+        web.pssMiB += rollupKiB(pid, "Pss") / 1024.0;
+    };
+    for (pid_t zygote : processChildren(getpid())) {
+        add(zygote);
+        for (pid_t page : processChildren(zygote)) {
+            add(page);
+            ++web.pages;
+        }
+    }
+    return web;
 }
 
 bool allSized(const std::shared_ptr<AppsList>& list) {
@@ -198,6 +269,51 @@ private:
         std::fflush(stdout);
         for (auto& token : m_tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
         m_tokens.clear();
+        if (m_filled && g_showPage) return showPage();
+        QCoreApplication::quit();
+    }
+
+    // The catalogue's page shown, then closed.
+    void showPage() {
+        m_beforePage = statusKiB("VmRSS") / 1024.0;
+        QTimer::singleShot(60'000, this, [this] { reportPage(); });
+        PellomarDialogWC::pleaseShowWindow();
+        PromoWebView* view = PellomarDialogWC::shared().webView();
+        if (!view) return reportPage();
+        connect(view, &QWebEngineView::loadFinished, this, [this] {
+            if (m_pageLoaded) return;
+            m_pageLoaded = true;
+            // Left to paint for a second.
+            QTimer::singleShot(1000, this, [this] {
+                m_shownRss = statusKiB("VmRSS") / 1024.0;
+                m_shown = webProcesses();
+                PellomarDialogWC::closePellomarWC();
+                waitForPageEnd();
+            });
+        });
+    }
+
+    void waitForPageEnd() {
+        if (webProcesses().pages > 0 && ++m_waits < 300) {
+            QTimer::singleShot(100, this, [this] { waitForPageEnd(); });
+            return;
+        }
+        // A second for what the engine frees after its page.
+        QTimer::singleShot(1000, this, [this] { reportPage(); });
+    }
+
+    void reportPage() {
+        if (m_pageReported) return;
+        m_pageReported = true;
+        const WebProcesses closed = webProcesses();
+        std::printf(
+            "{\"rss_before_page_MiB\":%.1f,\"rss_page_shown_MiB\":%.1f,\"web_rss_shown_MiB\":%.1f,"
+            "\"web_pss_shown_MiB\":%.1f,\"web_processes_shown\":%d,\"rss_page_closed_MiB\":%.1f,"
+            "\"web_rss_closed_MiB\":%.1f,\"web_pss_closed_MiB\":%.1f,\"web_processes_closed\":%d,"
+            "\"page_processes_closed\":%d}\n",
+            m_beforePage, m_shownRss, m_shown.rssMiB, m_shown.pssMiB, m_shown.count, statusKiB("VmRSS") / 1024.0,
+            closed.rssMiB, closed.pssMiB, closed.count, closed.pages);
+        std::fflush(stdout);
         QCoreApplication::quit();
     }
 
@@ -207,6 +323,10 @@ private:
     std::optional<double> m_window, m_scanStart, m_finished, m_sized, m_filled;
     bool m_resetAfterSized = false;
     bool m_reported = false;
+    double m_beforePage = 0, m_shownRss = 0;
+    WebProcesses m_shown;
+    bool m_pageLoaded = false, m_pageReported = false;
+    int m_waits = 0;
 };
 
 void installProbe() { new Probe; }
@@ -221,5 +341,12 @@ int main(int argc, char** argv) {
     // on, and a page shown would end the probe.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (g_start <= 0) g_start = bootClockSeconds();
-    return runBrisqoPro(argc, argv);
+    // The probe's own option, not a file for the program to open.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--show-page") g_showPage = true;
+        else argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    return runBrisqoPro(kept, argv);
 }

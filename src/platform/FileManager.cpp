@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <unordered_map>
@@ -433,13 +434,19 @@ namespace {
 // the kind the listing tells (DT_UNKNOWN where the file system does not).
 template <class F>
 void forEachFolderEntry(int folder, F&& f) {
-    alignas(8) static thread_local char buffer[64 * 1024];
+    // One buffer per thread and kind of walk, made by the thread's first walk
+    // of that kind. An array in the threads' own static storage would be
+    // cleared, and so made resident, in every thread the program starts
+    // (64 KiB times the kinds of walk), whether it walks or not.
+    constexpr size_t kBufferSize = 64 * 1024;
+    static thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer) buffer.reset(new char[kBufferSize]);
     for (;;) {
-        const ssize_t n = ::getdents64(folder, buffer, sizeof buffer);
+        const ssize_t n = ::getdents64(folder, buffer.get(), kBufferSize);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;  // the end, or an error: what was read stands
         for (ssize_t offset = 0; offset < n;) {
-            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
             offset += e->d_reclen;
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;

@@ -38,6 +38,7 @@ const ShownCase kShown[] = {
     {"report-save-panel", "reportSavePanel"},
     {"open-app-panel", "OpenAppPanel"},
     {"preferences", "uaid:PreferencesWindow"},
+    {"promotion-page", "PellomarWindow"},
 };
 
 bool waitFor(const std::function<bool()>& condition, int seconds) {

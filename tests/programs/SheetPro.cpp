@@ -1,7 +1,8 @@
 // Brisqo_Pro that, on its first turn, shows one kind of sheet, alert or panel
 // (named by BRISQO_TEST_SHOW) and leaves it open, for the tests that end the
 // program with SIGTERM while it waits for an answer (or, for "preferences",
-// with the program's own preferences window open). Each is shown the way the
+// with the program's own preferences window open, or for "promotion-page",
+// with the product catalogue's page just asked for). Each is shown the way the
 // program's own code shows it, through the same presenters.
 #include <QApplication>
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 #include "platform/SheetPresenter.h"
 #include "preferences/PreferencesWC.h"
+#include "promotions/views/PellomarDialogWC.h"
 #include "pro/ProProgram.h"
 #include "shell/OpenAppPanel.h"
 #include "shell/QtReportSavePanel.h"
@@ -77,6 +79,9 @@ void show(const std::string& kind) {
     } else if (kind == "preferences") {
         // The program's one preferences window, kept by the program to its end.
         PreferencesWC::ShowPreferences();
+    } else if (kind == "promotion-page") {
+        // The first page starts the web engine; the signal comes while it starts.
+        PellomarDialogWC::pleaseShowWindow();
     } else if (kind == "open-app-panel") {
         OpenAppPanel().open([](std::optional<std::vector<std::string>>) {});
     } else {

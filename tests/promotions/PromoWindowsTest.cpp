@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "PromoQtApp.h"
 #include "QtTestApp.h"
@@ -58,6 +60,25 @@ int inkedPixels(const QImage& image) {
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2)
             if (qGray(image.pixel(x, y)) < 200) ++count;
+    return count;
+}
+
+// The processes a process started, whichever of its threads started them.
+std::vector<pid_t> childProcesses(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child; in >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+// The web engine's page processes: its zygotes (this process's children)
+// fork them, and they keep the zygote's command line.
+int pageProcesses() {
+    int count = 0;
+    for (pid_t zygote : childProcesses(::getpid())) count += int(childProcesses(zygote).size());
     return count;
 }
 
@@ -206,6 +227,35 @@ TEST_F(PromoWindowsTest, TheCatalogueTakesThePageSizeAroundItsCentre) {
     EXPECT_GT(inkedPixels(image), 500);
     PellomarDialogWC::closePellomarWC();
     EXPECT_FALSE(catalogue.window()->isVisible());
+}
+
+// A closed news or catalogue window keeps no page: its page process ends, and
+// the page comes back when the window shows again.
+TEST_F(PromoWindowsTest, AClosedPageWindowLetsItsPageProcessEnd) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::function<void()> close;
+        std::function<PromoWebView*()> view;
+    };
+    const Case cases[] = {
+        {"news", [] { NewsDialogWC::shared().showAtPosition(QPointF(700, 600), QPointF(1, 1)); },
+         [] { NewsDialogWC::shared().close(); }, [] { return NewsDialogWC::shared().webView(); }},
+        {"catalogue", [] { PellomarDialogWC::pleaseShowWindow(); }, [] { PellomarDialogWC::closePellomarWC(); },
+         [] { return PellomarDialogWC::shared().webView(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int showing = 0; showing < 2; ++showing) {
+            c.show();
+            ASSERT_NE(c.view(), nullptr);
+            ASSERT_TRUE(waitFor([&] { return c.view()->url().isLocalFile(); }, 60000));
+            ASSERT_TRUE(waitFor([] { return pageProcesses() > 0; }, 60000)) << "no page process while it shows";
+            c.close();
+            EXPECT_EQ(c.view(), nullptr);
+            EXPECT_TRUE(waitFor([] { return pageProcesses() == 0; }, 60000)) << "the page process outlived its window";
+        }
+    }
 }
 
 TEST_F(PromoWindowsTest, TheAdvertisementStripCountsItsLoadsAcrossRestarts) {

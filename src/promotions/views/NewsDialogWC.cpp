@@ -1,12 +1,14 @@
 #include "promotions/views/NewsDialogWC.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
@@ -40,6 +42,8 @@ void NewsWindow::closeEvent(QCloseEvent* event) {
 }
 
 void NewsWindow::hideEvent(QHideEvent* event) {
+    // Hidden by the program or the user, not minimised: its page goes.
+    if (!event->spontaneous()) m_controller->releaseWebView();
     m_controller->windowClosed();
     QWidget::hideEvent(event);
 }
@@ -61,9 +65,17 @@ NewsDialogWC::NewsDialogWC() {
     m_window = new NewsWindow(this);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_changedObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(PromoManager::kNewsHtmlChangedNotificationName),
+        [this](const platform::Notification&) { reloadContent(); });
+    reloadContent();
+}
+
+void NewsDialogWC::makeWebView() {
+    if (m_webView) return;
     m_webView = new PromoWebView(m_window);
     m_webView->setObjectName(QStringLiteral("NewsWebView"));
-    layout->addWidget(m_webView);
+    m_window->layout()->addWidget(m_webView);
     m_webView->promoPage()->policy().allowClose = true;
     m_webView->promoPage()->setBrowserOpener(
         [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
@@ -72,10 +84,15 @@ NewsDialogWC::NewsDialogWC() {
         m_isLoaded = true;
         recalculateWindowFrame();
     });
-    m_changedObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        std::string(PromoManager::kNewsHtmlChangedNotificationName),
-        [this](const platform::Notification&) { reloadContent(); });
-    reloadContent();
+}
+
+void NewsDialogWC::releaseWebView() {
+    if (!m_webView) return;
+    // Later: the close may come from the page itself, inside its own call.
+    PromoWebView* view = std::exchange(m_webView, nullptr);
+    view->hide();
+    view->deleteLater();
+    m_isLoaded = false;
 }
 
 NewsDialogWC::~NewsDialogWC() { delete m_window; }
@@ -83,6 +100,8 @@ NewsDialogWC::~NewsDialogWC() { delete m_window; }
 void NewsDialogWC::reloadContent() {
     m_isLoaded = false;
     recalculateWindowFrame();
+    // The page loads when the window shows.
+    if (!m_webView) return;
     const auto& news = PromoManager::GetInstance().getNewsDowloader();
     const auto page = news ? news->getHtmlURL() : std::nullopt;
     if (!page || !m_webView->loadPageFile(*page)) m_webView->showFixedText(QString::fromLatin1(kOopsText));
@@ -93,7 +112,7 @@ void NewsDialogWC::recalculateWindowFrame() {
     // beside the page: the scroller width is 0.
     const float scrollerWidth = 0;
     m_window->layout()->setGeometry(m_window->rect());
-    const float extraHeight = float(m_window->height() - m_webView->height());
+    const float extraHeight = m_webView ? float(m_window->height() - m_webView->height()) : 0.0f;
     const auto& news = PromoManager::GetInstance().getNewsDowloader();
     const auto size = news ? news->getWindowSize() : HTMLWindowSize{};
     const float width = float(size.width) + scrollerWidth - (m_isLoaded ? 0.0f : 1.0f);
@@ -111,6 +130,10 @@ void NewsDialogWC::showAtPosition(QPointF position, QPointF anchor) {
     m_position = position;
     m_anchor = anchor;
     m_visible = true;
+    if (!m_webView) {
+        makeWebView();
+        reloadContent();
+    }
     m_window->setWindowOpacity(0.0);
     m_window->show();
     auto* fade = new QPropertyAnimation(m_window, "windowOpacity", m_window);

@@ -26,7 +26,9 @@ private:
 };
 
 // The news popup: shows the news page at a point, fades in, follows the
-// page's size and marks the news as read. One shared controller, reused.
+// page's size and marks the news as read. One shared controller, reused; its
+// page (and with it the web engine's page process) exists only while it
+// shows.
 class NewsDialogWC : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
     bool isVisible() const { return m_visible; }
     bool isLoaded() const { return m_isLoaded; }
     NewsWindow* window() const { return m_window; }
+    // The page's view while the window shows; nothing otherwise.
     PromoWebView* webView() const { return m_webView; }
 
     // Opens the news by itself: now when the home folder is known to be
@@ -64,9 +67,11 @@ public:
 private:
     friend class NewsWindow;
     void windowClosed() { m_visible = false; }
+    void makeWebView();
+    void releaseWebView();
 
     NewsWindow* m_window;
-    PromoWebView* m_webView;
+    PromoWebView* m_webView = nullptr;
     QPointF m_position;
     QPointF m_anchor;
     bool m_visible = false;

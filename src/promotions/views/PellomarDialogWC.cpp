@@ -1,10 +1,12 @@
 #include "promotions/views/PellomarDialogWC.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
@@ -35,31 +37,53 @@ PellomarDialogWC::PellomarDialogWC() {
     m_window = new QWidget(nullptr, Qt::Window);
     m_window->setObjectName(QStringLiteral("PellomarWindow"));
     m_window->resize(733, 381);
+    m_window->installEventFilter(this);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_webView = new PromoWebView(m_window);
-    m_webView->setObjectName(QStringLiteral("PellomarWebView"));
-    layout->addWidget(m_webView);
     auto* hiddenClose = new QPushButton(m_window);
     hiddenClose->setObjectName(QStringLiteral("hiddenCloseButton"));
     hiddenClose->hide();
     connect(hiddenClose, &QPushButton::clicked, this, [] { closePellomarWC(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
     connect(escape, &QShortcut::activated, this, [this] { m_window->hide(); });
-    m_webView->promoPage()->setBrowserOpener(
-        [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
     m_changedObserver = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(PromoManager::kPellomarHtmlChangedNotificationName),
         [this](const platform::Notification&) { reloadContent(); });
     reloadContent();
 }
 
-PellomarDialogWC::~PellomarDialogWC() { delete m_window; }
+void PellomarDialogWC::makeWebView() {
+    if (m_webView) return;
+    m_webView = new PromoWebView(m_window);
+    m_webView->setObjectName(QStringLiteral("PellomarWebView"));
+    m_window->layout()->addWidget(m_webView);
+    m_webView->promoPage()->setBrowserOpener(
+        [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
+}
+
+void PellomarDialogWC::releaseWebView() {
+    if (!m_webView) return;
+    // Later: the hiding may come from inside the page's own call.
+    PromoWebView* view = std::exchange(m_webView, nullptr);
+    view->hide();
+    view->deleteLater();
+}
+
+bool PellomarDialogWC::eventFilter(QObject* watched, QEvent* event) {
+    // Hidden by the program or the user, not minimised: its page goes.
+    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) releaseWebView();
+    return QObject::eventFilter(watched, event);
+}
+
+PellomarDialogWC::~PellomarDialogWC() {
+    m_window->removeEventFilter(this);
+    delete m_window;
+}
 
 void PellomarDialogWC::reloadContent() {
     // Lays the web view out now, also while the window is hidden.
     m_window->layout()->setGeometry(m_window->rect());
-    const int extraHeight = m_window->height() - m_webView->height();
+    const int extraHeight = m_webView ? m_window->height() - m_webView->height() : 0;
     const auto& catalogue = PromoManager::GetInstance().getPellomarDownloader();
     const auto size = catalogue ? catalogue->getWindowSize() : HTMLWindowSize{};
     const double width = size.width;
@@ -70,12 +94,18 @@ void PellomarDialogWC::reloadContent() {
     const double centreY = current.y() + current.height() / 2.0;
     m_window->setGeometry(int(std::lround(centreX - width / 2)), int(std::lround(centreY - height / 2)),
                           int(std::lround(width)), int(std::lround(height)));
+    // The page loads when the window shows.
+    if (!m_webView) return;
     const auto page = catalogue ? catalogue->getHtmlURL() : std::nullopt;
     if (!page || !m_webView->loadPageFile(*page)) m_webView->showFixedText(QString::fromLatin1(kOopsText));
 }
 
 void PellomarDialogWC::pleaseShowWindow() {
     auto& controller = shared();
+    if (!controller.m_webView) {
+        controller.makeWebView();
+        controller.reloadContent();
+    }
     if (!controller.m_placed) {
         placeNewWindowOverActiveWindow(controller.m_window);
         controller.m_placed = true;

@@ -8,7 +8,8 @@
 class PromoWebView;
 
 // The product catalogue window: sized by the catalogue page around its
-// centre, hidden (not destroyed) when closed. One shared controller.
+// centre, hidden (not destroyed) when closed. One shared controller; its page
+// (and with it the web engine's page process) exists only while it shows.
 class PellomarDialogWC : public QObject {
     Q_OBJECT
 public:
@@ -29,14 +30,21 @@ public:
     static void closePellomarWC();
 
     QWidget* window() const { return m_window; }
+    // The page's view while the window shows; nothing otherwise.
     PromoWebView* webView() const { return m_webView; }
     void reloadContent();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void makeWebView();
+    void releaseWebView();
+
     QWidget* m_window;
     // Placed over the program's active window (or the screen's middle) the
     // first time it shows; afterwards it stays where the user left it.
     bool m_placed = false;
-    PromoWebView* m_webView;
+    PromoWebView* m_webView = nullptr;
     platform::ObserverToken m_changedObserver;
 };

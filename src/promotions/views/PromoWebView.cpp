@@ -7,6 +7,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include "platform/FileManager.h"
+#include "promotions/views/PromoWebEngine.h"
 
 // Lets through only what a promotion page may load.
 class PromoRequestInterceptor : public QWebEngineUrlRequestInterceptor {
@@ -89,7 +90,17 @@ bool PromoWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
     return false;
 }
 
-PromoWebView::PromoWebView(QWidget* parent) : QWebEngineView(parent) {
+namespace {
+
+// The engine's graphics side exists before the view does.
+QWidget* preparedParent(QWidget* parent) {
+    PromoWebEngine::prepareForPage();
+    return parent;
+}
+
+}  // namespace
+
+PromoWebView::PromoWebView(QWidget* parent) : QWebEngineView(preparedParent(parent)) {
     // No storage name: off the record, nothing kept on disk.
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

@@ -1,0 +1,54 @@
+#include "promotions/views/PromoWebEngine.h"
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+
+namespace {
+
+// Set while the application object is made: an uncreated context, so that
+// whatever looks at the shared context then finds a real object.
+QOpenGLContext* g_standIn = nullptr;
+bool g_deferred = false;
+QOpenGLContext* g_shared = nullptr;
+
+void deleteSharedContext() {
+    if (qt_gl_global_share_context() == g_shared) qt_gl_set_global_share_context(nullptr);
+    delete g_shared;
+    g_shared = nullptr;
+}
+
+}  // namespace
+
+void PromoWebEngine::deferSharedGraphicsContext() {
+    if (QCoreApplication::instance() || g_standIn || qt_gl_global_share_context()) return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    g_standIn = new QOpenGLContext;
+    qt_gl_set_global_share_context(g_standIn);
+    g_deferred = true;
+}
+
+void PromoWebEngine::applicationCreated() {
+    if (!g_standIn) return;
+    if (qt_gl_global_share_context() == g_standIn) qt_gl_set_global_share_context(nullptr);
+    delete g_standIn;
+    g_standIn = nullptr;
+}
+
+void PromoWebEngine::prepareForPage() {
+    if (!g_deferred || g_shared || qt_gl_global_share_context() || !QCoreApplication::instance()) return;
+    // What the web engine itself would have made at start-up. A context that
+    // cannot be made (no OpenGL on this display) is still set: the engine
+    // then draws in software, as it would have.
+    g_shared = new QOpenGLContext;
+    g_shared->setFormat(QSurfaceFormat::defaultFormat());
+    g_shared->create();
+    qt_gl_set_global_share_context(g_shared);
+    // Registered before the engine's own start: it goes after the engine.
+    qAddPostRoutine(deleteSharedContext);
+}
