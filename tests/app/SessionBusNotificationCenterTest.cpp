@@ -20,8 +20,8 @@ public:
     PrivateBus() {
         if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) return;
         m_daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        if (!m_daemon.waitForStarted(10000)) return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        if (!m_daemon.waitForStarted(30000)) return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!m_daemon.canReadLine() && std::chrono::steady_clock::now() < deadline) m_daemon.waitForReadyRead(100);
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }

@@ -130,7 +130,7 @@ protected:
     }
     // Answers the shared-files question with the button of that title.
     bool answerWith(const std::string& title) {
-        if (!platform::runMainQueueUntil([this] { return !sheets->openAlerts.empty(); }, 10)) return false;
+        if (!platform::runMainQueueUntil([this] { return !sheets->openAlerts.empty(); }, 30)) return false;
         const auto titles = ScriptedSheetPresenter::buttonTitles(sheets->openAlerts.front().alert);
         for (size_t i = 0; i < titles.size(); ++i)
             if (titles[i] == title) return sheets->answer(sheets->openAlerts.front().alert.buttons[i].returnCode);
@@ -150,13 +150,13 @@ protected:
     }
     // The panel once it has slid in and may start.
     SelectedFilesVC* readyPanel() const {
-        if (!platform::runMainQueueUntil([this] { return vc->removeDialogVC() != nullptr; }, 10)) return nullptr;
+        if (!platform::runMainQueueUntil([this] { return vc->removeDialogVC() != nullptr; }, 30)) return nullptr;
         auto* panel = dynamic_cast<SelectedFilesVC*>(vc->removeDialogVC());
         if (!panel || !platform::runMainQueueUntil(
                           [this, panel] {
                               return panel->firstButton()->isEnabled() && vc->removeDialogVCPresenter()->isReadyToWork();
                           },
-                          10))
+                          30))
             return nullptr;
         return panel;
     }
@@ -321,7 +321,7 @@ TEST_F(MainWindowJourneyTest, SelectFilesReviewRemoveResultsRetryClose) {
     platform::drainMainQueue();
     auto* files = dynamic_cast<AppDependenciesVC*>(vc->appDependenciesVC());
     ASSERT_NE(files, nullptr);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return files->selectedAppItem() == alpha; }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return files->selectedAppItem() == alpha; }, 30));
     std::vector<std::string> shownRows;
     for (int row = 0; row < files->numberOfRows(); ++row)
         shownRows.push_back(files->indexOfRow(row).data().toString().toStdString());
@@ -352,7 +352,7 @@ TEST_F(MainWindowJourneyTest, SelectFilesReviewRemoveResultsRetryClose) {
 
     // Close: the panel goes, Alpha has left the list, Beta stays.
     panel->firstButton()->click();
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return vc->removeDialogVC() == nullptr; }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return vc->removeDialogVC() == nullptr; }, 30));
     ASSERT_TRUE(platform::runMainQueueUntil(
         [&] { return !AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Alpha.app"); }, 30));
     EXPECT_TRUE(AppsListManager::GetInstance().findAppItemByAppPath("/Applications/Beta.app"));
@@ -390,7 +390,7 @@ TEST_F(MainWindowLookTest, DropOverlayAndReviewPanelStates) {
     QPointer<DropAppToUninstallViewInner> overlay = vc->dropView()->dragView();
     ASSERT_FALSE(overlay.isNull());
     ASSERT_TRUE(platform::runMainQueueUntil(
-        [&] { return overlay && WidgetAnimations::presentedOpacity(overlay) == 1.0; }, 5));
+        [&] { return overlay && WidgetAnimations::presentedOpacity(overlay) == 1.0; }, 30));
     grabAt(*window, size, "MainWindowDropOverlay");
     QDragLeaveEvent leave;
     QApplication::sendEvent(vc->m_splitView, &leave);

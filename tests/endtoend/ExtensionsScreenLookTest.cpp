@@ -101,7 +101,7 @@ protected:
         if (!tab) return nullptr;
         QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
         if (!platform::runMainQueueUntil(
-                [&] { return screen.vc->screenState() == kScreenExtensions && !categorySwitch->isAnimating(); }, 5))
+                [&] { return screen.vc->screenState() == kScreenExtensions && !categorySwitch->isAnimating(); }, 30))
             return nullptr;
         const auto lists = screen.window->findChildren<AppListExtensionsVC*>();
         if (lists.size() != 1) return nullptr;

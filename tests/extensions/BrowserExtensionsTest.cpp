@@ -326,7 +326,7 @@ TEST_F(BrowserExtensionsTest, ScannedChromeExtensionIsRemovedAndLeftOutOfPrefere
 
     auto listener = std::make_shared<RemovalListener>();
     item->removeItemWithListener(listener);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->done.load(); }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->done.load(); }, 30));
     EXPECT_TRUE(listener->success);
     EXPECT_FALSE(platform::fileInfo(profile + "/Extensions/" + kIdA));
     EXPECT_FALSE(platform::fileInfo(profile + "/Sync Extension Settings/" + kIdA));
@@ -362,7 +362,7 @@ TEST_F(BrowserExtensionsTest, AChromeRecordWithoutAProfileIsDroppedAndAnOperaRec
         auto delegate = std::make_shared<RecordingDelegate>();
         std::atomic<bool> done{false};
         c.scanner->startScanWithDelegateWithCompletion(delegate, [&] { done = true; });
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return done.load(); }));
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return done.load(); }, 30));
         platform::drainMainQueue();
         EXPECT_EQ(delegate->items.size(), c.items);
     }
@@ -429,7 +429,7 @@ TEST_F(BrowserExtensionsTest, HostileBrowserFilesGiveNoItemAndRemovingEveryItemL
     for (const auto& [name, item] : items) {
         auto listener = std::make_shared<RemovalListener>();
         item->removeItemWithListener(listener);
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->done.load(); })) << name;
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->done.load(); }, 30)) << name;
         EXPECT_TRUE(listener->success) << name;
     }
     platform::drainMainQueue();

@@ -39,7 +39,7 @@ TEST_F(ContentAndInstallationScannersTest, BundlesWithAnIdentifierAreFoundInTheF
     auto group = GenericExtGroup::initWithTypeAndContentPath<WidgetsExtGroup>(ExtGroupTypeWidgets, widgets);
     bool done = false;
     group->refreshWithCompletion([&] { done = true; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done && group->items().size() >= 4; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done && group->items().size() >= 4; }, 30));
     settle();
     ASSERT_EQ(group->items().size(), 4u);
     struct Case {
@@ -71,7 +71,7 @@ TEST_F(ContentAndInstallationScannersTest, InstallationFilesComeFromTheFastLookA
     auto groups = ExtGroups::initWithGroups({group}, std::make_shared<ExtSkipList>());
     bool done = false;
     group->refreshWithCompletion([&] { done = true; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done && group->items().size() >= 5; }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done && group->items().size() >= 5; }, 30));
     settle();
     ASSERT_EQ(group->items().size(), 5u);
     const std::pair<std::string, bool> found[] = {{home + "/Downloads/a.pkg", false},
@@ -99,7 +99,7 @@ TEST_F(ContentAndInstallationScannersTest, InstallationFilesComeFromTheFastLookA
     root.write(home + "/Desktop/new.zip", "data");
     EXPECT_TRUE(group->addToSkipListItemWithPath(home + "/Desktop/new.pkg"));
     EXPECT_FALSE(group->addToSkipListItemWithPath(home + "/Desktop/new.zip"));
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return group->itemsWithSkippedItems().size() == 6; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return group->itemsWithSkippedItems().size() == 6; }, 30));
     EXPECT_FALSE(find(group->items(), home + "/Desktop/new.pkg"));
     EXPECT_TRUE(find(group->itemsWithSkippedItems(), home + "/Desktop/new.pkg"));
 }

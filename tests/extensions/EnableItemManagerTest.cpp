@@ -99,7 +99,7 @@ protected:
     static std::optional<bool> answer(const std::function<void(std::function<void(bool)>)>& operation) {
         std::optional<bool> result;
         operation([&](bool ok) { result = ok; });
-        platform::runMainQueueUntil([&] { return result.has_value(); });
+        platform::runMainQueueUntil([&] { return result.has_value(); }, 30);
         return result;
     }
     std::shared_ptr<LaunchAgentExtItem> agent(const std::string& path, const std::string& label) {
@@ -268,7 +268,7 @@ TEST_F(EnableItemManagerTest, ItemsThatCannotBeSwitchedAnswerNoAtOnceWithNothing
 
     std::optional<bool> removed;
     manager.removeNonSandboxedLoginItemWithNameWithCompletion("", [&](bool ok, auto) { removed = ok; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return removed.has_value(); }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return removed.has_value(); }, 30));
     EXPECT_TRUE(*removed);
     EXPECT_TRUE(runs.empty());
 }

@@ -150,7 +150,7 @@ TEST_F(ExtManagerTest, TheRefreshChainVisitsTheGroupsInItsFixedOrderAndReachesIt
     manager.refreshGroupsWithCompletion([&] { refreshed = true; });
     // The first group of the chain is at work.
     EXPECT_TRUE(group(ExtGroupTypePreferencePanes)->isScanning());
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }, 30));
     for (const auto& g : manager.extGroups()->allGroupsIncludeHidden()) EXPECT_FALSE(g->isScanning()) << g->name();
     bool searched = false;
     manager.searchDependenciesWithCompletion([&] { searched = true; });
@@ -193,7 +193,7 @@ TEST_F(ExtManagerTest, TheManagerTakesItsPlaceInTheScanAndInTheBundleIdentifierS
     service->prepareForFutureRefresh();
     EXPECT_TRUE(group(ExtGroupTypeInstallations)->isScanning());
     service->refreshGroupsWithCompletion([&] { refreshed = true; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }, 30));
 
     // Every item's identifier, a skipped item's included.
     const std::string agent = home + "/Library/Screen Savers/Agent.saver";

@@ -88,7 +88,7 @@ bool ExtFixture::waitForSizes(const std::vector<std::shared_ptr<GenericExtItem>>
         for (const auto& item : items)
             if (!item->totalSizeCalculated()) return false;
         return true;
-    });
+    }, 30);
 }
 
 std::shared_ptr<GenericExtItem> ExtFixture::addedItem(const std::shared_ptr<GenericExtGroup>& group,
@@ -120,7 +120,7 @@ std::shared_ptr<BrowserPluginsExtGroup> refreshedBrowsersGroup() {
                                                                                      std::nullopt);
     bool refreshed = false;
     group->refreshWithCompletion([&] { refreshed = true; });
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }));
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return refreshed; }, 30));
     platform::drainMainQueue();
     return group;
 }

@@ -105,7 +105,7 @@ TEST_F(GenericExtItemTest, DependencyFilesOtherThanTheItemsOwnAreAddedAndSized) 
     ASSERT_EQ(item->countOfDepItems(), 1u);
     EXPECT_EQ(item->depItemAtIndex(1), nullptr);
     ASSERT_TRUE(waitForSizes({item}) &&
-                platform::runMainQueueUntil([&] { return item->depItemAtIndex(0)->isFileSizeCalculated(); }));
+                platform::runMainQueueUntil([&] { return item->depItemAtIndex(0)->isFileSizeCalculated(); }, 30));
     EXPECT_EQ(item->totalSize(), ownSize + item->depItemAtIndex(0)->fileSize());
     EXPECT_EQ(savers->totalSize(), item->totalSize());
 

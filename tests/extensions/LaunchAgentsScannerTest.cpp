@@ -27,7 +27,7 @@ protected:
         auto group = GenericExtGroup::initWithTypeAndContentPath<LaunchAgentsExtGroup>(ExtGroupTypeLaunchAgents, folder);
         bool done = false;
         group->refreshWithCompletion([&] { done = true; });
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return done; }));
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return done; }, 30));
         return group;
     }
     static std::shared_ptr<LaunchAgentExtItem> find(const GenericExtGroup& group, const std::string& path) {

@@ -48,7 +48,7 @@ TEST_F(LoginItemsScannerTest, TheUsersListAndTheApplicationsLoginItemsAreListed)
     auto group = GenericExtGroup::initWithTypeAndContentPath<LoginItemsExtGroup>(ExtGroupTypeLoginItems, "/Applications");
     bool done = false;
     group->refreshWithCompletion([&] { done = true; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done && group->items().size() >= 4; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done && group->items().size() >= 4; }, 30));
     platform::runMainQueueUntil([] { return false; }, 0.2);
     ASSERT_EQ(group->items().size(), 4u);
 

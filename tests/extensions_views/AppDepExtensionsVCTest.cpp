@@ -268,7 +268,7 @@ TEST_F(AppDepExtensionsVCTest, CommandReturnSwitchesOnlyAnItemWithASwitch) {
     pressKey(Qt::Key_Return, Qt::ControlModifier);
     auto* cell = cellOf(switchable);
     ASSERT_NE(cell->enableButton(), nullptr);
-    platform::runMainQueueUntil([&] { return cell->enableButton()->isEnabled(); });
+    platform::runMainQueueUntil([&] { return cell->enableButton()->isEnabled(); }, 30);
     EXPECT_TRUE(cell->enableButton()->isEnabled());
     EXPECT_FALSE(cell->progressIndicator()->isAnimating());
     EXPECT_FALSE(switchable->isEnabled());

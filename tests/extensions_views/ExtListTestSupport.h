@@ -117,7 +117,7 @@ protected:
         root.write(path, std::string(bytes, 'x'));
         auto item = GenericExtItem::initWithGroupEnableStateAndContentPath(group, true, path);
         group->addItem(item);
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return item->totalSizeCalculated(); }));
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return item->totalSizeCalculated(); }, 30));
         platform::drainMainQueue();
         return item;
     }

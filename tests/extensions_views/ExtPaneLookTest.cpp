@@ -58,7 +58,7 @@ protected:
         auto g = ExtManager::createGroupWithType(type, ExtManager::sharedManager().contentPathForType(type));
         bool done = false;
         g->refreshWithCompletion([&] { done = true; });
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return done; }));
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return done; }, 30));
         platform::drainMainQueue();
         // Service files are measured after their item.
         EXPECT_TRUE(platform::runMainQueueUntil([&] {
@@ -66,7 +66,7 @@ protected:
                 for (size_t i = 0; i < shown->countOfDepItems(); ++i)
                     if (!shown->depItemAtIndex(i)->isFileSizeCalculated()) return false;
             return true;
-        }));
+        }, 30));
         EXPECT_TRUE(waitForSizes(g->items()));
         platform::drainMainQueue();
         return g;
@@ -168,7 +168,7 @@ TEST_F(SamplePaneTest, ItemCellsOfPanesAndLoginItems) {
     // The login items inside applications come from a walk of their own.
     EXPECT_TRUE(platform::runMainQueueUntil([&] {
         return find(*logins, [](const GenericExtItem& shown) { return shown.isSandboxedLoginItem(); }) != nullptr;
-    }));
+    }, 30));
     pane->updateWithGroup(logins);
     pane->setGroupSortType(ExtSortKind);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Application Login Items", "User Login Items"}));

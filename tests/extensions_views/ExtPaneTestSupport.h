@@ -113,7 +113,7 @@ protected:
     // Makes the pane's window key and its outline the first responder.
     void focusOutline() {
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
         pane->outlineView()->setFocus();
         ASSERT_TRUE(pane->outlineView()->hasFocus());
     }

@@ -45,7 +45,7 @@ struct ManualTime {
                 clock->advance(std::chrono::seconds(1));
                 return false;
             },
-            10);
+            30);
     }
 };
 

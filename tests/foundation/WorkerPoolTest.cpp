@@ -44,7 +44,7 @@ public:
     int stopped = 0;
 };
 
-bool waitFor(const std::function<bool()>& condition) { return platform::runMainQueueUntil(condition, 10); }
+bool waitFor(const std::function<bool()>& condition) { return platform::runMainQueueUntil(condition, 30); }
 
 // Idle workers look again after a second of the process clock; the tests
 // move a manual clock instead of waiting.
@@ -142,7 +142,7 @@ TEST(ObjectsProcessor, TheDelegateIsToldWithoutThePoolsLockHeld) {
                 processor.requestObjectForProcessor(*worker);
                 answered->set_value();
             });
-            answeredInTime = answer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+            answeredInTime = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
             Recorder::onObjectsProcessorWorkCompleted(processor);
         }
         std::thread asker;

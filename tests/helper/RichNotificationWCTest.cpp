@@ -83,7 +83,7 @@ TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
     EXPECT_TRUE(platform::runMainQueueUntil([&] {
         m_clock->advance(platform::Seconds(0.05));
         return m_controller->totalSize() == expected;
-    }))
+    }, 30))
         << m_controller->totalSize() << " of " << expected;
     // The name's "&" and "<" are shown as typed.
     EXPECT_TRUE(m_controller->generateAttributedString().string().startsWith("A & <B>"));

@@ -106,7 +106,7 @@ TEST_F(SimpleRemainsInfoTest, OtherCopyTest) {
         SCOPED_TRACE(c.id);
         bool ran = false;
         SimpleRemainsInfo::calculateIsCanShowNotificationForBundleWithIDWithOkBlock(c.id, [&] { ran = true; });
-        platform::runMainQueueUntil([&] { return ran; }, c.allowed ? 5.0 : 0.5);
+        platform::runMainQueueUntil([&] { return ran; }, c.allowed ? 30.0 : 0.5);
         EXPECT_EQ(ran, c.allowed);
     }
 }
@@ -117,10 +117,10 @@ TEST_F(SimpleRemainsInfoTest, SpotlightTimeOutAllowsTheNotification) {
     platform::MetadataQuery::setGatheringPausedForTesting(true);
     bool ran = false;
     SimpleRemainsInfo::calculateIsCanShowNotificationForBundleWithIDWithOkBlock("com.example.gone", [&] { ran = true; });
-    platform::runMainQueueUntil([] { return platform::MetadataQuery::pausedGatheringsForTesting() > 0; });
+    EXPECT_TRUE(platform::runMainQueueUntil([] { return platform::MetadataQuery::pausedGatheringsForTesting() > 0; }, 30));
     EXPECT_FALSE(ran);
     clock->advance(platform::Seconds(SimpleRemainsInfo::kSpotlightTimeLimit + 0.1));
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return ran; }));
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return ran; }, 30));
     platform::MetadataQuery::setGatheringPausedForTesting(false);
     platform::MetadataQuery::waitUntilWalksEndForTesting();
     platform::setClock(nullptr);

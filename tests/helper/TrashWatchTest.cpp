@@ -45,6 +45,17 @@ protected:
         m_clock->advance(platform::Seconds(seconds));
         platform::runMainQueueUntil([] { return false; }, 0.1);
     }
+    // The watcher's events arrive in real time, its delays run on the test
+    // clock: moves the clock on in small steps until `count` reports are in.
+    bool reportsReach(size_t count) {
+        return platform::runMainQueueUntil(
+            [&] {
+                if (m_reported.size() >= count) return true;
+                m_clock->advance(platform::Seconds(0.1));
+                return false;
+            },
+            30);
+    }
     void sendCommand(const std::shared_ptr<FileMessage>& message) {
         m_delegate->applicationOpenFile(*message->saveToFile());
     }
@@ -66,7 +77,8 @@ TEST_F(TrashWatchTest, ArrivalsAreReportedOnceAfterTheQuietDelay) {
     m_clock->advance(platform::Seconds(1.9));
     platform::runMainQueueUntil([] { return false; }, 0.1);
     EXPECT_TRUE(m_reported.empty());
-    settle(0.2);
+    ASSERT_TRUE(reportsReach(3));
+    settle(3);
     EXPECT_EQ(m_reported, (std::vector<std::string>{m_trash + "/A.app", m_trash + "/B.app", m_trash + "/C.app"}));
 }
 
@@ -75,9 +87,10 @@ TEST_F(TrashWatchTest, FolderOfTwoAppsIsReportedTwiceAndNestedAppsNever) {
     makeApp(m_trash + "/Folder/Two.app", "com.example.two");
     makeApp(m_trash + "/Folder/Two.app/Contents/Inner.app", "com.example.inner");
     makeApp(m_trash + "/Folder/Sub/Deep.app", "com.example.deep");
-    settle(2.1);
+    ASSERT_TRUE(reportsReach(2));
     EXPECT_EQ(m_reported, (std::vector<std::string>{m_trash + "/Folder/One.app", m_trash + "/Folder/Two.app"}));
-    settle(2.1);
+    ASSERT_TRUE(reportsReach(6));
+    settle(3);
     EXPECT_EQ(m_reported, (std::vector<std::string>{m_trash + "/Folder/One.app", m_trash + "/Folder/Two.app",
                                                     m_trash + "/Folder/One.app", m_trash + "/Folder/Two.app",
                                                     m_trash + "/Folder/Sub/Deep.app", m_trash + "/Folder/Sub/Deep.app"}));

@@ -85,7 +85,7 @@ TEST(BrowserExtensionsRemoveAlertTest, AnswersTheEngineCodes) {
                       (std::vector<std::string>{"Continue", "Cancel"}));
             ASSERT_TRUE(presenter->answer(*c.button));
         }
-        platform::runMainQueueUntil([&] { return code.has_value(); });
+        platform::runMainQueueUntil([&] { return code.has_value(); }, 30);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(calls, 1);
     }

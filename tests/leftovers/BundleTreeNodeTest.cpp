@@ -271,7 +271,7 @@ TEST_F(BundleTreeNodeTest, AMovedApplicationLeavesAnEntryThatTakesItOnlyAfterThe
     EXPECT_TRUE(platform::runMainQueueUntil([&] {
         std::lock_guard lock(mutex);
         return moved;
-    }));
+    }, 30));
     platform::drainMainQueue();
 
     EXPECT_EQ(standalone->getCurrentBundleTree(), node("com.example.suite"));

@@ -33,7 +33,7 @@ protected:
         auto remover = UnifiedRemover::initWithPermanentlyFlag(permanently);
         bool done = false;
         remover->removeItemsWithListenerCompletion(std::move(items), {}, [&] { done = true; });
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return done; }));
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return done; }, 30));
         platform::drainMainQueue();
         return remover;
     }

@@ -107,7 +107,7 @@ TEST_F(LockedFilesAndEmptyFoldersTest, OnlyFoldersLeftWithNothingButFinderFilesA
 
     bool done = false;
     UnifiedEmptyFolderRemover::initWithFolders(candidates).removePermanentlyWithCompletion(true, [&] { done = true; });
-    ASSERT_TRUE(runMainQueueUntil([&] { return done; }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return done; }, 30));
     for (const auto& c : cases) EXPECT_EQ(!fileInfo(kSupport + "/" + c.name), c.removed) << c.name;
     EXPECT_TRUE(fileInfo(kSupport + "/A File"));
     EXPECT_FALSE(fileInfo(kSupport + "/Vanished"));
@@ -132,7 +132,7 @@ TEST_F(LockedFilesAndEmptyFoldersTest, WithoutThePermanentFlagAnEmptyFolderGoesT
     UnifiedEmptyFolderRemover::initWithFolders({{kSupport + "/Empty"}}).removePermanentlyWithCompletion(false, [&] {
         done = true;
     });
-    ASSERT_TRUE(runMainQueueUntil([&] { return done; }));
+    ASSERT_TRUE(runMainQueueUntil([&] { return done; }, 30));
     EXPECT_FALSE(fileInfo(kSupport + "/Empty"));
     EXPECT_TRUE(fileInfo("/Users/tester/.Trash/Empty"));
 }

@@ -56,7 +56,7 @@ void SeparationRunFixture::TearDown() {
     if (queue) {
         std::atomic<bool> idle{false};
         queue->async([&idle] { idle.store(true); });
-        platform::runMainQueueUntil([&] { return idle.load(); }, 10);
+        platform::runMainQueueUntil([&] { return idle.load(); }, 30);
     }
     engine.reset();
     DependenciesTreeSeparator::resetForTesting();

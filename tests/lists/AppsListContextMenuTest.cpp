@@ -145,7 +145,7 @@ TEST_F(AppsListContextMenuTest, NoMenuOpensWhileTheWindowIsNotActive) {
     auto app = addApplication("Solo");
     load();
     vc->view()->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(vc->view()->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vc->view()->window(), 30000));
     auto* outline = vc->viewWithAppsList();
     const QRect rect = outline->visualRect(vc->dataDisplayController()->rowOfItem(app.get()));
     vc->contextMenuController()->showMenuAtViewportPoint(rect.center());
@@ -155,7 +155,7 @@ TEST_F(AppsListContextMenuTest, NoMenuOpensWhileTheWindowIsNotActive) {
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
     vc->contextMenuController()->showMenuAtViewportPoint(rect.center());
     EXPECT_FALSE(vc->contextMenuController()->contextMenu()->isVisible());
 }

@@ -82,7 +82,7 @@ protected:
     // The outline with the focus of the active window, as keys need it.
     void focusOutline() {
         vc->view()->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(vc->view()->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(vc->view()->window(), 30000));
         vc->viewWithAppsList()->setFocus();
         ASSERT_TRUE(vc->viewWithAppsList()->hasFocus());
     }

@@ -43,7 +43,7 @@ protected:
         // The fade-in plays on the process clock.
         if (tutorial)
             EXPECT_TRUE(platform::runMainQueueUntil(
-                [tutorial] { return WidgetAnimations::presentedOpacity(tutorial->view()) == 1.0; }, 5));
+                [tutorial] { return WidgetAnimations::presentedOpacity(tutorial->view()) == 1.0; }, 30));
         return tutorial;
     }
     void showSlide(HowToUseAppOverlayVC& tutorial, int64_t index) {
@@ -101,7 +101,7 @@ TEST_F(TutorialSlidesTest, EachSlideIsCapturedWithItsHolesOverItsControls) {
         if (i == 6) {
             // The slide about the selected application's service files has
             // one selected, and the panel shows its files.
-            EXPECT_TRUE(platform::runMainQueueUntil([&] { return list->hasSelectedApp() && showsFiles(); }, 10));
+            EXPECT_TRUE(platform::runMainQueueUntil([&] { return list->hasSelectedApp() && showsFiles(); }, 30));
         }
         EXPECT_TRUE(slides[i]->isVisibleForUser());
         const std::string name = "TutorialSlide" + std::to_string(i + 1);

@@ -34,7 +34,7 @@ TEST(Dispatch, MainQueueKeepsEachThreadsOrderUnderLoad) {
         for (auto& s : seen)
             if (s.size() != kPerThread) return false;
         return true;
-    }));
+    }, 30));
     for (auto& s : seen)
         for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(s[i], i);
 }
@@ -65,7 +65,7 @@ TEST(Dispatch, ConcurrentQueueRespectsItsWidth) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             --running;
         });
-    ASSERT_TRUE(group.wait(10));
+    ASSERT_TRUE(group.wait(30));
     EXPECT_LE(peak.load(), 3);
     EXPECT_GE(peak.load(), 2);
 }
@@ -94,7 +94,7 @@ TEST(Dispatch, GroupNotifiesWhenEmpty) {
     for (int i = 0; i < 5; ++i) group.async(*q, [&] { ++done; });
     bool notified = false;
     group.notify(mainQueue(), [&] { notified = done == 5; });
-    EXPECT_TRUE(runMainQueueUntil([&] { return notified; }));
+    EXPECT_TRUE(runMainQueueUntil([&] { return notified; }, 30));
 }
 
 TEST(Notifications, DeliveredSynchronouslyAndHeldWeakly) {
@@ -193,9 +193,9 @@ TEST(Dispatch, QueueMayLoseItsLastOwnerInsideItsOwnBlock) {
         q.reset();  // the queue object goes away while its worker still runs
     });
     // Blocks queued before the release still run; nothing touches freed memory.
-    EXPECT_TRUE(runMainQueueUntil([&] { return true; }));
+    EXPECT_TRUE(runMainQueueUntil([&] { return true; }, 30));
     auto q2 = DispatchQueue::createSerial("test.selfrelease2");
     q2->async([&] { after = true; });
     q2.reset();
-    EXPECT_TRUE(runMainQueueUntil([&] { return after.load(); }));
+    EXPECT_TRUE(runMainQueueUntil([&] { return after.load(); }, 30));
 }

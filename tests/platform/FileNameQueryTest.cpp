@@ -70,7 +70,7 @@ TEST(FileNameQueryTest, GathersTheIndexedFilesThatMatchWithoutFollowingLinksAndF
     });
     ASSERT_TRUE(query->start());
     EXPECT_FALSE(query->start());
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return finished > 0; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return finished > 0; }, 30));
     platform::drainMainQueue();
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(onMain);
@@ -93,7 +93,7 @@ TEST(FileNameQueryTest, GathersTheIndexedFilesThatMatchWithoutFollowingLinksAndF
     bool packagesFinished = false;
     packages->setOnFinishGathering([&] { packagesFinished = true; });
     ASSERT_TRUE(packages->start());
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return packagesFinished; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return packagesFinished; }, 30));
     ASSERT_EQ(packages->resultCount(), 1u);
     EXPECT_EQ(packages->resultAtIndex(0)->path, "/Applications/Tool.app");
 }

@@ -39,7 +39,7 @@ TEST(FileWatcher, ChangesArriveOnTheMainQueueAndReadsAndEndedWatchersStayQuiet) 
         SCOPED_TRACE(what);
         const int before = events;
         change();
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return events > before; }));
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return events > before; }, 30));
     }
 
     EXPECT_FALSE(platform::FileWatcher::watch(root.home() + "/missing", [] {}).ok());

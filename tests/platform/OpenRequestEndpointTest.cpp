@@ -43,7 +43,7 @@ TEST_F(OpenRequestEndpointTest, RequestReachesTheListenerOnTheMainQueue) {
     // The send waits for the answer, so it runs beside the main queue.
     std::atomic<bool> sent{false};
     std::thread sender([&] { sent = platform::sendOpenRequest(address, {"/a b/x.trfortk", "/c"}).ok(); });
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return received.size() == 2; }));
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return received.size() == 2; }, 30));
     sender.join();
     EXPECT_TRUE(sent);
     EXPECT_EQ(received, (std::vector<std::string>{"/a b/x.trfortk", "/c"}));

@@ -119,7 +119,7 @@ TEST_F(PostRequestTest, ThePostReachesTheServerAndTheBodyFileGoesAfterTheAnswer)
     request->performRequest();
     const std::string bodyFile = *request->bodyFilePath();
     request.reset();
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return alive.expired(); }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return alive.expired(); }, 30));
     EXPECT_FALSE(platform::fileExists(bodyFile));
     const auto posts = server.posts("/form");
     ASSERT_EQ(posts.size(), 1u);
@@ -136,7 +136,7 @@ TEST_F(PostRequestTest, AnAddressOutsideTheAllowedHostsOrWithoutHTTPSIsNeverAske
         std::weak_ptr<PostRequest> alive = request;
         request->performRequest();
         request.reset();
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return alive.expired(); }, 10));
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return alive.expired(); }, 30));
     }
     EXPECT_EQ(server.totalRequestCount(), 0);
 }

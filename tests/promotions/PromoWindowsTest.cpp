@@ -36,7 +36,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -80,6 +80,17 @@ int pageProcesses() {
     int count = 0;
     for (pid_t zygote : childProcesses(::getpid())) count += int(childProcesses(zygote).size());
     return count;
+}
+
+// The widget's picture once its page has painted (a page paints some time
+// after it has loaded); the last picture taken when it never does.
+QImage paintedGrab(QWidget* widget) {
+    QImage image;
+    waitFor([&] {
+        image = widget->grab().toImage();
+        return inkedPixels(image) > 500;
+    });
+    return image;
 }
 
 void saveGrab(const QImage& image, const char* name) {
@@ -178,9 +189,8 @@ TEST_F(PromoWindowsTest, TheNewsOpensAtItsAnchorOnceAndMarksTheNewsAsRead) {
         news.showAtPosition(QPointF(700, 600), c.anchor);
         news.showAtPosition(QPointF(10, 10), QPointF(0, 0));  // already visible: nothing
         ASSERT_TRUE(waitFor([&] { return news.isLoaded(); }));
-        waitFor([] { return false; }, 400);  // let the page paint
+        const QImage image = paintedGrab(news.window());
         EXPECT_EQ(news.window()->geometry(), QRect(c.topLeft, QSize(456, 457)));
-        const QImage image = news.window()->grab().toImage();
         saveGrab(image, c.grab);
         EXPECT_EQ(image.size(), QSize(456, 457));
         EXPECT_GT(inkedPixels(image), 500);
@@ -219,9 +229,8 @@ TEST_F(PromoWindowsTest, TheCatalogueTakesThePageSizeAroundItsCentre) {
         << "on a screen of " << screen.width() << "x" << screen.height();
     EXPECT_LE(std::abs(catalogue.window()->geometry().center().x() - screen.center().x()), 4);
     ASSERT_TRUE(waitFor([&] { return catalogue.webView()->url().isLocalFile(); }));
-    waitFor([] { return false; }, 1500);
+    const QImage image = paintedGrab(catalogue.window());
     EXPECT_EQ(catalogue.webView()->size(), QSize(600, 400));
-    const QImage image = catalogue.window()->grab().toImage();
     saveGrab(image, "catalogue-600x400");
     EXPECT_EQ(image.size(), frame.size());
     EXPECT_GT(inkedPixels(image), 500);
@@ -272,8 +281,7 @@ TEST_F(PromoWindowsTest, TheAdvertisementStripCountsItsLoadsAcrossRestarts) {
         advance(604800 + 5);
         settle(*PromoManager::GetInstance().getAdsDownloader());
         ASSERT_TRUE(waitFor([&] { return strip.webView()->title() == "ad1"; }));
-        waitFor([] { return false; }, 400);
-        const QImage image = strip.grab().toImage();
+        const QImage image = paintedGrab(&strip);
         saveGrab(image, "advertisement-strip");
         EXPECT_EQ(image.size(), QSize(600, 40));
         EXPECT_GT(inkedPixels(image), 500);

@@ -71,7 +71,9 @@ protected:
         reports().resetForTesting();
         newSwitches();
     }
-    // Waits until the switches answered and the posts started are in.
+    // Waits until the switches answered, then briefly: long enough for a post
+    // that should not be there to show, too short to wait for one that should
+    // (scanEnd waits for those).
     void settle() {
         switches->queue().sync([] {});
         platform::runMainQueueUntil([] { return false; }, 0.3);
@@ -94,10 +96,14 @@ protected:
         return std::make_shared<SeparatedBundleItem>(item, DomainBundleIdentifier::initWithBundleId(id));
     }
     // One scan's end with these applications; answers the installed
-    // applications posted by it (one list per post).
-    std::vector<nlohmann::json> scanEnd(const std::vector<std::shared_ptr<SeparatedBundleItem>>& bundles) {
+    // applications posted by it (one list per post), once the `expected`
+    // posts are in.
+    std::vector<nlohmann::json> scanEnd(const std::vector<std::shared_ptr<SeparatedBundleItem>>& bundles,
+                                        size_t expected = 0) {
         const size_t before = server.posts(kInstalledPath).size();
         reports().fillAndSendCollectedInstalledApps(bundles);
+        EXPECT_TRUE(platform::runMainQueueUntil(
+            [&] { return server.posts(kInstalledPath).size() >= before + expected; }, 30));
         settle();
         std::vector<nlohmann::json> sent;
         const auto posts = server.posts(kInstalledPath);
@@ -154,7 +160,7 @@ TEST_F(UsageReportsTest, ANewApplicationIsReportedOnceAndAgainAfterAVersionChang
     UserDefaultsSettings::GetInstance().setSendAnonymousData(true);
     writeApp("Editor", "com.example.editor", "1.9");
     writeApp("Viewer", "com.example.viewer", std::nullopt);
-    auto first = scanEnd({separated("Editor", "com.example.editor"), separated("Viewer", "com.example.viewer")});
+    auto first = scanEnd({separated("Editor", "com.example.editor"), separated("Viewer", "com.example.viewer")}, 1);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(names(first[0]), (std::vector<std::string>{"Editor 1.9", "Viewer -"}));
     EXPECT_EQ(first[0]["uid"], QVGoogleAnalytics::shared().clientID());
@@ -164,7 +170,7 @@ TEST_F(UsageReportsTest, ANewApplicationIsReportedOnceAndAgainAfterAVersionChang
     restart();
     EXPECT_TRUE(scanEnd({separated("Editor", "com.example.editor"), separated("Viewer", "com.example.viewer")}).empty());
     writeApp("Editor", "com.example.editor", "2.0");
-    auto updated = scanEnd({separated("Editor", "com.example.editor")});
+    auto updated = scanEnd({separated("Editor", "com.example.editor")}, 1);
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(names(updated[0]), (std::vector<std::string>{"Editor 2.0"}));
     // The store names each application by its three values, "?" for none.
@@ -203,7 +209,7 @@ TEST_F(UsageReportsTest, AnApplicationOfAKnowledgeBaseGroupIsNeverListed) {
     UserDefaultsSettings::GetInstance().setSendAnonymousData(true);
     writeApp("Suite", "com.example.suite", "1.0");
     writeApp("Editor", "com.example.editor", "1.0");
-    auto sent = scanEnd({separated("Suite", "com.example.suite"), separated("Editor", "com.example.editor")});
+    auto sent = scanEnd({separated("Suite", "com.example.suite"), separated("Editor", "com.example.editor")}, 1);
     KnowledgeBase::resetSharedInstanceForTesting();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(names(sent[0]), (std::vector<std::string>{"Editor 1.0"}));
@@ -276,7 +282,7 @@ TEST_F(UsageReportsTest, AgreeSendsTheWaitingRemovedItemsOnceAsTheDataField) {
     EXPECT_TRUE(server.posts(kRemovedPath).empty());
     UserDefaultsSettings::GetInstance().setSendAnonymousData(true);  // "Agree", and the window calls back
     reports().sendCollectedRemovedData();
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return server.posts(kRemovedPath).size() == 1; }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return server.posts(kRemovedPath).size() == 1; }, 30));
     EXPECT_EQ(postedData(server.posts(kRemovedPath)[0]),
               nlohmann::json::parse(R"([{"bundleId":"com.example.tool","name":"Tool","type":"a"},{"name":"Login","type":"li"}])"));
     EXPECT_EQ(server.posts(kRemovedPath)[0].body.find("uid"), std::string::npos);

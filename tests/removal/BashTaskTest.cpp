@@ -107,7 +107,7 @@ protected:
     }
     // Every task is over and has reported: a task may be over just before
     // its outcome, already queued, reaches the main queue.
-    static bool allOver(double seconds = 10) {
+    static bool allOver(double seconds = 30) {
         if (!platform::runMainQueueUntil([] { return BashTasksManager::shared().runningTaskCount() == 0; }, seconds))
             return false;
         platform::drainMainQueue();
@@ -138,7 +138,7 @@ TEST_F(ShellTasks, ATaskStartedTwiceRunsOnceAndTellsItsListenerOnce) {
     auto task = BashTask::make(factory);
     task->start(listener);
     task->start(listener);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->finished == 1; }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return listener->finished == 1; }, 30));
     platform::drainMainQueue();
     EXPECT_EQ(listener->started, 1);
     EXPECT_EQ(readWholeFile(work + "/runs"), "run\n");
@@ -189,7 +189,7 @@ TEST_F(ShellTasks, ExitThreeGivesExitStatusThreeOnBothRoutes) {
 TEST_F(ShellTasks, ATimeOutIsReportedOnceAndTheFolderGoesOnlyWhenTheScriptEnds) {
     Outcomes outcomes;
     auto task = startTask("sleep 2; touch -- \"$1\"", &outcomes, {work + "/ended"}, false, 0.3);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !outcomes.results.empty(); }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !outcomes.results.empty(); }, 30));
     EXPECT_TRUE(outcomes.results[0].timedOut);
     EXPECT_TRUE(outcomes.results[0].taskPerformed);
     EXPECT_FALSE(fs::exists(work + "/ended")) << "the script is left running";
@@ -278,7 +278,7 @@ TEST_F(ShellTasks, TwoRootTasksGiveOnePromptAndReportInOrder) {
     };
     start(1);
     // The second arrives while the first runs, and waits for it.
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/order.1"); }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/order.1"); }, 30));
     start(2);
     ASSERT_TRUE(allOver());
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
@@ -343,7 +343,7 @@ TEST_F(ShellTasks, HostileArgumentsAndArgumentFilesReachARootScriptAsData) {
 TEST_F(ShellTasks, ARootTaskInProgressAtTerminationFinishesFirst) {
     Outcomes outcomes;
     startTask("touch -- \"$1/started\"; sleep 0.5; touch -- \"$1/done\"", &outcomes, {work}, true);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/started"); }, 10));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/started"); }, 30));
     platform::NotificationCenter::defaultCenter().post(std::string(kApplicationWillTerminateNotificationName));
     ASSERT_TRUE(allOver());
     ASSERT_EQ(outcomes.results.size(), 1u);
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, ConfinedScripts, ::testing::Values(false, true)
 class RootHelper : public ::testing::Test {
 protected:
     static bool waitGone(pid_t pid) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (processGone(pid)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

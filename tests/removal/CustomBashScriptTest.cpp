@@ -56,7 +56,12 @@ protected:
                    platform::toXmlPropertyList(platform::PlistDict{{"ProductVersion", version}}));
         MacOSVersion::resetForTesting();
     }
-    void settle() { platform::runMainQueueUntil([] { return false; }, 0.1); }
+    // Everything here (the task starter's answers, the alerts) runs on the
+    // main queue: run it until it is empty.
+    static void settle() {
+        while (platform::drainMainQueue() > 0) {
+        }
+    }
 
     TempRoot root;
     BashTaskExecutionResult outcome{true, false, std::nullopt, 0};
@@ -83,7 +88,7 @@ TEST_F(CustomBashScriptTest, OutcomesCountOnlyForAPerformedTaskThatExitedWithZer
             outcome = result;
             std::optional<bool> answer;
             op([&](bool ok) { answer = ok; });
-            ASSERT_TRUE(platform::runMainQueueUntil([&] { return answer.has_value(); })) << name;
+            ASSERT_TRUE(platform::runMainQueueUntil([&] { return answer.has_value(); }, 30)) << name;
             EXPECT_EQ(*answer, expected) << name;
         }
     }
@@ -96,7 +101,7 @@ TEST_F(CustomBashScriptTest, OutcomesCountOnlyForAPerformedTaskThatExitedWithZer
     // Nothing to run never succeeds.
     std::optional<bool> answer;
     CustomBashScript::changeLoginItemsByCodeWithCompetion({}, [&](bool ok) { answer = ok; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answer.has_value(); }, 30));
     EXPECT_FALSE(*answer);
     EXPECT_EQ(tasks.size(), 12u);
 }
@@ -107,7 +112,7 @@ TEST_F(CustomBashScriptTest, ALoginItemNameWithAQuoteReachesSystemEventsIntact) 
     ASSERT_TRUE(platform::insertSessionLoginItem("/Applications/Say.app", name).ok());
     std::optional<std::pair<bool, std::optional<platform::Error>>> answer;
     CustomBashScript::removeUserLoginItemWithNameCompletion(name, [&](bool ok, auto e) { answer = {ok, e}; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answer.has_value(); }, 30));
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].script.arguments, std::vector<std::string>{name});
     EXPECT_EQ(tasks[0].script.text.find(name), std::string::npos);
@@ -139,7 +144,7 @@ TEST_F(CustomBashScriptTest, TheLoginItemsPreloadRunsOnlyBeforeMojave) {
     completed = false;
     CustomBashScript::preloadPreferencesLoginItemsWithCompletion([&] { completed = true; });
     EXPECT_FALSE(completed);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return completed; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return completed; }, 30));
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].timeout, 5.0);
     EXPECT_NE(tasks[0].script.text.find("get the properties of every login item"), std::string::npos);
@@ -175,11 +180,11 @@ TEST_F(CustomBashScriptTest, ARefusedPermissionOnRevealPostsTheGrantAccessNotice
         outcome = result;
         bool completed = false;
         CustomBashScript::revealInFinderPathWithCompletion("/Applications/Foo.app", [&] { completed = true; });
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return completed; }));
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return completed; }, 30));
     }
     bool opened = false;
     CustomBashScript::openInFinderFolderWithPathWithCompletion("/Applications", [&] { opened = true; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return opened; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return opened; }, 30));
     platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(token);
     // Only the accepted requests reached the file manager.

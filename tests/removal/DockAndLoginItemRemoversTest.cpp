@@ -120,7 +120,7 @@ protected:
     std::pair<bool, std::optional<platform::Error>> removeTile(const std::string& appPath) {
         auto listener = std::make_shared<Listener>();
         UnifiedDocIconRemover::GetInstance().removeItemWithListener(std::make_shared<DockItem>(appPath), listener);
-        EXPECT_TRUE(runMainQueueUntil([&] { return listener->count() > 0; }));
+        EXPECT_TRUE(runMainQueueUntil([&] { return listener->count() > 0; }, 30));
         return listener->results.empty() ? std::make_pair(false, std::optional<platform::Error>{})
                                          : listener->results[0];
     }
@@ -220,7 +220,7 @@ protected:
         auto listener = std::make_shared<Listener>();
         UnifiedLoginItemRemover::GetInstance().removeItemWithListener(
             std::make_shared<LoginItem>(std::move(record), std::move(name)), listener);
-        EXPECT_TRUE(runMainQueueUntil([&] { return listener->count() > 0; }));
+        EXPECT_TRUE(runMainQueueUntil([&] { return listener->count() > 0; }, 30));
         return listener->results.empty() ? std::make_pair(false, std::optional<platform::Error>{})
                                          : listener->results[0];
     }

@@ -39,6 +39,20 @@ pid_t spawn(std::vector<std::string> argv) {
     return pid;
 }
 
+// Waits until the process runs `command` (its name in /proc): past whatever
+// it did before its exec. The bound is only a failure message.
+bool runsCommand(pid_t pid, const std::string& command) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == command) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 class ScriptsInBash : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,7 +142,7 @@ protected:
             fs::copy_file("/bin/sleep", root->phys(bundle + "/Contents/MacOS/sleeper"));
         }
         pid_t pid = spawn({root->phys(bundle + "/Contents/MacOS/sleeper"), "30"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(runsCommand(pid, "sleeper"));
         return pid;
     }
 
@@ -244,7 +258,7 @@ TEST_F(ScriptsInBash, KillEndsOnlyTheProcessWhoseStartTimeMatches) {
     pid_t matching = spawn({"/bin/sleep", "30"});
     pid_t stale = spawn({"/bin/sleep", "30"});
     pid_t stubborn = spawn({"/bin/bash", "-c", "trap '' TERM; exec /bin/sleep 30"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(runsCommand(stubborn, "sleep"));  // its trap is set
     auto startOf = [](pid_t pid) { return platform::processStartTime(pid).value_or(0); };
     ASSERT_NE(startOf(matching), 0u);
     PkillBashScript script({{matching, startOf(matching)}, {stale, startOf(stale) + 1}, {stubborn, startOf(stubborn)}});
@@ -374,7 +388,7 @@ TEST_F(ScriptsInBash, DefaultsKillallLaunchctlAndSudo) {
     fs::copy_file("/bin/sleep", work + "/" + name);
     pid_t named = spawn({work + "/" + name, "30"});
     pid_t other = spawn({"/bin/sleep", "30"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(runsCommand(named, name) && runsCommand(other, "sleep"));
     EXPECT_EQ(runShim("killall", {name}).exitStatus, 0);
     EXPECT_EQ(endingSignal(named, true), SIGTERM);
     EXPECT_EQ(endingSignal(other, false), 0);

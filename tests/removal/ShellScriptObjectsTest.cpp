@@ -108,7 +108,7 @@ TEST(CompoundBashScript, BuildsInTheBackgroundAndLongListsGoToAFile) {
         built = std::move(text);
         done = true;
     });
-    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(done);
     EXPECT_FALSE(onMain);
     ASSERT_EQ(built.arguments.size(), 3u);

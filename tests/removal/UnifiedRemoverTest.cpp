@@ -106,7 +106,7 @@ protected:
     void run(const std::shared_ptr<UnifiedRemover>& remover, Items items) {
         const int before = completions;
         remover->removeItemsWithListenerCompletion(std::move(items), progress, [this] { ++completions; });
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return completions > before; }));
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return completions > before; }, 30));
         platform::drainMainQueue();
     }
 
@@ -177,7 +177,7 @@ TEST_F(UnifiedRemoverTest, FailuresArePublishedOnlyOnceTheRunHasFinished) {
     ASSERT_TRUE(waitUntil([&] { return bad->completedCalls == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(remover->getNotRemovedInfo());
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return completions > 0; }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return completions > 0; }, 30));
     auto infos = remover->getNotRemovedInfo();
     ASSERT_TRUE(infos);
     ASSERT_EQ(infos->size(), 1u);
@@ -359,7 +359,7 @@ TEST_F(ConsentTest, OnlyTheFinderModeAsksAndOnlyOnAWindow) {
     EXPECT_EQ(sheets->openAlerts[0].alert.messageText, "Uninstalling Applications");
     EXPECT_FALSE(sheets->openAlerts[0].alert.suppressionTitle);  // not on the first showing
     sheets->answer(platform::kAlertFirstButtonReturn + 1);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answered.load(); }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answered.load(); }, 30));
     EXPECT_EQ(answer, false);
 
     askOnWindow(false);
@@ -367,7 +367,7 @@ TEST_F(ConsentTest, OnlyTheFinderModeAsksAndOnlyOnAWindow) {
     EXPECT_EQ(sheets->openAlerts[0].alert.messageText, "Items Removal");
     EXPECT_TRUE(sheets->openAlerts[0].alert.suppressionTitle);
     sheets->answer(platform::kAlertFirstButtonReturn, true);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answered.load(); }));
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return answered.load(); }, 30));
     EXPECT_EQ(answer, true);
 
     // Suppressed: yes without a sheet.

@@ -260,8 +260,8 @@ TEST_F(SelectedFilesOutlineTest, RowsStillBeingSizedSpinAndAnUnknownKindIsNotSho
     groups.groups = {{std::nullopt, {file("/Users/tester/big.iso")}}};
     controller->displayGroups(groups);
     grab("ReviewOutlineSized.png");
-    QTest::qWait(150);
-    EXPECT_FALSE(delegate->isSpinning());
+    // The spinner stops at its next step once no row is sizing.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->isSpinning(); }, 30000));
 }
 
 // The results after a removal show each item's icon as the review showed

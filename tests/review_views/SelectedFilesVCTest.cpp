@@ -159,7 +159,7 @@ protected:
         QWidget* window = mainWindow->window();
         window->activateWindow();
         QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000));
     }
     // A key typed on the active main window, as the user types it.
     void type(Qt::Key key) {

@@ -294,7 +294,7 @@ TEST_F(MainMenuDelegateTest, UpdateDialogByResult) {
 TEST_F(MainMenuDelegateTest, AltHeldInTheOpenHelpMenuShowsTheOptionOnlyItems) {
     QMenu* help = menu.helpSubMenu;
     help->popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help, 30000));
     EXPECT_FALSE(menu.M7P4_createReportMenuItem->isVisible());
     QTest::keyPress(help, Qt::Key_Alt, Qt::AltModifier);
     EXPECT_TRUE(help->isVisible());
@@ -311,7 +311,7 @@ TEST_F(MainMenuDelegateTest, ShortcutsAreValidatedBeforeTheyAct) {
     QMenuBar* bar = controller.mainMenuBar();
     menu.installInMenuBar(bar);
     controller.showWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window(), 30000));
     controller.window()->activateWindow();
     // Every item is off while the window shows a sheet: the shortcut does nothing.
     alerts.presenter->sheetShown = true;

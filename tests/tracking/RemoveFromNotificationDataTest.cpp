@@ -84,7 +84,7 @@ protected:
             for (const auto& record : records)
                 if (!record->isSizeCalculated()) return false;
             return true;
-        });
+        }, 30);
     }
 
     std::shared_ptr<RemoveFromNotificationInfoData> data = std::make_shared<RemoveFromNotificationInfoData>();

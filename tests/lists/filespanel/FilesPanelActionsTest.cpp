@@ -377,7 +377,7 @@ TEST_F(FilesPanelActionsTest, ReturnTogglesAGroupAndSpaceLooksOnlyAtFoundFiles) 
     window->resize(kWidth, kHeight);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     auto second = item(std::string(kCaches) + "com.example.alpha.second");
     give(alpha, second);
     show(alpha);

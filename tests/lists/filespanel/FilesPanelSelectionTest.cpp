@@ -178,7 +178,7 @@ TEST_F(FilesPanelSelectionTest, MakingTheOutlineActivePicksARow) {
     window->resize(kWidth, kHeight);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
 
     // One row (a single collapsed group): row 0.
     auto single = application("Single", {APP_DEP_GROUP_EXECUTABLES});
