@@ -1,13 +1,16 @@
 #include "platform/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -96,6 +99,27 @@ Result<pid_t> spawnChild(const ChildSpawn& spawn) {
              : ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
     if (rc != 0) return Error::posix(rc, program);
     return pid;
+}
+
+void reapInBackground(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+Result<void> startDetached(const std::vector<std::string>& arguments) {
+    ChildSpawn spawn;
+    spawn.arguments = arguments;
+    spawn.searchPath = true;
+    spawn.environment = environmentWith({});
+    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
+    const Result<pid_t> started = spawnChild(spawn);
+    const std::string program = arguments.empty() ? std::string() : arguments.front();
+    if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + program);
+    reapInBackground(*started);
+    return {};
 }
 
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set,

@@ -51,6 +51,15 @@ struct ChildSpawn {
 // The child's pid (the caller waits for it), or why it could not run.
 Result<pid_t> spawnChild(const ChildSpawn& spawn);
 
+// Collects the child's exit on a thread of its own, so that no zombie stays
+// of a child nobody waits for.
+void reapInBackground(pid_t pid);
+
+// Starts a program looked for on PATH, with this process's environment and
+// no input, and lets it run on its own (reaped in the background). The
+// error says "cannot start <program>".
+Result<void> startDetached(const std::vector<std::string>& arguments);
+
 // This process's environment with the `set` entries replacing or adding
 // variables and the `unset` names removed; for ChildSpawn::environment.
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set,

@@ -1,12 +1,7 @@
 #include "platform/MailComposer.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 #include "platform/ChildProcess.h"
 #include "platform/FileManager.h"
@@ -32,22 +27,8 @@ public:
         for (const auto& recipient : draft.recipients)
             if (recipient.empty() || recipient[0] == '-') return Error::posix(EINVAL, "not an address: " + recipient);
         std::vector<std::string> arguments = desktopMailComposerArguments(draft, hostAttachments);
-        const std::string program = "xdg-email";
-        ChildSpawn spawn;
-        spawn.arguments.push_back(program);
-        spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
-        spawn.searchPath = true;
-        spawn.environment = environmentWith({});
-        spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
-        const Result<pid_t> started = spawnChild(spawn);
-        if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + program);
-        const pid_t pid = *started;
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-        return {};
+        arguments.insert(arguments.begin(), "xdg-email");
+        return startDetached(arguments);
     }
 };
 

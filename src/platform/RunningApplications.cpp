@@ -5,14 +5,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <memory>
-#include <thread>
 
 #include "platform/Bundle.h"
 #include "platform/ChildProcess.h"
@@ -164,11 +162,7 @@ Result<ProcessIdentity> launchApplication(std::string_view bundlePath, const std
 
     // Read before the reaper can take the process away.
     const ProcessIdentity identity{pid, processStartTime(pid).value_or(0)};
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    reapInBackground(pid);
     return identity;
 }
 

@@ -1,20 +1,15 @@
 #include "platform/Workspace.h"
 
-#include "platform/ChildProcess.h"
 #include "platform/LoginItems.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/Bundle.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
@@ -31,23 +26,7 @@ Error workspaceError(int64_t code, std::string message) {
 
 // Starts the desktop's opener with one argument and lets it run on its own;
 // its exit is collected in the background so no zombie stays.
-Result<void> spawnOpener(const std::string& argument) {
-    const std::string program = "xdg-open";
-    ChildSpawn spawn;
-    spawn.arguments = {program, argument};
-    spawn.searchPath = true;
-    spawn.environment = environmentWith({});
-    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
-    const Result<pid_t> started = spawnChild(spawn);
-    if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + program);
-    const pid_t pid = *started;
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return {};
-}
+Result<void> spawnOpener(const std::string& argument) { return startDetached({"xdg-open", argument}); }
 
 class DesktopOpener final : public WorkspaceOpener {
 public:
