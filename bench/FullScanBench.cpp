@@ -110,7 +110,9 @@ void BM_WholeScanCpuAgainstFindWalk(benchmark::State& state) {
     const char* other = std::getenv("BRISQO_BENCH_SCAN_TOOL");
     const std::string tool = other && *other ? other : BRISQO_SCAN_TOOL;
     const std::string find = "/usr/bin/find";
-    const std::vector<std::string> findArguments = {root, "-printf", "%s\n"};
+    // A backslash and an n, which find turns into a newline itself: the
+    // spawner takes each request as one line.
+    const std::vector<std::string> findArguments = {root, "-printf", "%s\\n"};
     // Warm the file system's caches for both.
     runTool(tool, {}, root);
     runTool(find, findArguments, root);
