@@ -4,6 +4,7 @@
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "platform/Volumes.h"
 #include "removal/HelperMessages.h"
 #include "removal/RootFileRemoveItem.h"
 #include "removal/RootFileRemover.h"
@@ -53,12 +54,16 @@ void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRe
         return;
     }
     std::string path = platform::normalizePath(given);
+    // An item on another volume goes to that volume's own Trash, as with the
+    // privileged move; without one, to the user's Trash.
+    const std::string trash =
+        platform::volumeTrashForItem(path).value_or(PathsGenerator::GetInstance().buildTrashDirectory());
     // The helper hears of the path once the item is found, before it moves.
     bool found = false;
     platform::Result<std::string> moved = std::string();
     {
         std::lock_guard lock(m_trashMutex);
-        moved = m_trashMover->move(path, PathsGenerator::GetInstance().buildTrashDirectory(), [&] {
+        moved = m_trashMover->move(path, trash, [&] {
             found = true;
             sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
         });
@@ -71,7 +76,7 @@ void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRe
             return;
         }
         sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
-        moved = platform::trashItem(path, PathsGenerator::GetInstance().buildTrashDirectory());
+        moved = platform::trashItem(path, trash);
     }
     if (!moved && fileExistsWithoutTraversingSymbolicLinkAtPath(path)) {
         listener->onUnifiedItemRemoveCompletedWithError(item, false, moved.error());
