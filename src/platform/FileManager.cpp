@@ -1438,6 +1438,11 @@ struct TrashMover::Impl {
         return &folders.insert_or_assign(path, std::move(entry)).first->second;
     }
 
+    bool holds(const std::string& path) const {
+        auto it = trashes.find(path);
+        return it != trashes.end() && fresh(it->second.opened);
+    }
+
     // The Trash, checked: a held one whose name still names that very folder,
     // a real one of the user's, or one opened and checked anew.
     Result<OpenedTrash*> trash(const std::string& path) {
@@ -1481,7 +1486,8 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
     Impl::Folder* folder = m->folder(folderPath, inRoot, openedNow);
     struct statx st {};
     auto lookAt = [&] {
-        return folder && ::statx(folder->fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) == 0;
+        return folder &&
+               ::statx(folder->fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) == 0;
     };
     bool found = lookAt();
     if (!found && folder && !openedNow) {
@@ -1491,15 +1497,14 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
         found = lookAt();
     }
     if (!found) return Error::posix(ENOENT, std::string(path));
-    if (beforeMove) {
-        beforeMove();
-        // Gone meanwhile: nothing to move, and no Trash made for it.
-        if (!lookAt()) return Error::posix(ENOENT, std::string(path));
-    }
-    bool killWhileCopying = false;
-    if (int injected = trashFaultBeforeMove(killWhileCopying)) return Error::posix(injected, std::string(path));
     auto trashNorm = normalizedLogical(trashFolder);
     if (!trashNorm) return trashNorm.error();
+    if (beforeMove) beforeMove();
+    bool killWhileCopying = false;
+    if (int injected = trashFaultBeforeMove(killWhileCopying)) return Error::posix(injected, std::string(path));
+    // Gone meanwhile: nothing to move, and no Trash made for it (a Trash held
+    // already is not made: the rename finds the item gone).
+    if (beforeMove && !m->holds(*trashNorm) && !lookAt()) return Error::posix(ENOENT, std::string(path));
     auto opened = m->trash(*trashNorm);
     if (!opened) return opened.error();
     const int trash = (*opened)->fd.get();
@@ -1507,7 +1512,9 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
     // As on a Mac: an immutable item stays where it is, and an immutable
     // folder neither gives up nor takes in an entry.
     auto immutable = [](std::optional<uint32_t> flags) { return flags && (*flags & kImmutableFlags); };
-    if (immutable(fileFlagsAt(source, name)) || immutable(folder->flags)) return Error::posix(EPERM, std::string(path));
+    const bool isLink = (st.stx_mode & S_IFMT) == S_IFLNK;
+    if (immutable(isLink ? fileFlagsAt(source, name) : fileFlagsOfNonLinkAt(source, name)) || immutable(folder->flags))
+        return Error::posix(EPERM, std::string(path));
     if (immutable((*opened)->flags)) return Error::posix(EPERM, appendPathComponent(*trashNorm, name));
     const std::string stem = deletingPathExtension(name);
     const std::string ext = pathExtension(name);
