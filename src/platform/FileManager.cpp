@@ -1416,13 +1416,14 @@ struct TrashMover::Impl {
         root = current;
     }
 
-    // The folder of an item, held or opened now; nothing when it cannot be opened.
-    Folder* folder(const std::string& path, bool inRoot, bool& openedNow) {
+    // The folder of an item, held or opened now; nothing when it cannot be
+    // opened. Held by "tree:" or "host:" and the logical path.
+    Folder* folder(const std::string& key, bool inRoot, bool& openedNow) {
         openedNow = false;
-        auto it = folders.find(path);
+        auto it = folders.find(key);
         if (it != folders.end() && fresh(it->second.opened)) return &it->second;
         if (it != folders.end()) folders.erase(it);
-        Fd fd = openNormalized(path, O_PATH | O_DIRECTORY, true, 0, inRoot);
+        Fd fd = openNormalized(key.substr(key.find(':') + 1), O_PATH | O_DIRECTORY, true, 0, inRoot);
         if (!fd.valid()) return nullptr;
         if (folders.size() >= kMaxHeldFolders) {
             auto oldest = std::min_element(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
@@ -1435,7 +1436,7 @@ struct TrashMover::Impl {
         entry.fd = std::move(fd);
         entry.opened = std::chrono::steady_clock::now();
         openedNow = true;
-        return &folders.insert_or_assign(path, std::move(entry)).first->second;
+        return &folders.insert_or_assign(key, std::move(entry)).first->second;
     }
 
     bool holds(const std::string& path) const {
@@ -1477,11 +1478,11 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
     m->forgetIfRootChanged();
     auto norm = normalizedLogical(path);
     if (!norm || *norm == "/") return Error::posix(ENOENT, std::string(path));
-    const std::string folderPath = deletingLastPathComponent(*norm);
     const std::string name = lastPathComponent(*norm);
     // The item decides where its folder is: the folder holding a host folder
     // (the private temporary one) is the machine's, not the tree's.
     const bool inRoot = resolvesInRoot(*norm);
+    const std::string folderPath = (inRoot ? "tree:" : "host:") + deletingLastPathComponent(*norm);
     bool openedNow = false;
     Impl::Folder* folder = m->folder(folderPath, inRoot, openedNow);
     struct statx st {};
