@@ -92,13 +92,15 @@ double removeThroughEngine(const std::vector<std::string>& paths) {
     return failed && failed->empty() ? seconds : -1;
 }
 
-// The platform's move to the Trash alone, item after item on this thread:
-// what the engine's queues and bookkeeping add comes on top of it.
+// The platform's move to the Trash alone, item after item on this thread
+// through one mover as the engine's file remover does it: what the engine's
+// queues and bookkeeping add comes on top of it.
 double trashDirectly(const std::vector<std::string>& paths) {
     const std::string trash = PathsGenerator::GetInstance().buildTrashDirectory();
+    platform::TrashMover mover;
     const auto start = Clock::now();
     for (const auto& path : paths)
-        if (!platform::trashItem(path, trash)) return -1;
+        if (!mover.move(path, trash)) return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -152,10 +154,12 @@ void BM_RemoveToTrashAgainstRename(benchmark::State& state) {
     state.counters["rename_s"] = renameTotal / double(runs);
     state.counters["trash_move_only_s"] = directTotal / double(runs);
     state.counters["rename/removal"] = ratio;
+    state.counters["move/rename"] = directTotal / renameTotal;
     std::fprintf(stderr,
                  "removal to the Trash: %.3f s per %d files (the platform's moves alone: %.3f s), rename: %.3f s, "
-                 "ratio rename/removal %.2f\n",
-                 removalTotal / double(runs), kFiles, directTotal / double(runs), renameTotal / double(runs), ratio);
+                 "ratio rename/removal %.2f, moves alone/rename %.2f\n",
+                 removalTotal / double(runs), kFiles, directTotal / double(runs), renameTotal / double(runs), ratio,
+                 directTotal / renameTotal);
 }
 
 BENCHMARK(BM_RemoveToTrashAgainstRename)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/PathsGenerator.h"
@@ -19,9 +20,12 @@ std::vector<std::string> trashFoldersFor(const std::string& sourcePath) {
     std::string folder = platform::deletingLastPathComponent(sourcePath);
     while (!folder.empty() && folder != "/" && !platform::fileInfo(folder, false))
         folder = platform::deletingLastPathComponent(folder);
-    if (auto volume = platform::volumeOfItem(folder.empty() ? "/" : folder); volume && !volume->isStartupVolume())
-        folders.push_back(platform::appendPathComponent(platform::appendPathComponent(volume->path, ".Trashes"),
-                                                        std::to_string(::getuid())));
+    if (auto own = platform::volumeTrashForItem(sourcePath)) folders.push_back(*own);
+    if (auto volume = platform::volumeOfItem(folder.empty() ? "/" : folder); volume && !volume->isStartupVolume()) {
+        auto trash = platform::appendPathComponent(platform::appendPathComponent(volume->path, ".Trashes"),
+                                                   std::to_string(::getuid()));
+        if (std::find(folders.begin(), folders.end(), trash) == folders.end()) folders.push_back(std::move(trash));
+    }
     return folders;
 }
 

@@ -4,9 +4,11 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -194,6 +196,38 @@ std::optional<uint32_t> fileFlagsAt(int folderFd, std::string_view name) {
     // Through the descriptor's own name: the folder itself is reached by
     // following that name, an entry inside it never is.
     return flagsOf(*p, descriptorPath(folderFd, entry), entry.empty());
+}
+
+std::optional<uint32_t> fileFlagsOfNonLinkAt(int folderFd, std::string_view name) {
+    const std::string entry(name);
+    if (entry.empty()) return fileFlagsAt(folderFd, name);
+    char buf[32];
+    ssize_t n = -1;
+#if defined(__x86_64__) && !defined(SYS_getxattrat)
+#define SYS_getxattrat 464  // x86-64, Linux 6.13 and later
+#endif
+#ifdef SYS_getxattrat
+    // Relative to the folder, without resolving the folder's name through
+    // /proc again; kernels without the call answer ENOSYS, once.
+    static std::atomic<bool> withoutGetxattrat{false};
+    if (!withoutGetxattrat.load(std::memory_order_relaxed)) {
+        struct {
+            uint64_t value;
+            uint32_t size;
+            uint32_t flags;
+        } args{reinterpret_cast<uintptr_t>(buf), sizeof buf - 1, 0};
+        n = ::syscall(SYS_getxattrat, folderFd, entry.c_str(), AT_SYMLINK_NOFOLLOW, kFlagsAttribute, &args, sizeof args);
+        if (n < 0 && errno == ENOSYS) withoutGetxattrat = true;
+    }
+    if (n < 0 && withoutGetxattrat.load(std::memory_order_relaxed))
+#endif
+        n = ::lgetxattr(descriptorPath(folderFd, entry).c_str(), kFlagsAttribute, buf, sizeof buf - 1);
+    if (n >= 0) {
+        buf[n] = '\0';
+        return static_cast<uint32_t>(std::strtoul(buf, nullptr, 10)) & kImmutableFlags;
+    }
+    if (errno == ENODATA) return 0;
+    return fileFlagsAt(folderFd, name);
 }
 
 Result<void> setFileFlags(std::string_view path, uint32_t flags, bool followFinal) {

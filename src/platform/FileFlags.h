@@ -28,6 +28,10 @@ std::optional<uint32_t> fileFlags(std::string_view path, bool followFinal = fals
 // resolving a path again. Nothing when the entry does not exist or its flags
 // cannot be read.
 std::optional<uint32_t> fileFlagsAt(int folderFd, std::string_view name);
+// fileFlagsAt for an entry (never the folder itself) that the caller has just
+// looked at and found not to be a link: its attribute is read without a
+// second look (the side table still where the file system has no attributes).
+std::optional<uint32_t> fileFlagsOfNonLinkAt(int folderFd, std::string_view name);
 // Replaces the item's flags (only the immutable bits are kept).
 Result<void> setFileFlags(std::string_view path, uint32_t flags, bool followFinal = false);
 // The same for the entry `name` of an open folder, the entry itself (never

@@ -1357,8 +1357,19 @@ namespace {
 
 // The user's Trash, opened: a real folder (never a link, which could send
 // the user's files anywhere), owned by the user. A missing Trash is made for
-// the user alone. The errors name the Trash.
-Result<UniqueFd> openUsersTrash(const std::string& trash) {
+// the user alone. The errors name the Trash. The folder holding it stays
+// open, so that the Trash's name can be looked at again before each move.
+struct OpenedTrash {
+    Fd parent;
+    std::string name;
+    Fd fd;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::optional<uint32_t> flags;
+    std::chrono::steady_clock::time_point opened;
+};
+
+Result<OpenedTrash> openUsersTrash(const std::string& trash) {
     auto parent = parentOf(trash);
     if (!parent) return Error::posix(parent.error().code, trash);
     const int folder = parent->folder.get();
@@ -1380,77 +1391,189 @@ Result<UniqueFd> openUsersTrash(const std::string& trash) {
     struct stat opened {};
     if (!fd.valid() || ::fstat(fd.get(), &opened) != 0) return Error::posix(errno, trash);
     if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return refused(ENOTDIR, "was replaced meanwhile");
-    return fd;
+    OpenedTrash result;
+    result.flags = fileFlagsAt(fd.get(), "");
+    result.parent = std::move(parent->folder);
+    result.name = name;
+    result.fd = std::move(fd);
+    result.device = opened.st_dev;
+    result.inode = opened.st_ino;
+    result.opened = std::chrono::steady_clock::now();
+    return result;
 }
 
 // Whether the Trash's own permissions keep an item out: then it is the
 // Trash that the error names.
 bool trashRefusesEntries(int trash) { return ::access(descriptorPath(trash).c_str(), W_OK | X_OK) != 0; }
 
+// How long what a TrashMover opened is used before it is opened again.
+constexpr std::chrono::seconds kHeldFolderLifetime{1};
+// At most this many item folders are held (a list of items from many
+// folders in turn reopens the oldest).
+constexpr size_t kMaxHeldFolders = 128;
+
 }  // namespace
 
-Result<std::string> trashItem(std::string_view path, std::string_view trashFolder) {
-    bool killWhileCopying = false;
-    if (int injected = trashFaultBeforeMove(killWhileCopying)) return Error::posix(injected, std::string(path));
-    // One item after another goes this way, so each is moved through the two
-    // folders opened once: the item is looked at, checked for flags and
-    // renamed by its name in its opened folder, never followed, and never
-    // over an entry already in the Trash.
-    auto source = parentOf(path);
-    if (!source) return Error::posix(ENOENT, std::string(path));
+struct TrashMover::Impl {
+    struct Folder {
+        Fd fd;
+        std::optional<uint32_t> flags;  // of the folder itself
+        std::chrono::steady_clock::time_point opened;
+    };
+    std::string root;  // the root the folders were opened in
+    std::unordered_map<std::string, Folder> folders;
+    std::unordered_map<std::string, OpenedTrash> trashes;
+
+    static bool fresh(std::chrono::steady_clock::time_point opened) {
+        return std::chrono::steady_clock::now() - opened < kHeldFolderLifetime;
+    }
+
+    void forgetIfRootChanged() {
+        const std::string& current = rootFolder();
+        if (current == root) return;
+        folders.clear();
+        trashes.clear();
+        root = current;
+    }
+
+    // The folder of an item, held or opened now; nothing when it cannot be
+    // opened. Held by "tree:" or "host:" and the logical path.
+    Folder* folder(const std::string& key, bool inRoot, bool& openedNow) {
+        openedNow = false;
+        auto it = folders.find(key);
+        if (it != folders.end() && fresh(it->second.opened)) return &it->second;
+        if (it != folders.end()) folders.erase(it);
+        Fd fd = openNormalized(key.substr(key.find(':') + 1), O_PATH | O_DIRECTORY, true, 0, inRoot);
+        if (!fd.valid()) return nullptr;
+        if (folders.size() >= kMaxHeldFolders) {
+            auto oldest = std::min_element(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+                return a.second.opened < b.second.opened;
+            });
+            folders.erase(oldest);
+        }
+        Folder entry;
+        entry.flags = fileFlagsAt(fd.get(), "");
+        entry.fd = std::move(fd);
+        entry.opened = std::chrono::steady_clock::now();
+        openedNow = true;
+        return &folders.insert_or_assign(key, std::move(entry)).first->second;
+    }
+
+    bool holds(const std::string& path) const {
+        auto it = trashes.find(path);
+        return it != trashes.end() && fresh(it->second.opened);
+    }
+
+    // The Trash, checked: a held one whose name still names that very folder,
+    // a real one of the user's, or one opened and checked anew.
+    Result<OpenedTrash*> trash(const std::string& path) {
+        auto it = trashes.find(path);
+        if (it != trashes.end() && fresh(it->second.opened)) {
+            struct stat st {};
+            const OpenedTrash& held = it->second;
+            if (::fstatat(held.parent.get(), held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+                st.st_dev == held.device && st.st_ino == held.inode && st.st_uid == ::getuid())
+                return &it->second;
+        }
+        if (it != trashes.end()) trashes.erase(it);
+        auto opened = openUsersTrash(path);
+        if (!opened) return opened.error();
+        return &trashes.insert_or_assign(path, std::move(*opened)).first->second;
+    }
+};
+
+TrashMover::TrashMover() : m(std::make_unique<Impl>()) {}
+TrashMover::~TrashMover() = default;
+
+void TrashMover::release() {
+    m->folders.clear();
+    m->trashes.clear();
+}
+
+Result<std::string> TrashMover::move(std::string_view path, std::string_view trashFolder,
+                                     const std::function<void()>& beforeMove) {
+    // The item is looked at, checked for flags and renamed by its name in
+    // its opened folder, never followed, and never over an entry already in
+    // the Trash.
+    m->forgetIfRootChanged();
+    auto norm = normalizedLogical(path);
+    if (!norm || *norm == "/") return Error::posix(ENOENT, std::string(path));
+    const std::string name = lastPathComponent(*norm);
+    // The item decides where its folder is: the folder holding a host folder
+    // (the private temporary one) is the machine's, not the tree's.
+    const bool inRoot = resolvesInRoot(*norm);
+    const std::string folderPath = (inRoot ? "tree:" : "host:") + deletingLastPathComponent(*norm);
+    bool openedNow = false;
+    Impl::Folder* folder = m->folder(folderPath, inRoot, openedNow);
     struct statx st {};
-    if (::statx(source->folder.get(), source->name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) != 0)
-        return Error::posix(ENOENT, std::string(path));
+    auto lookAt = [&] {
+        return folder &&
+               ::statx(folder->fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) == 0;
+    };
+    bool found = lookAt();
+    if (!found && folder && !openedNow) {
+        // Not in the folder held: perhaps another folder has its path now.
+        m->folders.erase(folderPath);
+        folder = m->folder(folderPath, inRoot, openedNow);
+        found = lookAt();
+    }
+    if (!found) return Error::posix(ENOENT, std::string(path));
     auto trashNorm = normalizedLogical(trashFolder);
     if (!trashNorm) return trashNorm.error();
-    auto opened = openUsersTrash(*trashNorm);
+    if (beforeMove) beforeMove();
+    bool killWhileCopying = false;
+    if (int injected = trashFaultBeforeMove(killWhileCopying)) return Error::posix(injected, std::string(path));
+    // Gone meanwhile: nothing to move, and no Trash made for it (a Trash held
+    // already is not made: the rename finds the item gone).
+    if (beforeMove && !m->holds(*trashNorm) && !lookAt()) return Error::posix(ENOENT, std::string(path));
+    auto opened = m->trash(*trashNorm);
     if (!opened) return opened.error();
-    Fd trash = std::move(*opened);
+    const int trash = (*opened)->fd.get();
+    const int source = folder->fd.get();
     // As on a Mac: an immutable item stays where it is, and an immutable
     // folder neither gives up nor takes in an entry.
     auto immutable = [](std::optional<uint32_t> flags) { return flags && (*flags & kImmutableFlags); };
-    if (immutable(fileFlagsAt(source->folder.get(), source->name)) || immutable(fileFlagsAt(source->folder.get(), "")))
+    const bool isLink = (st.stx_mode & S_IFMT) == S_IFLNK;
+    if (immutable(isLink ? fileFlagsAt(source, name) : fileFlagsOfNonLinkAt(source, name)) || immutable(folder->flags))
         return Error::posix(EPERM, std::string(path));
-
-    const std::string& name = source->name;
-    if (immutable(fileFlagsAt(trash.get(), ""))) return Error::posix(EPERM, appendPathComponent(*trashNorm, name));
+    if (immutable((*opened)->flags)) return Error::posix(EPERM, appendPathComponent(*trashNorm, name));
     const std::string stem = deletingPathExtension(name);
     const std::string ext = pathExtension(name);
     auto nameFor = [&](int n) { return n == 1 ? name : stem + " " + std::to_string(n) + (ext.empty() ? "" : "." + ext); };
     const bool acrossDevices = trashIsTreatedAsOtherDevice();
     for (int n = 1;; ++n) {
         const std::string candidate = nameFor(n);
-        const std::string target = appendPathComponent(*trashNorm, candidate);
         int err = EXDEV;
         if (!acrossDevices) {
-            if (::renameat2(source->folder.get(), source->name.c_str(), trash.get(), candidate.c_str(),
-                            RENAME_NOREPLACE) == 0)
-                return target;
+            if (::renameat2(source, name.c_str(), trash, candidate.c_str(), RENAME_NOREPLACE) == 0)
+                return appendPathComponent(*trashNorm, candidate);
             err = errno;
             if (err == EINVAL) {
                 // A file system without the no-overwrite rename: test, then rename.
                 struct stat existing {};
-                if (::fstatat(trash.get(), candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) err = EEXIST;
-                else if (::renameat(source->folder.get(), source->name.c_str(), trash.get(), candidate.c_str()) == 0)
-                    return target;
+                if (::fstatat(trash, candidate.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) err = EEXIST;
+                else if (::renameat(source, name.c_str(), trash, candidate.c_str()) == 0)
+                    return appendPathComponent(*trashNorm, candidate);
                 else err = errno;
             }
         }
         if (err == EEXIST) continue;  // taken (perhaps only just now): the next free name
         if (err != EXDEV) {
-            if ((err == EACCES || err == EPERM) && trashRefusesEntries(trash.get())) return Error::posix(err, *trashNorm);
+            if ((err == EACCES || err == EPERM) && trashRefusesEntries(trash)) return Error::posix(err, *trashNorm);
             return Error::posix(err, std::string(path));
         }
         // Another device: copied into the Trash, placed under the first free
         // name, then the original removed.
-        if (trashRefusesEntries(trash.get())) return Error::posix(EACCES, *trashNorm);
+        if (trashRefusesEntries(trash)) return Error::posix(EACCES, *trashNorm);
+        ParentFolder sourceFolder{Fd(::fcntl(source, F_DUPFD_CLOEXEC, 0)), name};
+        if (!sourceFolder.folder.valid()) return Error::posix(errno, std::string(path));
         std::string placedAt;
         auto moved = moveAcrossDevices(
-            *source, path, trash.get(), *trashNorm,
-            [&](int folder, const std::string& copy) {
+            sourceFolder, path, trash, *trashNorm,
+            [&](int into, const std::string& copy) {
                 for (int k = n;; ++k) {
                     const std::string free = nameFor(k);
-                    if (::renameat2(folder, copy.c_str(), folder, free.c_str(), RENAME_NOREPLACE) == 0) {
+                    if (::renameat2(into, copy.c_str(), into, free.c_str(), RENAME_NOREPLACE) == 0) {
                         placedAt = appendPathComponent(*trashNorm, free);
                         return 0;
                     }
@@ -1463,6 +1586,10 @@ Result<std::string> trashItem(std::string_view path, std::string_view trashFolde
                                   normalizePath(path), placedAt);
         return placedAt;
     }
+}
+
+Result<std::string> trashItem(std::string_view path, std::string_view trashFolder) {
+    return TrashMover().move(path, trashFolder);
 }
 
 Result<int> removeInterruptedMoveCopies(std::string_view folder) {

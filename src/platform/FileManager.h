@@ -238,6 +238,34 @@ void removeTemporaryDirectoryNow();
 // device the item goes as moveItem moves it across devices.
 Result<std::string> trashItem(std::string_view path, std::string_view trashFolder);
 
+// Moves items to the Trash one after another as trashItem does, keeping
+// what it opened between items: the folders the items are in (each with its
+// lock flags, read when it is opened) and each Trash (checked as trashItem
+// checks it when opened; before every move its name is looked at again in
+// its opened parent and must still be that folder and the user's, or it is
+// opened and checked anew). Everything held is opened anew once it is a
+// second old, when the root changes, and when an item is not found in a
+// folder held. Not thread-safe: one user at a time.
+class TrashMover {
+public:
+    TrashMover();
+    ~TrashMover();
+    TrashMover(const TrashMover&) = delete;
+    TrashMover& operator=(const TrashMover&) = delete;
+
+    // As trashItem. `beforeMove` runs once the item is found, before the
+    // Trash is opened and anything is moved; when nothing is at the path the
+    // answer is ENOENT and it does not run.
+    Result<std::string> move(std::string_view path, std::string_view trashFolder,
+                             const std::function<void()>& beforeMove = {});
+    // Closes every folder held (the next move opens what it needs).
+    void release();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
 // Where a move across devices of this process put the item that was at
 // `originalPath` with that device and inode (a copy is another inode, so a
 // FileReference asks here), or nothing.

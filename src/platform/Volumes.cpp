@@ -98,6 +98,26 @@ Result<std::string> trashFolderOnVolume(std::string_view volumeTop) {
     return folder;
 }
 
+std::optional<std::string> volumeTrashForItem(std::string_view path) {
+    constexpr std::string_view kVolumes = "/Volumes/";
+    if (path.substr(0, kVolumes.size()) != kVolumes) return std::nullopt;
+    const std::string norm = normalizePath(path);
+    if (norm.compare(0, kVolumes.size(), kVolumes) != 0) return std::nullopt;
+    const size_t slash = norm.find('/', kVolumes.size());
+    // Only what is inside a volume, never the volume itself.
+    if (slash == std::string::npos || slash == kVolumes.size() || slash + 1 >= norm.size()) return std::nullopt;
+    const std::string volume = norm.substr(0, slash);
+    auto top = fileInfoWithoutFlags(volume, false);
+    if (!top || !top->isDirectory()) return std::nullopt;
+    const std::string trashes = volume + "/.Trashes";
+    // Shared by the volume's users, each in a folder of their own: only a
+    // sticky folder keeps them out of each other's.
+    auto shared = fileInfoWithoutFlags(trashes, false);
+    if (!shared || !shared->isDirectory() || !(shared->mode & S_ISVTX)) return std::nullopt;
+    if (shared->uid != 0 && shared->uid != ::getuid()) return std::nullopt;
+    return trashes + "/" + std::to_string(::getuid());
+}
+
 bool mayDeleteItem(std::string_view path) {
     auto parent = openParentFolder(path);
     if (!parent) return false;

@@ -32,6 +32,15 @@ std::optional<VolumeInfo> volumeOfItem(std::string_view path);
 // cannot be made or something other than a folder stands there.
 Result<std::string> trashFolderOnVolume(std::string_view volumeTop);
 
+// The current user's Trash on the volume of an item inside
+// `/Volumes/<name>/`, as the privileged move to the Trash picks it:
+// `/Volumes/<name>/.Trashes/<uid>`, when `/Volumes/<name>` is a folder (not
+// the start-up volume's link) and its `.Trashes` is a real folder with the
+// sticky bit, owned by root or by the user. Nothing otherwise: the user's own
+// Trash serves. A missing `<uid>` folder is for the move to make (mode 0700),
+// and one that is a link or another user's is refused there.
+std::optional<std::string> volumeTrashForItem(std::string_view path);
+
 // Whether the current user may delete the item: its folder is writable and
 // searchable for the user, and when that folder is sticky the user owns the
 // item or the folder. False when the item does not exist.

@@ -4,12 +4,19 @@
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "platform/Volumes.h"
 #include "removal/HelperMessages.h"
 #include "removal/RootFileRemoveItem.h"
 #include "removal/RootFileRemover.h"
 #include "tracking/FileMessage.h"
 
-UnifiedFileRemover::UnifiedFileRemover() : rootRemover(RootFileRemover::make()) {}
+UnifiedFileRemover::UnifiedFileRemover()
+    : rootRemover(RootFileRemover::make()), m_trashMover(std::make_unique<platform::TrashMover>()) {}
+
+void UnifiedFileRemover::releaseHeldFolders() {
+    std::lock_guard lock(m_trashMutex);
+    m_trashMover->release();
+}
 
 UnifiedFileRemover& UnifiedFileRemover::GetInstance() {
     static auto* instance = new UnifiedFileRemover;  // lives for the process: removal queues use it
@@ -25,6 +32,12 @@ bool UnifiedFileRemover::isItemExist(const std::shared_ptr<UnifiedRemoveFileItem
 void UnifiedFileRemover::removeItemWithListener(const std::shared_ptr<UnifiedRemoveFileItem>& item,
                                                 const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
     if (!listener) return;
+    // The move to the Trash looks for the item itself, in its folder held
+    // open; only what it does not find is looked up by path.
+    if (item && listener->isNeedRemoveToTrash()) {
+        recycleItemWithListener(item, listener);
+        return;
+    }
     if (!isItemExist(item)) {
         listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
         return;
@@ -35,9 +48,36 @@ void UnifiedFileRemover::removeItemWithListener(const std::shared_ptr<UnifiedRem
 
 void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRemoveFileItem>& item,
                                                  const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
-    std::string path = platform::normalizePath(item->getUnifiedRemoveFileItemPath());
-    sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
-    auto moved = platform::trashItem(path, PathsGenerator::GetInstance().buildTrashDirectory());
+    const std::string given = item->getUnifiedRemoveFileItemPath();
+    if (given.empty()) {
+        listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
+        return;
+    }
+    std::string path = platform::normalizePath(given);
+    // An item on another volume goes to that volume's own Trash, as with the
+    // privileged move; without one, to the user's Trash.
+    const std::string trash =
+        platform::volumeTrashForItem(path).value_or(PathsGenerator::GetInstance().buildTrashDirectory());
+    // The helper hears of the path once the item is found, before it moves.
+    bool found = false;
+    platform::Result<std::string> moved = std::string();
+    {
+        std::lock_guard lock(m_trashMutex);
+        moved = m_trashMover->move(path, trash, [&] {
+            found = true;
+            sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
+        });
+    }
+    if (!found) {
+        // Not found in its folder: nothing is there (a missing file counts
+        // as removed), unless the path reaches something another way.
+        if (!isItemExist(item)) {
+            listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
+            return;
+        }
+        sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
+        moved = platform::trashItem(path, trash);
+    }
     if (!moved && fileExistsWithoutTraversingSymbolicLinkAtPath(path)) {
         listener->onUnifiedItemRemoveCompletedWithError(item, false, moved.error());
         return;

@@ -2,12 +2,16 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "removal/UnifiedRemoveItem.h"
 
 class RootFileRemoveItem;
 class RootFileRemover;
+namespace platform {
+class TrashMover;
+}
 
 // Removes file items: to the Trash when the listener says so (telling the
 // helper first to ignore the path when it arrives there), otherwise for good.
@@ -28,6 +32,10 @@ public:
 
     static bool isItemExist(const std::shared_ptr<UnifiedRemoveFileItem>& item);
 
+    // Closes the folders the moves to the Trash keep open between items; the
+    // engine calls it when its pass is over, so that no volume stays busy.
+    void releaseHeldFolders();
+
 private:
     UnifiedFileRemover();
     // A candidate for the privileged retry: only file items (never Dock
@@ -43,4 +51,7 @@ private:
 
     // The privileged second attempt, for the process.
     std::shared_ptr<RootFileRemover> rootRemover;
+    // Moves to the Trash, one at a time, through folders held open across items.
+    std::mutex m_trashMutex;
+    std::unique_ptr<platform::TrashMover> m_trashMover;
 };

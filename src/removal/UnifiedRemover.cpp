@@ -87,25 +87,84 @@ std::shared_ptr<platform::DispatchQueue> UnifiedRemover::getCurrentRemoveQueue()
 }
 
 void UnifiedRemover::removeNextItem() {
-    ++m_nCurrentRemoveItemIndex;
-    const auto& items = *m_arrItemsForRemove;
-    if (!m_bRemoveCanceled && m_nCurrentRemoveItemIndex < static_cast<int32_t>(items.size())) {
-        auto item = items[static_cast<size_t>(m_nCurrentRemoveItemIndex)];
-        m_pendingItem = item;
-        m_hasPendingItem = true;
-        auto self = shared_from_this();
-        if (m_inFollowersPass)
-            if (auto keep = reasonToKeepFollower(item)) {
-                onUnifiedItemRemoveCompletedWithError(item, false, keep);
-                return;
-            }
-        getCurrentRemoveQueue()->async([self, item] { self->removeUnifiedItem(item); });
+    bool more = false;
+    {
+        std::lock_guard lock(m_batchMutex);
+        more = !m_bRemoveCanceled && m_nCurrentRemoveItemIndex + 1 < static_cast<int32_t>(m_arrItemsForRemove->size());
+        if (more) m_batchStart = std::chrono::steady_clock::now();
+    }
+    auto self = shared_from_this();
+    if (more) {
+        getCurrentRemoveQueue()->async([self] { self->runBatch(); });
         return;
     }
     if (++m_nCountOfRemoveQueuesThatFinishWork < m_nCountOfRemoveQueues) return;
     isAllItemsProcessed = true;
-    auto self = shared_from_this();
     m_pWorkingQueue->async([self] { self->doPostRemoveTasks(); });
+}
+
+void UnifiedRemover::runBatch() {
+    // The queue hops and the bookkeeping (the log of removed files written to
+    // disk, progress) come once per batch, not once per item: a run killed
+    // midway leaves its log whole up to the batch before, which is at most
+    // 32 items or a quarter of a second of moves.
+    constexpr auto kBatchSpan = std::chrono::milliseconds(250);
+    constexpr size_t kBatchItems = 32;
+    for (;;) {
+        std::shared_ptr<UnifiedRemoveItem> item;
+        {
+            std::lock_guard lock(m_batchMutex);
+            const auto& items = *m_arrItemsForRemove;
+            const bool over = m_bRemoveCanceled || m_nCurrentRemoveItemIndex + 1 >= static_cast<int32_t>(items.size()) ||
+                              (!m_reports.empty() &&
+                               (m_inFollowersPass || m_reports.size() >= kBatchItems ||
+                                std::chrono::steady_clock::now() - m_batchStart >= kBatchSpan));
+            if (over) break;
+            item = items[static_cast<size_t>(++m_nCurrentRemoveItemIndex)];
+            m_pendingItem = item;
+            m_hasPendingItem = true;
+            m_runnerInside = true;
+        }
+        std::optional<platform::Error> keep;
+        if (m_inFollowersPass) keep = reasonToKeepFollower(item);
+        if (keep) onUnifiedItemRemoveCompletedWithError(item, false, keep);
+        else removeUnifiedItem(item);
+        {
+            std::lock_guard lock(m_batchMutex);
+            m_runnerInside = false;
+            // Not reported yet: the report, from wherever it comes, goes on.
+            if (m_hasPendingItem) return;
+        }
+    }
+    auto self = shared_from_this();
+    m_pWorkingQueue->async([self] { self->finishBatch(); });
+}
+
+void UnifiedRemover::finishBatch() {
+    std::vector<Report> reports;
+    {
+        std::lock_guard lock(m_batchMutex);
+        reports.swap(m_reports);
+    }
+    bool removedAny = false;
+    for (auto& report : reports) {
+        if (!report.item) continue;
+        report.item->onUnifiedRemoveItemRemoveCompleted(report.success, report.error);
+        std::lock_guard lock(m_mutex);
+        if (report.success) {
+            removedItems.push_back(report.item);
+            removedAny = true;
+        } else {
+            notRemovedInfo.push_back(UnifiedRemoveErrorInfo::initWithItemError(report.item, report.error));
+        }
+    }
+    if (removedAny) {
+        // On disk before the next batch moves anything: a run ended by a
+        // kill still leaves the record of what it moved.
+        DELog::shared().writeProgress();
+        updateListenerForced(false);
+    }
+    removeNextItem();
 }
 
 void UnifiedRemover::removeUnifiedItem(const std::shared_ptr<UnifiedRemoveItem>& item) {
@@ -120,30 +179,19 @@ void UnifiedRemover::removeUnifiedItem(const std::shared_ptr<UnifiedRemoveItem>&
 void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr<UnifiedRemoveItem>& item,
                                                            bool success,
                                                            const std::optional<platform::Error>& error) {
-    auto self = shared_from_this();
-    m_pWorkingQueue->async([self, item, success, error] {
+    bool resume = false;
+    {
+        std::lock_guard lock(m_batchMutex);
         // Only the item handed out reports, once.
-        if (!self->m_hasPendingItem || item != self->m_pendingItem) return;
-        self->m_hasPendingItem = false;
-        self->m_pendingItem.reset();
-        if (item) {
-            item->onUnifiedRemoveItemRemoveCompleted(success, error);
-            if (success) {
-                {
-                    std::lock_guard lock(self->m_mutex);
-                    self->removedItems.push_back(item);
-                }
-                // On disk before the next item moves: a run ended by a kill
-                // still leaves the record of what it moved.
-                DELog::shared().writeProgress();
-                self->updateListenerForced(false);
-            } else {
-                std::lock_guard lock(self->m_mutex);
-                self->notRemovedInfo.push_back(UnifiedRemoveErrorInfo::initWithItemError(item, error));
-            }
-        }
-        self->removeNextItem();
-    });
+        if (!m_hasPendingItem || item != m_pendingItem) return;
+        m_hasPendingItem = false;
+        m_pendingItem.reset();
+        m_reports.push_back(Report{item, success, error});
+        resume = !m_runnerInside;
+    }
+    if (!resume) return;
+    auto self = shared_from_this();
+    m_pRemoveQueue1->async([self] { self->runBatch(); });
 }
 
 bool UnifiedRemover::isNeedUpdateListener() const {
@@ -167,6 +215,7 @@ void UnifiedRemover::updateListenerForced(bool forced) {
 }
 
 void UnifiedRemover::doPostRemoveTasks() {
+    UnifiedFileRemover::GetInstance().releaseHeldFolders();
     UnifiedRemoveErrorInfos infos;
     {
         std::lock_guard lock(m_mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,7 +62,18 @@ public:
     explicit UnifiedRemover(bool permanently);
 
 private:
+    struct Report {
+        std::shared_ptr<UnifiedRemoveItem> item;
+        bool success = false;
+        std::optional<platform::Error> error;
+    };
     void removeNextItem();
+    // Remove queue: hands out the pass's next items one after another, each
+    // once the one before has reported, until the batch holds 32 items or is
+    // a quarter of a second old (one item at a time in the followers' pass).
+    void runBatch();
+    // Work queue: the bookkeeping of a batch's reports, in their order.
+    void finishBatch();
     std::shared_ptr<platform::DispatchQueue> getCurrentRemoveQueue();
     void removeUnifiedItem(const std::shared_ptr<UnifiedRemoveItem>& item);
     bool isNeedUpdateListener() const;
@@ -92,10 +104,19 @@ private:
     Items m_followers;
     bool m_inFollowersPass = false;
     std::set<std::string> m_runFilePaths;
+
+    // The handing out of items, shared by the remove queue and whichever
+    // queue an item reports on.
+    std::mutex m_batchMutex;  // the fields below, and the index past the start
     // The item handed out and not yet reported: a second report of an item
     // must not hand out two items at once.
     std::shared_ptr<UnifiedRemoveItem> m_pendingItem;
     bool m_hasPendingItem = false;
+    // The batch's runner is inside an item's removal: a report now is
+    // picked up by it, a later one starts the runner again.
+    bool m_runnerInside = false;
+    std::vector<Report> m_reports;
+    std::chrono::steady_clock::time_point m_batchStart;
 
     mutable std::mutex m_mutex;  // the fields below
     std::vector<std::shared_ptr<UnifiedRemoveErrorInfo>> notRemovedInfo;

@@ -79,6 +79,41 @@ TEST(TrashMoves, ATrashThatIsNotTheUsersOwnFolderIsRefused) {
     }
 }
 
+// A mover holds the Trash between items: what happened to the Trash or the
+// item since the move before is still seen before the next one.
+TEST(TrashMoves, AMoverHoldingTheTrashSeesWhatChangedSinceTheMoveBefore) {
+    struct Case {
+        const char* what;
+        std::function<void(TempRoot&)> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"the Trash swapped for a link to a folder of the user", [](TempRoot& r) {
+             ASSERT_EQ(::rename(r.phys(kTrash).c_str(), r.phys("/Users/tester/Elsewhere").c_str()), 0);
+             r.symlink(kTrash, "Elsewhere");
+         }, false},
+        {"the Trash given to another user", [](TempRoot& r) {
+             ASSERT_EQ(::chown(r.phys(kTrash).c_str(), ::getuid() == 0 ? 65534 : 0, -1), 0);
+         }, false},
+        {"the item locked", [](TempRoot&) { ASSERT_TRUE(setFileFlags("/Users/tester/Docs/b.txt", kUserImmutableFlag)); }, false},
+        {"the Trash emptied away", [](TempRoot& r) { std::filesystem::remove_all(r.phys(kTrash)); }, true},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.what) == "the Trash given to another user" && ::getuid() != 0) continue;  // needs root
+        TempRoot root;
+        root.write("/Users/tester/Docs/a.txt", "a");
+        root.write("/Users/tester/Docs/b.txt", "b");
+        TrashMover mover;
+        ASSERT_TRUE(mover.move("/Users/tester/Docs/a.txt", kTrash).ok()) << c.what;
+        c.change(root);
+        auto moved = mover.move("/Users/tester/Docs/b.txt", kTrash);
+        EXPECT_EQ(moved.ok(), c.moves) << c.what;
+        EXPECT_EQ(fileExists("/Users/tester/Docs/b.txt"), !c.moves) << c.what;
+        EXPECT_FALSE(fileExists("/Users/tester/Elsewhere/b.txt")) << c.what;
+        if (c.moves) EXPECT_TRUE(fileExists(kTrash + "/b.txt")) << c.what;
+    }
+}
+
 // Across devices the item arrives whole, with what a move keeps, and the
 // original goes only then; the reference follows it to the Trash.
 TEST(TrashMoves, AMoveAcrossDevicesKeepsAttributesDatesAndModeAndIsFollowed) {

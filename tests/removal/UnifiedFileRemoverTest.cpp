@@ -1,6 +1,8 @@
 // The file remover on a temporary root: the Trash or deletion, the helper's
 // command before each move, and files that vanish meanwhile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
@@ -71,6 +73,17 @@ protected:
     std::vector<Sent> messages;
     std::function<void()> onMessage;
     std::string trash() const { return root.home() + "/.Trash"; }
+    // A volume mounted under /Volumes, with a shared `.Trashes` of that mode
+    // unless the mode is 0.
+    std::string volume(const std::string& name, mode_t trashesMode) const {
+        const std::string top = "/Volumes/" + name;
+        root.mkdir(top);
+        if (trashesMode) {
+            root.mkdir(top + "/.Trashes");
+            EXPECT_EQ(::chmod(root.phys(top + "/.Trashes").c_str(), trashesMode), 0);
+        }
+        return top;
+    }
 };
 
 }  // namespace
@@ -139,4 +152,52 @@ TEST_F(UnifiedFileRemoverTest, AFailedMoveCountsAsRemovedOnlyWhenTheFileIsGone) 
     EXPECT_FALSE(keptOk);
     EXPECT_TRUE(keptError);
     EXPECT_TRUE(platform::fileInfo(kept, false));
+}
+
+// An item on another volume goes to that volume's own Trash of the user when
+// the volume has a proper shared `.Trashes`, else to the user's Trash as
+// before; a Trash of the user there that is a link takes nothing in.
+TEST_F(UnifiedFileRemoverTest, AnItemOnAnotherVolumeGoesToThatVolumesOwnTrash) {
+    platform::setTrashCrossDeviceForTesting(true);  // the volume is another device than the home
+    struct Case {
+        const char* name;
+        mode_t trashesMode;
+        bool linkedUserTrash;
+        const char* landsIn;  // "volume", "home" or "" (refused)
+    };
+    const std::vector<Case> cases = {
+        {"Ext", 01333, false, "volume"},
+        {"Bare", 0, false, "home"},
+        {"Open", 0777, false, "home"},  // not sticky: not a shared Trash
+        {"Linked", 01333, true, ""},
+    };
+    const std::string uid = std::to_string(::getuid());
+    for (const auto& c : cases) {
+        const std::string top = volume(c.name, c.trashesMode);
+        const std::string userTrash = top + "/.Trashes/" + uid;
+        if (c.linkedUserTrash) {
+            root.mkdir(top + "/Elsewhere");
+            root.symlink(userTrash, "../Elsewhere");
+        }
+        const std::string item = top + "/Acme/acme-" + c.name + ".log";
+        root.write(item, "x");
+        auto [ok, error] = remove(item, true);
+        const std::string landsIn = c.landsIn;
+        EXPECT_EQ(ok, !landsIn.empty()) << c.name;
+        EXPECT_EQ(platform::fileInfo(item, false).has_value(), landsIn.empty()) << c.name;
+        EXPECT_EQ(platform::fileInfo(userTrash + "/acme-" + std::string(c.name) + ".log", false).has_value(),
+                  landsIn == "volume")
+            << c.name;
+        EXPECT_EQ(platform::fileInfo(trash() + "/acme-" + std::string(c.name) + ".log", false).has_value(),
+                  landsIn == "home")
+            << c.name;
+        if (landsIn == "volume") {
+            auto made = platform::fileInfo(userTrash, false);
+            ASSERT_TRUE(made) << c.name;
+            EXPECT_EQ(made->mode & 07777, 0700u) << c.name;
+        }
+        if (landsIn == "home") EXPECT_FALSE(platform::fileInfo(top + "/.Trashes/" + uid, false)) << c.name;
+        if (c.linkedUserTrash) EXPECT_TRUE(platform::contentsOfDirectory(top + "/Elsewhere")->empty()) << c.name;
+    }
+    platform::setTrashCrossDeviceForTesting(false);
 }
