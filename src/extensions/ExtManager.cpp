@@ -5,11 +5,11 @@
 
 #include "catalogue/ScanServices.h"
 #include "extensions/BrowserPluginsExtGroup.h"
-#include "extensions/ExtGroupConstData.h"
-#include "extensions/ExtGroups.h"
 #include "extensions/ExtensionBundleIDsSource.h"
 #include "extensions/ExtensionRemoveListSource.h"
 #include "extensions/ExtensionsSummarySource.h"
+#include "extensions/ExtGroupConstData.h"
+#include "extensions/ExtGroups.h"
 #include "extensions/GenericExtItem.h"
 #include "extensions/GenericExtItemDisplayData.h"
 #include "extensions/InstallationsExtGroup.h"
@@ -20,9 +20,9 @@
 #include "extensions/ScreenSaversExtGroup.h"
 #include "extensions/WidgetsExtGroup.h"
 #include "foundation/PathsGenerator.h"
-#include "knowledge/ExtSkipItem.h"
-#include "knowledge/ExtSkipList.h"
 #include "leftovers/AppReport.h"
+#include "settings/ExtSkipItem.h"
+#include "settings/ExtSkipList.h"
 #include "settings/UserDefaultsSettings.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "extensions/GenericExtGroup.h"
 #include "extensions/LoginItemExtItem.h"
 #include "extensions/SessionLoginItems.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/FileManager.h"
 #include "platform/LaunchdJobs.h"
 #include "removal/CustomBashScript.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 std::atomic<int> g_walksInProgress{0};

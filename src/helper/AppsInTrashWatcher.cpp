@@ -2,8 +2,8 @@
 
 #include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/Text.h"
-#include "tracking/WatcherSettings.h"
 
 std::shared_ptr<AppsInTrashWatcher> AppsInTrashWatcher::initWithListener(
     std::weak_ptr<AppsInTrashWatcherListener> listener) {

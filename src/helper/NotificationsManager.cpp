@@ -3,12 +3,12 @@
 #include <mutex>
 
 #include "catalogue/ApplicationDirectoryUtils.h"
+#include "foundation/MessageDelivery.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchServices.h"
 #include "platform/RunningApplications.h"
-#include "tracking/MessageDelivery.h"
 #include "tracking/WatcherMessage.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 std::mutex g_openerMutex;

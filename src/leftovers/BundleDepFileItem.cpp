@@ -3,11 +3,11 @@
 #include "catalogue/ApplicationDirectoryUtils.h"
 #include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
-#include "knowledge/BundleExcludeList.h"
 #include "platform/Workspace.h"
 #include "platform/CodeSignature.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
+#include "settings/BundleExcludeList.h"
 #include "settings/ScanLocationManager.h"
 
 namespace {

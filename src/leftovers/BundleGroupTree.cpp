@@ -4,7 +4,6 @@
 
 #include "catalogue/AppsGroupInfo.h"
 #include "foundation/PathsGenerator.h"
-#include "knowledge/BundleExcludeList.h"
 #include "knowledge/KnowledgeBase.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/SeparatedBundleItem.h"
@@ -12,6 +11,7 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"
+#include "settings/BundleExcludeList.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "leftovers/RemoveAccumulator.h"
 #include "leftovers/UnifiedEmptyFolderRemover.h"
 #include "platform/Dispatch.h"
-#include "promotions/ServerCommunication.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedRemover.h"
 
 namespace {
@@ -190,7 +190,7 @@ void MultyStepRemover::finish() {
             for (const auto& group : all) group->checkRemovedItems();
         }
     });
-    ServerCommunication::shared().sendCollectedRemovedData();
+    RemoveDataCollector::shared().sendCollectedRemovedData();
     FirefoxPluginsCleaner::releaseShared();
     V8Cleaner::shared().resetIfNeeded();
     if (auto completion = std::move(m_completion)) {

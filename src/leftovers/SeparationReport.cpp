@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 
 #include "catalogue/AppsGroupInfo.h"
+#include "foundation/Consts.h"
 #include "foundation/ConstStrings.h"
 #include "knowledge/BundleFilePathPrefixTree.h"
 #include "knowledge/KnowledgeBase.h"
@@ -20,7 +21,6 @@
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Text.h"
-#include "promotions/PromoManager.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ std::string TreeSeparatorReport::operatingSystemVersionString() {
 }
 
 void TreeSeparatorReport::appendGlobalInfo(std::string& text) {
-    appendLine(text, PromoManager::getAppName() + " v" + PromoManager::getAppReleaseVersionWithBuildNumber());
+    const auto& consts = Consts::GetInstance();
+    appendLine(text, consts.getAppName() + " v" + consts.getAppReleaseVersionWithBuildNumber());
     appendLine(text, "OS " + operatingSystemVersionString());
     appendLine(text, "KB v" + KnowledgeBase::sharedInstance().versionDescription());
     appendLine(text, "");

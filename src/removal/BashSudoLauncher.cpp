@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "foundation/AppNotification.h"
+#include "foundation/Consts.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
-#include "promotions/PromoManager.h"
 #include "removal/RootHelperProtocol.h"
 #include "strings/AppleScriptsManager2Localizable.h"
 
@@ -165,8 +165,9 @@ bool BashSudoLauncher::startDaemon() {
     std::vector<char*> argv;
     for (auto& s : argvStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    const std::string prompt = std::string(kPromptVariable) + "=" +
-                               AppleScriptsManager2Localizable::makeChangesPromptWithAppName(PromoManager::getAppName());
+    const std::string prompt =
+        std::string(kPromptVariable) + "=" +
+        AppleScriptsManager2Localizable::makeChangesPromptWithAppName(Consts::GetInstance().getAppName());
     std::vector<char*> envp;
     for (char** e = environ; e && *e; ++e)
         if (std::string_view(*e).substr(0, std::string_view(kPromptVariable).size() + 1) !=

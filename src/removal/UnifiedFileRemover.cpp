@@ -1,13 +1,13 @@
 #include "removal/UnifiedFileRemover.h"
 
 #include "foundation/FileManagerUtils.h"
+#include "foundation/FileMessage.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "removal/HelperMessages.h"
 #include "removal/RootFileRemoveItem.h"
 #include "removal/RootFileRemover.h"
-#include "tracking/FileMessage.h"
 
 UnifiedFileRemover::UnifiedFileRemover() : rootRemover(RootFileRemover::make()) {}
 

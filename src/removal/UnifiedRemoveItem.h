@@ -8,7 +8,7 @@
 
 #include "extensions/SessionLoginItems.h"
 #include "platform/Error.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 
 // The roles of everything the item engine removes, and of those who hear of
 // it. Objects taking these roles are compared by identity.

@@ -3,12 +3,12 @@
 #include <set>
 
 #include "catalogue/AppsContainer.h"
-#include "foundation/DELog.h"
 #include "foundation/SimpleSizeCalculation.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
 #include "platform/Workspace.h"
+#include "removal/DELog.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "tracking/PathForRemove.h"

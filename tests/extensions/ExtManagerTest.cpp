@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
-#include "ExtTestSupport.h"
 #include "catalogue/ScanServices.h"
-#include "extensions/ExtGroups.h"
-#include "extensions/ExtManager.h"
 #include "extensions/ExtensionBundleIDsSource.h"
 #include "extensions/ExtensionRemoveListSource.h"
 #include "extensions/ExtensionsSummarySource.h"
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
 #include "extensions/LaunchAgentExtItem.h"
 #include "extensions/RemoveDisplayExtensionSources.h"
 #include "extensions/SelectionAccess.h"
-#include "knowledge/ExtSkipList.h"
+#include "ExtTestSupport.h"
 #include "leftovers/AppReport.h"
 #include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
 #include "settings/DiskAccessRestoreManager.h"
+#include "settings/ExtSkipList.h"
 #include "settings/UserDefaultsSettings.h"
 
 namespace {

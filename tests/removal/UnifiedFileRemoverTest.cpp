@@ -2,13 +2,13 @@
 // command before each move, and files that vanish meanwhile.
 #include <gtest/gtest.h>
 
+#include "foundation/FileMessage.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "removal/HelperMessages.h"
 #include "removal/UnifiedFileRemover.h"
 #include "support/TempRoot.h"
-#include "tracking/FileMessage.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <cmath>
 
 #include "catalogue/ApplicationDirectoryUtils.h"
+#include "foundation/Consts.h"
 #include "foundation/FileManagerUtils.h"
+#include "foundation/PromoSettings.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"
-#include "promotions/PromoSettings.h"
 #include "removal/FinderRemoverItem.h"
-#include "foundation/Consts.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/CustomButtonClasses.h"
