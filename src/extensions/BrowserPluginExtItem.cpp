@@ -14,7 +14,7 @@
 #include "leftovers/DepFileItem.h"
 #include "leftovers/RemoveAccumulator.h"
 #include "platform/Dispatch.h"
-#include "promotions/ServerCommunication.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedRemover.h"
 #include "review/RemoveDisplayBrowserExtensionItem.h"
 
@@ -125,7 +125,7 @@ void BrowserPluginExtItem::onUnifiedRemoveItemRemoveCompleted(bool success, cons
     auto self = std::dynamic_pointer_cast<BrowserPluginExtItem>(shared_from_this());
     platform::mainQueue().async([self, info] {
         self->notifyListenersThatItemRemoved();
-        if (info) ServerCommunication::shared().removeDataCollector().addData(*info);
+        if (info) RemoveDataCollector::shared().addData(*info);
     });
 }
 

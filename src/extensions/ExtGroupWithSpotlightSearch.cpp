@@ -2,8 +2,8 @@
 
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtScannerBySpotlight.h"
-#include "knowledge/ExtSkipList.h"
 #include "platform/Dispatch.h"
+#include "settings/ExtSkipList.h"
 
 void ExtGroupWithSpotlightSearch::clearContent() {
     {

@@ -5,10 +5,12 @@
 
 #include "catalogue/ScanServices.h"
 #include "extensions/BrowserPluginsExtGroup.h"
+#include "extensions/ExtensionsSummarySource.h"
 #include "extensions/ExtGroupConstData.h"
 #include "extensions/ExtGroups.h"
-#include "extensions/ExtensionsSummarySource.h"
 #include "extensions/ExtRemovalRunFinish.h"
+#include "leftovers/ExtensionBundleIDsSource.h"
+#include "removal/ExtensionRemoveListSource.h"
 #include "extensions/GenericExtItem.h"
 #include "extensions/GenericExtItemDisplayData.h"
 #include "extensions/InstallationsExtGroup.h"
@@ -19,11 +21,11 @@
 #include "extensions/ScreenSaversExtGroup.h"
 #include "extensions/WidgetsExtGroup.h"
 #include "foundation/PathsGenerator.h"
-#include "knowledge/ExtSkipItem.h"
-#include "knowledge/ExtSkipList.h"
 #include "leftovers/AppReport.h"
 #include "leftovers/ExtensionBundleIDsSource.h"
 #include "removal/ExtensionRemoveListSource.h"
+#include "settings/ExtSkipItem.h"
+#include "settings/ExtSkipList.h"
 #include "settings/UserDefaultsSettings.h"
 
 namespace {

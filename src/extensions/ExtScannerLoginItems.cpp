@@ -4,12 +4,12 @@
 
 #include "extensions/GenericExtGroup.h"
 #include "extensions/LoginItemExtItem.h"
+#include "foundation/WatcherSettings.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/FileManager.h"
 #include "platform/LaunchdJobs.h"
 #include "removal/CustomBashScript.h"
 #include "removal/SessionLoginItems.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 std::atomic<int> g_walksInProgress{0};

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/SimpleSizeCalculationTask.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 #include "removal/UnifiedRemoveItem.h"
 
 class DepFileItem;

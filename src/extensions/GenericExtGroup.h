@@ -13,7 +13,7 @@
 #include "extensions/GenericExtItemListener.h"
 #include "foundation/Listeners.h"
 #include "knowledge/ExtGroupType.h"
-#include "knowledge/ExtSkipItem.h"
+#include "settings/ExtSkipItem.h"
 #include "settings/PreferenceItem.h"
 
 class ExtGroups;

@@ -12,12 +12,13 @@
 #include "foundation/Listeners.h"
 #include "foundation/SimpleSizeCalculationTask.h"
 #include "knowledge/ExtGroupType.h"
-#include "knowledge/ExtSkipItem.h"
 #include "leftovers/AppsContainer.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
+#include "settings/ExtSkipItem.h"
 #include "removal/RemoverDisplayInfoSink.h"
 #include "removal/UnifiedRemoveItem.h"
 #include "review/RemoveDisplayItem.h"
+#include "settings/ExtSkipItem.h"
 
 class DepFileItem;
 class GenericExtGroup;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "extensions/GenericExtItem.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 
 // A launchd job file (launch agent or daemon): named after the application
 // its program lies in (" Agent" appended), else after its label.

@@ -5,7 +5,7 @@
 
 #include "foundation/FileItemData.h"
 #include "foundation/FileManagerUtils.h"
-#include "knowledge/SystemSkipList.h"
+#include "foundation/SystemSkipList.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"

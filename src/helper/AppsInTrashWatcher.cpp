@@ -1,9 +1,9 @@
 #include "helper/AppsInTrashWatcher.h"
 
 #include "foundation/PathsGenerator.h"
+#include "foundation/WatcherSettings.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Text.h"
-#include "tracking/WatcherSettings.h"
 
 std::shared_ptr<AppsInTrashWatcher> AppsInTrashWatcher::initWithListener(
     std::weak_ptr<AppsInTrashWatcherListener> listener) {

@@ -3,14 +3,14 @@
 #include <iostream>
 #include <set>
 
+#include "foundation/FileMessage.h"
+#include "foundation/MessageDelivery.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/WatcherSettings.h"
 #include "helper/UpdateRestarter.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
-#include "tracking/FileMessage.h"
-#include "tracking/MessageDelivery.h"
-#include "tracking/WatcherSettings.h"
 
 void HelperAppDelegate::applicationDidFinishLaunching() {
     m_excluders.clear();

@@ -2,13 +2,13 @@
 
 #include <mutex>
 
+#include "foundation/MessageDelivery.h"
+#include "foundation/WatcherSettings.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Bundle.h"
 #include "platform/LaunchServices.h"
 #include "platform/RunningApplications.h"
-#include "tracking/MessageDelivery.h"
 #include "tracking/WatcherMessage.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 std::mutex g_openerMutex;

@@ -3,11 +3,11 @@
 #include "catalogue/SpotlightEasySearch.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/SimpleSizeCalculation.h"
+#include "leftovers/RemainsPlaces.h"
 #include "platform/FileManager.h"
 #include "platform/LaunchServices.h"
 #include "platform/PredicateQuoting.h"
 #include "platform/Root.h"
-#include "tracking/RemainsPlaces.h"
 
 namespace {
 

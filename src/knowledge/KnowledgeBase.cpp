@@ -2,6 +2,7 @@
 
 #include "foundation/AppNotification.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/SystemSkipList.h"
 #include "knowledge/CDValidator.h"
 #include "knowledge/DataChangeCommon.h"
 #include "knowledge/DataDecompressor.h"
@@ -9,11 +10,10 @@
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseSystemDomains.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "knowledge/SystemSkipList.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
-#include "platform/SystemLog.h"
 #include "platform/Root.h"
+#include "platform/SystemLog.h"
 #include "platform/SystemLog.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/PromoSettings.h"
 #include "foundation/TrustedSettings.h"
 #include "knowledge/KBXMLCommon.h"
 #include "knowledge/KBXMLDocument.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "platform/SecureDownloader.h"
 #include "platform/Dispatch.h"
-#include "promotions/PromoSettings.h"
+#include "platform/SecureDownloader.h"
 
 using platform::SecureDownloader;
 

@@ -19,7 +19,7 @@
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/RemoveAccumulator.h"
 #include "platform/Dispatch.h"
-#include "promotions/ServerCommunication.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedFileRemover.h"
 #include "settings/UserDefaultsSettings.h"
 
@@ -283,7 +283,7 @@ void AppDependencyItem::onUnifiedRemoveItemRemoveCompleted(bool success, const s
             std::lock_guard lock(self->m_cachedRemoveDataMutex);
             data = self->_cachedRemoveData;
         }
-        if (data) ServerCommunication::shared().removeDataCollector().addData(std::move(*data));
+        if (data) RemoveDataCollector::shared().addData(std::move(*data));
     });
 }
 

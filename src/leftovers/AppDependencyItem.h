@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "foundation/DELog.h"
 #include "foundation/FileItemData.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/DELog.h"
+#include "removal/RemovedItemDataCollected.h"
 #include "removal/UnifiedRemoveItem.h"
 
 class AppDependencyGroup;

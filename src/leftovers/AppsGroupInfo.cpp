@@ -4,13 +4,13 @@
 
 #include "foundation/FileItem.h"
 #include "foundation/FileManagerUtils.h"
-#include "knowledge/BundleExcludeList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleDomainIdentifierFinder.h"
 #include "leftovers/SeparatedBundleItem.h"
 #include "platform/Dispatch.h"
+#include "settings/BundleExcludeList.h"
 
 AppsGroupInfo::AppsGroupInfo(std::string uniqueIdentifier, std::string name)
     : m_uniqueIdentifier(std::move(uniqueIdentifier)), m_name(std::move(name)) {}

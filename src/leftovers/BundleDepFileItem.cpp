@@ -2,12 +2,13 @@
 
 #include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
-#include "knowledge/BundleExcludeList.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
+#include "settings/BundleExcludeList.h"
 #include "platform/Workspace.h"
 #include "platform/CodeSignature.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
+#include "settings/BundleExcludeList.h"
 #include "settings/ScanLocationManager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "leftovers/DepFileItem.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 
 // A found file that is itself a bundle, as a rule an application, a
 // preference pane or a kernel extension. It reads the bundle's

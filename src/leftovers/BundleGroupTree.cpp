@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/PathsGenerator.h"
-#include "knowledge/BundleExcludeList.h"
 #include "knowledge/KnowledgeBase.h"
 #include "leftovers/AppsGroupInfo.h"
 #include "leftovers/BundleDepFileItem.h"
@@ -12,6 +11,7 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"
+#include "settings/BundleExcludeList.h"
 
 namespace {
 

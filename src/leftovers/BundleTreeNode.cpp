@@ -8,7 +8,6 @@
 
 #include "foundation/PathsGenerator.h"
 #include "knowledge/CanonicalText.h"
-#include "knowledge/BundleExcludeList.h"
 #include "knowledge/KnowledgeBase.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
@@ -18,6 +17,7 @@
 #include "leftovers/NamePreparedForSeparators.h"
 #include "leftovers/RootTreeNode.h"
 #include "platform/Dispatch.h"
+#include "settings/BundleExcludeList.h"
 #include "settings/UserDefaultsSettings.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "leftovers/RemoveAccumulator.h"
 #include "leftovers/UnifiedEmptyFolderRemover.h"
 #include "platform/Dispatch.h"
-#include "promotions/ServerCommunication.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedRemover.h"
 
 namespace {
@@ -180,7 +180,7 @@ void MultyStepRemover::finish() {
     // application's login items and agents): the lists drop them now, not
     // only at the next scan; the browser cleaners forget the files they kept.
     if (auto extensions = ExtensionsRemovalRunFinish::shared()) extensions->removalRunFinished();
-    ServerCommunication::shared().sendCollectedRemovedData();
+    RemoveDataCollector::shared().sendCollectedRemovedData();
     if (auto completion = std::move(m_completion)) {
         m_completion = nullptr;
         completion();

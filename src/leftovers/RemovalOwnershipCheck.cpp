@@ -6,26 +6,26 @@
 #include <mutex>
 
 #include "foundation/PathsGenerator.h"
-#include "knowledge/BundleExcludeList.h"
 #include "knowledge/DomainIdentifier.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeRecord.h"
 #include "knowledge/SkipListManager.h"
-#include "knowledge/SystemSkipList.h"
+#include "foundation/SystemSkipList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/AppsContainer.h"
 #include "leftovers/AppsListsAccess.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DependenciesTreeSeparator.h"
+#include "leftovers/RemainsPlaces.h"
 #include "leftovers/SeparatedBundleItem.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
+#include "settings/BundleExcludeList.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/SelectedFilesLocalizable.h"
-#include "tracking/RemainsPlaces.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include "foundation/Consts.h"
+#include "leftovers/AppsGroupInfo.h"
 #include "foundation/ConstStrings.h"
 #include "knowledge/BundleFilePathPrefixTree.h"
 #include "knowledge/KnowledgeBase.h"
@@ -20,7 +22,6 @@
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Text.h"
-#include "promotions/PromoManager.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ std::string TreeSeparatorReport::operatingSystemVersionString() {
 }
 
 void TreeSeparatorReport::appendGlobalInfo(std::string& text) {
-    appendLine(text, PromoManager::getAppName() + " v" + PromoManager::getAppReleaseVersionWithBuildNumber());
+    const auto& consts = Consts::GetInstance();
+    appendLine(text, consts.getAppName() + " v" + consts.getAppReleaseVersionWithBuildNumber());
     appendLine(text, "OS " + operatingSystemVersionString());
     appendLine(text, "KB v" + KnowledgeBase::sharedInstance().versionDescription());
     appendLine(text, "");

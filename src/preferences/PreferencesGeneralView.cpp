@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "foundation/AppNotification.h"
+#include "foundation/PromoSettings.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "preferences/LargeAndOldThresholds.h"
 #include "promotions/PromoManager.h"
-#include "promotions/PromoSettings.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/PreferencesWCLocalizable.h"
 #include "ui-kit/ApplicationAppearance.h"

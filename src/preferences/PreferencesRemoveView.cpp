@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 #include "foundation/AppNotification.h"
-#include "foundation/DELog.h"
 #include "foundation/FileManagerUtils.h"
 #include "platform/FileManager.h"
 #include "platform/Workspace.h"
+#include "removal/DELog.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/PreferencesWCLocalizable.h"
 

@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
-#include "knowledge/ExtSkipItem.h"
 #include "knowledge/SkipLeftoverItem.h"
 #include "knowledge/SkipListItem.h"
 #include "platform/NotificationCenter.h"
 #include "preferences/PreferencesPane.h"
+#include "settings/ExtSkipItem.h"
 
 class ExtSkipList;
 class QLabel;

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/PromoSettings.h"
 #include "platform/Clock.h"
 #include "platform/SecureDownloader.h"
 #include "platform/UserDefaults.h"
-#include "promotions/PromoSettings.h"
 
 namespace {
 

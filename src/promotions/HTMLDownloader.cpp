@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 
+#include "foundation/PromoSettings.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
@@ -14,7 +15,6 @@
 #include "platform/SecureDownloader.h"
 #include "platform/UserDefaults.h"
 #include "promotions/PagePackage.h"
-#include "promotions/PromoSettings.h"
 
 namespace {
 

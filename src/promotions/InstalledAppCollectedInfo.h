@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "promotions/JSONCollectableData.h"
+#include "foundation/JSONCollectableData.h"
 
 class KnowledgeBaseSnapshot;
 class SeparatedBundleItem;

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
+#include "foundation/JSONDataCollector.h"
 #include "promotions/InstalledAppCollectedInfo.h"
-#include "promotions/JSONDataCollector.h"
 
 // The applications already reported: one identity text each (the compact
 // JSON array of bundle identifier, name and version, "?" for a missing one),

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <functional>
 
+#include "foundation/PromoSettings.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/SecureDownloader.h"
-#include "promotions/PromoSettings.h"
 
 namespace {
 

@@ -4,21 +4,21 @@
 #include "foundation/AppNotification.h"
 #include "foundation/BundleProperties.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/PromoSettings.h"
 #include "leftovers/SeparationReport.h"
+#include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/MailComposer.h"
-#include "platform/SecureRandom.h"
-#include "strings/EmailLocalizable.h"
-#include "platform/Bundle.h"
 #include "platform/SecureDownloader.h"
+#include "platform/SecureRandom.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "promotions/AppRemoteSettings.h"
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManagerDefaults.h"
-#include "promotions/PromoSettings.h"
 #include "promotions/ServerCommunication.h"
 #include "settings/DiskAccessRestoreManager.h"
+#include "strings/EmailLocalizable.h"
 
 namespace {
 
@@ -63,24 +63,14 @@ HTMLDownloaderInitData commonData(std::optional<std::string> url, std::string ro
 
 }  // namespace
 
-std::string PromoManager::getAppName() {
-    return appName(*platform::Bundle::mainBundle()).value_or("");
-}
+std::string PromoManager::getAppName() { return Consts::GetInstance().getAppName(); }
 
-std::string PromoManager::getAppReleaseVersion() {
-    return appReleaseVersion(*platform::Bundle::mainBundle()).value_or("");
-}
+std::string PromoManager::getAppReleaseVersion() { return Consts::GetInstance().getAppReleaseVersion(); }
 
-std::string PromoManager::getAppBuildVersion() {
-    return appBuildVersion(*platform::Bundle::mainBundle()).value_or("");
-}
+std::string PromoManager::getAppBuildVersion() { return Consts::GetInstance().getAppBuildVersion(); }
 
 std::string PromoManager::getAppReleaseVersionWithBuildNumber() {
-    const std::string release = getAppReleaseVersion();
-    const std::string build = getAppBuildVersion();
-    // Without a build number, no empty "()" after the release.
-    if (build.empty()) return release;
-    return release + " (" + build + ")";
+    return Consts::GetInstance().getAppReleaseVersionWithBuildNumber();
 }
 
 std::string PromoManager::emailVersionText() {
@@ -139,6 +129,8 @@ PromoManager& PromoManager::GetInstance() {
     auto& slot = instanceSlot();
     if (!slot) {
         slot.reset(new PromoManager());
+        // From now on the removal runs' records reach the usage reports.
+        ServerCommunication::shared();
         ScanServices::setPromotions(std::make_shared<PromotionsScanHook>());
         DiskAccessRestoreManager::GetInstance().setUserFolderAccessChangedHandler([] {
             if (auto& instance = instanceSlot()) instance->notifyThatAccessToHomeFolderChanged();
@@ -215,10 +207,6 @@ bool PromoManager::isHasFreshNews() const {
 void PromoManager::markNewsAsReaded() {
     setReadedNewsVersion(m_news ? m_news->getVersion() : 0);
     AppNotification::CreateNewsWasMarkedAsReadNotification();
-}
-
-void PromoManager::openAppleScriptGrantAccessToControlOtherAppManualURL() const {
-    if (auto url = PromoSettings::shared().getGrantAccessManualURL()) openURL(*url);
 }
 
 void PromoManager::onNewsUpdated() {

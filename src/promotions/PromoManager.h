@@ -28,8 +28,7 @@ public:
     static constexpr std::string_view kPellomarDownloaderInitEndNotificationName =
         "PellomarDownloaderInitEndNotificationName";
 
-    // The program's name and version as the other subsystems show them;
-    // a key the main bundle lacks gives an empty text.
+    // The program's name and version, as foundation's Consts gives them.
     // The main bundle's CFBundleName.
     static std::string getAppName();
     // The name as windows title it (the same text).
@@ -91,9 +90,6 @@ public:
     // The news version is newer than the one the user has seen.
     bool isHasFreshNews() const;
     void markNewsAsReaded();
-    // The maker's help page on the permission to control other applications,
-    // in the default browser.
-    void openAppleScriptGrantAccessToControlOtherAppManualURL() const;
 
     // A newer news page was unpacked: its custom data "auto-show" "all" shows
     // the news by itself.

@@ -3,52 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/PromoSettings.h"
 #include "platform/Dispatch.h"
 #include "promotions/InstalledAppsCollector.h"
-#include "promotions/JSONDataCollector.h"
 #include "promotions/PostRequest.h"
 #include "promotions/PromoManager.h"
-#include "promotions/PromoSettings.h"
 #include "settings/UserDefaultsSettings.h"
 
-RemoveDataCollector::RemoveDataCollector()
-    : m_collector([](nlohmann::json records) -> std::optional<nlohmann::json> {
-          // The document is the array itself; no records, no document.
-          if (records.empty()) return std::nullopt;
-          return records;
-      }) {}
-
-void RemoveDataCollector::addData(RemovedItemDataCollected data) {
-    std::lock_guard lock(m_mutex);
-    m_collector.addData(std::move(data));
-}
-
-bool RemoveDataCollector::hasData() const {
-    std::lock_guard lock(m_mutex);
-    return m_collector.hasData();
-}
-
-void RemoveDataCollector::clearData() {
-    std::lock_guard lock(m_mutex);
-    m_collector.clearData();
-}
-
-std::optional<std::string> RemoveDataCollector::buildJSON() const {
-    std::lock_guard lock(m_mutex);
-    return m_collector.buildJSON();
-}
-
-std::vector<RemovedItemDataCollected> RemoveDataCollector::collectedData() const {
-    std::lock_guard lock(m_mutex);
-    std::vector<RemovedItemDataCollected> records;
-    for (const auto& [key, record] : m_collector.content) records.push_back(record);
-    return records;
-}
-
-std::vector<RemovedItemDataCollected> RemoveDataCollector::takeCollectedData() {
-    auto records = collectedData();
-    clearData();
-    return records;
+ServerCommunication::ServerCommunication() : m_removeDataCollector(RemoveDataCollector::shared()) {
+    m_removeDataCollector.setReportSender([this] { sendCollectedRemovedData(); });
 }
 
 ServerCommunication& ServerCommunication::shared() {

@@ -8,33 +8,10 @@
 #include <vector>
 
 #include "promotions/AppRemoteSettings.h"
-#include "promotions/JSONDataCollector.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemoveDataCollector.h"
 
 class InstalledAppsCollector;
 class SeparatedBundleItem;
-
-// Keeps the usage records of the items removed since the last report (one
-// per source key: a later record of an item replaces the earlier) until the
-// removed-items report takes them. Filled on the main queue, read by the
-// report; guarded by its own lock.
-class RemoveDataCollector {
-public:
-    RemoveDataCollector();
-    void addData(RemovedItemDataCollected data);
-    bool hasData() const;
-    void clearData();
-    // The document of the removed-items report, the array of the records'
-    // objects as compact JSON; nothing without records.
-    std::optional<std::string> buildJSON() const;
-    std::vector<RemovedItemDataCollected> collectedData() const;
-    // Hands over the records collected so far and forgets them.
-    std::vector<RemovedItemDataCollected> takeCollectedData();
-
-private:
-    mutable std::mutex m_mutex;
-    JSONDataCollector<RemovedItemDataCollected> m_collector;
-};
 
 // The process-wide sender of the anonymous usage reports: after a removal
 // run the removed items, after a scan the installed applications not
@@ -46,6 +23,8 @@ class ServerCommunication {
 public:
     static ServerCommunication& shared();
 
+    // The removal engine's collector of removed-item records, which this
+    // sender reports.
     RemoveDataCollector& removeDataCollector() { return m_removeDataCollector; }
     // Nothing until the first installed-applications report that the switch
     // allows. Used on the switches' queue only.
@@ -75,11 +54,12 @@ public:
     void resetForTesting();
 
 private:
-    ServerCommunication() = default;
+    // Registers itself as the sender of the removal engine's records.
+    ServerCommunication();
     void requestSwitch(AppRemoteSettingsKey key, AppRemoteSettings::Completion completion);
     static void post(const std::optional<std::string>& url, const std::string& document);
 
-    RemoveDataCollector m_removeDataCollector;
+    RemoveDataCollector& m_removeDataCollector;
     std::unique_ptr<InstalledAppsCollector> m_installedAppsCollector;
     std::mutex m_hooksMutex;
     std::function<void()> m_consentPresenter;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "foundation/Consts.h"
 #include "knowledge/DataDecompressor.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -9,7 +10,6 @@
 #include "platform/Root.h"
 #include "platform/UserAppleScriptTask.h"
 #include "platform/UserDatabase.h"
-#include "promotions/PromoManager.h"
 #include "strings/AppleScriptsManager2Localizable.h"
 
 namespace {
@@ -90,7 +90,8 @@ void AppleScriptsManager2::executeShellScript(const ScriptExecutionParameters& p
                                               Completion completion) {
     std::vector<std::string> arguments{
         parameters.scriptPath, parameters.useAdminPrivileges ? "adm" : "",
-        AppleScriptsManager2Localizable::makeChangesPromptWithAppName(PromoManager::getAppName()), parameters.outputPath};
+        AppleScriptsManager2Localizable::makeChangesPromptWithAppName(Consts::GetInstance().getAppName()),
+        parameters.outputPath};
     executeScript(AppleScript::taskStarter(), std::move(arguments), delegate, std::move(completion));
 }
 

@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "foundation/AppNotification.h"
+#include "foundation/Consts.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
-#include "promotions/PromoManager.h"
 #include "removal/RootHelperProtocol.h"
 #include "strings/AppleScriptsManager2Localizable.h"
 
@@ -162,7 +162,7 @@ bool BashSudoLauncher::startDaemon() {
     spawn.arguments.push_back(std::to_string(::getpid()));
     spawn.searchPath = true;
     spawn.environment = platform::environmentWith(
-        {{kPromptVariable, AppleScriptsManager2Localizable::makeChangesPromptWithAppName(PromoManager::getAppName())}});
+        {{kPromptVariable, AppleScriptsManager2Localizable::makeChangesPromptWithAppName(Consts::GetInstance().getAppName())}});
     // The helper's standard input and output are its end of the channel.
     spawn.descriptors = {platform::ChildDescriptor::copy(pair[1], STDIN_FILENO),
                          platform::ChildDescriptor::copy(pair[1], STDOUT_FILENO)};

@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "foundation/AppNotification.h"
+#include "foundation/Consts.h"
 #include "foundation/MacOSVersion.h"
+#include "foundation/PromoSettings.h"
 #include "platform/Dispatch.h"
+#include "platform/SecureDownloader.h"
 #include "platform/Workspace.h"
-#include "promotions/PromoManager.h"
-#include "removal/ASText.h"
 #include "removal/AppleScriptInBash.h"
+#include "removal/ASText.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/ShellPathUtil.h"
 #include "settings/UserDefaultsSettings.h"
@@ -127,6 +129,12 @@ void commandTask(std::vector<std::string> command, bool asRoot, std::function<vo
     });
 }
 
+// The help page on the permission to control other applications.
+void openGrantAccessManual() {
+    auto url = PromoSettings::shared().getGrantAccessManualURL();
+    if (url && platform::SecureDownloader::isHTTPSURL(*url)) (void)platform::Workspace::sharedWorkspace().openURL(*url);
+}
+
 void showPaneErrorAlert(const platform::WindowHandle& window, const std::string& appName) {
     platform::Alert alert;
     alert.messageText = SystemAlertRequestWarningAlertsLocalizable::errorAlertTitleWithAppName(appName);
@@ -138,7 +146,7 @@ void showPaneErrorAlert(const platform::WindowHandle& window, const std::string&
     platform::showAlertSheet(window, alert, platform::AlertResponse{platform::kAlertFirstButtonReturn, false},
                              [](platform::AlertResponse response) {
                                  if (response.returnCode == platform::kAlertFirstButtonReturn + 1)
-                                     PromoManager::GetInstance().openAppleScriptGrantAccessToControlOtherAppManualURL();
+                                     openGrantAccessManual();
                              });
 }
 
@@ -238,7 +246,7 @@ void CustomBashScript::openPrefPaneInSystemPreferencesByIdWithAlertParentWindowW
         if (completion) completion();
         return;
     }
-    const std::string appName = PromoManager::getAppName();
+    const std::string appName = Consts::GetInstance().getAppName();
     const bool newerSystem = MacOSVersion::GetInstance().is_10_14_orHigher();
     auto runPane = [paneIdentifier, window, appName, newerSystem, completion] {
         auto script = appleScript(

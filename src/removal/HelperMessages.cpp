@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "tracking/FileMessage.h"
+#include "foundation/FileMessage.h"
 
 namespace {
 

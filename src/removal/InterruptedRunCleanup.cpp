@@ -1,6 +1,5 @@
 #include "removal/InterruptedRunCleanup.h"
 
-#include "foundation/DELog.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
@@ -8,6 +7,7 @@
 #include "platform/UserDatabase.h"
 #include "platform/UserDefaults.h"
 #include "removal/AppleScriptsManager2.h"
+#include "removal/DELog.h"
 
 namespace {
 

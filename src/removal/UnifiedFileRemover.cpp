@@ -1,6 +1,7 @@
 #include "removal/UnifiedFileRemover.h"
 
 #include "foundation/FileManagerUtils.h"
+#include "foundation/FileMessage.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
@@ -8,7 +9,6 @@
 #include "removal/HelperMessages.h"
 #include "removal/RootFileRemoveItem.h"
 #include "removal/RootFileRemover.h"
-#include "tracking/FileMessage.h"
 
 UnifiedFileRemover::UnifiedFileRemover()
     : rootRemover(RootFileRemover::make()), m_trashMover(std::make_unique<platform::TrashMover>()) {}

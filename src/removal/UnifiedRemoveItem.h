@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Error.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 #include "removal/SessionLoginItems.h"
 
 // The roles of everything the item engine removes, and of those who hear of

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "foundation/DELog.h"
 #include "foundation/FileManagerUtils.h"
+#include "foundation/FileMessage.h"
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
+#include "removal/DELog.h"
 #include "removal/FinderConfirmationAlert.h"
 #include "removal/HelperMessages.h"
 #include "removal/UnifiedFileRemover.h"
 #include "settings/UserDefaultsSettings.h"
-#include "tracking/FileMessage.h"
 
 namespace {
 

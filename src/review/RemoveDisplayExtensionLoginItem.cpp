@@ -3,7 +3,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
-#include "promotions/ServerCommunication.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedLoginItemRemover.h"
 
 namespace {
@@ -47,7 +47,7 @@ void RemoveDisplayExtensionLoginItem::onUnifiedRemoveItemRemoveCompleted(bool su
     if (!success) return;
     platform::mainQueue().async([item = _item, data = _cachedRemoveInfo] {
         item->notifyListenersThatItemRemoved();
-        if (data) ServerCommunication::shared().removeDataCollector().addData(*data);
+        if (data) RemoveDataCollector::shared().addData(*data);
     });
 }
 

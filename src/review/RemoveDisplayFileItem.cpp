@@ -1,7 +1,7 @@
 #include "review/RemoveDisplayFileItem.h"
 
 #include "platform/Dispatch.h"
-#include "promotions/ServerCommunication.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedFileRemover.h"
 
 std::shared_ptr<RemoveDisplayFileItem> RemoveDisplayFileItem::initWithDelegate(
@@ -52,6 +52,6 @@ void RemoveDisplayFileItem::onUnifiedRemoveItemRemoveCompleted(bool success, con
     // usage report are reached on the main queue.
     platform::mainQueue().async([delegate = _delegate, data = _cachedRemoveData] {
         delegate->onRemoveDisplayFileItemRemoved();
-        if (data) ServerCommunication::shared().removeDataCollector().addData(*data);
+        if (data) RemoveDataCollector::shared().addData(*data);
     });
 }

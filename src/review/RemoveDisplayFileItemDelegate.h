@@ -5,7 +5,7 @@
 #include <string>
 
 #include "leftovers/AppsContainer.h"
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 
 // The data source of a file display item of a removal run: an extension, one
 // of its service files, or a file the Trash watcher reported. Main thread,

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "foundation/AppNotification.h"
+#include "foundation/WatcherSettings.h"
 #include "knowledge/SkipLeftoversManager.h"
 #include "knowledge/SkipListManager.h"
 #include "platform/RunningApplications.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsExtra.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "foundation/Consts.h"
+#include "foundation/PromoSettings.h"
 #include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
-#include "foundation/Consts.h"
-#include "promotions/PromoSettings.h"
 #include "strings/AboutLocalizable.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColorExtra.h"

@@ -1,8 +1,8 @@
 #include "tracking/ExtensionTrackerItem.h"
 
 #include "extensions/GenericExtItem.h"
-#include "knowledge/ExtSkipItem.h"
 #include "platform/PropertyList.h"
+#include "settings/ExtSkipItem.h"
 #include "tracking/TrackedContentFormat.h"
 
 std::shared_ptr<ExtensionTrackerItem> ExtensionTrackerItem::createWithExtension(

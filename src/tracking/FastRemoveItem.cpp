@@ -2,13 +2,15 @@
 
 #include <set>
 
-#include "foundation/DELog.h"
+#include "leftovers/AppsContainer.h"
+#include "removal/DELog.h"
 #include "foundation/SimpleSizeCalculation.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppsContainer.h"
 #include "platform/Workspace.h"
+#include "removal/DELog.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "tracking/PathForRemove.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "foundation/PathsGenerator.h"
+#include "leftovers/RemainsPlaces.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
 #include "settings/UserDefaultsSettings.h"
-#include "tracking/RemainsPlaces.h"
 
 namespace {
 

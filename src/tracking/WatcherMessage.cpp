@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "tracking/MessageFolder.h"
+#include "foundation/MessageFolder.h"
 
 namespace {
 

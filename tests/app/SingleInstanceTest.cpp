@@ -13,17 +13,17 @@
 #include <string>
 #include <thread>
 
+#include "foundation/MessageDelivery.h"
+#include "foundation/MessageFolder.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/FileManager.h"
 #include "platform/OpenRequestEndpoint.h"
 #include "platform/Root.h"
 #include "support/ProcessSignals.h"
 #include "support/StartedProgram.h"
 #include "support/TempRoot.h"
-#include "tracking/MessageDelivery.h"
-#include "tracking/MessageFolder.h"
 #include "tracking/PathForRemove.h"
 #include "tracking/WatcherMessage.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 

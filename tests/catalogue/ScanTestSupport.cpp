@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "DataCompressor.h"
 #include "catalogue/AppsList.h"
 #include "catalogue/AppsListManager.h"
+#include "DataCompressor.h"
 #include "foundation/AppNotification.h"
 #include "foundation/MacOSVersion.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/SystemSkipList.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "knowledge/SystemSkipList.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"

@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ExtTestSupport.h"
 #include "extensions/BrowserPluginExtItem.h"
 #include "extensions/BrowserPluginsExtGroup.h"
 #include "extensions/FirefoxPluginsCleaner.h"
 #include "extensions/V8Cleaner.h"
+#include "ExtTestSupport.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
-#include "promotions/ServerCommunication.h"
 #include "removal/HelperMessages.h"
+#include "removal/RemoveDataCollector.h"
 #include "review/RemoveDisplayBrowserExtensionItem.h"
 #include "review/RemoverDisplayInfo.h"
 #include "sample-tree/SampleTree.h"
@@ -39,12 +39,12 @@ protected:
         extensions = sampleBrowserExtensions(options);
         V8Cleaner::shared().resetFields();
         FirefoxPluginsCleaner::releaseShared();
-        ServerCommunication::shared().removeDataCollector().clearData();
+        RemoveDataCollector::shared().clearData();
         setHelperMessageSinkForTesting([](const std::shared_ptr<FileMessage>&) {});
     }
     void TearDown() override {
         setHelperMessageSinkForTesting(nullptr);
-        ServerCommunication::shared().removeDataCollector().clearData();
+        RemoveDataCollector::shared().clearData();
         V8Cleaner::shared().resetFields();
         FirefoxPluginsCleaner::releaseShared();
         ExtFixture::TearDown();
@@ -159,7 +159,7 @@ TEST_F(BrowserExtensionRemovalRunTest, AChromeExtensionGoesToTheTrashAndLeavesPr
         EXPECT_EQ(it->second, bytes) << path;
     }
     EXPECT_FALSE(itemNamed(group, "Page Notes"));
-    auto records = ServerCommunication::shared().removeDataCollector().collectedData();
+    auto records = RemoveDataCollector::shared().collectedData();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].bundleId(), id);
 }
@@ -185,7 +185,7 @@ TEST_F(BrowserExtensionRemovalRunTest, AFileThatStaysLeavesTheBrowsersFilesAsThe
         EXPECT_EQ(it->second, bytes) << path;
     }
     EXPECT_TRUE(itemNamed(group, "Tab Sorter"));
-    EXPECT_FALSE(ServerCommunication::shared().removeDataCollector().hasData());
+    EXPECT_FALSE(RemoveDataCollector::shared().hasData());
 }
 
 }  // namespace

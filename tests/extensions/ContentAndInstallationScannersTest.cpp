@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "ExtTestSupport.h"
 #include "extensions/ExtGroups.h"
 #include "extensions/InstallationExtItem.h"
 #include "extensions/InstallationsExtGroup.h"
 #include "extensions/WidgetsExtGroup.h"
-#include "knowledge/ExtSkipList.h"
+#include "ExtTestSupport.h"
 #include "platform/Dispatch.h"
+#include "settings/ExtSkipList.h"
 
 namespace {
 

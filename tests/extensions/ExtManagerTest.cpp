@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
-#include "ExtTestSupport.h"
 #include "catalogue/ScanServices.h"
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtManager.h"
+#include "leftovers/ExtensionBundleIDsSource.h"
+#include "removal/ExtensionRemoveListSource.h"
 #include "extensions/ExtensionsSummarySource.h"
+#include "extensions/ExtGroups.h"
+#include "extensions/ExtManager.h"
 #include "extensions/LaunchAgentExtItem.h"
 #include "extensions/SelectionAccess.h"
-#include "knowledge/ExtSkipList.h"
+#include "ExtTestSupport.h"
 #include "leftovers/AppReport.h"
 #include "leftovers/ExtensionBundleIDsSource.h"
 #include "platform/Dispatch.h"
@@ -17,6 +20,7 @@
 #include "removal/ExtensionRemoveListSource.h"
 #include "review/RemoveDisplayExtensionSources.h"
 #include "settings/DiskAccessRestoreManager.h"
+#include "settings/ExtSkipList.h"
 #include "settings/UserDefaultsSettings.h"
 
 namespace {

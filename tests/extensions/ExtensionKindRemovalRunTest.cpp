@@ -10,15 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ExtTestSupport.h"
 #include "extensions/ExtManager.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/GenericExtItem.h"
+#include "ExtTestSupport.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/LoginItems.h"
-#include "promotions/ServerCommunication.h"
 #include "removal/HelperMessages.h"
+#include "removal/RemoveDataCollector.h"
 #include "review/RemoverDisplayInfo.h"
 #include "sample-tree/SampleTree.h"
 #include "support/ScriptedSheetPresenter.h"
@@ -56,12 +56,12 @@ protected:
         options.userName = root.userName();
         std::string error;
         ASSERT_TRUE(generateSampleMac(root.physical(), options, &error)) << error;
-        ServerCommunication::shared().removeDataCollector().clearData();
+        RemoveDataCollector::shared().clearData();
         setHelperMessageSinkForTesting([](const std::shared_ptr<FileMessage>&) {});
     }
     void TearDown() override {
         setHelperMessageSinkForTesting(nullptr);
-        ServerCommunication::shared().removeDataCollector().clearData();
+        RemoveDataCollector::shared().clearData();
         ExtManager::resetForTesting();
         ExtFixture::TearDown();
     }

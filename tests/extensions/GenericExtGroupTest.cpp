@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "ExtTestSupport.h"
 #include "extensions/BrowserPluginsExtGroup.h"
 #include "extensions/ExtGroups.h"
 #include "extensions/InstallationsExtGroup.h"
 #include "extensions/SelectionAccess.h"
-#include "knowledge/ExtSkipList.h"
+#include "ExtTestSupport.h"
 #include "platform/Dispatch.h"
+#include "settings/ExtSkipList.h"
 #include "settings/UserDefaultsSettings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 
 namespace {
 

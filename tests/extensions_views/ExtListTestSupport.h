@@ -7,18 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "ExtTestSupport.h"
-#include "QtTestApp.h"
-#include "ScriptedAlertPresenter.h"
 #include "extensions/ExtGroups.h"
 #include "extensions/ExtManager.h"
 #include "extensions/GenericExtGroup.h"
 #include "extensions/GenericExtItem.h"
 #include "extensions/SelectionAccess.h"
-#include "knowledge/ExtSkipList.h"
+#include "ExtTestSupport.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "QtTestApp.h"
+#include "ScriptedAlertPresenter.h"
+#include "settings/ExtSkipList.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/ApplicationsVCInterface.h"
 #include "shell/RightPanelInterfaces.h"

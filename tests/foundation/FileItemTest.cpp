@@ -9,7 +9,7 @@
 
 #include "foundation/FileItem.h"
 #include "foundation/PathsGenerator.h"
-#include "knowledge/SystemSkipList.h"
+#include "foundation/SystemSkipList.h"
 #include "platform/FileManager.h"
 #include "support/TempRoot.h"
 

@@ -3,17 +3,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/FileMessage.h"
+#include "foundation/MessageDelivery.h"
+#include "foundation/MessageFolder.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
 #include "support/IdleApplication.h"
 #include "support/TempRoot.h"
-#include "tracking/FileMessage.h"
-#include "tracking/MessageDelivery.h"
-#include "tracking/MessageFolder.h"
-#include "tracking/WatcherSettings.h"
 
 namespace fs = std::filesystem;
 

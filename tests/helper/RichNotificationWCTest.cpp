@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "foundation/MessageFolder.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/SimpleSizeCalculation.h"
 #include "helper/NotificationsManager.h"
@@ -17,7 +18,6 @@
 #include "platform/Root.h"
 #include "support/ProgramImages.h"
 #include "support/TempRoot.h"
-#include "tracking/MessageFolder.h"
 #include "tracking/WatcherMessage.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "QtTestApp.h"
 
+#include "foundation/FileMessage.h"
+#include "foundation/MessageFolder.h"
 #include "foundation/PathsGenerator.h"
 #include "helper/HelperAppDelegate.h"
 #include "platform/Clock.h"
@@ -9,8 +11,6 @@
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "support/TempRoot.h"
-#include "tracking/FileMessage.h"
-#include "tracking/MessageFolder.h"
 
 namespace {
 

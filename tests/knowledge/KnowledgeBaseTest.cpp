@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "foundation/FileItem.h"
+#include "foundation/SystemSkipList.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/DomainGroupIdentifier.h"
 #include "knowledge/DomainIdentifierBuilder.h"
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseTestSupport.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "knowledge/SystemSkipList.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"

@@ -4,11 +4,11 @@
 
 #include "DataCompressor.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/SystemSkipList.h"
 #include "foundation/TrustedSettings.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "knowledge/SystemSkipList.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/PropertyList.h"

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "foundation/AppNotification.h"
+#include "foundation/PromoSettings.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeBaseSignature.h"
 #include "knowledge/KnowledgeBaseTestSupport.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
-#include "support/LocalHTTPSServer.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "promotions/PromoSettings.h"
+#include "support/LocalHTTPSServer.h"
 
 using platform::PlistValue;
 using platform::UserDefaults;

@@ -2,8 +2,8 @@
 
 #include "foundation/FileItem.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/SystemSkipList.h"
 #include "knowledge/KnowledgeBase.h"
-#include "knowledge/SystemSkipList.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/DepFileItem.h"

@@ -3,12 +3,12 @@
 // removed files is written, and a failure changes nothing.
 #include <gtest/gtest.h>
 
-#include "FoundFileModelTestSupport.h"
-#include "foundation/DELog.h"
 #include "foundation/Log.h"
+#include "FoundFileModelTestSupport.h"
 #include "leftovers/BundleDepFileItem.h"
-#include "promotions/ServerCommunication.h"
+#include "removal/DELog.h"
 #include "removal/HelperMessages.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedRemover.h"
 #include "settings/UserDefaultsSettings.h"
 
@@ -21,11 +21,11 @@ protected:
     void SetUp() override {
         FoundFileModelFixture::SetUp();
         setHelperMessageSinkForTesting([](const std::shared_ptr<FileMessage>&) {});
-        ServerCommunication::shared().removeDataCollector().takeCollectedData();
+        RemoveDataCollector::shared().takeCollectedData();
     }
     void TearDown() override {
         setHelperMessageSinkForTesting(nullptr);
-        ServerCommunication::shared().removeDataCollector().takeCollectedData();
+        RemoveDataCollector::shared().takeCollectedData();
         FoundFileModelFixture::TearDown();
     }
 
@@ -75,7 +75,7 @@ TEST_F(FoundFileRemovalTest, ARemovedFileLeavesEveryEntryThenItsUsageRecordIsCol
     EXPECT_FALSE(lists(other, shared));
     EXPECT_FALSE(lists(tool, bundle));
     EXPECT_FALSE(platform::fileInfo("/Applications/Tool.app", false));
-    auto collected = ServerCommunication::shared().removeDataCollector().collectedData();
+    auto collected = RemoveDataCollector::shared().collectedData();
     ASSERT_EQ(collected.size(), 1u);
     auto bundleFile = std::dynamic_pointer_cast<BundleDepFileItem>(bundle->getDepFileItem());
     ASSERT_TRUE(bundleFile);
@@ -104,7 +104,7 @@ TEST_F(FoundFileRemovalTest, AFailedRemovalChangesNothing) {
     EXPECT_TRUE(lists(tool, bundle));
     EXPECT_TRUE(bundle->isSelectedForRemove());
     EXPECT_TRUE(platform::fileInfo("/Applications/Tool.app", false));
-    EXPECT_TRUE(ServerCommunication::shared().removeDataCollector().collectedData().empty());
+    EXPECT_TRUE(RemoveDataCollector::shared().collectedData().empty());
 }
 
 TEST_F(FoundFileRemovalTest, NamesAndIconsComeFromTheWorkspace) {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "SharedFilesTestSupport.h"
+#include "foundation/SystemSkipList.h"
+#include "foundation/WatcherSettings.h"
 #include "knowledge/SkipListManager.h"
-#include "knowledge/SystemSkipList.h"
 #include "leftovers/RemovalOwnershipCheck.h"
-#include "settings/UserDefaultsSettings.h"
 #include "platform/Text.h"
-#include "tracking/WatcherSettings.h"
+#include "settings/UserDefaultsSettings.h"
+#include "SharedFilesTestSupport.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
-#include "promotions/ServerCommunication.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
 #include "removal/HelperMessages.h"
 #include "removal/PkillBashScript.h"
+#include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedDocIconRemover.h"
 #include "removal/UnifiedRemover.h"
 #include "removal/UnlockSystemLockedFilesScript.h"
@@ -72,7 +72,7 @@ protected:
             if (isMainThread()) events.push_back(std::move(event));
             else mainQueue().async([this, event = std::move(event)] { events.push_back(event); });
         });
-        ServerCommunication::shared().setSendObserverForTesting([this] { events.push_back("usage report"); });
+        RemoveDataCollector::shared().setReportSender([this] { events.push_back("usage report"); });
         MultyStepRemover::setTaskStarterForTesting([this](const BashTaskFactory& factory) {
             auto compound = std::dynamic_pointer_cast<CompoundBashScript>(factory.bashScript);
             tasks.push_back(compound);
@@ -102,7 +102,7 @@ protected:
         DockChanger::GetInstance().relaunchDockIfNeededWithDelayedTasksWithCompletion(nullptr, nullptr);
         MultyStepRemover::setTaskStarterForTesting(nullptr);
         CustomBashScript::setTaskStarterForTesting(nullptr);
-        ServerCommunication::shared().setSendObserverForTesting(nullptr);
+        RemoveDataCollector::shared().setReportSender(nullptr);
         setHelperMessageSinkForTesting(nullptr);
         FoundFileModelFixture::TearDown();
     }

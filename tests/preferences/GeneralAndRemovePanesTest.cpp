@@ -1,15 +1,15 @@
 #include <cstdlib>
-#include "PreferencesFixture.h"
 #include "foundation/AppNotification.h"
-#include "foundation/DELog.h"
+#include "foundation/PromoSettings.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "preferences/LargeAndOldThresholds.h"
 #include "preferences/PreferencesGeneralView.h"
 #include "preferences/PreferencesMainView.h"
 #include "preferences/PreferencesRemoveView.h"
-#include "promotions/PromoSettings.h"
-#include "tracking/WatcherSettings.h"
+#include "PreferencesFixture.h"
+#include "removal/DELog.h"
 #include "ui-kit/TagoraBridge.h"
 
 TEST_F(PreferencesTest, SlidersStoreTheirRowsValueUnderTheirLabels) {

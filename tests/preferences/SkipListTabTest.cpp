@@ -10,15 +10,15 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "PreferencesFixture.h"
 #include "extensions/ExtManager.h"
 #include "knowledge/DomainIdentifierBuilder.h"
-#include "knowledge/ExtSkipList.h"
 #include "knowledge/SkipLeftoversManager.h"
 #include "knowledge/SkipListManager.h"
 #include "platform/Root.h"
 #include "preferences/PreferencesMainView.h"
 #include "preferences/PrefsTableViews.h"
+#include "PreferencesFixture.h"
+#include "settings/ExtSkipList.h"
 
 class SkipListTabTest : public PreferencesTest {
 protected:

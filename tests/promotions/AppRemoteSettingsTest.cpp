@@ -2,9 +2,9 @@
 
 #include <future>
 
+#include "foundation/PromoSettings.h"
 #include "platform/UserDefaults.h"
 #include "promotions/AppRemoteSettings.h"
-#include "promotions/PromoSettings.h"
 #include "promotions/PromoTestSupport.h"
 
 using platform::PlistDate;

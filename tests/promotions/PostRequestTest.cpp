@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/PromoSettings.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/SecureDownloader.h"
-#include "promotions/PromoSettings.h"
 #include "promotions/PromoTestSupport.h"
 
 namespace {

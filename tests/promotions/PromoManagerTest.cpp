@@ -6,6 +6,7 @@
 
 #include "catalogue/ScanServices.h"
 #include "foundation/AppNotification.h"
+#include "foundation/PromoSettings.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
@@ -14,7 +15,6 @@
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
 #include "promotions/PromoManagerDefaults.h"
-#include "promotions/PromoSettings.h"
 #include "promotions/PromoTestSupport.h"
 #include "settings/DiskAccessRestoreManager.h"
 

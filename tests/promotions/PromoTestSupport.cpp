@@ -9,6 +9,7 @@
 
 #include "catalogue/ScanServices.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/PromoSettings.h"
 #include "foundation/TrustedSettings.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -16,7 +17,6 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "promotions/PromoManager.h"
-#include "promotions/PromoSettings.h"
 #include "settings/DiskAccessRestoreManager.h"
 
 std::string makeZip(const std::vector<ZipEntry>& entries) {

@@ -6,6 +6,7 @@
 
 #include "DataCompressor.h"
 #include "foundation/FileItem.h"
+#include "foundation/JSONDataCollector.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeBaseUserDefaults.h"
@@ -16,7 +17,6 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "promotions/InstalledAppsCollector.h"
-#include "promotions/JSONDataCollector.h"
 #include "promotions/PromoTestSupport.h"
 #include "promotions/QVGoogleAnalytics.h"
 #include "settings/UserDefaultsSettings.h"

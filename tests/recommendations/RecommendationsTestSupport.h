@@ -11,12 +11,13 @@
 #include "catalogue/SingleAppItem.h"
 #include "foundation/FileItem.h"
 #include "foundation/FileItemData.h"
+#include "foundation/WatcherSettings.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
-#include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "leftovers/DepFileItem.h"
 #include "leftovers/SizeCalculation.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
@@ -26,7 +27,6 @@
 #include "settings/UserDefaultsSettings.h"
 #include "support/IdleQueue.h"
 #include "support/TempRoot.h"
-#include "tracking/WatcherSettings.h"
 #include "ui-kit/TestClock.h"
 
 // The lists the checks read, set by the test.

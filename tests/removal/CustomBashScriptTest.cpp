@@ -14,7 +14,6 @@
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"
-#include "promotions/PromoManager.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/CustomBashScript.h"
 #include "settings/UserDefaultsSettings.h"
@@ -244,11 +243,11 @@ TEST_F(CustomBashScriptTest, ThePaneTaskWarnsFirstOnlyWithAWindowAndUntilSuppres
     EXPECT_EQ(completions, 5);
     ASSERT_EQ(sheets->openAlerts.size(), 1u);
     EXPECT_EQ(ScriptedSheetPresenter::buttonTitles(sheets->openAlerts[0].alert).size(), 2u);
-    std::vector<std::string> opened;
-    PromoManager::GetInstance().setURLOpener([&](const std::string& url) { opened.push_back(url); });
+    auto opener = std::make_shared<RecordingOpener>();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
     sheets->answer(platform::kAlertFirstButtonReturn + 1);
     settle();
-    PromoManager::GetInstance().setURLOpener(nullptr);
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
 
     // An identifier that is not one runs nothing.
     open("com.apple\"; do shell script \"x", window);

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/FileMessage.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "removal/HelperMessages.h"
 #include "removal/UnifiedFileRemover.h"
 #include "support/TempRoot.h"
-#include "tracking/FileMessage.h"
 
 namespace {
 

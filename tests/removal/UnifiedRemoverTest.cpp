@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/FileMessage.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/SystemLog.h"
@@ -15,7 +16,6 @@
 #include "support/IdleApplication.h"
 #include "support/ScriptedSheetPresenter.h"
 #include "support/TempRoot.h"
-#include "tracking/FileMessage.h"
 
 namespace {
 

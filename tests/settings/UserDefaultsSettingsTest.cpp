@@ -6,13 +6,13 @@
 #include <functional>
 
 #include "foundation/AppNotification.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunningApplications.h"
 #include "platform/UserDefaults.h"
+#include "settings/FreshSettingsTest.h"
 #include "settings/UserDefaultsSettings.h"
 #include "support/IdleApplication.h"
-#include "settings/FreshSettingsTest.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <QLabel>
 #include <QTest>
 
-#include "ShellFixture.h"
-#include "platform/Workspace.h"
-#include "shell/AboutWC.h"
 #include "foundation/Consts.h"
+#include "foundation/PromoSettings.h"
+#include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
-#include "promotions/PromoSettings.h"
+#include "shell/AboutWC.h"
+#include "ShellFixture.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/UIAccessibilityID.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixture.h"
 #include "catalogue/SingleAppItem.h"
 #include "foundation/AppNotification.h"
+#include "foundation/MessageFolder.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/FileManager.h"
@@ -23,13 +23,13 @@
 #include "settings/UserDefaultsSettings.h"
 #include "shell/AppDelegate.h"
 #include "shell/StartScanningInLaunchedAppManager.h"
+#include "ShellFixture.h"
 #include "strings/DialogsLocalizable.h"
-#include "tracking/MessageFolder.h"
+#include "support/ScriptedSheetPresenter.h"
 #include "tracking/PathForRemove.h"
 #include "tracking/WatcherMessage.h"
-#include "ui-kit/QuickLookController.h"
-#include "support/ScriptedSheetPresenter.h"
 #include "ui-kit/AlertPresenter.h"
+#include "ui-kit/QuickLookController.h"
 
 namespace {
 

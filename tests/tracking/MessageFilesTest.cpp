@@ -5,14 +5,14 @@
 
 #include <fstream>
 
+#include "foundation/FileMessage.h"
+#include "foundation/MessageFolder.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "support/TempRoot.h"
-#include "tracking/FileMessage.h"
-#include "tracking/MessageFolder.h"
 #include "tracking/WatcherMessage.h"
 
 namespace {

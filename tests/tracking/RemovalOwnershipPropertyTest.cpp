@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "RunModelTestSupport.h"
 #include "catalogue/SelectionMemory.h"
+#include "foundation/SystemSkipList.h"
 #include "knowledge/SkipListManager.h"
-#include "knowledge/SystemSkipList.h"
 #include "leftovers/RemovalOwnershipCheck.h"
 #include "platform/Dispatch.h"
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashCollector.h"
 #include "review/TrashManager.h"
+#include "RunModelTestSupport.h"
 #include "settings/UserDefaultsSettings.h"
 #include "tracking/FastRemoveItem.h"
 #include "tracking/PathForRemove.h"

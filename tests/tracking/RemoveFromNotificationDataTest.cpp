@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "RunModelTestSupport.h"
-#include "foundation/DELog.h"
 #include "foundation/ObjectProcessorThread.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "platform/Dispatch.h"
 #include "platform/Root.h"
+#include "removal/DELog.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "review/RemoveDisplayFileItem.h"
+#include "RunModelTestSupport.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "tracking/FastRemoveItem.h"
 #include "tracking/PathForRemove.h"

@@ -1,7 +1,7 @@
 #include "lists/filespanel/RevealInFinderHiddensAlertWC.h"
 
+#include "foundation/PromoSettings.h"
 #include "platform/Workspace.h"
-#include "promotions/PromoSettings.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/AppDependenciesLocalizable.h"
 

@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "foundation/PromoSettings.h"
 #include "preferences/PreferencesGeneralView.h"
-#include "promotions/PromoSettings.h"
 #include "promotions/ServerCommunication.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/SendAnonymousDataWCLocalizable.h"

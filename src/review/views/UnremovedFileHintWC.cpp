@@ -10,14 +10,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "foundation/Consts.h"
 #include "foundation/FileManagerUtils.h"
+#include "foundation/PromoSettings.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"
-#include "promotions/PromoSettings.h"
 #include "removal/FinderRemoverItem.h"
-#include "foundation/Consts.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/CustomButtonClasses.h"

@@ -1,4 +1,4 @@
-#include "knowledge/ExtSkipList.h"
+#include "settings/ExtSkipList.h"
 
 #include <algorithm>
 

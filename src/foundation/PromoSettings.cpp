@@ -1,4 +1,4 @@
-#include "promotions/PromoSettings.h"
+#include "foundation/PromoSettings.h"
 
 #include <curl/curl.h>
 

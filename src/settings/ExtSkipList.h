@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "knowledge/ExtGroupType.h"
-#include "knowledge/ExtSkipItem.h"
 #include "platform/Error.h"
 #include "platform/PropertyList.h"
+#include "settings/ExtSkipItem.h"
 
 // The extension items the user keeps out of the extension groups and out of
 // removal, by group identifier ("1la", "2li", "3ip", "4w", "5ss", "9bp",

@@ -1,4 +1,4 @@
-#include "foundation/DELogFactory.h"
+#include "removal/DELogFactory.h"
 
 #include <mutex>
 #include <set>

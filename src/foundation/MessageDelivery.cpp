@@ -1,10 +1,10 @@
-#include "tracking/MessageDelivery.h"
+#include "foundation/MessageDelivery.h"
 
 #include "foundation/PathsGenerator.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
-#include "tracking/WatcherSettings.h"
 
 namespace message_delivery {
 

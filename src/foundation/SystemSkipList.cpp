@@ -1,4 +1,4 @@
-#include "knowledge/SystemSkipList.h"
+#include "foundation/SystemSkipList.h"
 
 #include "foundation/PathsGenerator.h"
 

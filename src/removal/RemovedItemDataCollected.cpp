@@ -1,4 +1,4 @@
-#include "promotions/RemovedItemDataCollected.h"
+#include "removal/RemovedItemDataCollected.h"
 
 #include <atomic>
 #include <utility>

@@ -2,12 +2,12 @@
 
 #include <signal.h>
 
+#include "foundation/WatcherSettings.h"
 #include "platform/Bundle.h"
 #include "platform/LoginItems.h"
 #include "platform/RunningApplications.h"
 #include "support/IdleApplication.h"
 #include "support/TempRoot.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 
 // The settings of the link between the program and its helper: the two
 // programs' bundle identifiers, and the helper's login-item registration.
-// The identifiers are inline so that code compiled into both programs (the
-// exclude list) can read them without linking the helper link.
+// Both programs and every library that names either program read them here.
 class WatcherSettings {
 public:
     static WatcherSettings& GetInstance() {

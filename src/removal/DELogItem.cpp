@@ -1,4 +1,4 @@
-#include "foundation/DELogItem.h"
+#include "removal/DELogItem.h"
 
 #include "platform/FileReference.h"
 

@@ -1,4 +1,4 @@
-#include "tracking/MessageFolder.h"
+#include "foundation/MessageFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "foundation/AppGroupManager.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
-#include "tracking/WatcherSettings.h"
 
 namespace message_folder {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/PathsGenerator.h"
-#include "knowledge/SystemSkipList.h"
+#include "foundation/SystemSkipList.h"
 #include "support/TempRoot.h"
 
 namespace {

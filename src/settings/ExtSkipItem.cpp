@@ -1,8 +1,8 @@
-#include "knowledge/ExtSkipItem.h"
+#include "settings/ExtSkipItem.h"
 
 #include <mutex>
 
-#include "knowledge/ExtSkipList.h"
+#include "settings/ExtSkipList.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "foundation/AppNotification.h"
-#include "knowledge/ExtSkipList.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "settings/ExtSkipList.h"
 #include "settings/UserDefaultsSettings.h"
 #include "support/HostileNames.h"
 #include "support/TempRoot.h"

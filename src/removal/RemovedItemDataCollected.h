@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "promotions/JSONCollectableData.h"
+#include "foundation/JSONCollectableData.h"
 
 // The key texts of a removed item's JSON object.
 struct RemoveDataJSON {

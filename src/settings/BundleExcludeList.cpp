@@ -1,10 +1,10 @@
-#include "knowledge/BundleExcludeList.h"
+#include "settings/BundleExcludeList.h"
 
+#include "foundation/WatcherSettings.h"
 #include "knowledge/DomainBundleIdentifier.h"
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/UnicodeText.h"
 #include "settings/UserDefaultsSettings.h"
-#include "tracking/WatcherSettings.h"
 
 BundleExcludeList& BundleExcludeList::GetInstance() {
     static auto* instance = new BundleExcludeList;  // lives for the process: background queues use it until the end

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/MessageDelivery.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/Dispatch.h"
 #include "platform/Root.h"
@@ -11,7 +12,6 @@
 #include "support/IdleApplication.h"
 #include "support/StartedProgram.h"
 #include "support/TempRoot.h"
-#include "tracking/MessageDelivery.h"
 
 namespace {
 
@@ -54,13 +54,16 @@ TEST(MessageDelivery, ARunningProgramGetsTheFileOverItsEndpointOtherwiseItIsStar
 
     // Not running: its executable starts with the host path as its argument.
     ASSERT_TRUE(message_delivery::openFileWithApplication(file, app, "com.example.receiver"));
+    // The new process shows the program's executable a moment before the
+    // kernel has filled in its command line: both are waited for.
     std::optional<platform::RunningApplication> started;
+    std::vector<std::string> arguments;
     ASSERT_TRUE(waitUntil([&] {
         for (auto& running : platform::runningApplications())
             if (running.bundlePath == app) started = running;
-        return started.has_value();
+        if (started) arguments = commandLine(started->process.pid);
+        return !arguments.empty();
     }));
-    const auto arguments = commandLine(started->process.pid);
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_EQ(arguments[1], platform::toPhysical(file));
     PathsGenerator::resetForTesting();

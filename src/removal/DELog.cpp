@@ -1,13 +1,13 @@
-#include "foundation/DELog.h"
+#include "removal/DELog.h"
 
 #include <algorithm>
 
-#include "foundation/DELogFactory.h"
-#include "foundation/DELogGroup.h"
-#include "foundation/DELogItem.h"
 #include "foundation/JObject.h"
-#include "foundation/WritableLog.h"
 #include "foundation/LogManager.h"
+#include "foundation/WritableLog.h"
+#include "removal/DELogFactory.h"
+#include "removal/DELogGroup.h"
+#include "removal/DELogItem.h"
 #include "settings/UserDefaultsSettings.h"
 
 DELog& DELog::shared() {

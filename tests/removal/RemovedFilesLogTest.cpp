@@ -10,10 +10,6 @@
 #include <set>
 #include <sstream>
 
-#include "foundation/DELog.h"
-#include "foundation/DELogFactory.h"
-#include "foundation/DELogGroup.h"
-#include "foundation/DELogItem.h"
 #include "foundation/Log.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/Bundle.h"
@@ -23,6 +19,10 @@
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/UserDefaults.h"
+#include "removal/DELog.h"
+#include "removal/DELogFactory.h"
+#include "removal/DELogGroup.h"
+#include "removal/DELogItem.h"
 #include "settings/UserDefaultsSettings.h"
 #include "support/HostileNames.h"
 #include "support/TempRoot.h"
@@ -145,7 +145,7 @@ TEST_F(RemovedFilesLog, TrashedAndRemovedFilesMatchTheGoldenFile) {
         ASSERT_TRUE(platform::removeItem(kCaches).ok());
     });
     ASSERT_EQ(logFiles(), std::vector<std::string>{"2023-11-14 22.13.20 UTC.log"});
-    std::filesystem::path golden = brisqoSourceDir() / "tests/foundation/data/removed-files.golden";
+    std::filesystem::path golden = brisqoSourceDir() / "tests/removal/data/removed-files.golden";
     EXPECT_EQ(logText("2023-11-14 22.13.20 UTC.log"), readPhysical(golden.string()));
     EXPECT_EQ(DELog::shared().logFolderPath(), kLogFolder);
 }

@@ -1,4 +1,4 @@
-#include "tracking/WatcherSettings.h"
+#include "foundation/WatcherSettings.h"
 
 #include <mutex>
 

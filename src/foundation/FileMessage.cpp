@@ -1,15 +1,15 @@
-#include "tracking/FileMessage.h"
+#include "foundation/FileMessage.h"
 
 #include <atomic>
 #include <map>
 #include <mutex>
 
+#include "foundation/MessageDelivery.h"
+#include "foundation/MessageFolder.h"
+#include "foundation/WatcherSettings.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
-#include "tracking/MessageDelivery.h"
-#include "tracking/MessageFolder.h"
-#include "tracking/WatcherSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "knowledge/BundleExcludeList.h"
+#include "settings/BundleExcludeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "foundation/DELogGroup.h"
+#include "removal/DELogGroup.h"
 
-#include "foundation/DELogItem.h"
 #include "foundation/Log.h"
 #include "foundation/LogConfigurator.h"
+#include "removal/DELogItem.h"
 
 void DELogGroup::cacheItem(const std::shared_ptr<DELogItem>& item) {
     if (!item) return;
