@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,16 @@ namespace platform {
 namespace {
 
 constexpr const char* kErrorDomain = "SecureDownloader";
+
+// A download may still be under way on a worker thread when the process ends
+// (a quit during an update check). OpenSSL's clean-up at exit would free its
+// tables under that thread and crash the ending process, so the library is
+// told to leave them: the end of the process releases them anyway. Only the
+// process's first call into OpenSSL can say so, hence before main.
+const bool kOpenSslKeptUntilTheEnd = [] {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    return true;
+}();
 
 void initializeCurlOnce() {
     static std::once_flag once;
