@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionButton>
 #include <cmath>
 
@@ -18,6 +17,7 @@
 #include "platform/Root.h"
 #include "strings/AppsListLocalizable.h"
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/QuickLookController.h"
 
@@ -230,9 +230,7 @@ AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModel
 
     if (layout.showsUninstallButton) {
         const QString title = QString::fromStdString(AppsListLocalizable::uninstallButtonTitle());
-        // The one-click button's natural width: its title, the 10-point
-        // indents on both sides, 14 points more and the 4 of the bezel.
-        const int width = metrics(buttonFont(base)).horizontalAdvance(title) + 4 + 10 + 10 + 14;
+        const int width = OneClickUninstallButton::naturalWidth(metrics(buttonFont(base)).horizontalAdvance(title));
         layout.uninstallButton = QRect(textRight - width, middle + 2, width, kButtonHeight);
     }
     const int dateRight = layout.showsUninstallButton ? layout.uninstallButton.left() - kGap : textRight;
@@ -242,7 +240,7 @@ AppsListItemDelegate::EntryLayout AppsListItemDelegate::entryLayout(const QModel
     layout.showsBadge = entry->isNewest();
     if (layout.showsBadge) {
         const QString badge = QString::fromStdString(AppsListLocalizable::newItemBadgeTitle());
-        const int badgeWidth = metrics(badgeFont(base)).horizontalAdvance(badge) + 7 + 7;
+        const int badgeWidth = NewItemBadgeButton::pillWidth(metrics(badgeFont(base)).horizontalAdvance(badge));
         const int nameWidth = metrics(nameFont(base)).horizontalAdvance(QString::fromStdString(entry->displayName())) + 1;
         const int room = std::max(0, layout.name.width() - badgeWidth - 6);
         layout.name.setWidth(std::min(nameWidth, room));
@@ -328,17 +326,9 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
                       painter->fontMetrics().elidedText(QString::fromStdString(entry->displayName()), Qt::ElideRight,
                                                         layout.name.width()));
 
-    if (layout.showsBadge) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(layout.badge), kBadgeHeight / 2.0, kBadgeHeight / 2.0);
-        painter->fillPath(pill, QColor(0, 122, 255));
-        painter->setPen(Qt::white);
-        painter->setFont(badgeFont(m_outlineView->font()));
-        painter->drawText(layout.badge, Qt::AlignCenter | Qt::TextSingleLine,
-                          QString::fromStdString(AppsListLocalizable::newItemBadgeTitle()));
-        painter->setRenderHint(QPainter::Antialiasing, false);
-    }
+    if (layout.showsBadge)
+        NewItemBadgeButton::paint(*painter, layout.badge, badgeFont(m_outlineView->font()),
+                                  QString::fromStdString(AppsListLocalizable::newItemBadgeTitle()));
 
     if (layout.hasDate) {
         painter->setPen(QColor(156, 158, 164));
@@ -384,23 +374,12 @@ void AppsListItemDelegate::paintEntry(QPainter* painter, const QStyleOptionViewI
 }
 
 void AppsListItemDelegate::paintUninstallButton(QPainter* painter, const QRect& frame, const QModelIndex& index) const {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    // Dark blue text on white; white on the dark blue while pressed.
-    const QColor blue(0x21, 0x4f, 0x80);
-    const bool pressed = m_outlineView->isUninstallButtonPressed(index);
-    const bool hovered = m_outlineView->isUninstallButtonHovered(index);
-    const QColor fill = pressed ? blue : hovered ? QColor(0xe4, 0xed, 0xf7) : QColor(255, 255, 255);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter->fillPath(shape, fill);
-    painter->setPen(QPen(QColor(0x21, 0x4f, 0x80, 110), 1));
-    painter->drawPath(shape);
-    painter->setPen(pressed ? QColor(Qt::white) : blue);
-    painter->setFont(buttonFont(m_outlineView->font()));
-    painter->drawText(frame, Qt::AlignCenter | Qt::TextSingleLine,
-                      QString::fromStdString(AppsListLocalizable::uninstallButtonTitle()));
-    painter->restore();
+    using State = OneClickUninstallButton::State;
+    const State state = m_outlineView->isUninstallButtonPressed(index)   ? State::pressed
+                        : m_outlineView->isUninstallButtonHovered(index) ? State::hovered
+                                                                         : State::normal;
+    OneClickUninstallButton::paint(*painter, frame, buttonFont(m_outlineView->font()),
+                                   QString::fromStdString(AppsListLocalizable::uninstallButtonTitle()), state);
 }
 
 void AppsListItemDelegate::paintSpinner(QPainter* painter, const QRect& frame) const {

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Space the cell keeps around a title, on both sides together.
-constexpr double kTitleMargin = 4;
-
 int roundUp(double value) {
     // Sums of decimal widths are not exact; a hair above a whole point is
     // that point.

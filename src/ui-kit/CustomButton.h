@@ -39,6 +39,9 @@ public:
         imageTrailing = 8,
     };
 
+    // Space the cell keeps around a title, on both sides together.
+    static constexpr double kTitleMargin = 4;
+
     explicit CustomButton(QWidget* parent = nullptr);
 
     void awakeFromNib();

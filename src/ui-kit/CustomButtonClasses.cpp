@@ -1,8 +1,11 @@
 #include "ui-kit/CustomButtonClasses.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <cmath>
 
 #include "ui-kit/CustomButtonStyleDefaultModifier.h"
 
@@ -266,4 +269,95 @@ std::shared_ptr<const CustomButtonStyleModifier> PreferencesToolBarButton::share
 
 std::shared_ptr<const CustomButtonStyleModifier> PreferencesToolBarButton::styleModifier() const {
     return sharedModifier();
+}
+
+namespace {
+
+// A class's catalogue look, for painting without a widget.
+CustomButtonStyle styleOf(const CustomButtonStyleModifier& modifier) {
+    CustomButtonStyle style;
+    modifier.modifyStyle(style);
+    return style;
+}
+
+const CustomButtonStyle& oneClickUninstallStyle() {
+    static const CustomButtonStyle style = styleOf(*OneClickUninstallButton::sharedModifier());
+    return style;
+}
+
+const CustomButtonStyle& newItemBadgeStyle() {
+    static const CustomButtonStyle style = styleOf(*NewItemBadgeButton::sharedModifier());
+    return style;
+}
+
+// An 8-bit colour, so that every painter blends it the same way.
+QColor opaque(const Color& color) { return QColor::fromRgb(color.toQColor().rgb()); }
+
+}  // namespace
+
+int OneClickUninstallButton::naturalWidth(qreal titleWidth) {
+    const CustomButtonStyle& style = oneClickUninstallStyle();
+    return int(std::ceil(titleWidth + kTitleMargin + style.headIndent + style.tailIndent +
+                         style.horizontalContentSizeIncrease - 1e-9));
+}
+
+void OneClickUninstallButton::paint(QPainter& painter, const QRect& frame, const QFont& font, const QString& title,
+                                    State state) {
+    const CustomButtonStyle& style = oneClickUninstallStyle();
+    const QColor text = opaque(style.textColor);
+    const QColor pressedText = style.alternateTextColor ? opaque(*style.alternateTextColor) : text;
+    const QColor fill = state == State::pressed   ? text
+                        : state == State::hovered ? QColor(0xe4, 0xed, 0xf7)
+                                                  : QColor(Qt::white);
+    QColor border = text;
+    border.setAlpha(110);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(shape);
+    painter.setPen(state == State::pressed ? pressedText : text);
+    painter.setFont(font);
+    painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, title);
+    painter.restore();
+}
+
+bool OneClickUninstallButton::event(QEvent* event) {
+    // The bezel lights under the pointer.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) update();
+    return CustomButton::event(event);
+}
+
+void OneClickUninstallButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setOpacity(alphaValue());
+    const State state = isDown() ? State::pressed : underMouse() ? State::hovered : State::normal;
+    paint(painter, rect(), font(), QString::fromStdString(title()), state);
+}
+
+int NewItemBadgeButton::pillWidth(qreal titleWidth) {
+    const CustomButtonStyle& style = newItemBadgeStyle();
+    return int(std::ceil(titleWidth + style.headIndent + style.tailIndent - 1e-9));
+}
+
+void NewItemBadgeButton::paint(QPainter& painter, const QRect& frame, const QFont& font, const QString& title) {
+    const CustomButtonStyle& style = newItemBadgeStyle();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(frame), frame.height() / 2.0, frame.height() / 2.0);
+    painter.fillPath(pill, QColor(0, 122, 255));
+    painter.setPen(opaque(style.textColor));
+    painter.setFont(font);
+    painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine, title);
+    painter.restore();
+}
+
+void NewItemBadgeButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setOpacity(alphaValue());
+    paint(painter, rect(), font(), QString::fromStdString(title()));
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QFont>
+#include <QRect>
+#include <QString>
+
 #include "ui-kit/CustomButton.h"
 
 // The button classes: each adds nothing to CustomButton but its look, a
@@ -94,20 +98,48 @@ public:
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
 };
 
+// The one-click uninstall button of an application row. The title's colours
+// come from the catalogue (dark blue, white while pressed); the rounded
+// bezel under the title (white, lit under the pointer, the title's blue
+// while pressed) is drawn here. The list paints its rows without a widget
+// per row, so it draws the button through paint() as the widget does.
 class OneClickUninstallButton : public CustomButton {
     Q_OBJECT
 public:
+    enum class State { normal, hovered, pressed };
+
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+
+    // The natural width for a title of the given width: the title, the
+    // cell's margin, the class's indents and its extra width.
+    static int naturalWidth(qreal titleWidth);
+    // The whole button in a frame: bezel and centred title.
+    static void paint(QPainter& painter, const QRect& frame, const QFont& font, const QString& title, State state);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
+// The badge that marks a newest item in list rows: the white title of the
+// catalogue on a blue pill. Drawn through paint() by the widget and by the
+// list rows that paint the badge without a widget.
 class NewItemBadgeButton : public CustomButton {
     Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+
+    // The pill's width for a title of the given width: the title between
+    // the class's indents.
+    static int pillWidth(qreal titleWidth);
+    static void paint(QPainter& painter, const QRect& frame, const QFont& font, const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class ShowSystemDaemonsInAppDepExtensionsCustomButton : public CustomButton {

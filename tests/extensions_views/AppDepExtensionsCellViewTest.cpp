@@ -1,5 +1,6 @@
 // The item cell: the enable switch and its spinner, the kinds' buttons, the
 // show button's request, size polling, the "New" badge and reuse.
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -165,6 +166,9 @@ TEST_F(AppDepExtensionsCellViewTest, SelectingARowHidesNewAndClearsTheMark) {
     pane->updateWithGroup(g);
     ASSERT_FALSE(cellOf(fresh)->newestItemBadge()->isHidden());
     EXPECT_TRUE(cellOf(fresh)->nameLabelTrailingToNewestBadge().active);
+    // The badge looks as in the applications list: a white title on a blue pill.
+    const QImage badgeShot = cellOf(fresh)->newestItemBadge()->grab().toImage();
+    EXPECT_EQ(badgeShot.pixelColor(2, badgeShot.height() / 2), QColor(0, 122, 255));
     pane->selectRowExclusively(rowOf(fresh));
     EXPECT_FALSE(fresh->isNewest());
     EXPECT_TRUE(cellOf(fresh)->newestItemBadge()->isHidden());

@@ -10,6 +10,7 @@
 #include "extensions/views/AppListExtensionsCellView.h"
 #include "extensions/views/AppListExtensionsVC.h"
 #include "extensions/views/ShowCoreExtCellView.h"
+#include "ui-kit/CustomButtonClasses.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
         return vc;
     }
     static QString coreTitle(const AppListExtensionsVC& vc) {
-        return vc.coreGroupsCell() ? vc.coreGroupsCell()->button()->text() : QString();
+        return vc.coreGroupsCell() ? QString::fromStdString(vc.coreGroupsCell()->button()->title()) : QString();
     }
     static std::vector<QString> visibleEntries(const QMenu& menu) {
         std::vector<QString> titles;

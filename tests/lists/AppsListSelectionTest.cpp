@@ -503,6 +503,8 @@ TEST_F(AppsListRowsTest, TheUninstallButtonIsDrawnOnTheSelectedRowAndTakesClicks
     QTest::mouseMove(outline()->viewport(), button.center());
     EXPECT_TRUE(outline()->isUninstallButtonHovered(rowOf(solo.get())));
     EXPECT_NE(buttonColor(), QColor(Qt::white));  // lit under the pointer
+    outline()->viewport()->grab(outline()->visualRect(rowOf(solo.get())))
+        .save(QStringLiteral(BRISQO_GRAB_DIR "/apps-list-row-uninstall-hovered.png"));
     QTest::mouseMove(outline()->viewport(), button.center() - QPoint(button.width(), 0));
     EXPECT_FALSE(outline()->isUninstallButtonHovered(rowOf(solo.get())));
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -310,4 +312,63 @@ TEST_F(CustomButtonTest, DrawsTitleColoursOnTheirBackgrounds) {
     EXPECT_GT(count(removeShot, Qt::white, 30), 10);                                     // white title
     EXPECT_GT(count(tabShot, commonTextColor().toQColor(), 30), 10);                     // grey title
     EXPECT_GE(tab->width(), 80);
+}
+
+// The one-click button and the "New" badge are also painted by list rows
+// without a widget: the widget and a row painting through the class's
+// routine give the same picture, in every state the row shows.
+TEST_F(CustomButtonTest, ButtonsThatRowsPaintLookTheSameAsTheirWidgets) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(11);
+    const QString title = QStringLiteral("Uninstall");
+    const int width = OneClickUninstallButton::naturalWidth(QFontMetrics(font).horizontalAdvance(title));
+    EXPECT_EQ(width, QFontMetrics(font).horizontalAdvance(title) + 4 + 10 + 10 + 14);
+
+    auto painted = [&](const QSize& size, const std::function<void(QPainter&, const QRect&)>& paint) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paint(painter, QRect(QPoint(), size));
+        return image;
+    };
+    auto grabbed = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+
+    using State = OneClickUninstallButton::State;
+    OneClickUninstallButton button;
+    button.setFont(font);
+    button.awakeFromNib();
+    button.setTitle(title.toStdString());
+    button.resize(width, 20);
+    const QColor blue(0x21, 0x4f, 0x80);
+    for (bool down : {false, true}) {
+        SCOPED_TRACE(down ? "pressed" : "normal");
+        button.setDown(down);
+        const QImage shot = grabbed(button);
+        const State state = down ? State::pressed : State::normal;
+        const QImage row = painted(button.size(), [&](QPainter& p, const QRect& frame) {
+            OneClickUninstallButton::paint(p, frame, font, title, state);
+        });
+        EXPECT_EQ(shot, row);
+        EXPECT_EQ(shot.pixelColor(3, 10), down ? blue : QColor(Qt::white));
+    }
+
+    QFont badgeFont = QApplication::font();
+    badgeFont.setPointSizeF(9);
+    badgeFont.setBold(true);
+    const QString badgeTitle = QStringLiteral("New");
+    NewItemBadgeButton badge;
+    badge.setFont(badgeFont);
+    badge.awakeFromNib();
+    badge.setTitle(badgeTitle.toStdString());
+    badge.resize(NewItemBadgeButton::pillWidth(QFontMetrics(badgeFont).horizontalAdvance(badgeTitle)), 16);
+    const QImage shot = grabbed(badge);
+    EXPECT_EQ(shot, painted(badge.size(), [&](QPainter& p, const QRect& frame) {
+                  NewItemBadgeButton::paint(p, frame, badgeFont, badgeTitle);
+              }));
+    EXPECT_EQ(shot.pixelColor(2, 8), QColor(0, 122, 255));  // the pill before the title
 }

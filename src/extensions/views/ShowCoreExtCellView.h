@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-class QPushButton;
+class ShowCoreExtensionsInAppListExtensionsCustomButton;
 
 // The last row of the extension groups list: one button that shows or
 // hides the core groups (internet plug-ins, widgets, preference panes). Its
@@ -17,11 +17,11 @@ public:
     explicit ShowCoreExtCellView(std::function<void()> onPressed, QWidget* parent = nullptr);
 
     void updateButtonTitle();
-    QPushButton* button() const { return m_button; }
+    ShowCoreExtensionsInAppListExtensionsCustomButton* button() const { return m_button; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPushButton* m_button = nullptr;
+    ShowCoreExtensionsInAppListExtensionsCustomButton* m_button = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "review/views/SelectedFilesDataDisplayController.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/TreeItemRowView.h"
 
 namespace {
 
@@ -283,7 +284,12 @@ void SelectedFilesCellDelegate::paintSubRow(QPainter& painter, const QRect& rect
     }
     QRect line = rect;
     line.setLeft(0);
-    fillBottomLine(painter, line, bottomLineColor(m_controller->isNextItemGroupForIndex(index)));
+    // A file of an item's tree takes the outlines' tree-row line; an
+    // application's own file the panel's row line. The panel selects nothing.
+    const bool beforeGroup = m_controller->isNextItemGroupForIndex(index);
+    fillBottomLine(painter, line,
+                   m_controller->treeEntry(index) ? TreeItemRowView::separatorColor(false, false, beforeGroup).toQColor()
+                                                  : bottomLineColor(beforeGroup));
     cell.paint(painter, rect, content, false);
 }
 
