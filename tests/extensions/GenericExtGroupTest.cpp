@@ -122,6 +122,8 @@ TEST_F(GenericExtGroupTest, SortsByTheirOrderWithNamesBreakingTies) {
     auto b = item("b.saver", "same");
     auto a = item("A.saver", "same");
     auto big = item("Big.saver", std::string(100000, 'x'));
+    // Sizes are measured in the background: sort only what is measured.
+    ASSERT_TRUE(waitForSizes({a, b, big}));
     EXPECT_EQ(names(group->sortedItemsUsingSort(ExtSortSizeLargeToSmall)),
               (std::vector<std::string>{"Big.saver", "A.saver", "b.saver"}));
     EXPECT_EQ(names(group->sortedItemsUsingSort(ExtSortSizeSmallToLarge)),
