@@ -439,17 +439,23 @@ TEST_F(InterruptedRemovalTest, AMoveFailingOnAFullOrBrokenDiskFailsThatItemAlone
     for (const auto& [error, code] : {std::pair<std::string, int>{"ENOSPC", ENOSPC}, {"EIO", EIO}}) {
         Run failing = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=3:" + error});
         EXPECT_EQ(failing.exitCode, 1) << error << failing.report;
+        // Which item the third move takes depends on the order the removers
+        // finish in. When it is the application's bundle, what only makes
+        // sense for a removed application (its Dock tile, login item, launch
+        // jobs) is kept too, each saying why: those are not failed moves.
         std::vector<nlohmann::json> failed;
-        size_t moved = 0;
+        size_t kept = 0, moved = 0;
         for (const auto& item : failing.items) {
-            if (item["result"] == "failed") failed.push_back(item);
-            else moved += item["kind"] == "file";
+            if (item["result"] != "failed") moved += item["kind"] == "file";
+            else if (item["error"]["domain"] == "BrisqoRemovalKept") ++kept;
+            else failed.push_back(item);
         }
-        ASSERT_EQ(failed.size(), 1u) << error;
+        ASSERT_EQ(failed.size(), 1u) << error << failing.report;
         EXPECT_EQ(failed[0]["error"]["code"], code) << failed[0].dump();
         EXPECT_TRUE(exists(failed[0]["path"].get<std::string>())) << failed[0].dump();
-        EXPECT_EQ(failing.summary["failed"], 1);
-        EXPECT_EQ(failing.summary["removed"], failing.items.size() - 1);
+        if (kept > 0) EXPECT_EQ(failed[0]["path"], "/Applications/Editor.app") << failing.report;
+        EXPECT_EQ(failing.summary["failed"], 1 + kept);
+        EXPECT_EQ(failing.summary["removed"], failing.items.size() - 1 - kept);
         EXPECT_GT(moved, 0u);
         // The totals count only what moved: the Trash holds exactly that.
         checkEveryFileIsInPlaceOrInTheTrash();
