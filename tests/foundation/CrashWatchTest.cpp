@@ -46,9 +46,16 @@ TEST_F(CrashWatchTest, AFatalFailureEndsByItsSignalAndLeavesOneMarker) {
     for (const Case& c : {Case{"segv", SIGSEGV, true, ""}, Case{"abort", SIGABRT, true, ""},
                           Case{"throw-thread", SIGABRT, false, "worker gave up"}}) {
         SCOPED_TRACE(c.mode);
-        const int64_t before = int64_t(std::time(nullptr));
+        // The handler reads the precise clock; time() reads the kernel's
+        // coarse one, which may still show the second before.
+        const auto seconds = [] {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            return int64_t(now.tv_sec);
+        };
+        const int64_t before = seconds();
         const ChildRun run = crash(c.mode);
-        const int64_t after = int64_t(std::time(nullptr));
+        const int64_t after = seconds();
         ASSERT_TRUE(WIFSIGNALED(run.status)) << describe(run);
         EXPECT_EQ(WTERMSIG(run.status), c.signal);
 
