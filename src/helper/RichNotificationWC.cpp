@@ -23,7 +23,7 @@
 #include "ui-kit/ImageLibrary.h"
 
 namespace {
-constexpr int kButtonTitlePadding = 12;
+constexpr int kButtonHeight = 26;
 std::mutex g_hooksMutex;
 RichNotificationWC::CopyTest g_copyTest;
 std::function<void(const std::string&)> g_urlOpener;
@@ -123,16 +123,25 @@ void RichNotificationWC::windowDidLoad() {
     layout->addWidget(m_subtitleLabel, 1);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_closeButton = new GrayTextButton(QString::fromStdString(RichNotificationWCLocalizable::closeButtonTitle()), view);
+    // The accepting button in the catalogue's blue, the closing one beside
+    // it in white with a blue border, as the review panel pairs them.
+    m_closeButton = new CustomSecondButtonInHelperMessage(view);
     m_closeButton->setObjectName("closeButton");
-    m_completeButton = new GrayTextButton(
-        QString::fromStdString(RichNotificationWCLocalizable::completeUninstallButtonTitle()), view);
+    m_completeButton = new CustomFirstButtonInHelperMessage(view);
     m_completeButton->setObjectName("completeUninstallButton");
-    // The buttons draw their own titles: each keeps room for its whole title.
-    for (QPushButton* button : {static_cast<QPushButton*>(m_closeButton), static_cast<QPushButton*>(m_completeButton)}) {
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonTitlePadding);
-        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    for (CustomButton* button : {static_cast<CustomButton*>(m_closeButton), static_cast<CustomButton*>(m_completeButton)}) {
+        button->setImagePosition(CustomButton::ImagePosition::imageOverlaps);
+        button->setAlignment(TextAlignment::center);
+        button->awakeFromNib();
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    m_closeButton->setTitle(RichNotificationWCLocalizable::closeButtonTitle());
+    m_completeButton->setTitle(RichNotificationWCLocalizable::completeUninstallButtonTitle());
+    // Both as tall as the taller one, so the pair lines up.
+    const int buttonHeight =
+        std::max({kButtonHeight, m_closeButton->sizeHint().height(), m_completeButton->sizeHint().height()});
+    for (CustomButton* button : {static_cast<CustomButton*>(m_closeButton), static_cast<CustomButton*>(m_completeButton)})
+        button->setFixedHeight(buttonHeight);
     buttons->addWidget(m_closeButton);
     buttons->addWidget(m_completeButton);
     layout->addLayout(buttons);
@@ -142,8 +151,8 @@ void RichNotificationWC::windowDidLoad() {
     m_titleLabel->setText(QString::fromStdString(RichNotificationWCLocalizable::titleWithAppName(Consts::GetInstance().getMainAppName())));
     m_window->fitToContent();
     QObject::connect(m_helpButton, &QPushButton::clicked, this, [this] { onShowHelp(); });
-    QObject::connect(m_closeButton, &QPushButton::clicked, this, [this] { onNotificationClose(); });
-    QObject::connect(m_completeButton, &QPushButton::clicked, this, [this] { onSelectCompleteUninstall(); });
+    QObject::connect(m_closeButton, &QAbstractButton::clicked, this, [this] { onNotificationClose(); });
+    QObject::connect(m_completeButton, &QAbstractButton::clicked, this, [this] { onSelectCompleteUninstall(); });
 }
 
 void RichNotificationWC::showNotificationForApp(const std::shared_ptr<platform::Bundle>& bundle) {

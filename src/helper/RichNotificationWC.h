@@ -3,17 +3,18 @@
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "helper/GrayTextButton.h"
 #include "helper/SimpleRemainsInfo.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "ui-kit/AttributedLabel.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/DraggableWindow.h"
 #include "ui-kit/TagoraBridge.h"
 
@@ -85,9 +86,9 @@ public:
     int64_t numberOfOtherApps() const { return m_numberOfOtherApps; }
     const std::string& mainAppName() const { return m_mainAppName; }
     RichNotificationWindow* window() const { return m_window; }
-    QPushButton* completeUninstallButton() const { return m_completeButton; }
+    CustomFirstButtonInHelperMessage* completeUninstallButton() const { return m_completeButton; }
     QPushButton* helpButton() const { return m_helpButton; }
-    QPushButton* closeButton() const { return m_closeButton; }
+    CustomSecondButtonInHelperMessage* closeButton() const { return m_closeButton; }
 
     // Tests: the other-copy test and the opening of the help page.
     using CopyTest = std::function<void(const std::string& bundleId, std::function<void()> ok)>;
@@ -109,6 +110,6 @@ private:
     QLabel* m_titleLabel = nullptr;
     AttributedLabel* m_subtitleLabel = nullptr;
     QPushButton* m_helpButton = nullptr;
-    QPointer<QPushButton> m_completeButton;
-    QPointer<QPushButton> m_closeButton;
+    QPointer<CustomFirstButtonInHelperMessage> m_completeButton;
+    QPointer<CustomSecondButtonInHelperMessage> m_closeButton;
 };

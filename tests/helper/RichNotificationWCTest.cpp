@@ -19,6 +19,7 @@
 #include "support/ProgramImages.h"
 #include "support/TempRoot.h"
 #include "tracking/WatcherMessage.h"
+#include "ui-kit/CustomButtonClasses.h"
 
 namespace {
 
@@ -116,6 +117,32 @@ TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// The two buttons are the kit's pair for this window: side by side at one
+// height, "Close" first, each drawn on its own artwork (the accepting one
+// blue under a white title, the closing one white with a blue title).
+TEST_F(RichNotificationWCTest, TheButtonsAreTheKitPairOfTheNotification) {
+    useProgramBundleWithImages(m_root);
+    auto controller = RichNotificationWC::create();
+    platform::Bundle::setMainBundleForTesting(nullptr);
+    QWidget* window = controller->window();
+    window->show();
+    auto* complete = window->findChild<CustomFirstButtonInHelperMessage*>("completeUninstallButton");
+    auto* close = window->findChild<CustomSecondButtonInHelperMessage*>("closeButton");
+    ASSERT_TRUE(complete && close);
+    EXPECT_EQ(complete->title(), "Complete Uninstall");
+    EXPECT_EQ(close->title(), "Close");
+    EXPECT_EQ(complete->geometry().top(), close->geometry().top());
+    EXPECT_EQ(complete->height(), close->height());
+    EXPECT_LT(close->geometry().right(), complete->geometry().left());
+
+    // The artwork's colour at the middle of the left edge, clear of the title.
+    auto fill = [](QWidget* button) { return button->grab().toImage().pixelColor(4, button->height() / 2); };
+    const QColor blue = fill(complete), white = fill(close);
+    EXPECT_GT(blue.blue(), blue.red() + 60) << blue.name().toStdString();
+    EXPECT_GT(white.lightness(), 230) << white.name().toStdString();
+    EXPECT_NE(complete->alternateImage(), complete->image());
+}
+
 // The help button shows its drawn artwork, the pressed one while held.
 TEST_F(RichNotificationWCTest, TheHelpButtonShowsItsArtwork) {
     useProgramBundleWithImages(m_root);
@@ -151,13 +178,14 @@ TEST_F(RichNotificationWCTest, TheButtonsFitTheWindowWithAnyFont) {
         }
         auto controller = RichNotificationWC::create();
         QWidget* window = controller->window();
-        window->layout()->activate();
+        window->show();  // lays the buttons out
         EXPECT_GE(window->width(), RichNotificationWindow::kSize.width());
         EXPECT_GE(window->height(), RichNotificationWindow::kSize.height());
-        for (QPushButton* button : {controller->completeUninstallButton(), controller->closeButton()}) {
+        for (CustomButton* button : {static_cast<CustomButton*>(controller->completeUninstallButton()),
+                                     static_cast<CustomButton*>(controller->closeButton())}) {
             const QRect frame(button->mapTo(window, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(window->rect().contains(frame)) << button->text().toStdString();
-            EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+            EXPECT_TRUE(window->rect().contains(frame)) << button->title();
+            EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(QString::fromStdString(button->title())));
         }
     }
     QApplication::setFont(before);
