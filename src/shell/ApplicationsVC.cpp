@@ -21,6 +21,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
 #include "ui-kit/SplitViewWithDivider.h"
+#include "ui-kit/ViewMasks.h"
 
 namespace {
 
@@ -86,16 +87,19 @@ QWidget* ApplicationsVC::view() {
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setSizes({kListPaneWidth, 1000 - kListPaneWidth});
-    // Applications dropped over the list or the right-hand panel, with the
-    // overlay of an accepted drag lying over both.
-    m_dropView = new DropAppToUninstallView(m_view, this);
-    m_dropView->setGeometry(m_splitView->geometry());
-    m_dropView->show();
-    auto* dropTarget = new DropAppToUninstallTarget(m_splitView);
-    dropTarget->setOverlay(m_dropView);
     m_view->installEventFilter(this);
     awakeFromNib();
     layoutSubviews();
+    // Applications dropped over the list or the right-hand panel, with the
+    // overlay of an accepted drag lying over both: made on the laid-out
+    // split view's frame, on top of the content, and from then on following
+    // every change of the content's size by its masks.
+    m_dropView = new DropAppToUninstallView(m_view, this);
+    m_dropView->setGeometry(m_splitView->geometry());
+    applyAllMasks(m_dropView);
+    m_dropView->show();
+    auto* dropTarget = new DropAppToUninstallTarget(m_splitView);
+    dropTarget->setOverlay(m_dropView);
     return m_view;
 }
 
@@ -187,7 +191,6 @@ void ApplicationsVC::layoutSubviews() {
     const QRect split(0, splitViewTopConstraint, width, std::max(0, height - splitViewTopConstraint - kBottomBarHeight));
     m_splitView->setGeometry(split);
     if (m_wrapper) m_wrapper->setGeometry(split);
-    if (m_dropView) m_dropView->setGeometry(split);
     if (m_toolBarVC) m_toolBarVC->view()->setGeometry(0, 0, width, kToolBarHeight);
     if (m_bottomBarVC) m_bottomBarVC->view()->setGeometry(0, height - kBottomBarHeight, width, kBottomBarHeight);
     if (m_clipView) m_clipView->setGeometry(0, splitViewTopConstraint, width, height - splitViewTopConstraint);

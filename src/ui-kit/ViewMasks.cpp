@@ -10,6 +10,15 @@
 namespace {
 
 const char* const kMaskProperty = "brisqoAutoresizingMask";
+// The container size and the frame a masked view last had together: a
+// container resized while hidden reports no old size when it is shown.
+const char* const kBasisSizeProperty = "brisqoAutoresizingBasisSize";
+const char* const kBasisFrameProperty = "brisqoAutoresizingBasisFrame";
+
+void recordBasis(QWidget* view, QSize containerSize) {
+    view->setProperty(kBasisSizeProperty, containerSize);
+    view->setProperty(kBasisFrameProperty, view->geometry());
+}
 
 // Shares `delta` among the parts whose flag is set; answers whether any was.
 bool distribute(std::array<double, 3>& parts, const std::array<bool, 3>& flexible, double delta) {
@@ -35,13 +44,22 @@ public:
         if (event->type() != QEvent::Resize) return false;
         auto* container = qobject_cast<QWidget*>(watched);
         const auto* resize = static_cast<QResizeEvent*>(event);
-        const QSize oldSize = resize->oldSize();
-        if (!container || !oldSize.isValid()) return false;
+        if (!container) return false;
         for (QObject* child : container->children()) {
             auto* view = qobject_cast<QWidget*>(child);
             if (!view || view->isWindow()) continue;
             const uint32_t mask = autoresizingMask(view);
-            if (mask != kViewNotSizable) follow(view, mask, oldSize, resize->size());
+            if (mask == kViewNotSizable) continue;
+            QSize oldSize = resize->oldSize();
+            if (!oldSize.isValid()) {
+                // Resized while hidden: Qt gives the size change only now,
+                // without the old size. A view still where it was put follows
+                // from the size it was put at; one placed since is left alone.
+                if (view->geometry() == view->property(kBasisFrameProperty).toRect())
+                    oldSize = view->property(kBasisSizeProperty).toSize();
+            }
+            if (oldSize.isValid()) follow(view, mask, oldSize, resize->size());
+            recordBasis(view, resize->size());
         }
         return false;
     }
@@ -80,7 +98,9 @@ uint32_t autoresizingMask(const QWidget* view) {
 void setAutoresizingMask(QWidget* view, uint32_t mask) {
     if (!view) return;
     view->setProperty(kMaskProperty, mask);
-    if (mask != kViewNotSizable) watchContainer(view);
+    if (mask == kViewNotSizable) return;
+    watchContainer(view);
+    if (QWidget* container = view->parentWidget()) recordBasis(view, container->size());
 }
 
 void setAutoresizingBitToValue(QWidget* view, uint32_t bit, bool value) {

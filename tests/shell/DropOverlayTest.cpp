@@ -9,6 +9,7 @@
 #include "MainContentFakes.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/DropAppToUninstallView.h"
+#include "ui-kit/ViewMasks.h"
 #include "ui-kit/WidgetAnimations.h"
 
 namespace {
@@ -87,6 +88,24 @@ TEST_F(DropOverlayTest, OnlyAnAcceptedDragShowsTheOverlayAndItGoesWhenTheDragLea
     EXPECT_EQ(overlay(), nullptr);
     ASSERT_EQ(coordinator->uninstallRequests.size(), 1u);
     EXPECT_EQ(coordinator->uninstallRequests[0], std::vector<std::string>{"/Applications/Editor.app"});
+}
+
+// The drop view lies over the split view at every size of the content, by
+// its masks alone: also after a resize while the content was not yet shown,
+// which is how a window first lays its content out.
+TEST_F(DropOverlayTest, TheDropViewFollowsEveryChangeOfTheContentSize) {
+    DropAppToUninstallView* view = controller.dropView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(autoresizingMask(view), uint32_t(kViewWidthSizable | kViewHeightSizable));
+    QWidget* content = controller.view();
+    ASSERT_FALSE(content->isVisible());
+    content->resize(1200, 800);
+    content->show();
+    EXPECT_EQ(view->geometry(), controller.m_splitView->geometry());
+    for (QSize size : {QSize(900, 600), QSize(1400, 900)}) {
+        content->resize(size);
+        EXPECT_EQ(view->geometry(), controller.m_splitView->geometry()) << size.width();
+    }
 }
 
 TEST_F(DropOverlayTest, AnOnboardingOverlayKeepsTheDropOverlayAwayButTheDropIsTaken) {

@@ -107,6 +107,29 @@ TEST_F(DrawingViewsTest, ChildrenFollowTheirContainerByTheirBits) {
     EXPECT_EQ(rightAligned->geometry(), QRect(350, 10, 40, 30));
 }
 
+// A window lays its content out before showing it, while the content is
+// hidden: the size change then arrives without its old size. A view the
+// masks alone place still follows it; one placed again since is left where
+// it was put.
+TEST_F(DrawingViewsTest, AResizeWhileTheContainerIsHiddenIsFollowedOnShowing) {
+    QWidget container;
+    container.resize(300, 200);
+    auto* filling = new QWidget(&container);
+    filling->setGeometry(10, 20, 100, 50);
+    applyAllMasks(filling);
+    auto* placed = new QWidget(&container);
+    placed->setGeometry(0, 0, 300, 200);
+    applyAllMasks(placed);
+    container.resize(350, 230);
+    container.resize(400, 260);
+    placed->setGeometry(0, 0, 400, 260);
+    container.show();
+    EXPECT_EQ(filling->geometry(), QRect(10, 20, 200, 110));
+    EXPECT_EQ(placed->geometry(), QRect(0, 0, 400, 260));
+    container.resize(300, 200);
+    EXPECT_EQ(filling->geometry(), QRect(10, 20, 100, 50));
+}
+
 TEST_F(DrawingViewsTest, ACellScrolledOutOfItsViewportIsNotHovered) {
     ScrolledCell<QWidget> list(300);
     QWidget* cell = list.cell;
