@@ -1,14 +1,14 @@
 #include "lists/AppsListFilterController.h"
 
 #include <QMenu>
-#include <QPushButton>
 
 #include "lists/AppsListSortController.h"
 #include "lists/AppsListVC.h"
 #include "strings/AppsListLocalizable.h"
+#include "ui-kit/CustomButton.h"
 #include "ui-kit/PlainText.h"
 
-AppsListFilterController::AppsListFilterController(AppsListVC* delegate, QPushButton* filterButton)
+AppsListFilterController::AppsListFilterController(AppsListVC* delegate, CustomButton* filterButton)
     : m_delegate(delegate), m_filterButton(filterButton), m_filterMenu(new QMenu) {}
 
 AppsListFilterController::~AppsListFilterController() { delete m_filterMenu; }
@@ -38,13 +38,13 @@ void AppsListFilterController::setFilterState(int64_t filterState) {
 }
 
 void AppsListFilterController::setCurrentCategoryFilterState(int64_t filterState) {
-    if (m_filterButton) m_filterButton->setText(mnemonicSafeText(localizedNameOfFilter(filterState)));
+    if (m_filterButton) m_filterButton->setTitle(localizedNameOfFilter(filterState));
     if (m_delegate) m_delegate->setFilterState(filterState);
 }
 
 void AppsListFilterController::updateFilterButtonTitle() {
     if (m_filterButton && m_delegate)
-        m_filterButton->setText(mnemonicSafeText(localizedNameOfFilter(m_delegate->filterState())));
+        m_filterButton->setTitle(localizedNameOfFilter(m_delegate->filterState()));
 }
 
 std::string AppsListFilterController::localizedNameOfFilter(int64_t filterState) const {

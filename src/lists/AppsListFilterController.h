@@ -7,7 +7,7 @@
 
 class AppsListVC;
 class QMenu;
-class QPushButton;
+class CustomButton;
 
 // The filter button's menu above the applications list: all entries, the
 // large and old ones, and, while something is ticked, the ticked ones. The
@@ -16,7 +16,7 @@ class QPushButton;
 class AppsListFilterController : public QObject {
     Q_OBJECT
 public:
-    AppsListFilterController(AppsListVC* delegate, QPushButton* filterButton);
+    AppsListFilterController(AppsListVC* delegate, CustomButton* filterButton);
     ~AppsListFilterController() override;
 
     QMenu* filterMenu() const { return m_filterMenu; }
@@ -32,6 +32,6 @@ public:
 
 private:
     QPointer<AppsListVC> m_delegate;
-    QPointer<QPushButton> m_filterButton;
+    QPointer<CustomButton> m_filterButton;
     QMenu* m_filterMenu;
 };

@@ -1,12 +1,12 @@
 #include "lists/AppsListSortController.h"
 
 #include <QMenu>
-#include <QPushButton>
 
 #include "catalogue/AppsList.h"
 #include "foundation/ConstStrings.h"
 #include "lists/AppsListVC.h"
 #include "strings/AppsListLocalizable.h"
+#include "ui-kit/CustomButton.h"
 
 void popUpMenuUnderButton(QMenu* menu, QWidget* button) {
     if (!menu) return;
@@ -14,7 +14,7 @@ void popUpMenuUnderButton(QMenu* menu, QWidget* button) {
     menu->popup(at);
 }
 
-AppsListSortController::AppsListSortController(AppsListVC* delegate, QPushButton* sortButton)
+AppsListSortController::AppsListSortController(AppsListVC* delegate, CustomButton* sortButton)
     : m_delegate(delegate), m_sortButton(sortButton) {
     updateSortButtonTitle();
 }
@@ -66,8 +66,7 @@ void AppsListSortController::tryToSetSortType(int64_t sortType) {
 void AppsListSortController::updateSortButtonTitle() {
     if (!m_sortButton || !m_delegate) return;
     // The no-break space keeps the arrow image clear of the text.
-    m_sortButton->setText(QString::fromStdString(sortButtonTitleForSort(m_delegate->currentSortTypeForSortMenu())) +
-                          QChar(0x00A0));
+    m_sortButton->setTitle(sortButtonTitleForSort(m_delegate->currentSortTypeForSortMenu()) + "\u00A0");
 }
 
 std::string AppsListSortController::sortButtonTitleForSort(int64_t sortType) {

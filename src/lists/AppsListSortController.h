@@ -8,7 +8,7 @@
 class AppsListVC;
 class QAction;
 class QMenu;
-class QPushButton;
+class CustomButton;
 class QWidget;
 
 // The sort button's menu above the applications list. Built once; every
@@ -18,7 +18,7 @@ class QWidget;
 class AppsListSortController : public QObject {
     Q_OBJECT
 public:
-    AppsListSortController(AppsListVC* delegate, QPushButton* sortButton);
+    AppsListSortController(AppsListVC* delegate, CustomButton* sortButton);
     ~AppsListSortController() override;
 
     // Nothing until the first showing.
@@ -36,7 +36,7 @@ private:
     void addSortMenuItemWithType(int64_t sortType);
 
     QPointer<AppsListVC> m_delegate;
-    QPointer<QPushButton> m_sortButton;
+    QPointer<CustomButton> m_sortButton;
     QMenu* m_sortMenu = nullptr;
     QAction* m_newestSortMenuItem = nullptr;
     QAction* m_newestSortMenuItemSeparator = nullptr;

@@ -43,6 +43,7 @@
 #include "strings/AppsListLocalizable.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ColoredView.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/SpinningProgressIndicator.h"
 #include "ui-kit/UIAccessibilityID.h"
 
@@ -95,12 +96,18 @@ QWidget* AppsListVC::view() {
     m_view->setObjectName(QStringLiteral("AppsListVC"));
     m_switchViewContainer = new QWidget(m_view);
     m_switchViewContainer->setObjectName(QStringLiteral("m_switchViewContainer"));
-    filterButton = new QPushButton(m_view);
+    filterButton = new AppsListFilterCustomButton(m_view);
     filterButton->setObjectName(QStringLiteral("filterButton"));
-    filterButton->setFlat(true);
-    sortButton = new QPushButton(m_view);
+    // The sort button beside it takes the filter button's look, so the two
+    // titles of the row share one font, colour and baseline.
+    sortButton = new CustomButton(m_view);
     sortButton->setObjectName(QStringLiteral("sortButton"));
-    sortButton->setFlat(true);
+    for (CustomButton* button : {static_cast<CustomButton*>(filterButton), sortButton}) {
+        button->setFont(AppsListFilterCustomButton::titleFont());
+        button->setAlignment(TextAlignment::center);
+        button->awakeFromNib();
+    }
+    sortButton->applyStyleModifier(*AppsListFilterCustomButton::sharedModifier());
     m_sortByImageView = new QLabel(m_view);
     m_sortByImageView->setObjectName(QStringLiteral("m_sortByImageView"));
     // A spinning indicator: a busy bar this small draws as a bare coloured
@@ -196,8 +203,8 @@ void AppsListVC::awakeFromNib() {
     m_sortController->setParent(this);
     m_contextMenuController = new AppsListContextMenuController(this);
     m_contextMenuController->setParent(this);
-    connect(filterButton, &QPushButton::clicked, this, &AppsListVC::filterButtonPressed);
-    connect(sortButton, &QPushButton::clicked, this, &AppsListVC::sortByPressed);
+    connect(filterButton, &QAbstractButton::clicked, this, &AppsListVC::filterButtonPressed);
+    connect(sortButton, &QAbstractButton::clicked, this, &AppsListVC::sortByPressed);
     updateSortButtonTitle();
     updateFilterButtonTitle();
 

@@ -36,6 +36,8 @@ class QLabel;
 class QLineEdit;
 class SpinningProgressIndicator;
 class QPushButton;
+class AppsListFilterCustomButton;
+class CustomButton;
 class QWidget;
 
 // The controller of the main window's left pane: the category switch, the
@@ -212,9 +214,9 @@ public:
     QPushButton* m_clearSearchTextButton = nullptr;
     SpinningProgressIndicator* m_progressIndicator = nullptr;
     QWidget* m_switchViewContainer = nullptr;
-    QPushButton* sortButton = nullptr;
+    CustomButton* sortButton = nullptr;
     QLabel* m_sortByImageView = nullptr;
-    QPushButton* filterButton = nullptr;
+    AppsListFilterCustomButton* filterButton = nullptr;
     AppsListOutlineView* appContainersOutlineView = nullptr;
     ColoredView* searchSeparator = nullptr;
     int searchBarHeight = 0;

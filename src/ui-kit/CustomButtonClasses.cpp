@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui-kit/CustomButtonStyleDefaultModifier.h"
+#include "ui-kit/FontsFactory.h"
 
 namespace {
 
@@ -161,6 +162,10 @@ std::shared_ptr<const CustomButtonStyleModifier> AppsListFilterCustomButton::sha
 
 std::shared_ptr<const CustomButtonStyleModifier> AppsListFilterCustomButton::styleModifier() const {
     return sharedModifier();
+}
+
+QFont AppsListFilterCustomButton::titleFont() {
+    return FontsFactory::fontWithNameSize(FontsFactory::FontName::openSans, 14);
 }
 
 std::shared_ptr<const CustomButtonStyleModifier> BackToScanResultsCustomButton::sharedModifier() {

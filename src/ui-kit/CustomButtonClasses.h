@@ -164,6 +164,9 @@ public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+    // The font the lists lay their filter (and sort) titles out with; the
+    // catalogue look sets none.
+    static QFont titleFont();
 };
 
 class BackToScanResultsCustomButton : public CustomButton {

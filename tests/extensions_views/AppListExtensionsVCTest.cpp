@@ -48,7 +48,7 @@ TEST_F(AppListExtensionsVCTest, StartUpShowsGroupZeroSelectedWithTheStoredFilter
     EXPECT_EQ(vc->selectedRow(), 0);
     EXPECT_EQ(vc->model()->rowCount(), groups->count() + 1);
     EXPECT_EQ(listedGroups(*vc), groups->items());
-    EXPECT_EQ(vc->filterButton()->text(), "User Extensions");
+    EXPECT_EQ(vc->filterButton()->title(), "User Extensions");
     EXPECT_EQ(coreTitle(*vc), "Show Core Extensions");
 
     // Only group rows can be selected.
@@ -81,7 +81,7 @@ TEST_F(AppListExtensionsVCTest, AStoredAllExtensionsFilterIsAppliedAtStartUp) {
     UserDefaultsSettings::GetInstance().setExtItemsFilterType(1);
     auto vc = makeList();
     EXPECT_EQ(vc->filterType(), 1);
-    EXPECT_EQ(vc->filterButton()->text(), "All Extensions");
+    EXPECT_EQ(vc->filterButton()->title(), "All Extensions");
     EXPECT_EQ(coreTitle(*vc), "Hide Core Extensions");
 }
 
@@ -130,7 +130,7 @@ TEST_F(AppListExtensionsVCTest, ShowingTheCoreGroupsAsksOnceTheUserTicksTheBoxAn
     EXPECT_EQ(presenter().shown[0].window, vc->window());
     EXPECT_EQ(listedGroups(*vc), userGroups);
     EXPECT_EQ(vc->filterType(), 0);
-    EXPECT_EQ(vc->filterButton()->text(), "User Extensions");
+    EXPECT_EQ(vc->filterButton()->title(), "User Extensions");
     EXPECT_FALSE(UserDefaultsSettings::GetInstance().dontShowCoreExtensionsAlertDialog());
     EXPECT_FALSE(UserDefaultsSettings::GetInstance().shownCoreExtensions());
 
@@ -141,7 +141,7 @@ TEST_F(AppListExtensionsVCTest, ShowingTheCoreGroupsAsksOnceTheUserTicksTheBoxAn
     ASSERT_EQ(presenter().shown.size(), 2u);
     EXPECT_EQ(groups->count(), 5);
     EXPECT_EQ(listedGroups(*vc), groups->items());
-    EXPECT_EQ(vc->filterButton()->text(), "All Extensions");
+    EXPECT_EQ(vc->filterButton()->title(), "All Extensions");
     EXPECT_EQ(coreTitle(*vc), "Hide Core Extensions");
     EXPECT_EQ(UserDefaultsSettings::GetInstance().extItemsFilterType(), 1);
     EXPECT_TRUE(UserDefaultsSettings::GetInstance().dontShowCoreExtensionsAlertDialog());
@@ -159,7 +159,7 @@ TEST_F(AppListExtensionsVCTest, ShowingTheCoreGroupsAsksOnceTheUserTicksTheBoxAn
         if (cycle == 0) vc->coreGroupsCell()->button()->click();
         else userEntry->trigger();
         EXPECT_EQ(listedGroups(*vc), userGroups);
-        EXPECT_EQ(vc->filterButton()->text(), "User Extensions");
+        EXPECT_EQ(vc->filterButton()->title(), "User Extensions");
         EXPECT_EQ(coreTitle(*vc), "Show Core Extensions");
         EXPECT_FALSE(UserDefaultsSettings::GetInstance().shownCoreExtensions());
         EXPECT_EQ(UserDefaultsSettings::GetInstance().extItemsFilterType(), 0);
@@ -167,7 +167,7 @@ TEST_F(AppListExtensionsVCTest, ShowingTheCoreGroupsAsksOnceTheUserTicksTheBoxAn
         if (cycle == 0) vc->coreGroupsCell()->button()->click();
         else allEntry->trigger();
         EXPECT_EQ(groups->count(), 5);
-        EXPECT_EQ(vc->filterButton()->text(), "All Extensions");
+        EXPECT_EQ(vc->filterButton()->title(), "All Extensions");
         EXPECT_EQ(coreTitle(*vc), "Hide Core Extensions");
     }
     EXPECT_EQ(presenter().shown.size(), 2u);

@@ -9,6 +9,7 @@
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "lists/AppsListFilterController.h"
 #include "lists/AppsListSortController.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(AppsListMenusTest, TheFilterMenuOffersSelectedOnlyWhileSomethingIsTicked)
     app->dependenciesContainer()->setSelection(true);
     vc->filterController()->setFilterState(2);
     EXPECT_EQ(vc->filterState(), 2);
-    EXPECT_EQ(vc->filterButton->text().toStdString(), "Selected");
+    EXPECT_EQ(vc->filterButton->title(), "Selected");
     EXPECT_EQ(openFilterMenu(), (V{"All Applications", "Large & Old", "*Selected"}));
 
     app->dependenciesContainer()->setSelection(false);
@@ -89,7 +90,7 @@ TEST_F(AppsListMenusTest, TheFilterMenuOffersSelectedOnlyWhileSomethingIsTicked)
     EXPECT_EQ(openFilterMenu(), (V{"*All Remains", "Large & Old"}));
     action(vc->filterController()->filterMenu(), "Large & Old")->trigger();
     EXPECT_EQ(vc->filterState(), 1);
-    EXPECT_EQ(shown(vc->filterButton->text()), "Large & Old");
+    EXPECT_EQ(vc->filterButton->title(), "Large & Old");
 }
 
 TEST_F(AppsListMenusTest, NewestIsOfferedOnTheRemainsScreenOnlyAndIsNeverStored) {
@@ -106,11 +107,11 @@ TEST_F(AppsListMenusTest, NewestIsOfferedOnTheRemainsScreenOnlyAndIsNeverStored)
         return out;
     };
     EXPECT_EQ(openSortMenu(), marked("Name: A to Z"));  // the first order a user sees
-    EXPECT_EQ(vc->sortButton->text().toStdString(), "Sort by Name\u00A0");
+    EXPECT_EQ(vc->sortButton->title(), "Sort by Name\u00A0");
 
     action(vc->sortController()->sortMenu(), "Size: Small to Large")->trigger();
     EXPECT_EQ(storedSort(), "1");
-    EXPECT_EQ(vc->sortButton->text().toStdString(), "Sort by Size\u00A0");
+    EXPECT_EQ(vc->sortButton->title(), "Sort by Size\u00A0");
 
     show(1);  // one order for both lists
     EXPECT_EQ(openSortMenu(), marked("Size: Small to Large"));
@@ -124,7 +125,7 @@ TEST_F(AppsListMenusTest, NewestIsOfferedOnTheRemainsScreenOnlyAndIsNeverStored)
 
     action(vc->sortController()->sortMenu(), "Newest")->trigger();
     EXPECT_EQ(vc->currentSortTypeForSortMenu(), 7);
-    EXPECT_EQ(vc->sortButton->text().toStdString(), "Sort by Newest\u00A0");
+    EXPECT_EQ(vc->sortButton->title(), "Sort by Newest\u00A0");
     EXPECT_EQ(storedSort(), "1");  // unchanged
     EXPECT_EQ(openSortMenu()[0], "*Newest");
 

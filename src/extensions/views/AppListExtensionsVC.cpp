@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QPushButton>
 #include <QTableView>
 #include <algorithm>
 
@@ -20,7 +19,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ColoredAlert.h"
-#include "ui-kit/FontsFactory.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/PlainText.h"
 
 namespace {
@@ -81,13 +80,14 @@ AppListExtensionsVC::AppListExtensionsVC(ApplicationsVCInterface* controller, st
 
     m_filterBar = new QWidget(this);
     m_filterBar->setObjectName(QStringLiteral("filterBar"));
-    m_filterButton = new QPushButton(m_filterBar);
+    // The same look as the applications list's filter button, which this
+    // list takes the place of.
+    m_filterButton = new AppsListFilterCustomButton(m_filterBar);
     m_filterButton->setObjectName(QStringLiteral("filterButton"));
-    m_filterButton->setFlat(true);
-    m_filterButton->setFont(FontsFactory::fontWithNameSize(FontsFactory::FontName::openSans, 12));
-    m_filterButton->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: %1; }")
-                                      .arg(commonTextColor().toQColor().name()));
-    connect(m_filterButton, &QPushButton::clicked, this, [this] { filterButtonPressed(); });
+    m_filterButton->setFont(AppsListFilterCustomButton::titleFont());
+    m_filterButton->setAlignment(TextAlignment::left);
+    m_filterButton->awakeFromNib();
+    connect(m_filterButton, &QAbstractButton::clicked, this, [this] { filterButtonPressed(); });
     m_filterSeparator = new QWidget(this);
     m_filterSeparator->setObjectName(QStringLiteral("filterSeparator"));
     m_filterSeparator->setAutoFillBackground(true);
@@ -381,7 +381,7 @@ void AppListExtensionsVC::showCoreGroups() {
 void AppListExtensionsVC::applyFilter(int filter) {
     UserDefaultsSettings::GetInstance().setExtItemsFilterType(filter);
     m_filterType = filter;
-    m_filterButton->setText(mnemonicSafeText(localizedNameOfFilterType(filter)));
+    m_filterButton->setTitle(localizedNameOfFilterType(filter));
     // The core-groups row's title follows the stored filter.
     if (auto* cell = coreGroupsCell()) cell->updateButtonTitle();
 }

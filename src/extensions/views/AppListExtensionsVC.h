@@ -15,7 +15,7 @@ class ExtGroups;
 class GenericExtGroup;
 class QAction;
 class QMenu;
-class QPushButton;
+class AppsListFilterCustomButton;
 class QTableView;
 class ShowCoreExtCellView;
 
@@ -106,7 +106,7 @@ public:
 
     // The pieces, for the list's owner and for tests.
     QTableView* tableView() const { return m_tableView; }
-    QPushButton* filterButton() const { return m_filterButton; }
+    AppsListFilterCustomButton* filterButton() const { return m_filterButton; }
     AppListExtensionsModel* model() const { return m_model; }
     const std::shared_ptr<ExtGroups>& extGroups() const { return m_extGroups; }
     AppListExtensionsCellView* cellAtRow(int row) const;
@@ -126,7 +126,7 @@ private:
     WeakDelegate<ApplicationsVCInterface> m_controller;
     std::shared_ptr<ExtGroups> m_extGroups;
     QPointer<QWidget> m_filterBar;
-    QPushButton* m_filterButton = nullptr;
+    AppsListFilterCustomButton* m_filterButton = nullptr;
     QWidget* m_filterSeparator = nullptr;
     QTableView* m_tableView = nullptr;
     AppListExtensionsModel* m_model = nullptr;
