@@ -47,13 +47,21 @@ std::shared_ptr<const CustomButtonStyleModifier> CustomCheckboxInSelectedFiles::
     return sharedModifier();
 }
 
-void CustomCheckboxInSelectedFiles::paintLeadingIndicator(QPainter& painter, const QRect& area) {
+namespace {
+// The box of a check box button, centred in the height of its area.
+void paintCheckBox(QPainter& painter, const QRect& area, const QAbstractButton& button) {
+    constexpr int side = CustomCheckboxInSelectedFiles::kBoxSide;
     QStyleOptionButton option;
-    option.initFrom(this);
-    option.rect = QRect(area.left(), area.top() + (area.height() - kBoxSide) / 2, kBoxSide, kBoxSide);
-    option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
-    if (isDown()) option.state |= QStyle::State_Sunken;
-    QWidget::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    option.initFrom(&button);
+    option.rect = QRect(area.left(), area.top() + (area.height() - side) / 2, side, side);
+    option.state |= button.isChecked() ? QStyle::State_On : QStyle::State_Off;
+    if (button.isDown()) option.state |= QStyle::State_Sunken;
+    button.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, &button);
+}
+}  // namespace
+
+void CustomCheckboxInSelectedFiles::paintLeadingIndicator(QPainter& painter, const QRect& area) {
+    paintCheckBox(painter, area, *this);
 }
 
 std::shared_ptr<const CustomButtonStyleModifier> CustomRemoveButtonInBottomBar::sharedModifier() {
@@ -108,6 +116,10 @@ std::shared_ptr<const CustomButtonStyleModifier> SupportDialogCheckbox::sharedMo
 
 std::shared_ptr<const CustomButtonStyleModifier> SupportDialogCheckbox::styleModifier() const {
     return sharedModifier();
+}
+
+void SupportDialogCheckbox::paintLeadingIndicator(QPainter& painter, const QRect& area) {
+    paintCheckBox(painter, area, *this);
 }
 
 std::shared_ptr<const CustomButtonStyleModifier> ConfirmAccessToHomeFolderButton::sharedModifier() {

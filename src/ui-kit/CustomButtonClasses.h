@@ -82,12 +82,19 @@ public:
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
 };
 
+// The same check box, box and all, with the support dialog's look.
 class SupportDialogCheckbox : public CustomButton {
     Q_OBJECT
 public:
     using CustomButton::CustomButton;
     std::shared_ptr<const CustomButtonStyleModifier> styleModifier() const override;
     static std::shared_ptr<const CustomButtonStyleModifier> sharedModifier();
+
+protected:
+    int leadingIndicatorWidth() const override {
+        return CustomCheckboxInSelectedFiles::kBoxSide + CustomCheckboxInSelectedFiles::kBoxGap;
+    }
+    void paintLeadingIndicator(QPainter& painter, const QRect& area) override;
 };
 
 class ConfirmAccessToHomeFolderButton : public CustomButton {

@@ -141,8 +141,13 @@ TEST_F(ConsentAndSupportTest, TheSupportDraftCarriesTheSignatureAndTheStoredAtta
     image.save(QString::fromLatin1(BRISQO_GRAB_DIR) + "/support.png");
     EXPECT_EQ(image.size(), dialog->window()->size() * image.devicePixelRatio());
     EXPECT_GT(inkedPixels(image), 200);
-    // Without a stored choice the report is attached.
+    // Without a stored choice the report is attached. The check box is the
+    // kit's: its box drawn before the title.
     EXPECT_TRUE(dialog->attachmentCheckbox()->isChecked());
+    auto* box = dialog->window()->findChild<SupportDialogCheckbox*>("attachmentCheckbox");
+    ASSERT_EQ(box, dialog->attachmentCheckbox());
+    EXPECT_EQ(box->title(), "Attach profile report to help us resolve the issue ASAP");
+    EXPECT_GT(inkedPixels(box->grab().toImage().copy(0, 0, CustomCheckboxInSelectedFiles::kBoxSide, box->height())), 4);
     setVersions("4.1", "512");
     dialog->textView()->setPlainText("It hangs.");
     dialog->sendButton()->click();

@@ -2,7 +2,6 @@
 
 #include "promotions/views/WindowPlacement.h"
 
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -57,8 +56,9 @@ SupportDialogWC::SupportDialogWC() {
     message->setFixedHeight(66);  // three lines of the 14-point text
     m_textView = new QPlainTextEdit(m_window);
     m_textView->setObjectName(QStringLiteral("textView"));
-    m_attachmentCheckbox = new QCheckBox(m_window);
+    m_attachmentCheckbox = new SupportDialogCheckbox(m_window);
     m_attachmentCheckbox->setObjectName(QStringLiteral("attachmentCheckbox"));
+    m_attachmentCheckbox->setCheckable(true);
     m_closeDialogButton = new SupportDialogCustomButton(m_window);
     m_closeDialogButton->setObjectName(QStringLiteral("closeDialogButton"));
     m_sendButton = new SupportDialogCustomButton(m_window);
@@ -79,7 +79,7 @@ SupportDialogWC::SupportDialogWC() {
 
     connect(m_sendButton, &QAbstractButton::clicked, this, &SupportDialogWC::sendButtonPressed);
     connect(m_closeDialogButton, &QAbstractButton::clicked, this, &SupportDialogWC::closeByShortcut);
-    connect(m_attachmentCheckbox, &QCheckBox::clicked, this, &SupportDialogWC::checkboxClick);
+    connect(m_attachmentCheckbox, &QAbstractButton::clicked, this, &SupportDialogWC::checkboxClick);
     auto* close = new QShortcut(QKeySequence::Close, m_window);
     connect(close, &QShortcut::activated, this, &SupportDialogWC::closeByShortcut);
     windowDidLoad();
@@ -96,11 +96,12 @@ void SupportDialogWC::windowDidLoad() {
     bridge.setFontForTag(FontsFactory::fontWithNameSize(FontsFactory::FontName::helveticaNeue, 14), tag);
     bridge.setForegroundColorForTag(Color::black(), tag);
     message->setText(bridge.convertString(TagoraBridge::prepareString(L::message())));
-    m_attachmentCheckbox->setText(qs(L::checkboxTitle()));
+    m_attachmentCheckbox->setTitle(L::checkboxTitle());
     m_sendButton->setTitle(L::sendButtonTitle());
     m_closeDialogButton->setTitle(L::closeButtonTitle());
     m_sendButton->awakeFromNib();
     m_closeDialogButton->awakeFromNib();
+    m_attachmentCheckbox->awakeFromNib();
     m_attachmentCheckbox->setChecked(isNeedToAttachProfileReport());
     m_window->setAutoFillBackground(true);
     QPalette palette = m_window->palette();

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QWidget>
 
-class QCheckBox;
+class SupportDialogCheckbox;
 class QPlainTextEdit;
 class QVTextViewContainer;
 class SupportDialogCustomButton;
@@ -26,7 +26,7 @@ public:
 
     QWidget* window() const { return m_window; }
     QPlainTextEdit* textView() const { return m_textView; }
-    QCheckBox* attachmentCheckbox() const { return m_attachmentCheckbox; }
+    SupportDialogCheckbox* attachmentCheckbox() const { return m_attachmentCheckbox; }
     SupportDialogCustomButton* sendButton() const { return m_sendButton; }
     SupportDialogCustomButton* closeDialogButton() const { return m_closeDialogButton; }
 
@@ -40,7 +40,7 @@ private:
     QWidget* m_window;
     QPlainTextEdit* m_textView;
     QVTextViewContainer* message;
-    QCheckBox* m_attachmentCheckbox;
+    SupportDialogCheckbox* m_attachmentCheckbox;
     SupportDialogCustomButton* m_sendButton;
     SupportDialogCustomButton* m_closeDialogButton;
 };
