@@ -2,6 +2,7 @@
 
 #include "QtTestApp.h"
 #include <QApplication>
+#include <cstdlib>
 #include <QImage>
 #include <QLayout>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "foundation/MessageFolder.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/SimpleSizeCalculation.h"
+#include "helper/GrayTextButton.h"
 #include "helper/NotificationsManager.h"
 #include "helper/RichNotificationWC.h"
 #include "platform/Clock.h"
@@ -189,6 +191,33 @@ TEST_F(RichNotificationWCTest, TheButtonsFitTheWindowWithAnyFont) {
         }
     }
     QApplication::setFont(before);
+}
+
+// The grey title is drawn above the button's centre (a positive baseline
+// offset raises it) and keeps the fixed grey whatever the title becomes.
+TEST(GrayTextButton, DrawsItsTitleInTheGreyRaisedAboveTheCentre) {
+    qtTestApp();
+    GrayTextButton button(QStringLiteral("Close"));
+    button.setText(QStringLiteral("HHHH"));
+    button.resize(120, 40);
+    EXPECT_EQ(button.titleColor(), GrayTextButton::grayColor().toQColor());
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    button.render(&image);
+    const QColor grey = GrayTextButton::grayColor().toQColor();
+    const auto near = [&](QRgb p) {
+        return std::abs(qRed(p) - grey.red()) < 30 && std::abs(qGreen(p) - grey.green()) < 30 &&
+               std::abs(qBlue(p) - grey.blue()) < 30;
+    };
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 20; x < image.width() - 20; ++x)
+            if (near(image.pixel(x, y))) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "no pixel of the title is in the grey";
+    EXPECT_LT(top + bottom, image.height()) << "title rows " << top << "-" << bottom;
 }
 
 TEST(RichNotificationWindow, SitsAtTheTopRightOfTheScreen) {
