@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 
 namespace platform {
@@ -78,8 +79,14 @@ std::optional<Error> openAuthorities(const SecureDownloader::Options& options, U
     return std::nullopt;
 }
 
+// A quit does not wait for the network: the transfer under way is given up as
+// soon as the program quits, whatever it waits for (a name server that does
+// not answer keeps a lookup for seconds). Called about once a second at the
+// least, and during a lookup every quarter of a second.
+int giveUpWhenQuitting(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return isQuitting() ? 1 : 0; }
+
 // What every transfer shares: verified TLS, the authorities, the time limits,
-// and the answer into a bounded sink.
+// the answer into a bounded sink, and the end of the transfer at a quit.
 void setCommonOptions(CURL* h, const std::string& caFile, const SecureDownloader::Options& options, Sink& sink,
                       char* errorText) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -94,6 +101,11 @@ void setCommonOptions(CURL* h, const std::string& caFile, const SecureDownloader
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &giveUpWhenQuitting);
+    // A lookup given up is not waited for: its thread ends on its own when
+    // the resolver answers, or with the process.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
 }
 
 // Runs the transfer; an error when it failed or the answer outgrew its limit.

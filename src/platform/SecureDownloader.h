@@ -11,7 +11,8 @@
 // Loads a document over HTTPS with libcurl, synchronously (callers run it on
 // a background queue). Only https addresses are followed, for the first
 // request and every redirect; the server's certificate is verified; the
-// transfer is bounded in time and in size.
+// transfer is bounded in time and in size, and given up (an error) as soon as
+// the program quits, so that the quit never waits for the network.
 namespace platform {
 
 class SecureDownloader {
