@@ -23,6 +23,7 @@
 #include "leftovers/SizeCalculation.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
 #include "platform/Root.h"
 #include "settings/DiskAccessRestoreManager.h"
 
@@ -184,6 +185,9 @@ void AppsListManager::rescan() {
     m_bIsScanning = true;
     DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
     SizeCalculation::GetInstance().cancelAllCalculations();
+    // The scan's file search lists the whole tree: what it reads is kept for
+    // the sizes measured after the scan, until they are all measured.
+    platform::ListedFolders::startKeeping();
     AppDependencyItemGenerator::GetInstance().clearCache();
     prepareForScan();
     auto search = m_pSearch;

@@ -7,6 +7,7 @@
 #include "leftovers/SizeCalculation.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
 #include "platform/Root.h"
 
 std::shared_ptr<SizeCalculationTask> SizeCalculationTask::initWithWorkThread(std::shared_ptr<platform::DispatchQueue> queue) {
@@ -51,7 +52,12 @@ void SizeCalculationTask::calculateSizeOfItemWithDelegate(const std::shared_ptr<
         uint64_t size;
         if (isDir) {
             std::shared_ptr<SimpleFileTree> tree = isPackage ? nullptr : std::make_shared<SimpleFileTree>();
-            size = self->fastFolderSizeOfItemWithPathAndBuildFileTree(path, tree.get());
+            // A package is never entered by the file search: walked at once.
+            if (isPackage || !self->folderSizeFromKeptListings(path, tree.get(), size)) {
+                // Some folder below was not kept: walked whole, into a fresh tree.
+                if (tree) tree = std::make_shared<SimpleFileTree>();
+                size = self->fastFolderSizeOfItemWithPathAndBuildFileTree(path, tree.get());
+            }
             if (tree && !self->isCanceled()) data->setSubItems(tree);
         } else {
             size = sizeOfFileIsSymbolicLink(path, isSymLink);
@@ -87,6 +93,50 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
         if (isDir && platform::isPackageExtension(platform::pathExtension(entry->name))) packageLevel = entry->level;
     }
     return total;
+}
+
+bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, SimpleFileTree* tree, uint64_t& total) const {
+    auto first = platform::ListedFolders::take(path, [this] { return isCanceled() || platform::isQuitting(); });
+    if (!first) return false;
+    struct Folder {
+        std::string path;
+        std::vector<platform::ListedEntry> entries;
+        size_t next = 0;
+    };
+    // The same entries in the same order as the walk below: each folder's
+    // entries by name, a sub-folder's contents right after the sub-folder.
+    std::vector<Folder> stack;
+    stack.push_back(Folder{platform::normalizePath(path), std::move(*first)});
+    total = 0;
+    int packageLevel = 0;  // level of the last package entry met; 0: none
+    while (!stack.empty()) {
+        if (isCanceled() || platform::isQuitting()) {
+            total = 0;
+            return true;
+        }
+        Folder& folder = stack.back();
+        if (folder.next >= folder.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const platform::ListedEntry& entry = folder.entries[folder.next++];
+        const int level = int(stack.size());
+        const bool isDir = entry.type == platform::FileType::Directory;
+        std::string entryPath = platform::appendPathComponent(folder.path, entry.name);
+        if (!isDir) total += entry.allocatedSize;
+        if (tree && !(packageLevel > 0 && level > packageLevel)) {
+            packageLevel = 0;
+            tree->addItemWithURLIsDirIsAlias(entryPath, isDir, entry.type == platform::FileType::Symlink);
+            if (isDir && platform::isPackageExtension(platform::pathExtension(entry.name))) packageLevel = level;
+        }
+        if (isDir && !entry.multiplyLinked) {
+            // Kept before the folder above it, or never.
+            auto listing = platform::ListedFolders::takeIfKept(entryPath);
+            if (!listing) return false;
+            stack.push_back(Folder{std::move(entryPath), std::move(*listing)});  // `folder` and `entry` end here
+        }
+    }
+    return true;
 }
 
 uint64_t SizeCalculationTask::sizeOfFileIsSymbolicLink(std::string_view path, bool) {

@@ -9,6 +9,7 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
@@ -407,11 +408,40 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
     // listing's kinds steer it, and each wanted file is looked at alone.
     DirectoryEnumerator::Options options;
     options.kindOnly = bool(wanted);
+    // While a scan keeps listings for the sizes it measures next, the walk
+    // also reads each file's allocated size, and hands every folder it read
+    // whole over: the sizes then need no second reading of these folders.
+    const ListedFolders::Reading keeping;
+    const bool session = keeping.isKeeping();
+    if (session) {
+        options.kindOnly = false;
+        options.foldersByKind = true;
+    }
+    struct Listing {
+        std::string folder;
+        std::vector<ListedEntry> entries;
+    };
+    std::vector<Listing> reading;  // [i]: the folder whose entries are at level i + 1
+    auto handOver = [&](size_t keepOpen) {
+        while (reading.size() > keepOpen) {
+            keeping.keep(std::move(reading.back().folder), std::move(reading.back().entries));
+            reading.pop_back();
+        }
+    };
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
         DirectoryEnumerator walk(top, options);
+        if (session) reading.push_back(Listing{normalizePath(top), {}});
         while (auto item = walk.next()) {
-            if (cancelled(cancel)) return false;
+            if (cancelled(cancel)) return false;  // what is half read is not handed over
+            if (session) {
+                // Every folder deeper than the item's parent is read whole.
+                handOver(size_t(item->level));
+                if (!reading.empty())
+                    reading.back().entries.push_back(ListedEntry{item->name, item->info.type,
+                                                                 item->info.isDirectory() && item->info.linkCount >= 2,
+                                                                 item->info.isDirectory() ? 0 : item->info.allocatedSize});
+            }
             if (item->info.isDirectory()) {
                 if (item->info.linkCount >= 2 || isLeftOut(item->path)) {
                     walk.skipDescendants();
@@ -419,7 +449,10 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
                 }
                 // A package is one file; so is a disk image kept as a folder.
                 const std::string extension = pathExtension(item->name);
-                if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) continue;
+                if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) {
+                    if (session) reading.push_back(Listing{item->path, {}});  // entered next
+                    continue;
+                }
                 walk.skipDescendants();
             }
             if (wanted && !wanted(item->path)) continue;
@@ -437,6 +470,7 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
             }
             found(std::move(file));
         }
+        if (session) handOver(0);
     }
     return !cancelled(cancel);
 }

@@ -1,0 +1,111 @@
+#include "platform/ListedFolders.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <set>
+#include <mutex>
+
+#include "platform/Root.h"
+
+namespace platform {
+
+namespace {
+
+using Folders = std::map<std::string, std::vector<ListedEntry>, std::less<>>;
+
+struct Kept {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<uint64_t> session;
+    uint64_t lastSession = 0;
+    int readings = 0;  // walks of the open session still reading
+    Folders folders;
+    std::multiset<std::string, std::less<>> awaited;  // folders takers wait for
+};
+
+// Lives for the process: walks on background queues may hand over a listing
+// while the process ends.
+Kept& kept() {
+    static auto* k = new Kept;
+    return *k;
+}
+
+void replaceSession(std::optional<uint64_t> session) {
+    Folders old;  // freed outside the lock
+    auto& k = kept();
+    {
+        std::lock_guard lock(k.mutex);
+        k.session = session ? std::optional<uint64_t>(++k.lastSession) : std::nullopt;
+        k.readings = 0;  // the walks of the last session no longer count
+        old.swap(k.folders);
+    }
+    k.changed.notify_all();
+}
+
+}  // namespace
+
+void ListedFolders::startKeeping() { replaceSession(uint64_t(1)); }
+
+void ListedFolders::stopKeeping() { replaceSession(std::nullopt); }
+
+ListedFolders::Reading::Reading() {
+    auto& k = kept();
+    std::lock_guard lock(k.mutex);
+    m_session = k.session;
+    if (m_session) ++k.readings;
+}
+
+ListedFolders::Reading::~Reading() {
+    if (!m_session) return;
+    auto& k = kept();
+    {
+        std::lock_guard lock(k.mutex);
+        if (k.session == m_session) --k.readings;
+    }
+    k.changed.notify_all();
+}
+
+void ListedFolders::Reading::keep(std::string folder, std::vector<ListedEntry> entries) const {
+    if (!m_session) return;
+    auto& k = kept();
+    bool awaited = false;
+    {
+        std::lock_guard lock(k.mutex);
+        if (k.session != m_session) return;
+        awaited = k.awaited.count(folder) > 0;
+        k.folders.try_emplace(std::move(folder), std::move(entries));
+    }
+    // Most folders nobody waits for: a wake-up of every taker per folder
+    // would cost more than the listing saves.
+    if (awaited) k.changed.notify_all();
+}
+
+std::optional<std::vector<ListedEntry>> ListedFolders::take(std::string_view folder,
+                                                            const std::function<bool()>& giveUp) {
+    const std::string key = normalizePath(folder);
+    std::vector<ListedEntry> entries;
+    auto& k = kept();
+    {
+        std::unique_lock lock(k.mutex);
+        for (;;) {
+            auto it = k.folders.find(key);
+            if (it != k.folders.end()) {
+                entries = std::move(it->second);
+                k.folders.erase(it);
+                break;
+            }
+            if (!k.session || k.readings == 0 || (giveUp && giveUp())) return std::nullopt;
+            auto mark = k.awaited.insert(key);
+            k.changed.wait_for(lock, std::chrono::milliseconds(20));
+            k.awaited.erase(mark);
+        }
+    }
+    return entries;
+}
+
+std::optional<std::vector<ListedEntry>> ListedFolders::takeIfKept(std::string_view folder) {
+    return take(folder, [] { return true; });
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileManager.h"
+
+namespace platform {
+
+// One entry of a kept folder listing: what a walk that measures files learns
+// of it (files by their own facts, folders by the listing's kind).
+struct ListedEntry {
+    std::string name;
+    FileType type = FileType::Other;
+    bool multiplyLinked = false;  // a folder with a link count of 2 or more: not entered
+    uint64_t allocatedSize = 0;   // 0 for a folder: its own blocks are not counted
+};
+
+// Folder listings that one walk of a scan read, kept for a later walk of the
+// same folders in that scan: the scan's file search lists the whole tree,
+// and the sizes measured after the scan come from what it listed instead of
+// a second reading of the same folders. Listings are kept only in a keeping
+// session, which a scan opens and the end of its sizing closes; each listing
+// is handed out once, to the one walk that takes it. Any thread: one lock,
+// and a listing changes hands whole.
+class ListedFolders {
+public:
+    // Forgets what was kept and opens a new session.
+    static void startKeeping();
+    // Forgets what was kept and keeps nothing more until the next session.
+    static void stopKeeping();
+
+    // A walk that keeps what it reads, from its start to its end (or its
+    // cancellation): takers may wait for it. Nothing is kept outside a session.
+    class Reading {
+    public:
+        Reading();
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        bool isKeeping() const { return m_session.has_value(); }
+        // The whole listing of the folder (a logical path) in name order, each
+        // folder after every folder below it that the walk read. Ignored once
+        // the session is over, and for a folder kept already.
+        void keep(std::string folder, std::vector<ListedEntry> entries) const;
+
+    private:
+        std::optional<uint64_t> m_session;
+    };
+
+    // The kept listing of the folder, which is forgotten. While a walk that
+    // keeps is reading, waits for the folder until that walk ends or `giveUp`
+    // says so (asked every few milliseconds); nothing when it is not kept.
+    static std::optional<std::vector<ListedEntry>> take(std::string_view folder,
+                                                        const std::function<bool()>& giveUp = nullptr);
+    // The kept listing, without waiting.
+    static std::optional<std::vector<ListedEntry>> takeIfKept(std::string_view folder);
+};
+
+}  // namespace platform
