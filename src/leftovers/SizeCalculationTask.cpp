@@ -52,8 +52,7 @@ void SizeCalculationTask::calculateSizeOfItemWithDelegate(const std::shared_ptr<
         uint64_t size;
         if (isDir) {
             std::shared_ptr<SimpleFileTree> tree = isPackage ? nullptr : std::make_shared<SimpleFileTree>();
-            // A package is never entered by the file search: walked at once.
-            if (isPackage || !self->folderSizeFromKeptListings(path, tree.get(), size)) {
+            if (!self->folderSizeFromKeptListings(path, tree.get(), size)) {
                 // Some folder below was not kept: walked whole, into a fresh tree.
                 if (tree) tree = std::make_shared<SimpleFileTree>();
                 size = self->fastFolderSizeOfItemWithPathAndBuildFileTree(path, tree.get());
@@ -96,7 +95,10 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
 }
 
 bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, SimpleFileTree* tree, uint64_t& total) const {
-    auto first = platform::ListedFolders::take(path, [this] { return isCanceled() || platform::isQuitting(); });
+    // A package is never entered by the file search: kept by the measuring
+    // of the applications found, or not at all, never worth a wait.
+    auto first = tree ? platform::ListedFolders::take(path, [this] { return isCanceled() || platform::isQuitting(); })
+                      : platform::ListedFolders::takeIfKept(path);
     if (!first) return false;
     struct Folder {
         std::string path;

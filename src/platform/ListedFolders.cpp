@@ -66,15 +66,42 @@ ListedFolders::Reading::~Reading() {
     k.changed.notify_all();
 }
 
-void ListedFolders::Reading::keep(std::string folder, std::vector<ListedEntry> entries) const {
+void ListedFolders::Reading::startAt(std::string folder) {
     if (!m_session) return;
+    m_open.clear();
+    m_open.push_back(Listing{normalizePath(folder), {}});
+}
+
+void ListedFolders::Reading::add(const EnumeratedItem& item) {
+    if (!m_session) return;
+    // Every folder deeper than the item's parent is read whole.
+    handOver(size_t(item.level));
+    if (m_open.size() != size_t(item.level)) return;  // the parent was not entered as told
+    const bool isDir = item.info.isDirectory();
+    m_open.back().entries.push_back(
+        ListedEntry{item.name, item.info.type, isDir && item.info.linkCount >= 2, isDir ? 0 : item.info.allocatedSize});
+}
+
+void ListedFolders::Reading::enter(const std::string& folder) {
+    if (m_session) m_open.push_back(Listing{folder, {}});
+}
+
+void ListedFolders::Reading::endWalk() { handOver(0); }
+
+void ListedFolders::Reading::handOver(size_t keepOpen) {
+    if (m_open.size() <= keepOpen) return;
     auto& k = kept();
     bool awaited = false;
     {
         std::lock_guard lock(k.mutex);
-        if (k.session != m_session) return;
-        awaited = k.awaited.count(folder) > 0;
-        k.folders.try_emplace(std::move(folder), std::move(entries));
+        while (m_open.size() > keepOpen) {
+            auto& listing = m_open.back();
+            if (k.session == m_session) {
+                awaited = awaited || k.awaited.count(listing.folder) > 0;
+                k.folders.try_emplace(std::move(listing.folder), std::move(listing.entries));
+            }
+            m_open.pop_back();
+        }
     }
     // Most folders nobody waits for: a wake-up of every taker per folder
     // would cost more than the listing saves.

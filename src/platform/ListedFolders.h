@@ -43,13 +43,27 @@ public:
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
         bool isKeeping() const { return m_session.has_value(); }
-        // The whole listing of the folder (a logical path) in name order, each
-        // folder after every folder below it that the walk read. Ignored once
-        // the session is over, and for a folder kept already.
-        void keep(std::string folder, std::vector<ListedEntry> entries) const;
+
+        // The walk's items as a DirectoryEnumerator hands them out (not
+        // following links, files with their own facts). Each folder the walk
+        // has read whole is handed over, a folder after the folders below it.
+        // A walk starts at a folder, whose entries come next:
+        void startAt(std::string folder);
+        void add(const EnumeratedItem& item);
+        // The walk enters the folder last added.
+        void enter(const std::string& folder);
+        // The walk ended: the folders still open are whole.
+        void endWalk();
 
     private:
+        struct Listing {
+            std::string folder;
+            std::vector<ListedEntry> entries;
+        };
+        void handOver(size_t keepOpen);
+
         std::optional<uint64_t> m_session;
+        std::vector<Listing> m_open;  // [i]: the folder whose entries are at level i + 1
     };
 
     // The kept listing of the folder, which is forgotten. While a walk that

@@ -54,19 +54,25 @@ bool cancelled(const std::atomic<bool>* cancel) {
 
 // Everything a folder holds, by allocated size; folders add nothing of their
 // own, and sub-folders with several hard links are not entered.
+// What it reads is kept for the sizes of a scan, as the file search's.
 uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bool>* cancel) {
     uint64_t total = 0;
     DirectoryEnumerator::Options options;
     options.foldersByKind = true;  // a folder adds nothing of its own
     DirectoryEnumerator walk(folder, options);
+    ListedFolders::Reading keeping;
+    keeping.startAt(folder);
     while (auto item = walk.next()) {
-        if (cancelled(cancel)) break;
+        if (cancelled(cancel)) return total;  // what is half read is not handed over
+        keeping.add(*item);
         if (item->info.isDirectory()) {
             if (item->info.linkCount > 1) walk.skipDescendants();
+            else keeping.enter(item->path);
             continue;
         }
         total += item->info.allocatedSize;
     }
+    keeping.endWalk();
     return total;
 }
 
@@ -411,37 +417,18 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
     // While a scan keeps listings for the sizes it measures next, the walk
     // also reads each file's allocated size, and hands every folder it read
     // whole over: the sizes then need no second reading of these folders.
-    const ListedFolders::Reading keeping;
-    const bool session = keeping.isKeeping();
-    if (session) {
+    ListedFolders::Reading keeping;
+    if (keeping.isKeeping()) {
         options.kindOnly = false;
         options.foldersByKind = true;
     }
-    struct Listing {
-        std::string folder;
-        std::vector<ListedEntry> entries;
-    };
-    std::vector<Listing> reading;  // [i]: the folder whose entries are at level i + 1
-    auto handOver = [&](size_t keepOpen) {
-        while (reading.size() > keepOpen) {
-            keeping.keep(std::move(reading.back().folder), std::move(reading.back().entries));
-            reading.pop_back();
-        }
-    };
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
         DirectoryEnumerator walk(top, options);
-        if (session) reading.push_back(Listing{normalizePath(top), {}});
+        keeping.startAt(top);
         while (auto item = walk.next()) {
             if (cancelled(cancel)) return false;  // what is half read is not handed over
-            if (session) {
-                // Every folder deeper than the item's parent is read whole.
-                handOver(size_t(item->level));
-                if (!reading.empty())
-                    reading.back().entries.push_back(ListedEntry{item->name, item->info.type,
-                                                                 item->info.isDirectory() && item->info.linkCount >= 2,
-                                                                 item->info.isDirectory() ? 0 : item->info.allocatedSize});
-            }
+            keeping.add(*item);
             if (item->info.isDirectory()) {
                 if (item->info.linkCount >= 2 || isLeftOut(item->path)) {
                     walk.skipDescendants();
@@ -450,7 +437,7 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
                 // A package is one file; so is a disk image kept as a folder.
                 const std::string extension = pathExtension(item->name);
                 if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) {
-                    if (session) reading.push_back(Listing{item->path, {}});  // entered next
+                    keeping.enter(item->path);
                     continue;
                 }
                 walk.skipDescendants();
@@ -470,7 +457,7 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
             }
             found(std::move(file));
         }
-        if (session) handOver(0);
+        keeping.endWalk();
     }
     return !cancelled(cancel);
 }
