@@ -102,7 +102,7 @@ bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, Simp
     if (!first) return false;
     struct Folder {
         std::string path;
-        std::vector<platform::ListedEntry> entries;
+        platform::ListedFolder entries;
         size_t next = 0;
     };
     // The same entries in the same order as the walk below: each folder's
@@ -121,21 +121,23 @@ bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, Simp
             stack.pop_back();
             continue;
         }
-        const platform::ListedEntry& entry = folder.entries[folder.next++];
+        const size_t entry = folder.next++;
         const int level = int(stack.size());
-        const bool isDir = entry.type == platform::FileType::Directory;
-        std::string entryPath = platform::appendPathComponent(folder.path, entry.name);
-        if (!isDir) total += entry.allocatedSize;
+        const platform::FileType type = folder.entries.type(entry);
+        const bool isDir = type == platform::FileType::Directory;
+        std::string entryPath = platform::appendPathComponent(folder.path, folder.entries.name(entry));
+        if (!isDir) total += folder.entries.allocatedSize(entry);
         if (tree && !(packageLevel > 0 && level > packageLevel)) {
             packageLevel = 0;
-            tree->addItemWithURLIsDirIsAlias(entryPath, isDir, entry.type == platform::FileType::Symlink);
-            if (isDir && platform::isPackageExtension(platform::pathExtension(entry.name))) packageLevel = level;
+            tree->addItemWithURLIsDirIsAlias(entryPath, isDir, type == platform::FileType::Symlink);
+            if (isDir && platform::isPackageExtension(platform::pathExtension(folder.entries.name(entry))))
+                packageLevel = level;
         }
-        if (isDir && !entry.multiplyLinked) {
+        if (isDir && !folder.entries.multiplyLinked(entry)) {
             // Kept before the folder above it, or never.
             auto listing = platform::ListedFolders::takeIfKept(entryPath);
             if (!listing) return false;
-            stack.push_back(Folder{std::move(entryPath), std::move(*listing)});  // `folder` and `entry` end here
+            stack.push_back(Folder{std::move(entryPath), std::move(*listing)});  // `folder` ends here
         }
     }
     return true;

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-using Folders = std::map<std::string, std::vector<ListedEntry>, std::less<>>;
+using Folders = std::map<std::string, ListedFolder, std::less<>>;
 
 struct Kept {
     std::mutex mutex;
@@ -44,6 +44,16 @@ void replaceSession(std::optional<uint64_t> session) {
 }
 
 }  // namespace
+
+void ListedFolder::add(std::string_view name, FileType type, bool multiplyLinked, uint64_t allocatedSize) {
+    m_names.append(name);
+    m_entries.push_back(Entry{allocatedSize, uint32_t(m_names.size()), type, multiplyLinked});
+}
+
+void ListedFolder::shrinkToFit() {
+    m_names.shrink_to_fit();
+    m_entries.shrink_to_fit();
+}
 
 void ListedFolders::startKeeping() { replaceSession(uint64_t(1)); }
 
@@ -78,8 +88,8 @@ void ListedFolders::Reading::add(const EnumeratedItem& item) {
     handOver(size_t(item.level));
     if (m_open.size() != size_t(item.level)) return;  // the parent was not entered as told
     const bool isDir = item.info.isDirectory();
-    m_open.back().entries.push_back(
-        ListedEntry{item.name, item.info.type, isDir && item.info.linkCount >= 2, isDir ? 0 : item.info.allocatedSize});
+    m_open.back().entries.add(item.name, item.info.type, isDir && item.info.linkCount >= 2,
+                              isDir ? 0 : item.info.allocatedSize);
 }
 
 void ListedFolders::Reading::enter(const std::string& folder) {
@@ -97,6 +107,7 @@ void ListedFolders::Reading::handOver(size_t keepOpen) {
         while (m_open.size() > keepOpen) {
             auto& listing = m_open.back();
             if (k.session == m_session) {
+                listing.entries.shrinkToFit();
                 awaited = awaited || k.awaited.count(listing.folder) > 0;
                 k.folders.try_emplace(std::move(listing.folder), std::move(listing.entries));
             }
@@ -108,10 +119,9 @@ void ListedFolders::Reading::handOver(size_t keepOpen) {
     if (awaited) k.changed.notify_all();
 }
 
-std::optional<std::vector<ListedEntry>> ListedFolders::take(std::string_view folder,
-                                                            const std::function<bool()>& giveUp) {
+std::optional<ListedFolder> ListedFolders::take(std::string_view folder, const std::function<bool()>& giveUp) {
     const std::string key = normalizePath(folder);
-    std::vector<ListedEntry> entries;
+    ListedFolder entries;
     auto& k = kept();
     {
         std::unique_lock lock(k.mutex);
@@ -131,7 +141,7 @@ std::optional<std::vector<ListedEntry>> ListedFolders::take(std::string_view fol
     return entries;
 }
 
-std::optional<std::vector<ListedEntry>> ListedFolders::takeIfKept(std::string_view folder) {
+std::optional<ListedFolder> ListedFolders::takeIfKept(std::string_view folder) {
     return take(folder, [] { return true; });
 }
 

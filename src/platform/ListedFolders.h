@@ -11,13 +11,36 @@
 
 namespace platform {
 
-// One entry of a kept folder listing: what a walk that measures files learns
-// of it (files by their own facts, folders by the listing's kind).
-struct ListedEntry {
-    std::string name;
-    FileType type = FileType::Other;
-    bool multiplyLinked = false;  // a folder with a link count of 2 or more: not entered
-    uint64_t allocatedSize = 0;   // 0 for a folder: its own blocks are not counted
+// A kept folder listing in name order: what a walk that measures files
+// learns of each entry (files by their own facts, folders by the listing's
+// kind). Compact, as a scan keeps one for every folder of the tree: the names
+// share one text.
+class ListedFolder {
+public:
+    size_t size() const { return m_entries.size(); }
+    std::string_view name(size_t i) const {
+        const uint32_t begin = i == 0 ? 0 : m_entries[i - 1].nameEnd;
+        return std::string_view(m_names).substr(begin, m_entries[i].nameEnd - begin);
+    }
+    FileType type(size_t i) const { return m_entries[i].type; }
+    // A folder with a link count of 2 or more: not entered.
+    bool multiplyLinked(size_t i) const { return m_entries[i].multiplyLinked; }
+    // 0 for a folder: its own blocks are not counted.
+    uint64_t allocatedSize(size_t i) const { return m_entries[i].allocatedSize; }
+
+    void add(std::string_view name, FileType type, bool multiplyLinked, uint64_t allocatedSize);
+    // Gives back what growing left unused.
+    void shrinkToFit();
+
+private:
+    struct Entry {
+        uint64_t allocatedSize;
+        uint32_t nameEnd;
+        FileType type;
+        bool multiplyLinked;
+    };
+    std::string m_names;
+    std::vector<Entry> m_entries;
 };
 
 // Folder listings that one walk of a scan read, kept for a later walk of the
@@ -58,7 +81,7 @@ public:
     private:
         struct Listing {
             std::string folder;
-            std::vector<ListedEntry> entries;
+            ListedFolder entries;
         };
         void handOver(size_t keepOpen);
 
@@ -69,10 +92,9 @@ public:
     // The kept listing of the folder, which is forgotten. While a walk that
     // keeps is reading, waits for the folder until that walk ends or `giveUp`
     // says so (asked every few milliseconds); nothing when it is not kept.
-    static std::optional<std::vector<ListedEntry>> take(std::string_view folder,
-                                                        const std::function<bool()>& giveUp = nullptr);
+    static std::optional<ListedFolder> take(std::string_view folder, const std::function<bool()>& giveUp = nullptr);
     // The kept listing, without waiting.
-    static std::optional<std::vector<ListedEntry>> takeIfKept(std::string_view folder);
+    static std::optional<ListedFolder> takeIfKept(std::string_view folder);
 };
 
 }  // namespace platform

@@ -187,12 +187,12 @@ TEST_F(MetadataQueryTest, AFileSearchThatKeepsItsListingsFindsTheSame) {
     auto kept = ListedFolders::takeIfKept(home + "/Downloads/a");
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->size(), 1u);
-    EXPECT_EQ(kept->front().name, "b");
-    EXPECT_EQ(kept->front().type, FileType::Directory);
+    EXPECT_EQ(kept->name(0), "b");
+    EXPECT_EQ(kept->type(0), FileType::Directory);
     auto deeper = ListedFolders::takeIfKept(home + "/Downloads/a/b");
     ASSERT_TRUE(deeper);
     ASSERT_EQ(deeper->size(), 1u);
-    EXPECT_EQ(deeper->front().allocatedSize, fileInfo(home + "/Downloads/a/b/notes.txt")->allocatedSize);
+    EXPECT_EQ(deeper->allocatedSize(0), fileInfo(home + "/Downloads/a/b/notes.txt")->allocatedSize);
     EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads/a"));                     // handed out once
     EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads/Folder.pkg/Contents"));  // never entered
     auto top = ListedFolders::takeIfKept(home + "/Downloads");
