@@ -98,6 +98,19 @@ void ListedFolders::Reading::enter(const std::string& folder) {
 
 void ListedFolders::Reading::endWalk() { handOver(0); }
 
+void ListedFolders::Reading::keep(std::string folder, ListedFolder listing) const {
+    if (!m_session) return;
+    auto& k = kept();
+    bool awaited = false;
+    {
+        std::lock_guard lock(k.mutex);
+        if (k.session != m_session) return;
+        awaited = k.awaited.count(folder) > 0;
+        k.folders.try_emplace(std::move(folder), std::move(listing));
+    }
+    if (awaited) k.changed.notify_all();
+}
+
 void ListedFolders::Reading::handOver(size_t keepOpen) {
     if (m_open.size() <= keepOpen) return;
     auto& k = kept();

@@ -77,6 +77,8 @@ public:
         void enter(const std::string& folder);
         // The walk ended: the folders still open are whole.
         void endWalk();
+        // A folder's whole listing at once (a walk that went through a kept one).
+        void keep(std::string folder, ListedFolder listing) const;
 
     private:
         struct Listing {
