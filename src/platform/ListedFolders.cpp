@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <mutex>
 
 #include "platform/Root.h"
@@ -12,7 +13,8 @@ namespace platform {
 
 namespace {
 
-using Folders = std::map<std::string, ListedFolder, std::less<>>;
+// By path; paths of one tree share long beginnings, which a hash passes over.
+using Folders = std::unordered_map<std::string, ListedFolder>;
 
 struct Kept {
     std::mutex mutex;

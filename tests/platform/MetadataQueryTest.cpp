@@ -165,8 +165,9 @@ TEST_F(MetadataQueryTest, ByFileNameEveryFileCountsAndAPackageIsOneFileNotEntere
 }
 
 // While a scan keeps the listings for its sizes, the file search reads every
-// file's size too: it must find the same files with the same sizes, and keep
-// each folder it entered whole, a folder after the folders below it.
+// file's size too, or goes through what an earlier walk kept: either way it
+// must find the same files with the same sizes, and keep each folder it
+// entered whole.
 TEST_F(MetadataQueryTest, AFileSearchThatKeepsItsListingsFindsTheSame) {
     const std::string home = root.home();
     for (const std::string& path : {home + "/Downloads/Tools.pkg", home + "/Downloads/a/b/notes.txt",
@@ -182,6 +183,11 @@ TEST_F(MetadataQueryTest, AFileSearchThatKeepsItsListingsFindsTheSame) {
     const auto plain = sizes(run(format, {home + "/Downloads"}, true));
     ASSERT_EQ(plain.size(), 5u);
     ListedFolders::startKeeping();
+    EXPECT_EQ(sizes(run(format, {home + "/Downloads"}, true)), plain);  // every folder read by the search
+    // The walk behind the application registry reads first: the search then
+    // goes through what it kept.
+    ListedFolders::startKeeping();
+    indexApplicationBundles({home + "/Downloads"}, [](MetadataItem) {}, nullptr, false);
     EXPECT_EQ(sizes(run(format, {home + "/Downloads"}, true)), plain);
 
     auto kept = ListedFolders::takeIfKept(home + "/Downloads/a");
