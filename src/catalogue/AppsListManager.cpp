@@ -214,6 +214,9 @@ void AppsListManager::refindDependenciesIncludingAppsWithCompletion(const std::v
     m_pSavedSelection->saveSelectionOfList(m_pAppsList);
     m_pSavedSelection->saveSelectionOfList(m_pLeftoversList);
     AppDependencyItemGenerator::GetInstance().clearCache();
+    // What changed since the last scan is read afresh: nothing of its
+    // listings is used any more.
+    platform::ListedFolders::stopKeeping();
     prepareForScan();
     m_pScanCompletion = std::move(completion);
     auto search = m_pSearch;
@@ -264,6 +267,7 @@ void AppsListManager::onFinishScanning() {
         if (!alive.lock()) return;
         auto& self = GetInstance();
         if (DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue()) self.startCalculateSizes();
+        else platform::ListedFolders::stopKeeping();  // nothing is measured: the listings go
         if (auto selection = std::move(self.m_pSavedSelection)) {
             selection->applySelectionToList(self.m_pAppsList);
             selection->applySelectionToList(self.m_pLeftoversList);
