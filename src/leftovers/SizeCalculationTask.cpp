@@ -97,9 +97,14 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
 bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, SimpleFileTree* tree, uint64_t& total) const {
     // A package is never entered by the file search: kept by the measuring
     // of the applications found, or not at all, never worth a wait.
-    auto first = tree ? platform::ListedFolders::take(path, [this] { return isCanceled() || platform::isQuitting(); })
-                      : platform::ListedFolders::takeIfKept(path);
-    if (!first) return false;
+    auto listings = platform::ListedFolders::takeWithFoldersBelow(path, [this, waits = tree != nullptr] {
+        return !waits || isCanceled() || platform::isQuitting();
+    });
+    if (!listings) return false;
+    auto listing = [&listings](const std::string& folder) {
+        auto node = listings->extract(folder);
+        return node ? std::move(node.mapped()) : platform::ListedFolder{};
+    };
     struct Folder {
         std::string path;
         platform::ListedFolder entries;
@@ -108,7 +113,8 @@ bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, Simp
     // The same entries in the same order as the walk below: each folder's
     // entries by name, a sub-folder's contents right after the sub-folder.
     std::vector<Folder> stack;
-    stack.push_back(Folder{platform::normalizePath(path), std::move(*first)});
+    std::string top = platform::normalizePath(path);
+    stack.push_back(Folder{top, listing(top)});
     total = 0;
     int packageLevel = 0;  // level of the last package entry met; 0: none
     while (!stack.empty()) {
@@ -134,10 +140,8 @@ bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, Simp
                 packageLevel = level;
         }
         if (isDir && !folder.entries.multiplyLinked(entry)) {
-            // Kept before the folder above it, or never.
-            auto listing = platform::ListedFolders::takeIfKept(entryPath);
-            if (!listing) return false;
-            stack.push_back(Folder{std::move(entryPath), std::move(*listing)});  // `folder` ends here
+            platform::ListedFolder below = listing(entryPath);
+            stack.push_back(Folder{std::move(entryPath), std::move(below)});  // `folder` ends here
         }
     }
     return true;

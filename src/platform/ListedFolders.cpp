@@ -70,6 +70,7 @@ ListedFolders::Reading::Reading() {
 
 ListedFolders::Reading::~Reading() {
     if (!m_session) return;
+    flush();
     auto& k = kept();
     {
         std::lock_guard lock(k.mutex);
@@ -98,37 +99,41 @@ void ListedFolders::Reading::enter(const std::string& folder) {
     if (m_session) m_open.push_back(Listing{folder, {}});
 }
 
-void ListedFolders::Reading::endWalk() { handOver(0); }
+void ListedFolders::Reading::endWalk() {
+    handOver(0);
+    flush();
+}
 
 void ListedFolders::Reading::keep(std::string folder, ListedFolder listing) const {
     if (!m_session) return;
-    auto& k = kept();
-    bool awaited = false;
-    {
-        std::lock_guard lock(k.mutex);
-        if (k.session != m_session) return;
-        awaited = k.awaited.count(folder) > 0;
-        k.folders.try_emplace(std::move(folder), std::move(listing));
-    }
-    if (awaited) k.changed.notify_all();
+    m_whole.push_back(Listing{std::move(folder), std::move(listing)});
+    if (m_whole.size() >= 64) flush();
 }
 
 void ListedFolders::Reading::handOver(size_t keepOpen) {
     if (m_open.size() <= keepOpen) return;
+    while (m_open.size() > keepOpen) {
+        m_open.back().entries.shrinkToFit();
+        m_whole.push_back(std::move(m_open.back()));
+        m_open.pop_back();
+    }
+    if (m_whole.size() >= 64) flush();
+}
+
+void ListedFolders::Reading::flush() const {
+    if (m_whole.empty()) return;
     auto& k = kept();
     bool awaited = false;
     {
         std::lock_guard lock(k.mutex);
-        while (m_open.size() > keepOpen) {
-            auto& listing = m_open.back();
-            if (k.session == m_session) {
-                listing.entries.shrinkToFit();
+        if (k.session == m_session) {
+            for (auto& listing : m_whole) {
                 awaited = awaited || k.awaited.count(listing.folder) > 0;
                 k.folders.try_emplace(std::move(listing.folder), std::move(listing.entries));
             }
-            m_open.pop_back();
         }
     }
+    m_whole.clear();
     // Most folders nobody waits for: a wake-up of every taker per folder
     // would cost more than the listing saves.
     if (awaited) k.changed.notify_all();
@@ -154,6 +159,34 @@ std::optional<ListedFolder> ListedFolders::take(std::string_view folder, const s
         }
     }
     return entries;
+}
+
+std::optional<ListedFolders::Listings> ListedFolders::takeWithFoldersBelow(std::string_view folder,
+                                                                          const std::function<bool()>& giveUp) {
+    auto first = take(folder, giveUp);
+    if (!first) return std::nullopt;
+    Listings taken;
+    std::vector<std::string> toTake;
+    auto below = [&toTake](const std::string& path, const ListedFolder& listing) {
+        for (size_t i = 0; i < listing.size(); ++i)
+            if (listing.type(i) == FileType::Directory && !listing.multiplyLinked(i))
+                toTake.push_back(appendPathComponent(path, listing.name(i)));
+    };
+    std::string top = normalizePath(folder);
+    below(top, *first);
+    taken.emplace(std::move(top), std::move(*first));
+    auto& k = kept();
+    std::lock_guard lock(k.mutex);
+    while (!toTake.empty()) {
+        std::string path = std::move(toTake.back());
+        toTake.pop_back();
+        auto it = k.folders.find(path);
+        if (it == k.folders.end()) return std::nullopt;
+        auto node = k.folders.extract(it);
+        below(path, node.mapped());
+        taken.emplace(std::move(path), std::move(node.mapped()));
+    }
+    return taken;
 }
 
 std::optional<ListedFolder> ListedFolders::takeIfKept(std::string_view folder) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FileManager.h"
@@ -62,7 +63,7 @@ public:
     class Reading {
     public:
         Reading();
-        ~Reading();
+        ~Reading();  // hands over what is whole
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
         bool isKeeping() const { return m_session.has_value(); }
@@ -86,9 +87,12 @@ public:
             ListedFolder entries;
         };
         void handOver(size_t keepOpen);
+        // Whole folders change hands some at a time: one lock for many.
+        void flush() const;
 
         std::optional<uint64_t> m_session;
-        std::vector<Listing> m_open;  // [i]: the folder whose entries are at level i + 1
+        std::vector<Listing> m_open;           // [i]: the folder whose entries are at level i + 1
+        mutable std::vector<Listing> m_whole;  // read whole, not handed over yet
     };
 
     // The kept listing of the folder, which is forgotten. While a walk that
@@ -97,6 +101,12 @@ public:
     static std::optional<ListedFolder> take(std::string_view folder, const std::function<bool()>& giveUp = nullptr);
     // The kept listing, without waiting.
     static std::optional<ListedFolder> takeIfKept(std::string_view folder);
+    // The folder's kept listing with those of every folder below it that a
+    // walk enters (not multiply linked), by path, taken at once; waits for
+    // the folder as take() does. Nothing when one of them is not kept.
+    using Listings = std::unordered_map<std::string, ListedFolder>;
+    static std::optional<Listings> takeWithFoldersBelow(std::string_view folder,
+                                                        const std::function<bool()>& giveUp = nullptr);
 };
 
 }  // namespace platform
