@@ -44,13 +44,15 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// Folder listings that one walk of a scan read, kept for a later walk of the
-// same folders in that scan: the scan's file search lists the whole tree,
-// and the sizes measured after the scan come from what it listed instead of
-// a second reading of the same folders. Listings are kept only in a keeping
-// session, which a scan opens and the end of its sizing closes; each listing
-// is handed out once, to the one walk that takes it. Any thread: one lock,
-// and a listing changes hands whole.
+// Folder listings that one walk of a scan read, kept for the later walks of
+// the same folders in that scan, so that the tree is read once: the walk
+// behind the application registry reads it whole, the file search goes
+// through what it kept, and the sizes measured after the scan come from what
+// the file search and the measuring of the applications went through.
+// Listings are kept only in a keeping session, which a scan opens and the
+// end of its sizing closes; each listing is handed out once, to the one walk
+// that takes it (the file search keeps it again). Any thread: one lock, and
+// a listing changes hands whole.
 class ListedFolders {
 public:
     // Forgets what was kept and opens a new session.
