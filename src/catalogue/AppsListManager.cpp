@@ -23,6 +23,7 @@
 #include "leftovers/SizeCalculation.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
 #include "platform/Root.h"
 #include "settings/DiskAccessRestoreManager.h"
 
@@ -184,6 +185,9 @@ void AppsListManager::rescan() {
     m_bIsScanning = true;
     DiskAccessRestoreManager::GetInstance().updateIsUserFolderAccessibleCachedValue();
     SizeCalculation::GetInstance().cancelAllCalculations();
+    // The scan's file search lists the whole tree: what it reads is kept for
+    // the sizes measured after the scan, until they are all measured.
+    platform::ListedFolders::startKeeping();
     AppDependencyItemGenerator::GetInstance().clearCache();
     prepareForScan();
     auto search = m_pSearch;
@@ -210,6 +214,9 @@ void AppsListManager::refindDependenciesIncludingAppsWithCompletion(const std::v
     m_pSavedSelection->saveSelectionOfList(m_pAppsList);
     m_pSavedSelection->saveSelectionOfList(m_pLeftoversList);
     AppDependencyItemGenerator::GetInstance().clearCache();
+    // What changed since the last scan is read afresh: nothing of its
+    // listings is used any more.
+    platform::ListedFolders::stopKeeping();
     prepareForScan();
     m_pScanCompletion = std::move(completion);
     auto search = m_pSearch;
@@ -260,6 +267,7 @@ void AppsListManager::onFinishScanning() {
         if (!alive.lock()) return;
         auto& self = GetInstance();
         if (DiskAccessRestoreManager::GetInstance().isUserFolderAccessibleCachedValue()) self.startCalculateSizes();
+        else platform::ListedFolders::stopKeeping();  // nothing is measured: the listings go
         if (auto selection = std::move(self.m_pSavedSelection)) {
             selection->applySelectionToList(self.m_pAppsList);
             selection->applySelectionToList(self.m_pLeftoversList);

@@ -10,6 +10,7 @@
 #include "leftovers/AppsListsAccess.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "platform/ListedFolders.h"
 
 void SizeCalculation::FileSet::add(const std::shared_ptr<DepFileItem>& item) {
     if (m_members.insert(item.get()).second) m_order.push_back(item);
@@ -85,6 +86,9 @@ void SizeCalculation::calculateNextItem() {
         }
     } while (m_needsAnotherPass);
     m_isStartingWork = false;
+    // Every file of the lists is measured: the listings kept for them would
+    // only grow old.
+    if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty()) platform::ListedFolders::stopKeeping();
 }
 
 std::shared_ptr<DepFileItem> SizeCalculation::getNextItemDataForCalculate() {

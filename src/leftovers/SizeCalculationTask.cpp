@@ -7,6 +7,7 @@
 #include "leftovers/SizeCalculation.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
 #include "platform/Root.h"
 
 std::shared_ptr<SizeCalculationTask> SizeCalculationTask::initWithWorkThread(std::shared_ptr<platform::DispatchQueue> queue) {
@@ -51,7 +52,11 @@ void SizeCalculationTask::calculateSizeOfItemWithDelegate(const std::shared_ptr<
         uint64_t size;
         if (isDir) {
             std::shared_ptr<SimpleFileTree> tree = isPackage ? nullptr : std::make_shared<SimpleFileTree>();
-            size = self->fastFolderSizeOfItemWithPathAndBuildFileTree(path, tree.get());
+            if (!self->folderSizeFromKeptListings(path, tree.get(), size)) {
+                // Some folder below was not kept: walked whole, into a fresh tree.
+                if (tree) tree = std::make_shared<SimpleFileTree>();
+                size = self->fastFolderSizeOfItemWithPathAndBuildFileTree(path, tree.get());
+            }
             if (tree && !self->isCanceled()) data->setSubItems(tree);
         } else {
             size = sizeOfFileIsSymbolicLink(path, isSymLink);
@@ -87,6 +92,59 @@ uint64_t SizeCalculationTask::fastFolderSizeOfItemWithPathAndBuildFileTree(std::
         if (isDir && platform::isPackageExtension(platform::pathExtension(entry->name))) packageLevel = entry->level;
     }
     return total;
+}
+
+bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, SimpleFileTree* tree, uint64_t& total) const {
+    // A package is never entered by the file search: kept by the measuring
+    // of the applications found, or not at all, never worth a wait.
+    auto listings = platform::ListedFolders::takeWithFoldersBelow(path, [this, waits = tree != nullptr] {
+        return !waits || isCanceled() || platform::isQuitting();
+    });
+    if (!listings) return false;
+    auto listing = [&listings](const std::string& folder) {
+        auto node = listings->extract(folder);
+        return node ? std::move(node.mapped()) : platform::ListedFolder{};
+    };
+    struct Folder {
+        std::string path;
+        platform::ListedFolder entries;
+        size_t next = 0;
+    };
+    // The same entries in the same order as the walk below: each folder's
+    // entries by name, a sub-folder's contents right after the sub-folder.
+    std::vector<Folder> stack;
+    std::string top = platform::normalizePath(path);
+    stack.push_back(Folder{top, listing(top)});
+    total = 0;
+    int packageLevel = 0;  // level of the last package entry met; 0: none
+    while (!stack.empty()) {
+        if (isCanceled() || platform::isQuitting()) {
+            total = 0;
+            return true;
+        }
+        Folder& folder = stack.back();
+        if (folder.next >= folder.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t entry = folder.next++;
+        const int level = int(stack.size());
+        const platform::FileType type = folder.entries.type(entry);
+        const bool isDir = type == platform::FileType::Directory;
+        std::string entryPath = platform::appendPathComponent(folder.path, folder.entries.name(entry));
+        if (!isDir) total += folder.entries.allocatedSize(entry);
+        if (tree && !(packageLevel > 0 && level > packageLevel)) {
+            packageLevel = 0;
+            tree->addItemWithURLIsDirIsAlias(entryPath, isDir, type == platform::FileType::Symlink);
+            if (isDir && platform::isPackageExtension(platform::pathExtension(folder.entries.name(entry))))
+                packageLevel = level;
+        }
+        if (isDir && !folder.entries.multiplyLinked(entry)) {
+            platform::ListedFolder below = listing(entryPath);
+            stack.push_back(Folder{std::move(entryPath), std::move(below)});  // `folder` ends here
+        }
+    }
+    return true;
 }
 
 uint64_t SizeCalculationTask::sizeOfFileIsSymbolicLink(std::string_view path, bool) {

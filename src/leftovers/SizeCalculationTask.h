@@ -41,6 +41,11 @@ public:
     // The total allocated size of everything below the folder; entries are
     // added to the tree when one is given. 0 once the task is cancelled.
     uint64_t fastFolderSizeOfItemWithPathAndBuildFileTree(std::string_view path, SimpleFileTree* tree) const;
+    // The same measure taken from the folder listings the scan's walks kept
+    // (platform::ListedFolders), without reading the folders again; false
+    // when a folder on the way was not kept, and the caller then walks.
+    // Without a tree (a package) it does not wait for the file search.
+    bool folderSizeFromKeptListings(std::string_view path, SimpleFileTree* tree, uint64_t& total) const;
     // The allocated size of the item itself (a link is not followed).
     static uint64_t sizeOfFileIsSymbolicLink(std::string_view path, bool isSymbolicLink);
 

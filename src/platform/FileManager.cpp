@@ -233,8 +233,12 @@ Result<ParentFolder> parentOf(std::string_view logical) {
 
 std::mutex g_linkCountMutex;
 std::map<std::string, uint64_t, std::less<>> g_folderLinkCounts;
+// Whether any test count is set: every folder of every walk asks, from
+// several threads at once, and outside tests none is ever set.
+std::atomic<bool> g_anyFolderLinkCount{false};
 
 uint64_t folderLinkCount(std::string_view logical) {
+    if (!g_anyFolderLinkCount.load(std::memory_order_acquire)) return 1;
     std::lock_guard lock(g_linkCountMutex);
     if (g_folderLinkCounts.empty()) return 1;
     auto it = g_folderLinkCounts.find(normalizePath(logical));
@@ -1050,6 +1054,7 @@ void setFolderLinkCountForTesting(std::string_view path, uint64_t count) {
     std::lock_guard lock(g_linkCountMutex);
     if (count <= 1) g_folderLinkCounts.erase(normalizePath(path));
     else g_folderLinkCounts[normalizePath(path)] = count;
+    g_anyFolderLinkCount.store(!g_folderLinkCounts.empty(), std::memory_order_release);
 }
 
 void setOpenat2DisabledForTesting(bool disabled) { g_openat2DisabledForTesting = disabled; }

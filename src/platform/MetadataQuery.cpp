@@ -9,6 +9,7 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
@@ -53,19 +54,25 @@ bool cancelled(const std::atomic<bool>* cancel) {
 
 // Everything a folder holds, by allocated size; folders add nothing of their
 // own, and sub-folders with several hard links are not entered.
+// What it reads is kept for the sizes of a scan, as the file search's.
 uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bool>* cancel) {
     uint64_t total = 0;
     DirectoryEnumerator::Options options;
     options.foldersByKind = true;  // a folder adds nothing of its own
     DirectoryEnumerator walk(folder, options);
+    ListedFolders::Reading keeping;
+    keeping.startAt(folder);
     while (auto item = walk.next()) {
-        if (cancelled(cancel)) break;
+        if (cancelled(cancel)) return total;  // what is half read is not handed over
+        keeping.add(*item);
         if (item->info.isDirectory()) {
             if (item->info.linkCount > 1) walk.skipDescendants();
+            else keeping.enter(item->path);
             continue;
         }
         total += item->info.allocatedSize;
     }
+    keeping.endWalk();
     return total;
 }
 
@@ -378,11 +385,21 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
     DirectoryEnumerator::Options foldersOnly;
     foldersOnly.foldersOnly = true;  // bundles are folders; files are passed over unexamined
     foldersOnly.kindOnly = true;     // and a folder's kind and link count are all the walk asks
+    // While a scan keeps listings, this walk, the first of the scan over the
+    // whole tree and one of several side by side, reads every entry with the
+    // files' own facts, for the file search and the sizes that follow.
+    ListedFolders::Reading keeping;
+    if (keeping.isKeeping()) {
+        foldersOnly = DirectoryEnumerator::Options{};
+        foldersOnly.foldersByKind = true;
+    }
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
         DirectoryEnumerator walk(top, foldersOnly);
+        keeping.startAt(top);
         while (auto item = walk.next()) {
-            if (cancelled(cancel)) return false;
+            if (cancelled(cancel)) return false;  // what is half read is not handed over
+            keeping.add(*item);
             if (!item->info.isDirectory()) continue;
             if (item->info.linkCount >= 2 || isLeftOut(item->path)) {
                 walk.skipDescendants();
@@ -395,11 +412,99 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
                 found(std::move(app));
             } else if (isPackageExtension(pathExtension(item->name))) {
                 walk.skipDescendants();
+            } else {
+                keeping.enter(item->path);
             }
         }
+        keeping.endWalk();
     }
     return !cancelled(cancel);
 }
+
+namespace {
+
+// The file search's walk while a scan keeps listings: a folder an earlier
+// walk of the scan kept is gone through as kept, without reading it again,
+// and any other folder is read; items come as a DirectoryEnumerator hands
+// them out (files with their own facts, folders by the listing's kind).
+// Every folder it went through whole is kept again, for the sizes.
+class KeptOrReadWalk {
+public:
+    KeptOrReadWalk(std::string_view top, const ListedFolders::Reading& keeping) : m_keeping(keeping) {
+        enterFolder(normalizePath(top));
+    }
+
+    std::optional<EnumeratedItem> next() {
+        if (m_pending) {
+            std::string folder = std::move(*m_pending);
+            m_pending.reset();
+            enterFolder(std::move(folder));
+        }
+        while (!m_stack.empty()) {
+            Frame& frame = m_stack.back();
+            EnumeratedItem item;
+            if (frame.kept) {
+                if (frame.next >= frame.kept->size()) {
+                    m_keeping.keep(std::move(frame.path), std::move(*frame.kept));
+                    m_stack.pop_back();
+                    continue;
+                }
+                const size_t i = frame.next++;
+                item.name = std::string(frame.kept->name(i));
+                item.path = appendPathComponent(frame.path, item.name);
+                item.info.type = frame.kept->type(i);
+                if (item.info.isDirectory()) item.info.linkCount = frame.kept->multiplyLinked(i) ? 2 : 1;
+                else item.info.allocatedSize = frame.kept->allocatedSize(i);
+                item.info.hidden = item.name[0] == '.';
+            } else {
+                auto read = frame.reading->next();
+                if (!read) {
+                    m_keeping.keep(std::move(frame.path), std::move(frame.read));
+                    m_stack.pop_back();
+                    continue;
+                }
+                const bool isDir = read->info.isDirectory();
+                frame.read.add(read->name, read->info.type, isDir && read->info.linkCount >= 2,
+                               isDir ? 0 : read->info.allocatedSize);
+                item = std::move(*read);
+            }
+            item.level = int(m_stack.size());
+            if (item.info.isDirectory()) m_pending = item.path;
+            return item;
+        }
+        return std::nullopt;
+    }
+    // Do not descend into the folder last handed out.
+    void skipDescendants() { m_pending.reset(); }
+
+private:
+    struct Frame {
+        std::string path;
+        std::optional<ListedFolder> kept;              // gone through as kept
+        std::unique_ptr<DirectoryEnumerator> reading;  // or read, this folder alone
+        ListedFolder read;                             // what was read, to keep again
+        size_t next = 0;
+    };
+
+    void enterFolder(std::string folder) {
+        Frame frame;
+        frame.kept = ListedFolders::takeIfKept(folder);
+        if (!frame.kept) {
+            DirectoryEnumerator::Options options;
+            options.foldersByKind = true;
+            options.maxLevel = 1;
+            frame.reading = std::make_unique<DirectoryEnumerator>(folder, options);
+        }
+        frame.path = std::move(folder);
+        m_stack.push_back(std::move(frame));
+    }
+
+    const ListedFolders::Reading& m_keeping;
+    std::vector<Frame> m_stack;
+    std::optional<std::string> m_pending;
+};
+
+}  // namespace
 
 bool indexFilesByName(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
                       const std::atomic<bool>* cancel, const std::function<bool(std::string_view path)>& wanted) {
@@ -407,20 +512,43 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
     // listing's kinds steer it, and each wanted file is looked at alone.
     DirectoryEnumerator::Options options;
     options.kindOnly = bool(wanted);
+    // While a scan keeps listings for the sizes it measures next, the walk
+    // also reads each file's allocated size, and hands every folder it read
+    // whole over: the sizes then need no second reading of these folders.
+    ListedFolders::Reading keeping;
+    if (keeping.isKeeping()) {
+        options.kindOnly = false;
+        options.foldersByKind = true;
+    }
+    // The folders kept by the walk before it are gone through as kept when
+    // only the wanted files are looked at (their sizes are asked of each).
+    const bool throughKept = keeping.isKeeping() && wanted;
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
-        DirectoryEnumerator walk(top, options);
-        while (auto item = walk.next()) {
-            if (cancelled(cancel)) return false;
+        std::optional<KeptOrReadWalk> keptWalk;
+        std::optional<DirectoryEnumerator> readWalk;
+        if (throughKept) {
+            keptWalk.emplace(top, keeping);
+        } else {
+            readWalk.emplace(top, options);
+            keeping.startAt(top);
+        }
+        auto skipDescendants = [&] { keptWalk ? keptWalk->skipDescendants() : readWalk->skipDescendants(); };
+        while (auto item = keptWalk ? keptWalk->next() : readWalk->next()) {
+            if (cancelled(cancel)) return false;  // what is half read is not handed over
+            if (readWalk) keeping.add(*item);
             if (item->info.isDirectory()) {
                 if (item->info.linkCount >= 2 || isLeftOut(item->path)) {
-                    walk.skipDescendants();
+                    skipDescendants();
                     continue;
                 }
                 // A package is one file; so is a disk image kept as a folder.
                 const std::string extension = pathExtension(item->name);
-                if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) continue;
-                walk.skipDescendants();
+                if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) {
+                    if (readWalk) keeping.enter(item->path);
+                    continue;
+                }
+                skipDescendants();
             }
             if (wanted && !wanted(item->path)) continue;
             MetadataItem file;
@@ -437,6 +565,7 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
             }
             found(std::move(file));
         }
+        if (readWalk) keeping.endWalk();
     }
     return !cancelled(cancel);
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "FoundFileModelTestSupport.h"
 #include "foundation/SimpleFileTree.h"
 #include "leftovers/SizeCalculationTask.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
+#include "platform/MetadataQuery.h"
 
 namespace {
 
@@ -132,6 +138,58 @@ TEST_F(SizeCalculationFixture, AFolderCountsAllocatedSizesOutsideMultiplyLinkedF
 
     task->cancel();
     EXPECT_EQ(task->fastFolderSizeOfItemWithPathAndBuildFileTree(folder, nullptr), 0u);
+}
+
+// The sizes measured after a scan come from what the scan's file search
+// listed: the same size and the same entries in the same order as a walk,
+// each listing used once, and a walk wherever a folder below was not listed
+// (the search enters no package) or nothing was kept.
+TEST_F(SizeCalculationFixture, AFolderMeasuredFromTheFileSearchsListingsMatchesAWalk) {
+    const std::string folder = "/Users/tester/Library/Application Support/Suite";
+    root.write(folder + "/one", std::string(9000, '1'));
+    root.write(folder + "/.hidden", "h");
+    root.write(folder + "/Sub/Deeper/two", std::string(20000, '2'));
+    root.write(folder + "/Sub/three", "3");
+    root.mkdir(folder + "/Empty");
+    root.write(folder + "/Linked/inside", std::string(50000, 'x'));
+    platform::setFolderLinkCountForTesting(folder + "/Linked", 2);
+    root.symlink(folder + "/link", folder + "/Sub");
+    const std::string withPackage = "/Users/tester/Library/Caches/WithPackage";
+    root.write(withPackage + "/Tool.app/Contents/a", "xyz");
+    root.write(withPackage + "/b", "b");
+
+    auto entries = [](const SimpleFileTree& tree) {
+        std::vector<std::tuple<std::string, bool, bool>> all;
+        for (int64_t i = 0; i < tree.countOfItems(); ++i) {
+            auto item = tree.itemAtIndex(i);
+            all.emplace_back(item->buildURL(), item->isDir(), item->isAlias());
+        }
+        return all;
+    };
+    auto search = [] {
+        platform::indexFilesByName(
+            {"/"}, [](platform::MetadataItem) {}, nullptr, [](std::string_view) { return false; });
+    };
+    auto task = SizeCalculationTask::initWithWorkThread(sizeQueue);
+    SimpleFileTree walked;
+    const uint64_t walkedSize = task->fastFolderSizeOfItemWithPathAndBuildFileTree(folder, &walked);
+    ASSERT_GT(walkedSize, 0u);
+
+    platform::ListedFolders::startKeeping();
+    search();
+    SimpleFileTree listed;
+    uint64_t listedSize = 0;
+    ASSERT_TRUE(task->folderSizeFromKeptListings(folder, &listed, listedSize));
+    EXPECT_EQ(listedSize, walkedSize);
+    EXPECT_EQ(entries(listed), entries(walked));
+    SimpleFileTree again;
+    EXPECT_FALSE(task->folderSizeFromKeptListings(folder, &again, listedSize));
+    EXPECT_FALSE(task->folderSizeFromKeptListings(withPackage, &again, listedSize));
+
+    platform::ListedFolders::stopKeeping();
+    search();
+    EXPECT_FALSE(task->folderSizeFromKeptListings(folder, &again, listedSize));
+    platform::setFolderLinkCountForTesting(folder + "/Linked", 1);
 }
 
 }  // namespace

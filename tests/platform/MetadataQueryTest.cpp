@@ -6,6 +6,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
+#include "platform/ListedFolders.h"
 #include "platform/MetadataQuery.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Root.h"
@@ -161,6 +162,51 @@ TEST_F(MetadataQueryTest, ByFileNameEveryFileCountsAndAPackageIsOneFileNotEntere
     // An application is a package too, within the scopes given.
     EXPECT_EQ(paths(run("kMDItemFSName ENDSWITH '.app'", {home + "/Downloads", "/Applications/Suite"}, true)),
               (std::set<std::string>{"/Applications/Suite/Beta.app"}));
+}
+
+// While a scan keeps the listings for its sizes, the file search reads every
+// file's size too, or goes through what an earlier walk kept: either way it
+// must find the same files with the same sizes, and keep each folder it
+// entered whole.
+TEST_F(MetadataQueryTest, AFileSearchThatKeepsItsListingsFindsTheSame) {
+    const std::string home = root.home();
+    for (const std::string& path : {home + "/Downloads/Tools.pkg", home + "/Downloads/a/b/notes.txt",
+                                    home + "/Downloads/Folder.pkg/Contents/inner.pkg", home + "/Downloads/.x.pkg"})
+        root.write(path, std::string(5000, 'd'));
+    root.symlink(home + "/Downloads/Link.pkg", "Tools.pkg");
+    const char* format = "kMDItemFSName ENDSWITH[c] '.pkg' OR kMDItemFSName == 'notes.txt'";
+    auto sizes = [](const std::map<std::string, MetadataItem>& items) {
+        std::map<std::string, uint64_t> out;
+        for (const auto& [path, item] : items) out.emplace(path, item.fsSize);
+        return out;
+    };
+    const auto plain = sizes(run(format, {home + "/Downloads"}, true));
+    ASSERT_EQ(plain.size(), 5u);
+    ListedFolders::startKeeping();
+    EXPECT_EQ(sizes(run(format, {home + "/Downloads"}, true)), plain);  // every folder read by the search
+    // The walk behind the application registry reads first: the search then
+    // goes through what it kept.
+    ListedFolders::startKeeping();
+    indexApplicationBundles({home + "/Downloads"}, [](MetadataItem) {}, nullptr, false);
+    EXPECT_EQ(sizes(run(format, {home + "/Downloads"}, true)), plain);
+
+    auto kept = ListedFolders::takeIfKept(home + "/Downloads/a");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->name(0), "b");
+    EXPECT_EQ(kept->type(0), FileType::Directory);
+    auto deeper = ListedFolders::takeIfKept(home + "/Downloads/a/b");
+    ASSERT_TRUE(deeper);
+    ASSERT_EQ(deeper->size(), 1u);
+    EXPECT_EQ(deeper->allocatedSize(0), fileInfo(home + "/Downloads/a/b/notes.txt")->allocatedSize);
+    EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads/a"));                     // handed out once
+    EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads/Folder.pkg/Contents"));  // never entered
+    auto top = ListedFolders::takeIfKept(home + "/Downloads");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->size(), 5u);  // .x.pkg, Folder.pkg, Link.pkg, Tools.pkg, a
+    ListedFolders::stopKeeping();
+    EXPECT_EQ(sizes(run(format, {home + "/Downloads"}, true)), plain);
+    EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads"));
 }
 
 TEST_F(MetadataQueryTest, Predicates) {
