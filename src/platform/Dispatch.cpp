@@ -128,9 +128,13 @@ private:
                     workerLoop(state, self);
                 });
         }
-        // All of them: while the program quits, only some workers may take
-        // the block (a sync while the others wait).
-        state->cv.notify_all();
+        // One block wants one worker: waking every idle worker of a wide
+        // queue for each block costs more than many a block's own work. A
+        // worker woken while another takes the block waits again, and each
+        // block's end wakes them all. While the program quits, only some
+        // workers may take the block (a sync while the others wait): all.
+        if (g_quitting.load()) state->cv.notify_all();
+        else state->cv.notify_one();
     }
 
     // `self` only names the queue for isCurrent(); it is never dereferenced.
