@@ -102,7 +102,12 @@ std::shared_ptr<GlobalBrowserPluginScanner> GlobalBrowserPluginScanner::initWith
 
 void GlobalBrowserPluginScanner::startScanWithDelegateWithCompletion(
     const std::shared_ptr<ExtScannerDelegate>& delegate, std::function<void()> completion) {
-    platform::mainQueue().async([] { BrowsersInfo::shared().checkIsBrowsersInstalled(); });
+    // Whether a browser is installed is a question to the application
+    // registry, whose first answer in a scan walks the whole tree: asked on a
+    // background queue, beside the browsers' scanners, so that neither the
+    // main queue nor the chain of extension groups waits for that walk.
+    // (The answer is one atomic flag per browser, read where icons are drawn.)
+    platform::globalBackgroundQueue()->async([] { BrowsersInfo::shared().checkIsBrowsersInstalled(); });
     auto scanners = m_scanners;
     platform::globalBackgroundQueue()->async([scanners, delegate, completion] {
         scanFromIndex(scanners, 0, delegate, completion);

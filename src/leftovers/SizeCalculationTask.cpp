@@ -1,5 +1,9 @@
 #include "leftovers/SizeCalculationTask.h"
 
+#include <functional>
+#include <mutex>
+#include <vector>
+
 #include "foundation/FileItem.h"
 #include "foundation/FileItemData.h"
 #include "foundation/SimpleFileTree.h"
@@ -9,6 +13,44 @@
 #include "platform/FileManager.h"
 #include "platform/ListedFolders.h"
 #include "platform/Root.h"
+
+namespace {
+
+// Results finished on the work queues, in the order they finished, waiting
+// for the main queue: one hop carries every result ready by the time it
+// runs, rather than one hop (and one wake-up of the main thread) per file.
+struct Finished {
+    std::mutex mutex;
+    std::vector<std::function<void()>> ready;
+    bool hopQueued = false;
+};
+
+Finished& finished() {
+    static auto* f = new Finished;  // lives for the process: work queues deliver until the end
+    return *f;
+}
+
+void deliverOnMainQueue(std::function<void()> result) {
+    auto& f = finished();
+    {
+        std::lock_guard lock(f.mutex);
+        f.ready.push_back(std::move(result));
+        if (f.hopQueued) return;
+        f.hopQueued = true;
+    }
+    platform::mainQueue().async([] {
+        auto& f = finished();
+        std::vector<std::function<void()>> ready;
+        {
+            std::lock_guard lock(f.mutex);
+            ready.swap(f.ready);
+            f.hopQueued = false;
+        }
+        for (auto& result : ready) result();
+    });
+}
+
+}  // namespace
 
 std::shared_ptr<SizeCalculationTask> SizeCalculationTask::initWithWorkThread(std::shared_ptr<platform::DispatchQueue> queue) {
     return std::make_shared<SizeCalculationTask>(Private{}, std::move(queue));
@@ -61,7 +103,7 @@ void SizeCalculationTask::calculateSizeOfItemWithDelegate(const std::shared_ptr<
         } else {
             size = sizeOfFileIsSymbolicLink(path, isSymLink);
         }
-        platform::mainQueue().async([self, depItem, size] {
+        deliverOnMainQueue([self, depItem, size] {
             if (self->isCanceled()) self->notifyAboutFinishCalculateDataWithSize(nullptr, 0);
             else self->notifyAboutFinishCalculateDataWithSize(depItem, size);
         });

@@ -128,9 +128,14 @@ private:
                     workerLoop(state, self);
                 });
         }
-        // All of them: while the program quits, only some workers may take
-        // the block (a sync while the others wait).
-        state->cv.notify_all();
+        // One block wants one worker: waking every idle worker of a wide
+        // queue for each block costs more than many a block's own work. A
+        // worker woken while another takes the block waits again; a worker
+        // that ends a block takes the next one itself. While the program
+        // quits, only some workers may take the block (a sync while the
+        // others wait): all are woken.
+        if (g_quitting.load()) state->cv.notify_all();
+        else state->cv.notify_one();
     }
 
     // `self` only names the queue for isCurrent(); it is never dereferenced.
@@ -162,7 +167,10 @@ private:
             g_runningBlocks.fetch_sub(1);
             lock.lock();
             --m->running;
-            m->cv.notify_all();
+            // A waiting worker never waits for a free place (there are no
+            // more workers than places): only the end of the queue or of the
+            // program changes what the others wait for.
+            if (m->stopping || g_quitting.load()) m->cv.notify_all();
         }
     }
 

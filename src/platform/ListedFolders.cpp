@@ -139,7 +139,8 @@ void ListedFolders::Reading::flush() const {
     if (awaited) k.changed.notify_all();
 }
 
-std::optional<ListedFolder> ListedFolders::take(std::string_view folder, const std::function<bool()>& giveUp) {
+std::optional<ListedFolder> ListedFolders::take(std::string_view folder, const std::function<bool()>& giveUp,
+                                                const Reading* own) {
     const std::string key = normalizePath(folder);
     ListedFolder entries;
     auto& k = kept();
@@ -152,7 +153,8 @@ std::optional<ListedFolder> ListedFolders::take(std::string_view folder, const s
                 k.folders.erase(it);
                 break;
             }
-            if (!k.session || k.readings == 0 || (giveUp && giveUp())) return std::nullopt;
+            const int others = k.readings - (own && own->m_session && own->m_session == k.session ? 1 : 0);
+            if (!k.session || others <= 0 || (giveUp && giveUp())) return std::nullopt;
             auto mark = k.awaited.insert(key);
             k.changed.wait_for(lock, std::chrono::milliseconds(20));
             k.awaited.erase(mark);

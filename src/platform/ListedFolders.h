@@ -84,6 +84,7 @@ public:
         void keep(std::string folder, ListedFolder listing) const;
 
     private:
+        friend class ListedFolders;
         struct Listing {
             std::string folder;
             ListedFolder entries;
@@ -100,7 +101,9 @@ public:
     // The kept listing of the folder, which is forgotten. While a walk that
     // keeps is reading, waits for the folder until that walk ends or `giveUp`
     // says so (asked every few milliseconds); nothing when it is not kept.
-    static std::optional<ListedFolder> take(std::string_view folder, const std::function<bool()>& giveUp = nullptr);
+    // A taker that keeps too names its own reading, which it never waits for.
+    static std::optional<ListedFolder> take(std::string_view folder, const std::function<bool()>& giveUp = nullptr,
+                                            const Reading* own = nullptr);
     // The kept listing, without waiting.
     static std::optional<ListedFolder> takeIfKept(std::string_view folder);
     // The folder's kept listing with those of every folder below it that a

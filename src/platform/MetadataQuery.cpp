@@ -427,10 +427,13 @@ namespace {
 // walk of the scan kept is gone through as kept, without reading it again,
 // and any other folder is read; items come as a DirectoryEnumerator hands
 // them out (files with their own facts, folders by the listing's kind).
-// Every folder it went through whole is kept again, for the sizes.
+// A folder that a walk still running will keep is waited for rather than
+// read a second time. Every folder it went through whole is kept again, for
+// the sizes.
 class KeptOrReadWalk {
 public:
-    KeptOrReadWalk(std::string_view top, const ListedFolders::Reading& keeping) : m_keeping(keeping) {
+    KeptOrReadWalk(std::string_view top, const ListedFolders::Reading& keeping, const std::atomic<bool>* cancel)
+        : m_keeping(keeping), m_cancel(cancel) {
         enterFolder(normalizePath(top));
     }
 
@@ -488,7 +491,7 @@ private:
 
     void enterFolder(std::string folder) {
         Frame frame;
-        frame.kept = ListedFolders::takeIfKept(folder);
+        frame.kept = ListedFolders::take(folder, [this] { return cancelled(m_cancel) || isQuitting(); }, &m_keeping);
         if (!frame.kept) {
             DirectoryEnumerator::Options options;
             options.foldersByKind = true;
@@ -500,6 +503,7 @@ private:
     }
 
     const ListedFolders::Reading& m_keeping;
+    const std::atomic<bool>* m_cancel;
     std::vector<Frame> m_stack;
     std::optional<std::string> m_pending;
 };
@@ -528,7 +532,7 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
         std::optional<KeptOrReadWalk> keptWalk;
         std::optional<DirectoryEnumerator> readWalk;
         if (throughKept) {
-            keptWalk.emplace(top, keeping);
+            keptWalk.emplace(top, keeping, cancel);
         } else {
             readWalk.emplace(top, options);
             keeping.startAt(top);
@@ -581,14 +585,22 @@ struct WalkSlot {
 
 // Does for the folders in `folder` what one walk would do, down to `levels`
 // more levels; the folders deeper down are left to walk whole.
+// While a scan keeps listings, these folders are kept as the walks' below.
 void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slots) {
     DirectoryEnumerator::Options options;
     options.foldersOnly = true;
     options.kindOnly = true;
+    ListedFolders::Reading keeping;
+    if (keeping.isKeeping()) {
+        options = DirectoryEnumerator::Options{};
+        options.foldersByKind = true;
+    }
     options.maxLevel = 1;
     DirectoryEnumerator walk(folder, options);
+    keeping.startAt(folder);
     while (auto item = walk.next()) {
         if (isQuitting()) return;
+        keeping.add(*item);
         if (!item->info.isDirectory() || item->info.linkCount >= 2 || isLeftOut(item->path)) continue;
         if (hasApplicationName(item->name)) {
             slots.push_back(WalkSlot{makeItem(item->path, nullptr, false), {}, {}});
@@ -600,11 +612,15 @@ void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slot
             slots.push_back(WalkSlot{std::nullopt, item->path, {}});
         }
     }
+    keeping.endWalk();
 }
 
 }  // namespace
 
 void indexAllApplicationBundlesSideBySide(const std::function<void(MetadataItem)>& found, int threads) {
+    // One reading from the first folder to the last walk's end: a taker
+    // waits through the gaps between the walks below.
+    ListedFolders::Reading whole;
     std::vector<WalkSlot> slots;
     planWalk("/", 3, slots);
     std::atomic<size_t> next{0};

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/Dispatch.h"
@@ -207,6 +210,50 @@ TEST_F(MetadataQueryTest, AFileSearchThatKeepsItsListingsFindsTheSame) {
     ListedFolders::stopKeeping();
     EXPECT_EQ(sizes(run(format, {home + "/Downloads"}, true)), plain);
     EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads"));
+}
+
+// A file search that meets a folder another walk of the scan is still
+// reading waits for that walk's listing instead of reading the folder again
+// (a listing that leaves a file out shows which one it went through), and
+// never waits for its own reading.
+TEST_F(MetadataQueryTest, AFileSearchWaitsForAFolderAWalkStillReadsKeeps) {
+    const std::string folder = root.home() + "/Downloads";
+    root.write(folder + "/A.pkg", std::string(5000, 'd'));
+    root.write(folder + "/sub/Listed.pkg", std::string(5000, 'd'));
+    root.write(folder + "/sub/Unlisted.pkg", std::string(5000, 'd'));
+    ListedFolders::startKeeping();
+    {
+        ListedFolders::Reading first;  // has read the top folder whole
+        ListedFolder top;
+        top.add("A.pkg", FileType::Regular, false, 8192);
+        top.add("sub", FileType::Directory, false, 0);
+        first.keep(folder, std::move(top));
+    }
+    std::set<std::string> found;
+    std::atomic<bool> searching{false};
+    std::thread search;
+    {
+        ListedFolders::Reading second;  // still reading the sub-folder
+        search = std::thread([&] {
+            indexFilesByName(
+                {folder}, [&](MetadataItem item) { found.insert(lastPathComponent(item.path)); }, nullptr,
+                [&](std::string_view path) {
+                    searching = true;
+                    return pathExtension(path) == "pkg";
+                });
+        });
+        // The search is past the top folder's first file, on its way into the sub-folder.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!searching && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ListedFolder sub;
+        sub.add("Listed.pkg", FileType::Regular, false, 8192);
+        second.keep(folder + "/sub", std::move(sub));
+    }  // the walk ends: what it kept is handed over first
+    search.join();
+    ListedFolders::stopKeeping();
+    ASSERT_TRUE(searching) << "the search never started";
+    EXPECT_EQ(found, (std::set<std::string>{"A.pkg", "Listed.pkg"}));
 }
 
 TEST_F(MetadataQueryTest, Predicates) {
