@@ -69,9 +69,18 @@ void SizeCalculation::calculateNextItem() {
         return;
     }
     m_isStartingWork = true;
+    // Sizes reported at once are measured on this queue: after so many
+    // entries, the rest waits for the next turn, and the queue's other work
+    // (a window's drawing and input) goes first.
+    size_t entriesThisTurn = 0;
+    bool deferred = false;
     do {
         m_needsAnotherPass = false;
         while (int32_t(m_arrItemsInCalculation.size()) < kMaxItemsInCalculation) {
+            if (entriesThisTurn >= kMaxEntriesMeasuredPerTurn) {
+                deferred = true;
+                break;
+            }
             auto depItem = getNextItemDataForCalculate();
             if (!depItem) break;
             auto fileItem = depItem->getFileItem();
@@ -83,9 +92,22 @@ void SizeCalculation::calculateNextItem() {
             m_arrItemsInCalculation.insert(depItem.get());
             m_arrCalculationTasks.push_back(task);
             task->calculateSizeOfItemWithDelegate(depItem, shared_from_this());
+            entriesThisTurn += task->entriesMeasuredAtOnce();
         }
-    } while (m_needsAnotherPass);
+    } while (m_needsAnotherPass && !deferred);
     m_isStartingWork = false;
+    if (deferred) {
+        if (!m_continuationQueued) {
+            m_continuationQueued = true;
+            platform::mainQueue().async([weak = weak_from_this()] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->m_continuationQueued = false;
+                self->calculateNextItem();
+            });
+        }
+        return;
+    }
     // Every file of the lists is measured: the listings kept for them would
     // only grow old.
     if (m_arrItemsInCalculation.empty() && !m_arrListWithApps.empty()) platform::ListedFolders::stopKeeping();

@@ -30,6 +30,9 @@ class DepFileItem;
 class SizeCalculation : public SizeCalculationTaskDelegate, public std::enable_shared_from_this<SizeCalculation> {
 public:
     static constexpr int32_t kMaxItemsInCalculation = 4;
+    // Entries measured at once on the main queue in one turn of it, at most
+    // (give or take one folder).
+    static constexpr size_t kMaxEntriesMeasuredPerTurn = 8192;
 
     static SizeCalculation& GetInstance();
 
@@ -93,4 +96,5 @@ private:
     std::optional<std::map<std::string, uint64_t, std::less<>>> m_pCachedSizes;
     bool m_isStartingWork = false;
     bool m_needsAnotherPass = false;
+    bool m_continuationQueued = false;
 };

@@ -1,6 +1,8 @@
 #include "leftovers/SizeCalculationTask.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -50,6 +52,12 @@ void deliverOnMainQueue(std::function<void()> result) {
     });
 }
 
+size_t entriesIn(const platform::ListedFolders::Listings& listings) {
+    size_t entries = 0;
+    for (const auto& [folder, listing] : listings) entries += listing.size();
+    return entries;
+}
+
 }  // namespace
 
 std::shared_ptr<SizeCalculationTask> SizeCalculationTask::initWithWorkThread(std::shared_ptr<platform::DispatchQueue> queue) {
@@ -90,11 +98,34 @@ void SizeCalculationTask::calculateSizeOfItemWithDelegate(const std::shared_ptr<
     const bool isDir = fileItem->isDir();
     const bool isPackage = fileItem->isPackage();
     const bool isSymLink = fileItem->isSymLink();
-    m_pThread->async([self, depItem, data, path, isDir, isPackage, isSymLink] {
+    // Listings the scan kept need no reading: a small folder is measured here
+    // and now, without the two queue hops that would cost more than it does.
+    if (!isDir) {
+        // A file's own facts are in its folder's listing.
+        if (auto entry = platform::ListedFolders::keptEntry(path);
+            entry && entry->type != platform::FileType::Directory) {
+            m_entriesMeasuredAtOnce = 1;
+            notifyAboutFinishCalculateDataWithSize(depItem, entry->allocatedSize);
+            return;
+        }
+    }
+    std::optional<platform::ListedFolders::Listings> listings;
+    if (isDir) listings = platform::ListedFolders::takeWithFoldersBelow(path, [] { return true; });
+    if (listings && entriesIn(*listings) <= kMaxEntriesMeasuredAtOnce) {
+        m_entriesMeasuredAtOnce = std::max<size_t>(1, entriesIn(*listings));
+        std::shared_ptr<SimpleFileTree> tree = isPackage ? nullptr : std::make_shared<SimpleFileTree>();
+        uint64_t size = 0;
+        sizeFromListings(std::move(*listings), path, tree.get(), size);
+        if (tree) data->setSubItems(tree);
+        notifyAboutFinishCalculateDataWithSize(depItem, size);
+        return;
+    }
+    m_pThread->async([self, depItem, data, path, isDir, isPackage, isSymLink, listings = std::move(listings)]() mutable {
         uint64_t size;
         if (isDir) {
             std::shared_ptr<SimpleFileTree> tree = isPackage ? nullptr : std::make_shared<SimpleFileTree>();
-            if (!self->folderSizeFromKeptListings(path, tree.get(), size)) {
+            if (listings) self->sizeFromListings(std::move(*listings), path, tree.get(), size);
+            else if (!self->folderSizeFromKeptListings(path, tree.get(), size)) {
                 // Some folder below was not kept: walked whole, into a fresh tree.
                 if (tree) tree = std::make_shared<SimpleFileTree>();
                 size = self->fastFolderSizeOfItemWithPathAndBuildFileTree(path, tree.get());
@@ -143,8 +174,14 @@ bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, Simp
         return !waits || isCanceled() || platform::isQuitting();
     });
     if (!listings) return false;
+    sizeFromListings(std::move(*listings), path, tree, total);
+    return true;
+}
+
+void SizeCalculationTask::sizeFromListings(platform::ListedFolders::Listings listings, std::string_view path,
+                                           SimpleFileTree* tree, uint64_t& total) const {
     auto listing = [&listings](const std::string& folder) {
-        auto node = listings->extract(folder);
+        auto node = listings.extract(folder);
         return node ? std::move(node.mapped()) : platform::ListedFolder{};
     };
     struct Folder {
@@ -162,7 +199,7 @@ bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, Simp
     while (!stack.empty()) {
         if (isCanceled() || platform::isQuitting()) {
             total = 0;
-            return true;
+            return;
         }
         Folder& folder = stack.back();
         if (folder.next >= folder.entries.size()) {
@@ -186,7 +223,6 @@ bool SizeCalculationTask::folderSizeFromKeptListings(std::string_view path, Simp
             stack.push_back(Folder{std::move(entryPath), std::move(below)});  // `folder` ends here
         }
     }
-    return true;
 }
 
 uint64_t SizeCalculationTask::sizeOfFileIsSymbolicLink(std::string_view path, bool) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Dispatch.h"
+#include "platform/ListedFolders.h"
 
 class DepFileItem;
 class SimpleFileTree;
@@ -26,8 +27,9 @@ public:
 // the allocated sizes of everything below it, not descending into folders with
 // a link count of 2 or more, and recording the entries met (outside packages)
 // for the file's data record. The walk runs on the given queue and the result
-// reaches the delegate on the main queue; a size already known or cached is
-// reported at once, on the caller's queue.
+// reaches the delegate on the main queue; a size already known or cached, and
+// a small folder whose listings the scan kept, are reported at once, on the
+// caller's queue: a queue hop would cost more than the measuring.
 class SizeCalculationTask : public std::enable_shared_from_this<SizeCalculationTask> {
 public:
     static std::shared_ptr<SizeCalculationTask> initWithWorkThread(std::shared_ptr<platform::DispatchQueue> queue);
@@ -46,6 +48,11 @@ public:
     // when a folder on the way was not kept, and the caller then walks.
     // Without a tree (a package) it does not wait for the file search.
     bool folderSizeFromKeptListings(std::string_view path, SimpleFileTree* tree, uint64_t& total) const;
+    // The entries a report made at once went through (0 after a hop or a
+    // cached size): what the caller spent on this task on its own queue.
+    size_t entriesMeasuredAtOnce() const { return m_entriesMeasuredAtOnce; }
+    // The largest folder, in entries, measured at once from kept listings.
+    static constexpr size_t kMaxEntriesMeasuredAtOnce = 2048;
     // The allocated size of the item itself (a link is not followed).
     static uint64_t sizeOfFileIsSymbolicLink(std::string_view path, bool isSymbolicLink);
 
@@ -57,9 +64,13 @@ public:
 
 private:
     void notifyAboutFinishCalculateDataWithSize(const std::shared_ptr<DepFileItem>& depItem, uint64_t size);
+    // The measure of folderSizeFromKeptListings from listings already taken.
+    void sizeFromListings(platform::ListedFolders::Listings listings, std::string_view path, SimpleFileTree* tree,
+                          uint64_t& total) const;
 
     std::shared_ptr<platform::DispatchQueue> m_pThread;
     std::weak_ptr<SizeCalculationTaskDelegate> m_pDelegate;
     mutable std::mutex m_mutex;
     bool m_bIsTaskCanceled = false;
+    size_t m_entriesMeasuredAtOnce = 0;
 };

@@ -191,6 +191,27 @@ std::optional<ListedFolders::Listings> ListedFolders::takeWithFoldersBelow(std::
     return taken;
 }
 
+std::optional<ListedFolders::Entry> ListedFolders::keptEntry(std::string_view path) {
+    const std::string item = normalizePath(path);
+    const std::string folder = deletingLastPathComponent(item);
+    const std::string name = lastPathComponent(item);
+    if (folder == item || name.empty()) return std::nullopt;
+    auto& k = kept();
+    std::lock_guard lock(k.mutex);
+    auto it = k.folders.find(folder);
+    if (it == k.folders.end()) return std::nullopt;
+    // A listing is in name order, byte by byte.
+    const ListedFolder& listing = it->second;
+    size_t low = 0, high = listing.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (listing.name(middle) < name) low = middle + 1;
+        else high = middle;
+    }
+    if (low == listing.size() || listing.name(low) != name) return std::nullopt;
+    return Entry{listing.type(low), listing.allocatedSize(low)};
+}
+
 std::optional<ListedFolder> ListedFolders::takeIfKept(std::string_view folder) {
     return take(folder, [] { return true; });
 }

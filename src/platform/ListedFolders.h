@@ -112,6 +112,14 @@ public:
     using Listings = std::unordered_map<std::string, ListedFolder>;
     static std::optional<Listings> takeWithFoldersBelow(std::string_view folder,
                                                         const std::function<bool()>& giveUp = nullptr);
+    // What the kept listing of the item's folder says of the item, leaving the
+    // listing kept; nothing when that folder is not kept (or not yet) or does
+    // not hold the item. Never waits.
+    struct Entry {
+        FileType type;
+        uint64_t allocatedSize;  // 0 for a folder
+    };
+    static std::optional<Entry> keptEntry(std::string_view path);
 };
 
 }  // namespace platform

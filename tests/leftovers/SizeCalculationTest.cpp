@@ -192,4 +192,65 @@ TEST_F(SizeCalculationFixture, AFolderMeasuredFromTheFileSearchsListingsMatchesA
     platform::setFolderLinkCountForTesting(folder + "/Linked", 1);
 }
 
+// After a scan, what its walks kept is measured at once, without a queue hop:
+// a folder from its listings (with its entries), a file from its folder's
+// listing; a folder too big for that goes to the queue with its listings, and
+// the main queue gets its turn back after so many entries.
+TEST_F(SizeCalculationFixture, WhatTheScanKeptIsMeasuredAtOnceAFewThousandEntriesAtATime) {
+    const size_t perFolder = SizeCalculationTask::kMaxEntriesMeasuredAtOnce - 48;
+    const size_t folders = SizeCalculation::kMaxEntriesMeasuredPerTurn / perFolder + 2;
+    auto list = AppsListManager::GetInstance().getList();
+    auto entry = list->addAppWithIdentifier(DomainBundleIdentifier::initWithBundleId("com.example.A"));
+    auto add = [&](const std::string& path) {
+        auto added = AppDependencyItemGenerator::GetInstance().createWithDepItem(fileItem(path, APP_DEP_GROUP_CACHES));
+        entry->getDependencies()->addDependencyItem(added);
+        return added;
+    };
+    std::vector<std::shared_ptr<AppDependencyItem>> items;
+    for (size_t f = 0; f < folders; ++f) {
+        const std::string folder = kCaches + "F" + std::to_string(f);
+        root.write(folder + "/Sub/inner", std::string(5000, 'i'));
+        for (size_t i = 1; i + 1 < perFolder; ++i) root.write(folder + "/" + std::to_string(i));
+        items.push_back(add(folder));
+    }
+    const std::string big = kCaches + "Big";
+    for (size_t i = 0; i <= SizeCalculationTask::kMaxEntriesMeasuredAtOnce; ++i) root.write(big + "/" + std::to_string(i));
+    root.write(kCaches + "file", std::string(9000, 'f'));
+    auto bigItem = add(big);
+    auto fileItemOfApp = add(kCaches + "file");
+
+    platform::ListedFolders::startKeeping();
+    platform::indexFilesByName(
+        {"/"}, [](platform::MetadataItem) {}, nullptr, [](std::string_view) { return false; });
+    auto& calculator = SizeCalculation::GetInstance();
+    calculator.calculateSizeOfAppsInList(list);
+    // Only the big folder went to the queue; the turn ended before every folder was measured.
+    EXPECT_EQ(sizeQueue->blocks.size(), 1u);
+    EXPECT_FALSE(fileItemOfApp->isNeedCalculateSize());
+    EXPECT_EQ(fileItemOfApp->getFileItemData()->getSize(), allocated(kCaches + "file"));
+    size_t waiting = 0;
+    for (const auto& item : items) waiting += item->isNeedCalculateSize() ? 1 : 0;
+    EXPECT_GE(waiting, 1u);
+    EXPECT_LT(waiting, folders);
+
+    platform::drainMainQueue();
+    while (step()) {
+    }
+    auto task = SizeCalculationTask::initWithWorkThread(sizeQueue);
+    for (const auto& item : items) {
+        ASSERT_FALSE(item->isNeedCalculateSize());
+        const std::string path = item->getDepFileItem()->getPath();
+        SimpleFileTree walked;
+        EXPECT_EQ(item->getFileItemData()->getSize(), task->fastFolderSizeOfItemWithPathAndBuildFileTree(path, &walked));
+        auto listed = item->getFileItemData()->subItems();
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->countOfItems(), walked.countOfItems());
+        EXPECT_EQ(listed->countOfFiles(), walked.countOfFiles());
+    }
+    EXPECT_FALSE(bigItem->isNeedCalculateSize());
+    EXPECT_EQ(bigItem->getFileItemData()->subItems()->countOfItems(),
+              int64_t(SizeCalculationTask::kMaxEntriesMeasuredAtOnce + 1));
+    platform::ListedFolders::stopKeeping();
+}
+
 }  // namespace

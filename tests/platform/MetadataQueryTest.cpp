@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -204,6 +205,26 @@ TEST_F(MetadataQueryTest, AFileSearchThatKeepsItsListingsFindsTheSame) {
     EXPECT_EQ(deeper->allocatedSize(0), fileInfo(home + "/Downloads/a/b/notes.txt")->allocatedSize);
     EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads/a"));                     // handed out once
     EXPECT_FALSE(ListedFolders::takeIfKept(home + "/Downloads/Folder.pkg/Contents"));  // never entered
+    // An item's own facts from its folder's listing, which stays kept.
+    struct Case {
+        std::string path;
+        std::optional<FileType> type;  // nothing: not told
+    };
+    for (const Case& c : std::vector<Case>{{home + "/Downloads/Tools.pkg", FileType::Regular},
+                                           {home + "/Downloads/Link.pkg", FileType::Symlink},
+                                           {home + "/Downloads/.x.pkg", FileType::Regular},
+                                           {home + "/Downloads/a", FileType::Directory},
+                                           {home + "/Downloads/b", std::nullopt},
+                                           {home + "/Downloads/a/b/notes.txt", std::nullopt},  // listing taken
+                                           {home + "/Downloads/Folder.pkg/Contents/inner.pkg", std::nullopt},
+                                           {"/", std::nullopt}}) {
+        auto entry = ListedFolders::keptEntry(c.path);
+        ASSERT_EQ(entry.has_value(), c.type.has_value()) << c.path;
+        if (!entry) continue;
+        EXPECT_EQ(entry->type, *c.type) << c.path;
+        const uint64_t own = *c.type == FileType::Directory ? 0 : fileInfo(c.path, false)->allocatedSize;
+        EXPECT_EQ(entry->allocatedSize, own) << c.path;
+    }
     auto top = ListedFolders::takeIfKept(home + "/Downloads");
     ASSERT_TRUE(top);
     EXPECT_EQ(top->size(), 5u);  // .x.pkg, Folder.pkg, Link.pkg, Tools.pkg, a
