@@ -14,20 +14,21 @@ std::string SimpleFileTreeItem::buildURL() const {
 }
 
 void SimpleFileTree::addItemWithURLIsDirIsAlias(std::string_view path, bool isDir, bool isAlias) {
-    addItem(std::make_shared<SimpleFileTreeItem>(cachedParentOf(path), platform::lastPathComponent(path), isDir,
-                                                 isAlias));
+    if (isDir) ++m_countOfFolders;
+    else ++m_countOfFiles;
+    items.emplace_back(cachedParentOf(path), platform::lastPathComponent(path), isDir, isAlias);
 }
 
 void SimpleFileTree::addItem(std::shared_ptr<const SimpleFileTreeItem> item) {
     if (!item) return;
     if (item->isDir()) ++m_countOfFolders;
     else ++m_countOfFiles;
-    items.push_back(std::move(item));
+    items.push_back(*item);
 }
 
 std::shared_ptr<const SimpleFileTreeItem> SimpleFileTree::itemAtIndex(int64_t index) const {
     if (index < 0 || index >= countOfItems()) return nullptr;
-    return items[static_cast<size_t>(index)];
+    return std::make_shared<const SimpleFileTreeItem>(items[static_cast<size_t>(index)]);
 }
 
 std::shared_ptr<const std::string> SimpleFileTree::cachedParentOf(std::string_view path) {
@@ -36,6 +37,17 @@ std::shared_ptr<const std::string> SimpleFileTree::cachedParentOf(std::string_vi
     // folder's entries before and after its sub-folders' contents, never
     // after it has left the folder, so that a map of every folder met would
     // hold paths no later entry asks for.
+    // Most entries share the last folder's path: compared before any copy.
+    const size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos && slash > 0 && slash + 1 < path.size()) {
+        const std::string_view folder = path.substr(0, slash);
+        for (size_t i = m_parentChain.size(); i-- > 0;) {
+            if (*m_parentChain[i] == folder) {
+                m_parentChain.resize(i + 1);
+                return m_parentChain[i];
+            }
+        }
+    }
     std::string parent = platform::deletingLastPathComponent(path);
     for (size_t i = m_parentChain.size(); i-- > 0;) {
         if (*m_parentChain[i] == parent) {

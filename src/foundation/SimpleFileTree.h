@@ -33,6 +33,8 @@ public:
     void addItemWithURLIsDirIsAlias(std::string_view path, bool isDir, bool isAlias);
     // Appends and counts the entry; nothing is ignored.
     void addItem(std::shared_ptr<const SimpleFileTreeItem> item);
+    // Gives back the room growing left unused, once every entry is in.
+    void shrinkToFit() { items.shrink_to_fit(); }
 
     int64_t countOfItems() const { return static_cast<int64_t>(items.size()); }
     int64_t countOfFolders() const { return m_countOfFolders; }
@@ -43,7 +45,8 @@ public:
 private:
     std::shared_ptr<const std::string> cachedParentOf(std::string_view path);
 
-    std::vector<std::shared_ptr<const SimpleFileTreeItem>> items;
+    // By value: a sized folder keeps one entry for everything below it.
+    std::vector<SimpleFileTreeItem> items;
     int64_t m_countOfFiles = 0;
     int64_t m_countOfFolders = 0;
     // The shared parent paths of the folders on the way down to the last

@@ -116,7 +116,10 @@ void SizeCalculationTask::calculateSizeOfItemWithDelegate(const std::shared_ptr<
         std::shared_ptr<SimpleFileTree> tree = isPackage ? nullptr : std::make_shared<SimpleFileTree>();
         uint64_t size = 0;
         sizeFromListings(std::move(*listings), path, tree.get(), size);
-        if (tree) data->setSubItems(tree);
+        if (tree) {
+            tree->shrinkToFit();
+            data->setSubItems(tree);
+        }
         notifyAboutFinishCalculateDataWithSize(depItem, size);
         return;
     }
@@ -130,7 +133,10 @@ void SizeCalculationTask::calculateSizeOfItemWithDelegate(const std::shared_ptr<
                 if (tree) tree = std::make_shared<SimpleFileTree>();
                 size = self->fastFolderSizeOfItemWithPathAndBuildFileTree(path, tree.get());
             }
-            if (tree && !self->isCanceled()) data->setSubItems(tree);
+            if (tree && !self->isCanceled()) {
+                tree->shrinkToFit();
+                data->setSubItems(tree);
+            }
         } else {
             size = sizeOfFileIsSymbolicLink(path, isSymLink);
         }
