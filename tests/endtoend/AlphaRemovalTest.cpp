@@ -316,8 +316,9 @@ TEST_F(MainWindowJourneyTest, SelectFilesReviewRemoveResultsRetryClose) {
     ASSERT_TRUE(measured({alpha, beta}));
     const std::string locked = home + "/Library/Services/net.alphaware.Alpha.workflow";
 
-    // Select: the right-hand panel shows Alpha's files.
-    list->setSelectedAppItem(alpha);
+    // Select: the right-hand panel shows Alpha's files. The list selects the
+    // row itself, as a click does, whether or not more sizes arrive later.
+    list->updateContentWithSelectItem(alpha);
     platform::drainMainQueue();
     auto* files = dynamic_cast<AppDependenciesVC*>(vc->appDependenciesVC());
     ASSERT_NE(files, nullptr);
