@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "foundation/FileItemData.h"
-#include "foundation/FileManagerUtils.h"
 #include "foundation/SystemSkipList.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
@@ -58,37 +57,38 @@ void FileItem::loadStandartInfoForPathWithDeep(std::string_view path, int32_t de
     const bool fromListing = listed && !(*listed && (*listed)->isSymlink());
     if (fromListing) {
         m_bIsExist = listed->has_value();
-        m_bIsDir = m_bIsExist && (*listed)->isDirectory();
+        m_bResolvesToFolder = m_bIsExist && (*listed)->isDirectory();
+        // A folder with several hard links would be walked more than once.
+        m_bIsDir = m_bResolvesToFolder && (*listed)->linkCount < 2;
     } else {
-        bool isDirectory = false;
-        m_bIsExist = fileExistsWithoutTraversingSymbolicLinkAtPath(path, &isDirectory);
-        m_bIsDir = isDirectory;
+        takeCatalogInfoWithPath(path);
     }
     if (!m_bIsExist) return;
     // Before its own children load, so that every parent is reported before them.
     if (parent) parent->addChild(shared_from_this());
     if (m_bIsDir) {
-        if (fromListing) {
-            // A folder itself, not a link: a package by its extension alone.
-            m_bIsSymLink = false;
-            if ((*listed)->linkCount >= 2) m_bIsDir = false;
-            if (m_bIsDir) m_bIsPackage = platform::isPackageExtension(platform::pathExtension(path));
-        } else {
-            takeMoreCatalogInfoWithPath(path);
-        }
-        if (m_bIsDir) loadChildrenUsingPathWithDeep(path, deep);
+        // A folder itself, not a link: a package by its extension alone.
+        m_bIsPackage = platform::isPackageExtension(platform::pathExtension(path));
+        loadChildrenUsingPathWithDeep(path, deep);
     }
 }
 
-void FileItem::takeMoreCatalogInfoWithPath(std::string_view path) {
+void FileItem::takeCatalogInfoWithPath(std::string_view path) {
     // The item itself: a link to a folder ends as a link, not a folder.
     auto info = platform::fileInfoWithoutFlags(path, false);
+    m_bIsExist = info.has_value();
     if (!info) return;
+    if (info->isSymlink()) {
+        // Only a link to a folder counts as a link; a link to anything else,
+        // or to nothing, is an entry like a file.
+        m_bResolvesToFolder = platform::isDirectory(path);
+        m_bIsSymLink = m_bResolvesToFolder;
+        return;
+    }
     m_bIsDir = info->isDirectory();
-    m_bIsSymLink = info->isSymlink();
+    m_bResolvesToFolder = m_bIsDir;
     // A folder with several hard links would be walked more than once.
     if (info->linkCount >= 2) m_bIsDir = false;
-    if (m_bIsDir) m_bIsPackage = platform::isPackage(path);
 }
 
 void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep) {

@@ -26,6 +26,12 @@ public:
     // The bundle of an existing folder; nothing when the path is not a folder.
     static std::shared_ptr<Bundle> bundleWithPath(std::string_view logicalPath);
 
+    // The bundle at the path when its information dictionary reads and has
+    // entries (as bundleWithPath(path) with a non-empty infoDictionary()),
+    // the dictionary already read: an ordinary bundle costs one read of
+    // Contents/Info.plist, a folder that is no bundle two failed opens.
+    static std::shared_ptr<Bundle> bundleWithInformationAtPath(std::string_view logicalPath);
+
     // The bundle around the running executable: <X>.app when the executable
     // lies at <X>.app/Contents/MacOS/<name> (that folder then stays visible
     // at its real path, see setMainBundleFolder), otherwise the executable's
@@ -35,6 +41,8 @@ public:
     static void setMainBundleForTesting(std::shared_ptr<Bundle> bundle);
 
     const std::string& bundlePath() const { return m_path; }
+    // No "Contents" folder: Info.plist and the resources lie at the top.
+    bool isFlat() const { return m_flat; }
 
     // Info.plist, read on first use and kept; an unreadable or
     // non-dictionary file reads as an empty dictionary.
@@ -60,6 +68,7 @@ public:
 
 private:
     explicit Bundle(std::string path, bool flat);
+    Bundle(std::string path, bool flat, PlistDict info);
     static std::shared_ptr<Bundle> makeBundle(std::string path);
     static std::shared_ptr<Bundle> findRealMainBundle();
 
