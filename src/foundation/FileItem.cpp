@@ -1,5 +1,7 @@
 #include "foundation/FileItem.h"
 
+#include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,19 @@
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+
+namespace {
+
+// The lock a node takes to settle its full path or data record, the first
+// time any thread asks: a few locks shared by all nodes (a tree has very
+// many), and once settled a node answers without any lock. Unlike a
+// once-flag, settling makes no system call.
+std::mutex& settleLock(const void* node) {
+    static auto* locks = new std::mutex[64];  // lives for the process: background queues use it until the end
+    return locks[(reinterpret_cast<uintptr_t>(node) >> 4) % 64];
+}
+
+}  // namespace
 
 std::shared_ptr<FileItem> FileItem::createTreeForPath(std::string_view path) {
     return createTreeForPathWithDeep(path, -1);
@@ -28,7 +43,9 @@ std::shared_ptr<FileItem> FileItem::createTreeForPathWithDeepWithParentWithName(
 
 void FileItem::loadInfoUsingPathWithDeep(std::string_view path, int32_t deep) {
     m_nDeep = deep;
-    std::call_once(m_fullPathOnce, [&] { m_sFullPath = std::string(path); });
+    // No other thread knows the node yet.
+    m_sFullPath = std::string(path);
+    m_bFullPathSet.store(true, std::memory_order_release);
     m_sNameWithExt = platform::lastPathComponent(path);
     loadStandartInfoForPathWithDeep(path, deep, nullptr);
 }
@@ -107,10 +124,15 @@ void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep
 }
 
 const std::string& FileItem::buildFullPath() const {
-    std::call_once(m_fullPathOnce, [&] {
-        auto parent = getParent();
-        m_sFullPath = parent ? platform::appendPathComponent(parent->buildFullPath(), m_sNameWithExt) : m_sNameWithExt;
-    });
+    if (m_bFullPathSet.load(std::memory_order_acquire)) return m_sFullPath;
+    // Worked out outside the lock, which is never held while another is taken.
+    auto parent = getParent();
+    std::string path = parent ? platform::appendPathComponent(parent->buildFullPath(), m_sNameWithExt) : m_sNameWithExt;
+    std::lock_guard lock(settleLock(this));
+    if (!m_bFullPathSet.load(std::memory_order_relaxed)) {
+        m_sFullPath = std::move(path);
+        m_bFullPathSet.store(true, std::memory_order_release);
+    }
     return m_sFullPath;
 }
 
@@ -126,7 +148,13 @@ std::shared_ptr<FileItem> FileItem::getChildrenWithName(std::string_view name) c
 }
 
 std::shared_ptr<FileItemData> FileItem::getData() {
-    std::call_once(m_dataOnce, [&] { m_pData = std::make_shared<FileItemData>(shared_from_this()); });
+    if (m_bDataSet.load(std::memory_order_acquire)) return m_pData;
+    auto data = std::make_shared<FileItemData>(shared_from_this());
+    std::lock_guard lock(settleLock(this));
+    if (!m_bDataSet.load(std::memory_order_relaxed)) {
+        m_pData = std::move(data);
+        m_bDataSet.store(true, std::memory_order_release);
+    }
     return m_pData;
 }
 

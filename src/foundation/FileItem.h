@@ -1,9 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,11 +116,12 @@ private:
     bool m_bResolvesToFolder = false;
     // The depth the node was loaded with; a refresh loads new entries with it.
     int32_t m_nDeep = 0;
+    // Set once, by the first thread that asks, before the flag.
     mutable std::string m_sFullPath;
-    mutable std::once_flag m_fullPathOnce;
+    mutable std::atomic<bool> m_bFullPathSet{false};
     std::weak_ptr<FileItemListener> m_pListener;
     std::string m_sNameWithExt;
     std::optional<Children> m_arrChildren;
-    std::shared_ptr<FileItemData> m_pData;
-    std::once_flag m_dataOnce;
+    std::shared_ptr<FileItemData> m_pData;  // set once, before the flag
+    std::atomic<bool> m_bDataSet{false};
 };

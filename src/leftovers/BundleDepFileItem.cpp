@@ -40,9 +40,7 @@ std::shared_ptr<BundleDepFileItem> BundleDepFileItem::CreateFromFileItemWithGrou
     const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group, OpenedBundles& bundles) {
     if (!fileItem) return nullptr;
     const std::string& path = fileItem->buildFullPath();
-    // The node knows whether it is a folder: no need to ask the disk.
-    APP_DEPENDENCY_GROUP_TYPE type = groupTypeByName(
-        path, fileItem->resolvesToFolder() && ApplicationDirectoryUtils::hasApplicationName(path));
+    APP_DEPENDENCY_GROUP_TYPE type = GroupTypeByFileItem(*fileItem);
     if (type == APP_DEP_GROUP_NOT_DEFINED) type = group;
     if (type == APP_DEP_GROUP_NOT_DEFINED) return nullptr;
     auto bundle = bundles.bundleOfFileItem(*fileItem);
@@ -65,6 +63,11 @@ std::shared_ptr<BundleDepFileItem> BundleDepFileItem::ConvertFromDepFileItem(con
 
 APP_DEPENDENCY_GROUP_TYPE BundleDepFileItem::GroupTypeByFileName(std::string_view path) {
     return groupTypeByName(path, ApplicationDirectoryUtils::isApplicationAtPath(path));
+}
+
+APP_DEPENDENCY_GROUP_TYPE BundleDepFileItem::GroupTypeByFileItem(const FileItem& item) {
+    const std::string& path = item.buildFullPath();
+    return groupTypeByName(path, item.resolvesToFolder() && ApplicationDirectoryUtils::hasApplicationName(path));
 }
 
 bool BundleDepFileItem::IsAppInfoDepGroup(APP_DEPENDENCY_GROUP_TYPE type) {

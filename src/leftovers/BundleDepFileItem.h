@@ -46,6 +46,8 @@ public:
     // 0 for an application, 1 for a name ending in ".prefPane", 2 for one
     // ending in "kext" (both without regard to case), -1 otherwise.
     static APP_DEPENDENCY_GROUP_TYPE GroupTypeByFileName(std::string_view path);
+    // The same for the node's path, the node telling whether it is a folder.
+    static APP_DEPENDENCY_GROUP_TYPE GroupTypeByFileItem(const FileItem& item);
     // The groups that hold application bundles: 0, 1 and 2.
     static bool IsAppInfoDepGroup(APP_DEPENDENCY_GROUP_TYPE type);
     // The path contains ".framework/" or ".plugin/", without regard to case.

@@ -425,10 +425,16 @@ bool DependenciesTreeSeparator::addSystemDepItem(const std::shared_ptr<DepFileIt
 void DependenciesTreeSeparator::addBundleWithPath(const std::string& path) {
     if (path.empty()) return;
     if (auto parent = parentBundlePath(path)) addBundleWithPath(*parent);
-    const APP_DEPENDENCY_GROUP_TYPE group = BundleDepFileItem::GroupTypeByFileName(path);
+    // The name rules out what can be no bundle; whether an application's name
+    // is a folder, the node tells.
+    if (!ApplicationDirectoryUtils::hasApplicationName(path) &&
+        BundleDepFileItem::GroupTypeByFileName(path) == APP_DEP_GROUP_NOT_DEFINED)
+        return;
+    auto node = FileItem::createTreeForPathWithDeep(path, 0);
+    if (!node) return;
+    const APP_DEPENDENCY_GROUP_TYPE group = BundleDepFileItem::GroupTypeByFileItem(*node);
     if (group == APP_DEP_GROUP_NOT_DEFINED) return;
-    auto item =
-        BundleDepFileItem::CreateFromFileItemWithGroup(FileItem::createTreeForPathWithDeep(path, 0), group, m_openedBundles);
+    auto item = BundleDepFileItem::CreateFromFileItemWithGroup(node, group, m_openedBundles);
     if (item) addDepItem(item);
 }
 

@@ -57,7 +57,7 @@ Bundle::Bundle(std::string path, bool flat) : m_path(std::move(path)), m_flat(fl
 
 Bundle::Bundle(std::string path, bool flat, PlistDict info) : m_path(std::move(path)), m_flat(flat) {
     m_info = std::move(info);
-    std::call_once(m_infoOnce, [] {});
+    m_infoRead.store(true, std::memory_order_relaxed);  // no other thread knows the bundle yet
 }
 
 std::shared_ptr<Bundle> Bundle::makeBundle(std::string path) {
@@ -119,11 +119,14 @@ void Bundle::setMainBundleForTesting(std::shared_ptr<Bundle> bundle) {
 }
 
 const PlistDict& Bundle::infoDictionary() const {
-    std::call_once(m_infoOnce, [this] {
+    if (m_infoRead.load(std::memory_order_acquire)) return m_info;
+    std::lock_guard lock(m_infoMutex);
+    if (!m_infoRead.load(std::memory_order_relaxed)) {
         const std::string plist = m_flat ? appendPathComponent(m_path, "Info.plist")
                                          : appendPathComponent(appendPathComponent(m_path, "Contents"), "Info.plist");
         if (auto dict = readPropertyListDictionary(plist)) m_info = std::move(*dict);
-    });
+        m_infoRead.store(true, std::memory_order_release);
+    }
     return m_info;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,7 +75,10 @@ private:
 
     std::string m_path;
     bool m_flat = false;
-    mutable std::once_flag m_infoOnce;
+    // Read by the first thread that asks, before the flag is set: once set,
+    // reading takes no lock.
+    mutable std::mutex m_infoMutex;
+    mutable std::atomic<bool> m_infoRead{false};
     mutable PlistDict m_info;
 };
 
