@@ -69,7 +69,5 @@ std::optional<std::string> getResourcePathFromBundleKey(const platform::Bundle& 
 }
 
 std::shared_ptr<platform::Bundle> applicationBundleAtPath(std::string_view path) {
-    auto bundle = platform::Bundle::bundleWithPath(path);
-    if (!bundle || bundle->infoDictionary().empty()) return nullptr;
-    return bundle;
+    return platform::Bundle::bundleWithInformationAtPath(path);
 }

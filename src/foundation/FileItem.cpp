@@ -1,14 +1,28 @@
 #include "foundation/FileItem.h"
 
+#include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "foundation/FileItemData.h"
-#include "foundation/FileManagerUtils.h"
 #include "foundation/SystemSkipList.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+
+namespace {
+
+// The lock a node takes to settle its full path or data record, the first
+// time any thread asks: a few locks shared by all nodes (a tree has very
+// many), and once settled a node answers without any lock. Unlike a
+// once-flag, settling makes no system call.
+std::mutex& settleLock(const void* node) {
+    static auto* locks = new std::mutex[64];  // lives for the process: background queues use it until the end
+    return locks[(reinterpret_cast<uintptr_t>(node) >> 4) % 64];
+}
+
+}  // namespace
 
 std::shared_ptr<FileItem> FileItem::createTreeForPath(std::string_view path) {
     return createTreeForPathWithDeep(path, -1);
@@ -29,7 +43,9 @@ std::shared_ptr<FileItem> FileItem::createTreeForPathWithDeepWithParentWithName(
 
 void FileItem::loadInfoUsingPathWithDeep(std::string_view path, int32_t deep) {
     m_nDeep = deep;
-    std::call_once(m_fullPathOnce, [&] { m_sFullPath = std::string(path); });
+    // No other thread knows the node yet.
+    m_sFullPath = std::string(path);
+    m_bFullPathSet.store(true, std::memory_order_release);
     m_sNameWithExt = platform::lastPathComponent(path);
     loadStandartInfoForPathWithDeep(path, deep, nullptr);
 }
@@ -58,37 +74,38 @@ void FileItem::loadStandartInfoForPathWithDeep(std::string_view path, int32_t de
     const bool fromListing = listed && !(*listed && (*listed)->isSymlink());
     if (fromListing) {
         m_bIsExist = listed->has_value();
-        m_bIsDir = m_bIsExist && (*listed)->isDirectory();
+        m_bResolvesToFolder = m_bIsExist && (*listed)->isDirectory();
+        // A folder with several hard links would be walked more than once.
+        m_bIsDir = m_bResolvesToFolder && (*listed)->linkCount < 2;
     } else {
-        bool isDirectory = false;
-        m_bIsExist = fileExistsWithoutTraversingSymbolicLinkAtPath(path, &isDirectory);
-        m_bIsDir = isDirectory;
+        takeCatalogInfoWithPath(path);
     }
     if (!m_bIsExist) return;
     // Before its own children load, so that every parent is reported before them.
     if (parent) parent->addChild(shared_from_this());
     if (m_bIsDir) {
-        if (fromListing) {
-            // A folder itself, not a link: a package by its extension alone.
-            m_bIsSymLink = false;
-            if ((*listed)->linkCount >= 2) m_bIsDir = false;
-            if (m_bIsDir) m_bIsPackage = platform::isPackageExtension(platform::pathExtension(path));
-        } else {
-            takeMoreCatalogInfoWithPath(path);
-        }
-        if (m_bIsDir) loadChildrenUsingPathWithDeep(path, deep);
+        // A folder itself, not a link: a package by its extension alone.
+        m_bIsPackage = platform::isPackageExtension(platform::pathExtension(path));
+        loadChildrenUsingPathWithDeep(path, deep);
     }
 }
 
-void FileItem::takeMoreCatalogInfoWithPath(std::string_view path) {
+void FileItem::takeCatalogInfoWithPath(std::string_view path) {
     // The item itself: a link to a folder ends as a link, not a folder.
     auto info = platform::fileInfoWithoutFlags(path, false);
+    m_bIsExist = info.has_value();
     if (!info) return;
+    if (info->isSymlink()) {
+        // Only a link to a folder counts as a link; a link to anything else,
+        // or to nothing, is an entry like a file.
+        m_bResolvesToFolder = platform::isDirectory(path);
+        m_bIsSymLink = m_bResolvesToFolder;
+        return;
+    }
     m_bIsDir = info->isDirectory();
-    m_bIsSymLink = info->isSymlink();
+    m_bResolvesToFolder = m_bIsDir;
     // A folder with several hard links would be walked more than once.
     if (info->linkCount >= 2) m_bIsDir = false;
-    if (m_bIsDir) m_bIsPackage = platform::isPackage(path);
 }
 
 void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep) {
@@ -107,10 +124,15 @@ void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep
 }
 
 const std::string& FileItem::buildFullPath() const {
-    std::call_once(m_fullPathOnce, [&] {
-        auto parent = getParent();
-        m_sFullPath = parent ? platform::appendPathComponent(parent->buildFullPath(), m_sNameWithExt) : m_sNameWithExt;
-    });
+    if (m_bFullPathSet.load(std::memory_order_acquire)) return m_sFullPath;
+    // Worked out outside the lock, which is never held while another is taken.
+    auto parent = getParent();
+    std::string path = parent ? platform::appendPathComponent(parent->buildFullPath(), m_sNameWithExt) : m_sNameWithExt;
+    std::lock_guard lock(settleLock(this));
+    if (!m_bFullPathSet.load(std::memory_order_relaxed)) {
+        m_sFullPath = std::move(path);
+        m_bFullPathSet.store(true, std::memory_order_release);
+    }
     return m_sFullPath;
 }
 
@@ -126,7 +148,13 @@ std::shared_ptr<FileItem> FileItem::getChildrenWithName(std::string_view name) c
 }
 
 std::shared_ptr<FileItemData> FileItem::getData() {
-    std::call_once(m_dataOnce, [&] { m_pData = std::make_shared<FileItemData>(shared_from_this()); });
+    if (m_bDataSet.load(std::memory_order_acquire)) return m_pData;
+    auto data = std::make_shared<FileItemData>(shared_from_this());
+    std::lock_guard lock(settleLock(this));
+    if (!m_bDataSet.load(std::memory_order_relaxed)) {
+        m_pData = std::move(data);
+        m_bDataSet.store(true, std::memory_order_release);
+    }
     return m_pData;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +50,9 @@ public:
     bool isDir() const { return m_bIsDir; }
     bool isPackage() const { return m_bIsPackage; }
     bool isSymLink() const { return m_bIsSymLink; }
+    // The path names a folder or a link to one, as it was when the node was
+    // loaded: the rules about links and link counts above aside.
+    bool resolvesToFolder() const { return m_bResolvesToFolder; }
 
     const std::string& getNameWithExt() const { return m_sNameWithExt; }
     // Given for a root; for a child worked out from its parent on first use and kept.
@@ -100,7 +103,9 @@ private:
     // null inner pointer: the entry vanished), or null to ask by path.
     void loadStandartInfoForPathWithDeep(std::string_view path, int32_t deep, const std::shared_ptr<FileItem>& parent,
                                          const std::optional<platform::FileInfo>* listed = nullptr);
-    void takeMoreCatalogInfoWithPath(std::string_view path);
+    // The facts of a node asked by path: one question of the entry itself,
+    // and one more of a link's target.
+    void takeCatalogInfoWithPath(std::string_view path);
     void loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep);
     std::shared_ptr<FileItemListener> listener() const { return m_pListener.lock(); }
 
@@ -108,13 +113,15 @@ private:
     bool m_bIsSymLink = false;
     bool m_bIsExist = false;
     bool m_bIsPackage = false;
+    bool m_bResolvesToFolder = false;
     // The depth the node was loaded with; a refresh loads new entries with it.
     int32_t m_nDeep = 0;
+    // Set once, by the first thread that asks, before the flag.
     mutable std::string m_sFullPath;
-    mutable std::once_flag m_fullPathOnce;
+    mutable std::atomic<bool> m_bFullPathSet{false};
     std::weak_ptr<FileItemListener> m_pListener;
     std::string m_sNameWithExt;
     std::optional<Children> m_arrChildren;
-    std::shared_ptr<FileItemData> m_pData;
-    std::once_flag m_dataOnce;
+    std::shared_ptr<FileItemData> m_pData;  // set once, before the flag
+    std::atomic<bool> m_bDataSet{false};
 };

@@ -26,9 +26,16 @@ std::optional<std::string> outermostAncestor(std::string_view path,
 
 bool ApplicationDirectoryUtils::isApplicationAtPath(std::optional<std::string_view> path) {
     if (!path || path->empty()) return false;
-    if (MacOSVersion::GetInstance().is_10_11_orHigher()) return platform::isApplication(*path);
-    std::string name = platform::lastPathComponent(*path);
-    return platform::isPackage(*path) && name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0;
+    return hasApplicationName(*path) && platform::isDirectory(*path);
+}
+
+bool ApplicationDirectoryUtils::hasApplicationName(std::string_view path) {
+    if (path.empty()) return false;
+    if (MacOSVersion::GetInstance().is_10_11_orHigher())
+        return platform::equalsIgnoringCase(platform::pathExtension(path), "app");
+    // Older systems go by the package rule, whose ".app" is exact.
+    const std::string name = platform::lastPathComponent(path);
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0;
 }
 
 std::optional<std::string> ApplicationDirectoryUtils::parentAppPathForPath(std::string_view path) {

@@ -3,7 +3,7 @@
 #include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
-#include "settings/BundleExcludeList.h"
+#include "leftovers/OpenedBundles.h"
 #include "platform/Workspace.h"
 #include "platform/CodeSignature.h"
 #include "platform/Root.h"
@@ -14,6 +14,13 @@
 namespace {
 
 bool hasPrefix(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+APP_DEPENDENCY_GROUP_TYPE groupTypeByName(std::string_view path, bool isApplication) {
+    if (isApplication) return APP_DEP_GROUP_EXECUTABLES;
+    if (platform::hasSuffixIgnoringCase(path, ".prefPane")) return APP_DEP_GROUP_PREFERENCE_PANES;
+    if (platform::hasSuffixIgnoringCase(path, "kext")) return APP_DEP_GROUP_KERNEL_EXTENSIONS;
+    return APP_DEP_GROUP_NOT_DEFINED;
+}
 
 }  // namespace
 
@@ -29,17 +36,38 @@ std::shared_ptr<BundleDepFileItem> BundleDepFileItem::CreateFromFileItemWithGrou
     return initWithFileItemBundleWithGroup(fileItem, std::move(bundle), type);
 }
 
+std::shared_ptr<BundleDepFileItem> BundleDepFileItem::CreateFromFileItemWithGroup(
+    const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group, OpenedBundles& bundles) {
+    if (!fileItem) return nullptr;
+    const std::string& path = fileItem->buildFullPath();
+    APP_DEPENDENCY_GROUP_TYPE type = GroupTypeByFileItem(*fileItem);
+    if (type == APP_DEP_GROUP_NOT_DEFINED) type = group;
+    if (type == APP_DEP_GROUP_NOT_DEFINED) return nullptr;
+    auto bundle = bundles.bundleOfFileItem(*fileItem);
+    if (!bundle) return nullptr;
+    return initWithFileItemBundleWithGroup(fileItem, std::move(bundle), type);
+}
+
 std::shared_ptr<BundleDepFileItem> BundleDepFileItem::ConvertFromDepFileItem(const std::shared_ptr<DepFileItem>& item) {
     if (!item) return nullptr;
     if (item->isBundleDepItem()) return std::static_pointer_cast<BundleDepFileItem>(item);
     return CreateFromFileItemWithGroup(item->getFileItem(), item->getGroupType());
 }
 
+std::shared_ptr<BundleDepFileItem> BundleDepFileItem::ConvertFromDepFileItem(const std::shared_ptr<DepFileItem>& item,
+                                                                             OpenedBundles& bundles) {
+    if (!item) return nullptr;
+    if (item->isBundleDepItem()) return std::static_pointer_cast<BundleDepFileItem>(item);
+    return CreateFromFileItemWithGroup(item->getFileItem(), item->getGroupType(), bundles);
+}
+
 APP_DEPENDENCY_GROUP_TYPE BundleDepFileItem::GroupTypeByFileName(std::string_view path) {
-    if (ApplicationDirectoryUtils::isApplicationAtPath(path)) return APP_DEP_GROUP_EXECUTABLES;
-    if (platform::hasSuffixIgnoringCase(path, ".prefPane")) return APP_DEP_GROUP_PREFERENCE_PANES;
-    if (platform::hasSuffixIgnoringCase(path, "kext")) return APP_DEP_GROUP_KERNEL_EXTENSIONS;
-    return APP_DEP_GROUP_NOT_DEFINED;
+    return groupTypeByName(path, ApplicationDirectoryUtils::isApplicationAtPath(path));
+}
+
+APP_DEPENDENCY_GROUP_TYPE BundleDepFileItem::GroupTypeByFileItem(const FileItem& item) {
+    const std::string& path = item.buildFullPath();
+    return groupTypeByName(path, item.resolvesToFolder() && ApplicationDirectoryUtils::hasApplicationName(path));
 }
 
 bool BundleDepFileItem::IsAppInfoDepGroup(APP_DEPENDENCY_GROUP_TYPE type) {
@@ -59,7 +87,7 @@ std::shared_ptr<BundleDepFileItem> BundleDepFileItem::initWithFileItemBundleWith
     const std::shared_ptr<FileItem>& fileItem, std::shared_ptr<platform::Bundle> bundle,
     APP_DEPENDENCY_GROUP_TYPE group) {
     auto item = std::make_shared<BundleDepFileItem>(Private{}, fileItem, group);
-    if (fileItem) item->initDataUsingPath(fileItem->buildFullPath());
+    if (fileItem) item->initDataUsingPath(fileItem->buildFullPath(), bundle.get());
     item->calculateDisplayAndBinaryName();
     item->m_pBundle = std::move(bundle);
     return item;
@@ -69,11 +97,16 @@ BundleDepFileItem::BundleDepFileItem(Private tag, const std::shared_ptr<FileItem
                                      APP_DEPENDENCY_GROUP_TYPE group)
     : DepFileItem(tag, fileItem, group) {}
 
-void BundleDepFileItem::initDataUsingPath(const std::string& path) {
+void BundleDepFileItem::initDataUsingPath(const std::string& path, const platform::Bundle* bundle) {
     if (path.empty()) return;
     m_sPath = path;
-    m_pBundleInfo = platform::readPropertyListDictionary(
-        platform::appendPathComponent(platform::appendPathComponent(path, "Contents"), "Info.plist"));
+    // A bundle of the usual layout at this path read the very file; an empty
+    // dictionary may stand for one that did not read, so that one is asked.
+    if (bundle && !bundle->isFlat() && bundle->bundlePath() == path && !bundle->infoDictionary().empty())
+        m_pBundleInfo = bundle->infoDictionary();
+    else
+        m_pBundleInfo = platform::readPropertyListDictionary(
+            platform::appendPathComponent(platform::appendPathComponent(path, "Contents"), "Info.plist"));
     if (m_pBundleInfo) m_sBundleID = platform::plistString(*m_pBundleInfo, "CFBundleIdentifier");
     m_bIsVisibleByUser = true;
     _parentBundlePath = ApplicationDirectoryUtils::parentBundlePathForPath(path);

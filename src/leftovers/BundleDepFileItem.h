@@ -13,6 +13,8 @@
 #include "platform/PropertyList.h"
 #include "removal/RemovedItemDataCollected.h"
 
+class OpenedBundles;
+
 // A found file that is itself a bundle, as a rule an application, a
 // preference pane or a kernel extension. It reads the bundle's
 // Contents/Info.plist once and keeps its identifier, names and version, with
@@ -32,11 +34,20 @@ public:
     // does not open as a bundle with a non-empty information dictionary.
     static std::shared_ptr<BundleDepFileItem> CreateFromFileItemWithGroup(const std::shared_ptr<FileItem>& fileItem,
                                                                           APP_DEPENDENCY_GROUP_TYPE group);
+    // The same, with the bundles a separation run has opened: the node's
+    // facts answer what they know, and each bundle is read once per run.
+    static std::shared_ptr<BundleDepFileItem> CreateFromFileItemWithGroup(const std::shared_ptr<FileItem>& fileItem,
+                                                                          APP_DEPENDENCY_GROUP_TYPE group,
+                                                                          OpenedBundles& bundles);
     // The file itself when it already is a bundle item, else CreateFromFileItemWithGroup.
     static std::shared_ptr<BundleDepFileItem> ConvertFromDepFileItem(const std::shared_ptr<DepFileItem>& item);
+    static std::shared_ptr<BundleDepFileItem> ConvertFromDepFileItem(const std::shared_ptr<DepFileItem>& item,
+                                                                     OpenedBundles& bundles);
     // 0 for an application, 1 for a name ending in ".prefPane", 2 for one
     // ending in "kext" (both without regard to case), -1 otherwise.
     static APP_DEPENDENCY_GROUP_TYPE GroupTypeByFileName(std::string_view path);
+    // The same for the node's path, the node telling whether it is a folder.
+    static APP_DEPENDENCY_GROUP_TYPE GroupTypeByFileItem(const FileItem& item);
     // The groups that hold application bundles: 0, 1 and 2.
     static bool IsAppInfoDepGroup(APP_DEPENDENCY_GROUP_TYPE type);
     // The path contains ".framework/" or ".plugin/", without regard to case.
@@ -44,8 +55,9 @@ public:
     // Containment without regard to case; NO when either is missing.
     static bool strContains(std::optional<std::string_view> text, std::optional<std::string_view> part);
 
-    // initWithFileItem:bundle:withGroup: — reads the bundle data from the
-    // node's path and works out the names.
+    // initWithFileItem:bundle:withGroup: — takes the bundle data from the
+    // bundle when it was read from the node's Contents/Info.plist (else
+    // reads that file) and works out the names.
     static std::shared_ptr<BundleDepFileItem> initWithFileItemBundleWithGroup(const std::shared_ptr<FileItem>& fileItem,
                                                                              std::shared_ptr<platform::Bundle> bundle,
                                                                              APP_DEPENDENCY_GROUP_TYPE group);
@@ -104,7 +116,7 @@ public:
     BundleDepFileItem(Private, const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group);
 
 private:
-    void initDataUsingPath(const std::string& path);
+    void initDataUsingPath(const std::string& path, const platform::Bundle* bundle);
     void calculateDisplayAndBinaryName();
 
     std::string m_sPath;

@@ -25,14 +25,19 @@ std::string BundleDomainIdentifierFinder::randomHexValue() {
 DomainIdentifierPtr BundleDomainIdentifierFinder::findIdentifierForBundleAt(std::optional<std::string_view> path) {
     if (!path) return nullptr;
     auto bundle = applicationBundleAtPath(*path);
+    return findIdentifierForOpenedBundleAt(*path, bundle.get());
+}
+
+DomainIdentifierPtr BundleDomainIdentifierFinder::findIdentifierForOpenedBundleAt(std::string_view path,
+                                                                                 const platform::Bundle* bundle) {
     if (!bundle) return nullptr;
     if (auto bundleId = bundle->bundleIdentifier(); bundleId && !bundleId->empty())
         return DomainBundleIdentifier::initWithBundleId(*bundleId);
 
     std::lock_guard lock(m_mutex);
-    if (auto it = customIdentifiersTable.find(*path); it != customIdentifiersTable.end()) return it->second;
-    DomainIdentifierPtr identifier = KnowledgeBase::sharedInstance().idForBundleWithoutIdAtPath(*path);
+    if (auto it = customIdentifiersTable.find(path); it != customIdentifiersTable.end()) return it->second;
+    DomainIdentifierPtr identifier = KnowledgeBase::sharedInstance().idForBundleWithoutIdAtPath(path);
     if (!identifier) identifier = DomainCustomIdentifier::initWithAppId(randomHexValue());
-    customIdentifiersTable.emplace(std::string(*path), identifier);
+    customIdentifiersTable.emplace(std::string(path), identifier);
     return identifier;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "knowledge/DomainIdentifier.h"
+#include "platform/Bundle.h"
 
 // The identifier of the application bundle at a path (the bundle side of the
 // domain identifier builder): its bundle identity when it has a non-empty
@@ -21,6 +22,9 @@ public:
     // Nothing without a path, or when no bundle with a non-empty information
     // dictionary is at it.
     DomainIdentifierPtr findIdentifierForBundleAt(std::optional<std::string_view> path);
+    // The same for the bundle already opened at the path (as
+    // applicationBundleAtPath opens it); nothing without one.
+    DomainIdentifierPtr findIdentifierForOpenedBundleAt(std::string_view path, const platform::Bundle* bundle);
 
 private:
     BundleDomainIdentifierFinder() = default;

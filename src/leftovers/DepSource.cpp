@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
 #include "foundation/FileManagerUtils.h"
 #include "foundation/PathsGenerator.h"
@@ -75,8 +74,9 @@ void DepSource::addAliasWithPathSeparator(const std::string& path, DependenciesT
     // A bundle opens only at a folder; an alias to an alias is a file, so the
     // chain is followed no further.
     DomainIdentifierPtr identifier;
-    if (target && !platform::isSymbolicLink(*target) && applicationBundleAtPath(*target))
-        identifier = BundleDomainIdentifierFinder::shared().findIdentifierForBundleAt(*target);
+    if (target && !platform::isSymbolicLink(*target))
+        identifier = BundleDomainIdentifierFinder::shared().findIdentifierForOpenedBundleAt(
+            *target, separator.openedBundles().bundleAtPath(*target).get());
 
     const APP_DEPENDENCY_GROUP_TYPE group = target ? APP_DEP_GROUP_ALIASES : APP_DEP_GROUP_BROKEN_ALIAS;
     auto alias = DepFileItem::initWithFileItemWithGroup(FileItem::createTreeForPathWithDeep(path, 0), group);

@@ -160,6 +160,7 @@ void DependenciesTreeSeparator::changeSkipUniqueIdentifiers(const std::vector<st
 void DependenciesTreeSeparator::tryToFindDependenciesUsingDelegate(
     const std::shared_ptr<DependenciesTreeSeparatorDelegate>& delegate) {
     m_pDelegate = delegate;
+    m_openedBundles.clear();
     AppReport::shared().updateStatus("Start search apps...");
     AppsSearcherFactory factory;
     {
@@ -177,6 +178,7 @@ void DependenciesTreeSeparator::tryToFindDependenciesUsingDelegate(
 void DependenciesTreeSeparator::addUserSelectedAppsUsingDelegate(
     const std::vector<std::string>& paths, const std::shared_ptr<DependenciesTreeSeparatorDelegate>& delegate) {
     m_pDelegate = delegate;
+    m_openedBundles.clear();
     AppReport::shared().updateStatus("Processing old apps...");
     clearDependensiesInTree(m_rootTreeElement);
 
@@ -236,6 +238,8 @@ void DependenciesTreeSeparator::findAllDependenciesAndAddItToDelegate() {
     report.updateStatus("Start search dependencies...");
     DepSource::FindAllDependenciesForSeparator(*this);
     report.updateStatus("End search dependencies...");
+    // Every file of the run is placed: the next run opens the bundles afresh.
+    m_openedBundles.clear();
     // The program quits: what was found stays undelivered.
     if (platform::isQuitting()) return;
 
@@ -363,12 +367,14 @@ bool DependenciesTreeSeparator::addDepItemWithParentDepItemWithSystemOverrideDom
     // a link to a folder could open as one, and the folder tree marks those.)
     std::shared_ptr<BundleDepFileItem> bundle;
     if (item->isBundleDepItem() || !item->getFileItem()->isSymLink())
-        bundle = BundleDepFileItem::ConvertFromDepFileItem(item);
+        bundle = BundleDepFileItem::ConvertFromDepFileItem(item, m_openedBundles);
     if (bundle) {
         // A file below a skipped path stays skipped as a bundle too.
         if (bundle != item && item->isInSkipList()) bundle->setIsInSkipList(true);
         current = bundle;
-        if (!domainIdentifier) domainIdentifier = BundleDomainIdentifierFinder::shared().findIdentifierForBundleAt(path);
+        if (!domainIdentifier)
+            domainIdentifier = BundleDomainIdentifierFinder::shared().findIdentifierForOpenedBundleAt(
+                path, m_openedBundles.bundleAtPath(path).get());
     } else if (!m_cachedRemoveFilesPermanently && PathsGenerator::GetInstance().pathInTrash(path)) {
         return false;
     }
@@ -419,9 +425,16 @@ bool DependenciesTreeSeparator::addSystemDepItem(const std::shared_ptr<DepFileIt
 void DependenciesTreeSeparator::addBundleWithPath(const std::string& path) {
     if (path.empty()) return;
     if (auto parent = parentBundlePath(path)) addBundleWithPath(*parent);
-    const APP_DEPENDENCY_GROUP_TYPE group = BundleDepFileItem::GroupTypeByFileName(path);
+    // The name rules out what can be no bundle; whether an application's name
+    // is a folder, the node tells.
+    if (!ApplicationDirectoryUtils::hasApplicationName(path) &&
+        BundleDepFileItem::GroupTypeByFileName(path) == APP_DEP_GROUP_NOT_DEFINED)
+        return;
+    auto node = FileItem::createTreeForPathWithDeep(path, 0);
+    if (!node) return;
+    const APP_DEPENDENCY_GROUP_TYPE group = BundleDepFileItem::GroupTypeByFileItem(*node);
     if (group == APP_DEP_GROUP_NOT_DEFINED) return;
-    auto item = BundleDepFileItem::CreateFromFileItemWithGroup(FileItem::createTreeForPathWithDeep(path, 0), group);
+    auto item = BundleDepFileItem::CreateFromFileItemWithGroup(node, group, m_openedBundles);
     if (item) addDepItem(item);
 }
 
@@ -522,7 +535,8 @@ bool DependenciesTreeSeparator::separatePackageDepItem(const std::shared_ptr<Dep
     if (!item) return false;
     const std::string path = item->getPath();
     if (path.empty()) return false;
-    const DomainIdentifierPtr identifier = BundleDomainIdentifierFinder::shared().findIdentifierForBundleAt(path);
+    const DomainIdentifierPtr identifier =
+        BundleDomainIdentifierFinder::shared().findIdentifierForOpenedBundleAt(path, m_openedBundles.bundleAtPath(path).get());
     if (!identifier) return false;
     return separateDepItemToDomainIdentifier(item, identifier);
 }
@@ -547,7 +561,8 @@ bool DependenciesTreeSeparator::isSystemDepItem(const std::shared_ptr<DepFileIte
 }
 
 bool DependenciesTreeSeparator::isCanAddDepItem(const std::shared_ptr<DepFileItem>& item) {
-    return item && item->getFileItem() && item->isExist();
+    // The node's own word: every node a run adds was loaded during that run.
+    return item && item->getFileItem() && item->getFileItem()->isExist();
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "knowledge/DomainIdentifier.h"
 #include "leftovers/AppsSearcherDelegate.h"
 #include "leftovers/BundleTreeListener.h"
+#include "leftovers/OpenedBundles.h"
 #include "leftovers/SearchRule.h"
 #include "leftovers/SeparatorDictionary.h"
 
@@ -201,6 +202,8 @@ public:
     std::shared_ptr<const std::set<std::string>> skipUniqueIdentifiers() const;
     std::shared_ptr<const BundleFilePathPrefixTree> skipTree() const;
     const std::shared_ptr<RootTreeNode>& rootTreeElement() const { return m_rootTreeElement; }
+    // The bundles the current run opened (working queue).
+    OpenedBundles& openedBundles() { return m_openedBundles; }
     std::set<std::pair<std::string, int32_t>> brokenAliasesPathes() const;
 
     // --- What the run leaves for the report (read on the main thread once the
@@ -288,4 +291,5 @@ private:
     mutable std::mutex m_aliasesMutex;
     std::set<std::pair<std::string, int32_t>> m_brokenAliasesPathes;
     std::shared_ptr<const KnowledgeBaseSnapshot> m_knowledge;
+    OpenedBundles m_openedBundles;
 };

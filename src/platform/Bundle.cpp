@@ -55,6 +55,11 @@ std::optional<std::string> executableFile() {
 
 Bundle::Bundle(std::string path, bool flat) : m_path(std::move(path)), m_flat(flat) {}
 
+Bundle::Bundle(std::string path, bool flat, PlistDict info) : m_path(std::move(path)), m_flat(flat) {
+    m_info = std::move(info);
+    m_infoRead.store(true, std::memory_order_relaxed);  // no other thread knows the bundle yet
+}
+
 std::shared_ptr<Bundle> Bundle::makeBundle(std::string path) {
     const bool flat = !isDirectory(appendPathComponent(path, "Contents"));
     return std::shared_ptr<Bundle>(new Bundle(std::move(path), flat));
@@ -84,6 +89,21 @@ std::shared_ptr<Bundle> Bundle::bundleWithPath(std::string_view logicalPath) {
     return makeBundle(std::move(path));
 }
 
+std::shared_ptr<Bundle> Bundle::bundleWithInformationAtPath(std::string_view logicalPath) {
+    std::string path = stripTrailingSlashes(logicalPath);
+    if (path.empty()) return nullptr;
+    const std::string contents = appendPathComponent(path, "Contents");
+    // A file read through "Contents" proves it a folder: the usual layout.
+    auto info = readPropertyListDictionary(appendPathComponent(contents, "Info.plist"));
+    if (info && !info->empty()) return std::shared_ptr<Bundle>(new Bundle(std::move(path), false, std::move(*info)));
+    // Without entries there, the bundle is one only when it is flat and its
+    // top Info.plist has entries; neither read succeeds at a path that is no
+    // folder, so only a top Info.plist makes the layout worth asking.
+    info = readPropertyListDictionary(appendPathComponent(path, "Info.plist"));
+    if (!info || info->empty() || isDirectory(contents)) return nullptr;
+    return std::shared_ptr<Bundle>(new Bundle(std::move(path), true, std::move(*info)));
+}
+
 std::shared_ptr<Bundle> Bundle::mainBundle() {
     auto& s = mainState();
     std::lock_guard lock(s.mutex);
@@ -99,11 +119,14 @@ void Bundle::setMainBundleForTesting(std::shared_ptr<Bundle> bundle) {
 }
 
 const PlistDict& Bundle::infoDictionary() const {
-    std::call_once(m_infoOnce, [this] {
+    if (m_infoRead.load(std::memory_order_acquire)) return m_info;
+    std::lock_guard lock(m_infoMutex);
+    if (!m_infoRead.load(std::memory_order_relaxed)) {
         const std::string plist = m_flat ? appendPathComponent(m_path, "Info.plist")
                                          : appendPathComponent(appendPathComponent(m_path, "Contents"), "Info.plist");
         if (auto dict = readPropertyListDictionary(plist)) m_info = std::move(*dict);
-    });
+        m_infoRead.store(true, std::memory_order_release);
+    }
     return m_info;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,12 @@ public:
     // The bundle of an existing folder; nothing when the path is not a folder.
     static std::shared_ptr<Bundle> bundleWithPath(std::string_view logicalPath);
 
+    // The bundle at the path when its information dictionary reads and has
+    // entries (as bundleWithPath(path) with a non-empty infoDictionary()),
+    // the dictionary already read: an ordinary bundle costs one read of
+    // Contents/Info.plist, a folder that is no bundle two failed opens.
+    static std::shared_ptr<Bundle> bundleWithInformationAtPath(std::string_view logicalPath);
+
     // The bundle around the running executable: <X>.app when the executable
     // lies at <X>.app/Contents/MacOS/<name> (that folder then stays visible
     // at its real path, see setMainBundleFolder), otherwise the executable's
@@ -35,6 +42,8 @@ public:
     static void setMainBundleForTesting(std::shared_ptr<Bundle> bundle);
 
     const std::string& bundlePath() const { return m_path; }
+    // No "Contents" folder: Info.plist and the resources lie at the top.
+    bool isFlat() const { return m_flat; }
 
     // Info.plist, read on first use and kept; an unreadable or
     // non-dictionary file reads as an empty dictionary.
@@ -60,12 +69,16 @@ public:
 
 private:
     explicit Bundle(std::string path, bool flat);
+    Bundle(std::string path, bool flat, PlistDict info);
     static std::shared_ptr<Bundle> makeBundle(std::string path);
     static std::shared_ptr<Bundle> findRealMainBundle();
 
     std::string m_path;
     bool m_flat = false;
-    mutable std::once_flag m_infoOnce;
+    // Read by the first thread that asks, before the flag is set: once set,
+    // reading takes no lock.
+    mutable std::mutex m_infoMutex;
+    mutable std::atomic<bool> m_infoRead{false};
     mutable PlistDict m_info;
 };
 

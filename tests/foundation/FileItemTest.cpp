@@ -183,3 +183,41 @@ TEST_F(FileItemTest, ARefreshNeverListsThroughASkippedPathAPackageOrALink) {
     EXPECT_EQ(package->getChildren(), nullptr);
     EXPECT_EQ(recorder->events.size(), 2u);
 }
+
+// A node made for a path alone (the root of a tree) answers what its
+// folder's listing tells of the same entry.
+TEST_F(FileItemTest, ANodeMadeForAPathHasTheFactsItsFolderListingGives) {
+    root.write(lib + "/Caches/Cache.db");
+    root.write(lib + "/Helper.app/Contents/Info.plist");
+    root.write(lib + "/Linked/inner.txt");
+    platform::setFolderLinkCountForTesting(lib + "/Linked", 2);
+    root.write(lib + "/file.txt");
+    root.symlink(lib + "/FolderLink", lib + "/Caches");
+    root.symlink(lib + "/FileLink", lib + "/file.txt");
+    root.symlink(lib + "/Dangling", "/nowhere");
+
+    // "d" folder, "p" package, "l" link to a folder, "f" names a folder (links followed).
+    auto facts = [](const FileItem& node) {
+        std::string flags;
+        if (node.isDir()) flags += "d";
+        if (node.isPackage()) flags += "p";
+        if (node.isSymLink()) flags += "l";
+        if (node.resolvesToFolder()) flags += "f";
+        return flags;
+    };
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"Caches", "df"},   {"Helper.app", "dpf"}, {"Linked", "f"}, {"file.txt", ""},
+        {"FolderLink", "lf"}, {"FileLink", ""},    {"Dangling", ""},
+    };
+    auto folder = FileItem::createTreeForPathWithDeep(lib, 1);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(facts(*folder), "df");
+    for (const auto& [name, expected] : rows) {
+        auto listed = folder->getChildrenWithName(name);
+        auto alone = FileItem::createTreeForPathWithDeep(lib + "/" + name, 0);
+        ASSERT_TRUE(listed && alone) << name;
+        EXPECT_EQ(facts(*listed), expected) << name;
+        EXPECT_EQ(facts(*alone), expected) << name;
+        EXPECT_TRUE(alone->isExist()) << name;
+    }
+}

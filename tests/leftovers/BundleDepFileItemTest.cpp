@@ -3,6 +3,7 @@
 #include "BundleTreeTestSupport.h"
 #include "foundation/FileItem.h"
 #include "leftovers/BundleDepFileItem.h"
+#include "leftovers/OpenedBundles.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "settings/ScanLocationManager.h"
@@ -80,6 +81,44 @@ TEST_F(BundleDepFileItemTest, GroupFromTheFileNameOrTheGivenGroup) {
     EXPECT_FALSE(BundleDepFileItem::IsAppInfoDepGroup(-1));
     EXPECT_FALSE(BundleDepFileItem::IsAppInfoDepGroup(3));
     EXPECT_TRUE(BundleDepFileItem::IsAppInfoDepGroup(2));
+}
+
+// A separation run makes its bundle items from the bundles it opened: the
+// same items as one made alone, each bundle read once until the run forgets it.
+TEST_F(BundleDepFileItemTest, ARunMakesTheSameItemsFromTheBundlesItOpenedOnce) {
+    writeBundle("/Applications/Tool.app", {{"CFBundleIdentifier", "com.example.tool"}, {"CFBundleName", "Tool"}});
+    writeBundle("/Library/PreferencePanes/Pane.prefPane", {{"CFBundleName", "Pane"}});
+    root.write("/Library/Flat.bundle/Info.plist",
+               platform::toXmlPropertyList(PlistDict{{"CFBundleIdentifier", "com.example.flat"}}));
+    root.mkdir("/Applications/NoPlist.app/Contents");
+    root.write("/Applications/File.app", "a file named like an application");
+    root.symlink("/Library/ToolLink.app", "/Applications/Tool.app");
+    const std::vector<std::pair<std::string, int32_t>> nodes{
+        {"/Applications/Tool.app", -1},        {"/Library/PreferencePanes/Pane.prefPane", -1},
+        {"/Library/Flat.bundle", 4},           {"/Library/Flat.bundle", -1},
+        {"/Applications/NoPlist.app", -1},     {"/Applications/File.app", 4},
+        {"/Library/ToolLink.app", -1},
+    };
+    OpenedBundles bundles;
+    for (const auto& [path, group] : nodes) {
+        auto alone = bundleItem(path, group);
+        auto inRun = BundleDepFileItem::CreateFromFileItemWithGroup(FileItem::createTreeForPathWithDeep(path, 0), group,
+                                                                    bundles);
+        ASSERT_EQ(inRun != nullptr, alone != nullptr) << path << " " << group;
+        if (!alone) continue;
+        EXPECT_EQ(inRun->getGroupType(), alone->getGroupType()) << path;
+        EXPECT_EQ(inRun->getBundleID(), alone->getBundleID()) << path;
+        EXPECT_EQ(inRun->getDisplayName(), alone->getDisplayName()) << path;
+        EXPECT_EQ(inRun->getBundleInfoDictionary(), alone->getBundleInfoDictionary()) << path;
+    }
+
+    writeBundle("/Applications/Tool.app", {{"CFBundleIdentifier", "com.example.changed"}});
+    auto node = FileItem::createTreeForPathWithDeep("/Applications/Tool.app", 0);
+    EXPECT_EQ(BundleDepFileItem::CreateFromFileItemWithGroup(node, -1, bundles)->getBundle()->bundleIdentifier(),
+              "com.example.tool");
+    bundles.clear();
+    EXPECT_EQ(BundleDepFileItem::CreateFromFileItemWithGroup(node, -1, bundles)->getBundle()->bundleIdentifier(),
+              "com.example.changed");
 }
 
 TEST_F(BundleDepFileItemTest, LocationFlags) {

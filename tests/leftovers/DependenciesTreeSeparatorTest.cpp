@@ -125,6 +125,18 @@ TEST_F(DependenciesTreeSeparatorTest, FilesOfAnApplicationInsideAnotherMoveToThe
     EXPECT_FALSE(entryFor(*delegate, "bi:com.main.helper"));
 }
 
+// A run reads each bundle once; the next run, on the same engine, reads it again.
+TEST_F(DependenciesTreeSeparatorTest, TheNextRunSeesABundleAsItIsThen) {
+    writeApp("/Applications/Tool.app", "com.tool.first", "Tool");
+    writeApp("/Applications/Tool.app/Contents/Library/Helper.app", "com.tool.helper", "Helper");
+    auto first = runFullScan({"/Applications/Tool.app", "/Applications/Tool.app/Contents/Library/Helper.app"});
+    EXPECT_EQ(first->apps, std::vector<std::string>{"/Applications/Tool.app -> bi:com.tool.first"});
+
+    writeApp("/Applications/Tool.app", "com.tool.second", "Tool");
+    auto next = runPartialScan({});
+    EXPECT_EQ(next->apps, std::vector<std::string>{"/Applications/Tool.app -> bi:com.tool.second"});
+}
+
 TEST_F(DependenciesTreeSeparatorTest, UnplacedFilesGetASecondPassOnceEveryDomainExists) {
     // The preference file is walked before the alias makes its domain.
     writeApp(home("/Tools/Late.app"), "com.late.app", "Late");

@@ -130,3 +130,53 @@ TEST(BundleTest, MainBundleCanBeReplacedForTests) {
     Bundle::setMainBundleForTesting(nullptr);
     EXPECT_EQ(Bundle::mainBundle(), real);
 }
+
+// Opening a bundle with its information read at once answers what opening it
+// and then reading its dictionary would: a bundle exactly when the folder's
+// layout names a dictionary with entries.
+TEST(BundleTest, ABundleOpenedWithItsInformationIsTheOneItsLayoutNames) {
+    TempRoot root;
+    makeSampleApp(root);
+    const std::string filled = toXmlPropertyList(PlistDict{{"CFBundleIdentifier", "com.example.Top"}});
+    root.write("/Library/Flat.bundle/Info.plist", filled);
+    // A "Contents" folder makes the top Info.plist no bundle's, even when its own is missing or empty.
+    root.write("/Library/NoInner.bundle/Info.plist", filled);
+    root.mkdir("/Library/NoInner.bundle/Contents");
+    root.write("/Library/EmptyInner.bundle/Info.plist", filled);
+    root.write("/Library/EmptyInner.bundle/Contents/Info.plist", toXmlPropertyList(PlistDict{}));
+    // A file named "Contents" leaves the bundle flat.
+    root.write("/Library/ContentsFile.bundle/Info.plist", filled);
+    root.write("/Library/ContentsFile.bundle/Contents", "a file");
+    root.write("/Library/Corrupt.bundle/Contents/Info.plist", "<plist><dict><key>");
+    root.write("/Library/Plain/readme.txt", "text");
+    root.symlink("/Library/Linked.app", kApp);
+
+    const char* const paths[] = {kApp,
+                                 "/Applications/Sample.app/",
+                                 "/Library/Linked.app",
+                                 "/Library/Flat.bundle",
+                                 "/Library/NoInner.bundle",
+                                 "/Library/EmptyInner.bundle",
+                                 "/Library/ContentsFile.bundle",
+                                 "/Library/Corrupt.bundle",
+                                 "/Library/Plain",
+                                 "/Library/Plain/readme.txt",
+                                 "/Applications/Secret.txt",
+                                 "/Applications/Missing.app",
+                                 ""};
+    int bundles = 0;
+    for (const char* path : paths) {
+        auto lazy = Bundle::bundleWithPath(path);
+        if (lazy && lazy->infoDictionary().empty()) lazy = nullptr;
+        auto opened = Bundle::bundleWithInformationAtPath(path);
+        ASSERT_EQ(opened != nullptr, lazy != nullptr) << path;
+        if (!opened) continue;
+        ++bundles;
+        EXPECT_EQ(opened->bundlePath(), lazy->bundlePath()) << path;
+        EXPECT_EQ(opened->isFlat(), lazy->isFlat()) << path;
+        EXPECT_EQ(opened->infoDictionary(), lazy->infoDictionary()) << path;
+        EXPECT_EQ(opened->executablePath(), lazy->executablePath()) << path;
+    }
+    // The sample through its three paths, the flat bundle, and the one whose "Contents" is a file.
+    EXPECT_EQ(bundles, 5);
+}
