@@ -59,6 +59,7 @@ uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bo
     uint64_t total = 0;
     DirectoryEnumerator::Options options;
     options.foldersByKind = true;  // a folder adds nothing of its own
+    options.pathsOfFoldersOnly = true;
     DirectoryEnumerator walk(folder, options);
     ListedFolders::Reading keeping;
     keeping.startAt(folder);
@@ -392,6 +393,7 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
     if (keeping.isKeeping()) {
         foldersOnly = DirectoryEnumerator::Options{};
         foldersOnly.foldersByKind = true;
+        foldersOnly.pathsOfFoldersOnly = true;  // files are kept by name
     }
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
@@ -594,6 +596,7 @@ void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slot
     if (keeping.isKeeping()) {
         options = DirectoryEnumerator::Options{};
         options.foldersByKind = true;
+        options.pathsOfFoldersOnly = true;
     }
     options.maxLevel = 1;
     DirectoryEnumerator walk(folder, options);
