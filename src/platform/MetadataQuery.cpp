@@ -120,6 +120,9 @@ struct Predicate {
     std::vector<Predicate> children;
 
     bool matches(const MetadataItem& item) const;
+    // As matches() for an item known by its path alone (no size, no bundle
+    // identifier), without making one.
+    bool matchesPath(std::string_view path) const;
     bool mentions(std::string_view name) const {
         if (kind == Kind::Compare) return attribute == name;
         return std::any_of(children.begin(), children.end(), [&](const Predicate& c) { return c.mentions(name); });
@@ -159,6 +162,26 @@ bool likeMatch(std::string_view text, std::string_view pattern) {
     return p == pattern.size() && t == text.size();
 }
 
+// The item's name, as lastPathComponent gives it.
+std::string_view nameInPath(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return path;
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool compareText(CompareOp op, std::string_view subject, std::string_view wanted) {
+    switch (op) {
+        case CompareOp::Equal: return subject == wanted;
+        case CompareOp::NotEqual: return subject != wanted;
+        case CompareOp::BeginsWith: return subject.starts_with(wanted);
+        case CompareOp::EndsWith: return subject.ends_with(wanted);
+        case CompareOp::Contains: return subject.find(wanted) != std::string_view::npos;
+        case CompareOp::Like: return likeMatch(subject, wanted);
+    }
+    return false;
+}
+
 bool Predicate::matches(const MetadataItem& item) const {
     switch (kind) {
         case Kind::And:
@@ -171,17 +194,25 @@ bool Predicate::matches(const MetadataItem& item) const {
     PlistValue v = item.valueForAttribute(attribute);
     const std::string* text = v.asString();
     if (!text) return op == CompareOp::NotEqual;
-    std::string subject = caseInsensitive ? toLowerAscii(*text) : *text;
-    const std::string& wanted = value;  // lower-cased at parse time when case-insensitive
-    switch (op) {
-        case CompareOp::Equal: return subject == wanted;
-        case CompareOp::NotEqual: return subject != wanted;
-        case CompareOp::BeginsWith: return subject.starts_with(wanted);
-        case CompareOp::EndsWith: return subject.ends_with(wanted);
-        case CompareOp::Contains: return subject.find(wanted) != std::string::npos;
-        case CompareOp::Like: return likeMatch(subject, wanted);
+    // The value is lower-cased at parse time when case-insensitive.
+    return caseInsensitive ? compareText(op, toLowerAscii(*text), value) : compareText(op, *text, value);
+}
+
+bool Predicate::matchesPath(std::string_view path) const {
+    switch (kind) {
+        case Kind::And:
+            return std::all_of(children.begin(), children.end(), [&](const Predicate& c) { return c.matchesPath(path); });
+        case Kind::Or:
+            return std::any_of(children.begin(), children.end(), [&](const Predicate& c) { return c.matchesPath(path); });
+        case Kind::Not: return !children.front().matchesPath(path);
+        case Kind::Compare: break;
     }
-    return false;
+    std::string_view text;
+    if (attribute == NSMetadataItemPathKey) text = path;
+    else if (attribute == NSMetadataItemFSNameKey) text = nameInPath(path);
+    else return op == CompareOp::NotEqual;  // an attribute without a text value
+    // The value is lower-cased at parse time when case-insensitive.
+    return caseInsensitive ? compareText(op, toLowerAscii(text), value) : compareText(op, text, value);
 }
 
 class PredicateParser {
@@ -713,11 +744,7 @@ bool MetadataQuery::start() {
         // is measured: the walk then reads folder listings, not every file.
         std::function<bool(std::string_view)> byName;
         if (searchesFiles && !predicate->mentions(NSMetadataItemFSSizeKey))
-            byName = [&predicate](std::string_view path) {
-                MetadataItem probe;
-                probe.path = std::string(path);
-                return predicate->matches(probe);
-            };
+            byName = [&predicate](std::string_view path) { return predicate->matchesPath(path); };
         bool complete = searchesFiles ? indexFilesByName(scopes, gather, &state->stopped, byName)
                                       : indexApplicationBundles(scopes, gather, &state->stopped);
         counted.reset();
