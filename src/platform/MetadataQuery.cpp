@@ -198,21 +198,51 @@ bool Predicate::matches(const MetadataItem& item) const {
     return caseInsensitive ? compareText(op, toLowerAscii(*text), value) : compareText(op, *text, value);
 }
 
-bool Predicate::matchesPath(std::string_view path) const {
-    switch (kind) {
+// A path being matched, and its name in it, each also lower-cased (ASCII,
+// as the predicate's values are) once some comparison asks for it.
+class PathSubject {
+public:
+    explicit PathSubject(std::string_view path) : m_path(path), m_name(nameInPath(path)) {}
+    std::string_view text(bool name, bool lowerCased) {
+        if (!lowerCased) return name ? m_name : m_path;
+        if (!m_lowered) {
+            // One buffer per thread: a walk asks for every path it meets.
+            static thread_local std::string buffer;
+            buffer.assign(m_path);
+            for (char& c : buffer)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            m_lowered = buffer;
+        }
+        return name ? m_lowered->substr(size_t(m_name.data() - m_path.data()), m_name.size()) : *m_lowered;
+    }
+
+private:
+    std::string_view m_path;
+    std::string_view m_name;
+    std::optional<std::string_view> m_lowered;
+};
+
+bool matchesSubject(const Predicate& p, PathSubject& subject) {
+    using Kind = Predicate::Kind;
+    switch (p.kind) {
         case Kind::And:
-            return std::all_of(children.begin(), children.end(), [&](const Predicate& c) { return c.matchesPath(path); });
+            return std::all_of(p.children.begin(), p.children.end(),
+                               [&](const Predicate& c) { return matchesSubject(c, subject); });
         case Kind::Or:
-            return std::any_of(children.begin(), children.end(), [&](const Predicate& c) { return c.matchesPath(path); });
-        case Kind::Not: return !children.front().matchesPath(path);
+            return std::any_of(p.children.begin(), p.children.end(),
+                               [&](const Predicate& c) { return matchesSubject(c, subject); });
+        case Kind::Not: return !matchesSubject(p.children.front(), subject);
         case Kind::Compare: break;
     }
-    std::string_view text;
-    if (attribute == NSMetadataItemPathKey) text = path;
-    else if (attribute == NSMetadataItemFSNameKey) text = nameInPath(path);
-    else return op == CompareOp::NotEqual;  // an attribute without a text value
+    const bool isPath = p.attribute == NSMetadataItemPathKey;
+    if (!isPath && p.attribute != NSMetadataItemFSNameKey) return p.op == CompareOp::NotEqual;  // no text value
     // The value is lower-cased at parse time when case-insensitive.
-    return caseInsensitive ? compareText(op, toLowerAscii(text), value) : compareText(op, text, value);
+    return compareText(p.op, subject.text(!isPath, p.caseInsensitive), p.value);
+}
+
+bool Predicate::matchesPath(std::string_view path) const {
+    PathSubject subject(path);
+    return matchesSubject(*this, subject);
 }
 
 class PredicateParser {

@@ -270,6 +270,7 @@ TEST_F(MetadataQueryTest, Predicates) {
         {"(kMDItemFSName BEGINSWITH 'U') || (kMDItemFSName CONTAINS 'lph')", {"Alpha.app", "UPPER.APP"}},
         {"NOT kMDItemFSName ENDSWITH '.app' && kMDItemFSName != 'x'", {"UPPER.APP"}},
         {"kMDItemDisplayName == 'Alpha'", {}},
+        {"kMDItemPath CONTAINS[c] '/suite/' AND kMDItemFSName BEGINSWITH[c] 'B'", {"Beta.app"}},
     };
     for (const auto& c : cases) {
         std::set<std::string> names;
