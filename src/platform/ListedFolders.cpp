@@ -155,6 +155,11 @@ void ListedFolder::shrinkToFit() {
     m_entries.shrink_to_fit();
 }
 
+void ListedFolder::clear() {
+    m_names.clear();
+    m_entries.clear();
+}
+
 void ListedFolders::startKeeping() { replaceSession(uint64_t(1)); }
 
 void ListedFolders::stopKeeping() { replaceSession(std::nullopt); }
@@ -180,22 +185,29 @@ ListedFolders::Reading::~Reading() {
 
 void ListedFolders::Reading::startAt(std::string folder) {
     if (!m_session) return;
-    m_open.clear();
-    m_open.push_back(Listing{normalizePath(folder), {}});
+    m_depth = 0;
+    open(normalizePath(folder));
+}
+
+void ListedFolders::Reading::open(std::string folder) {
+    if (m_depth == m_open.size()) m_open.emplace_back();
+    Listing& level = m_open[m_depth++];
+    level.folder = std::move(folder);
+    level.entries.clear();
 }
 
 void ListedFolders::Reading::add(const EnumeratedItem& item) {
     if (!m_session) return;
     // Every folder deeper than the item's parent is read whole.
     handOver(size_t(item.level));
-    if (m_open.size() != size_t(item.level)) return;  // the parent was not entered as told
+    if (m_depth != size_t(item.level)) return;  // the parent was not entered as told
     const bool isDir = item.info.isDirectory();
-    m_open.back().entries.add(item.name, item.info.type, isDir && item.info.linkCount >= 2,
-                              isDir ? 0 : item.info.allocatedSize);
+    m_open[m_depth - 1].entries.add(item.name, item.info.type, isDir && item.info.linkCount >= 2,
+                                    isDir ? 0 : item.info.allocatedSize);
 }
 
 void ListedFolders::Reading::enter(const std::string& folder) {
-    if (m_session) m_open.push_back(Listing{folder, {}});
+    if (m_session) open(folder);
 }
 
 void ListedFolders::Reading::endWalk() {
@@ -210,11 +222,11 @@ void ListedFolders::Reading::keep(std::string folder, ListedFolder listing) cons
 }
 
 void ListedFolders::Reading::handOver(size_t keepOpen) {
-    if (m_open.size() <= keepOpen) return;
-    while (m_open.size() > keepOpen) {
-        m_open.back().entries.shrinkToFit();
-        m_whole.push_back(std::move(m_open.back()));
-        m_open.pop_back();
+    if (m_depth <= keepOpen) return;
+    while (m_depth > keepOpen) {
+        Listing& level = m_open[--m_depth];
+        // A copy takes only the room the listing needs; the level keeps its own.
+        m_whole.push_back(Listing{std::move(level.folder), ListedFolder(level.entries)});
     }
     if (m_whole.size() >= 64) flush();
 }
