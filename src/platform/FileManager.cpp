@@ -1127,7 +1127,7 @@ std::optional<EnumeratedItem> DirectoryEnumerator::next() {
         if ((m->options.kindOnly && listedType != DT_UNKNOWN) || (m->options.foldersByKind && listedType == DT_DIR)) {
             // The listing's kind is all the caller asks: no statx per entry.
             if (m->options.foldersOnly && listedType != DT_DIR) continue;
-            item.path = appendPathComponent(top.logical, name);
+            if (listedType == DT_DIR || !m->options.pathsOfFoldersOnly) item.path = appendPathComponent(top.logical, name);
             item.info.type = listedType == DT_DIR   ? FileType::Directory
                              : listedType == DT_REG ? FileType::Regular
                              : listedType == DT_LNK ? FileType::Symlink
@@ -1138,7 +1138,7 @@ std::optional<EnumeratedItem> DirectoryEnumerator::next() {
             struct statx st {};
             if (::statx(top.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) continue;  // vanished
             if (m->options.foldersOnly && !S_ISDIR(st.stx_mode)) continue;
-            item.path = appendPathComponent(top.logical, name);
+            if (S_ISDIR(st.stx_mode) || !m->options.pathsOfFoldersOnly) item.path = appendPathComponent(top.logical, name);
             item.info = infoFromStatx(st, name, item.path);
         }
         item.name = name;

@@ -198,6 +198,10 @@ public:
         // The same for folders alone: a walk that sizes files asks nothing
         // else of a folder (its own blocks are not counted).
         bool foldersByKind = false;
+        // Only folders come with their path; any other entry has its name
+        // alone (path empty): for walks that only add up or list the files,
+        // which would make a path per file for nothing.
+        bool pathsOfFoldersOnly = false;
     };
     DirectoryEnumerator(std::string_view folder, Options options);
     explicit DirectoryEnumerator(std::string_view folder) : DirectoryEnumerator(folder, Options{}) {}

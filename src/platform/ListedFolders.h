@@ -32,6 +32,8 @@ public:
     void add(std::string_view name, FileType type, bool multiplyLinked, uint64_t allocatedSize);
     // Gives back what growing left unused.
     void shrinkToFit();
+    // Forgets the entries, keeping the room they took for the next ones.
+    void clear();
 
 private:
     struct Entry {
@@ -89,12 +91,17 @@ public:
             std::string folder;
             ListedFolder entries;
         };
+        void open(std::string folder);
         void handOver(size_t keepOpen);
         // Whole folders change hands some at a time: one lock for many.
         void flush() const;
 
         std::optional<uint64_t> m_session;
-        std::vector<Listing> m_open;           // [i]: the folder whose entries are at level i + 1
+        // [i < m_depth]: the folder whose entries are at level i + 1; a
+        // folder's listing grows here, in room that the folders read before
+        // it at that level left, and is copied out at its size once whole.
+        std::vector<Listing> m_open;
+        size_t m_depth = 0;
         mutable std::vector<Listing> m_whole;  // read whole, not handed over yet
     };
 

@@ -59,6 +59,7 @@ uint64_t allocatedSizeOfContents(const std::string& folder, const std::atomic<bo
     uint64_t total = 0;
     DirectoryEnumerator::Options options;
     options.foldersByKind = true;  // a folder adds nothing of its own
+    options.pathsOfFoldersOnly = true;
     DirectoryEnumerator walk(folder, options);
     ListedFolders::Reading keeping;
     keeping.startAt(folder);
@@ -119,6 +120,9 @@ struct Predicate {
     std::vector<Predicate> children;
 
     bool matches(const MetadataItem& item) const;
+    // As matches() for an item known by its path alone (no size, no bundle
+    // identifier), without making one.
+    bool matchesPath(std::string_view path) const;
     bool mentions(std::string_view name) const {
         if (kind == Kind::Compare) return attribute == name;
         return std::any_of(children.begin(), children.end(), [&](const Predicate& c) { return c.mentions(name); });
@@ -158,6 +162,26 @@ bool likeMatch(std::string_view text, std::string_view pattern) {
     return p == pattern.size() && t == text.size();
 }
 
+// The item's name, as lastPathComponent gives it.
+std::string_view nameInPath(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return path;
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool compareText(CompareOp op, std::string_view subject, std::string_view wanted) {
+    switch (op) {
+        case CompareOp::Equal: return subject == wanted;
+        case CompareOp::NotEqual: return subject != wanted;
+        case CompareOp::BeginsWith: return subject.starts_with(wanted);
+        case CompareOp::EndsWith: return subject.ends_with(wanted);
+        case CompareOp::Contains: return subject.find(wanted) != std::string_view::npos;
+        case CompareOp::Like: return likeMatch(subject, wanted);
+    }
+    return false;
+}
+
 bool Predicate::matches(const MetadataItem& item) const {
     switch (kind) {
         case Kind::And:
@@ -170,17 +194,55 @@ bool Predicate::matches(const MetadataItem& item) const {
     PlistValue v = item.valueForAttribute(attribute);
     const std::string* text = v.asString();
     if (!text) return op == CompareOp::NotEqual;
-    std::string subject = caseInsensitive ? toLowerAscii(*text) : *text;
-    const std::string& wanted = value;  // lower-cased at parse time when case-insensitive
-    switch (op) {
-        case CompareOp::Equal: return subject == wanted;
-        case CompareOp::NotEqual: return subject != wanted;
-        case CompareOp::BeginsWith: return subject.starts_with(wanted);
-        case CompareOp::EndsWith: return subject.ends_with(wanted);
-        case CompareOp::Contains: return subject.find(wanted) != std::string::npos;
-        case CompareOp::Like: return likeMatch(subject, wanted);
+    // The value is lower-cased at parse time when case-insensitive.
+    return caseInsensitive ? compareText(op, toLowerAscii(*text), value) : compareText(op, *text, value);
+}
+
+// A path being matched, and its name in it, each also lower-cased (ASCII,
+// as the predicate's values are) once some comparison asks for it.
+class PathSubject {
+public:
+    explicit PathSubject(std::string_view path) : m_path(path), m_name(nameInPath(path)) {}
+    std::string_view text(bool name, bool lowerCased) {
+        if (!lowerCased) return name ? m_name : m_path;
+        if (!m_lowered) {
+            // One buffer per thread: a walk asks for every path it meets.
+            static thread_local std::string buffer;
+            buffer.assign(m_path);
+            for (char& c : buffer)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            m_lowered = buffer;
+        }
+        return name ? m_lowered->substr(size_t(m_name.data() - m_path.data()), m_name.size()) : *m_lowered;
     }
-    return false;
+
+private:
+    std::string_view m_path;
+    std::string_view m_name;
+    std::optional<std::string_view> m_lowered;
+};
+
+bool matchesSubject(const Predicate& p, PathSubject& subject) {
+    using Kind = Predicate::Kind;
+    switch (p.kind) {
+        case Kind::And:
+            return std::all_of(p.children.begin(), p.children.end(),
+                               [&](const Predicate& c) { return matchesSubject(c, subject); });
+        case Kind::Or:
+            return std::any_of(p.children.begin(), p.children.end(),
+                               [&](const Predicate& c) { return matchesSubject(c, subject); });
+        case Kind::Not: return !matchesSubject(p.children.front(), subject);
+        case Kind::Compare: break;
+    }
+    const bool isPath = p.attribute == NSMetadataItemPathKey;
+    if (!isPath && p.attribute != NSMetadataItemFSNameKey) return p.op == CompareOp::NotEqual;  // no text value
+    // The value is lower-cased at parse time when case-insensitive.
+    return compareText(p.op, subject.text(!isPath, p.caseInsensitive), p.value);
+}
+
+bool Predicate::matchesPath(std::string_view path) const {
+    PathSubject subject(path);
+    return matchesSubject(*this, subject);
 }
 
 class PredicateParser {
@@ -392,6 +454,7 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
     if (keeping.isKeeping()) {
         foldersOnly = DirectoryEnumerator::Options{};
         foldersOnly.foldersByKind = true;
+        foldersOnly.pathsOfFoldersOnly = true;  // files are kept by name
     }
     for (const auto& top : walkTops(scopes)) {
         if (isLeftOut(top) || isInsidePackage(top)) continue;
@@ -594,6 +657,7 @@ void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slot
     if (keeping.isKeeping()) {
         options = DirectoryEnumerator::Options{};
         options.foldersByKind = true;
+        options.pathsOfFoldersOnly = true;
     }
     options.maxLevel = 1;
     DirectoryEnumerator walk(folder, options);
@@ -710,11 +774,7 @@ bool MetadataQuery::start() {
         // is measured: the walk then reads folder listings, not every file.
         std::function<bool(std::string_view)> byName;
         if (searchesFiles && !predicate->mentions(NSMetadataItemFSSizeKey))
-            byName = [&predicate](std::string_view path) {
-                MetadataItem probe;
-                probe.path = std::string(path);
-                return predicate->matches(probe);
-            };
+            byName = [&predicate](std::string_view path) { return predicate->matchesPath(path); };
         bool complete = searchesFiles ? indexFilesByName(scopes, gather, &state->stopped, byName)
                                       : indexApplicationBundles(scopes, gather, &state->stopped);
         counted.reset();

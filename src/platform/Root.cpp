@@ -108,8 +108,29 @@ std::string toLogical(std::string_view physical) {
     return std::string(physical.substr(s.root.size()));
 }
 
+namespace {
+
+// An absolute path without empty, "." or ".." components and without a
+// trailing slash is its own normal form: most paths asked about already are.
+bool isNormalAbsolute(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    if (path.size() == 1) return true;
+    size_t begin = 1;
+    for (;;) {
+        size_t end = path.find('/', begin);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(begin, end - begin);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == path.size()) return true;
+        begin = end + 1;
+    }
+}
+
+}  // namespace
+
 std::string normalizePath(std::string_view path) {
     if (path.empty()) return {};
+    if (isNormalAbsolute(path)) return std::string(path);
     const bool absolute = path[0] == '/';
     std::vector<std::string_view> parts;
     size_t i = 0;

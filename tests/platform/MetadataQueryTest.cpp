@@ -291,11 +291,20 @@ TEST_F(MetadataQueryTest, Predicates) {
         {"(kMDItemFSName BEGINSWITH 'U') || (kMDItemFSName CONTAINS 'lph')", {"Alpha.app", "UPPER.APP"}},
         {"NOT kMDItemFSName ENDSWITH '.app' && kMDItemFSName != 'x'", {"UPPER.APP"}},
         {"kMDItemDisplayName == 'Alpha'", {}},
+        {"kMDItemPath CONTAINS[c] '/suite/' AND kMDItemFSName BEGINSWITH[c] 'B'", {"Beta.app"}},
     };
     for (const auto& c : cases) {
         std::set<std::string> names;
         for (const auto& [path, _] : run(c.format, {"/Applications"})) names.insert(lastPathComponent(path));
         EXPECT_EQ(names, c.names) << c.format;
+        // A file search picks by path and name before measuring; one that
+        // also asks the size looks at every item whole: the same items.
+        const auto byName = run(c.format, {"/Applications"}, true);
+        const auto whole = run(std::string("(") + c.format + ") AND kMDItemFSSize != 'x'", {"/Applications"}, true);
+        std::set<std::string> picked, measured;
+        for (const auto& [path, _] : byName) picked.insert(path);
+        for (const auto& [path, _] : whole) measured.insert(path);
+        EXPECT_EQ(picked, measured) << c.format;
     }
 }
 

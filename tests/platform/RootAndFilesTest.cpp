@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
@@ -185,6 +188,16 @@ TEST(Files, EnumerationByTheListingsKindsMatchesAnExaminedOne) {
     DirectoryEnumerator::Options foldersByKind;
     foldersByKind.foldersByKind = true;
     EXPECT_EQ(walk(foldersByKind), examined);
+    // Paths of folders only: the same, but a file, a link or any other entry
+    // has no path (its name alone).
+    foldersByKind.pathsOfFoldersOnly = true;
+    auto named = walk(foldersByKind);
+    ASSERT_EQ(named.size(), examined.size());
+    for (size_t i = 0; i < named.size(); ++i) {
+        Seen expected = examined[i];
+        if (expected.type != FileType::Directory) expected.path.clear();
+        EXPECT_EQ(named[i], expected) << examined[i].path;
+    }
     // Every entry by its kind: the same entries, kinds, link counts of
     // folders and hidden marks; nothing measured.
     DirectoryEnumerator::Options kindOnly;
@@ -292,6 +305,11 @@ TEST(Files, PrivateTemporaryFolder) {
 TEST(Paths, Helpers) {
     EXPECT_EQ(normalizePath("/a//b/./c/../d/"), "/a/b/d");
     EXPECT_EQ(normalizePath("/../.."), "/");
+    // Paths that are nearly normal: only the dot components go.
+    for (const auto& [path, normal] : std::vector<std::pair<std::string, std::string>>{
+             {"/", "/"}, {"/a/.b/..c/c..", "/a/.b/..c/c.."}, {"/a/b/", "/a/b"}, {"/a/b/.", "/a/b"},
+             {"/a/b/..", "/a"}, {"//a", "/a"}, {"/a/./b", "/a/b"}, {"a/b", "a/b"}})
+        EXPECT_EQ(normalizePath(path), normal) << path;
     EXPECT_EQ(appendPathComponent("/Users/a", "/.Trash"), "/Users/a/.Trash");
     EXPECT_EQ(appendPathComponent("/", "Applications"), "/Applications");
     EXPECT_EQ(lastPathComponent("/a/b.app/"), "b.app");
