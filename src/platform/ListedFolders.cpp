@@ -30,6 +30,14 @@ public:
         ++m_count;
     }
 
+    // The listing kept at the path, which stays kept; null when none is.
+    const ListedFolder* find(size_t hash, std::string_view path) const {
+        if (m_slots.empty()) return nullptr;
+        for (size_t i = hash & mask(); m_slots[i].kept; i = (i + 1) & mask())
+            if (m_slots[i].hash == hash && m_slots[i].kept->path == path) return &m_slots[i].kept->listing;
+        return nullptr;
+    }
+
     // The listing kept at the path, which is forgotten.
     std::optional<ListedFolder> take(size_t hash, std::string_view path) {
         if (m_slots.empty()) return std::nullopt;
@@ -330,12 +338,13 @@ std::optional<ListedFolders::Entry> ListedFolders::keptEntry(std::string_view pa
     const std::string folder = deletingLastPathComponent(item);
     const std::string name = lastPathComponent(item);
     if (folder == item || name.empty()) return std::nullopt;
-    auto& k = kept();
-    std::lock_guard lock(k.mutex);
-    auto it = k.folders.find(folder);
-    if (it == k.folders.end()) return std::nullopt;
+    const size_t hash = hashOf(folder);
+    Shard& shard = shardOf(kept(), hash);
+    std::lock_guard lock(shard.mutex);
+    const ListedFolder* found = shard.folders.find(hash, folder);
+    if (!found) return std::nullopt;
     // A listing is in name order, byte by byte.
-    const ListedFolder& listing = it->second;
+    const ListedFolder& listing = *found;
     size_t low = 0, high = listing.size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
