@@ -33,8 +33,13 @@ public:
     void addItemWithURLIsDirIsAlias(std::string_view path, bool isDir, bool isAlias);
     // Appends and counts the entry; nothing is ignored.
     void addItem(std::shared_ptr<const SimpleFileTreeItem> item);
-    // Gives back the room growing left unused, once every entry is in.
-    void shrinkToFit() { items.shrink_to_fit(); }
+    // Room for so many entries, when about as many are known to come.
+    void reserve(size_t entries) { items.reserve(entries); }
+    // Gives back the room growing (or a reserve) left unused, once every
+    // entry is in, unless little is left.
+    void shrinkToFit() {
+        if (items.capacity() - items.size() > items.size() / 8) items.shrink_to_fit();
+    }
 
     int64_t countOfItems() const { return static_cast<int64_t>(items.size()); }
     int64_t countOfFolders() const { return m_countOfFolders; }

@@ -198,6 +198,8 @@ void SizeCalculationTask::sizeFromListings(platform::ListedFolders::Listings lis
     // The same entries in the same order as the walk below: each folder's
     // entries by name, a sub-folder's contents right after the sub-folder.
     std::vector<Folder> stack;
+    // Every entry goes into the tree but what lies inside packages.
+    if (tree) tree->reserve(entriesIn(listings));
     std::string top = platform::normalizePath(path);
     stack.push_back(Folder{top, listing(top)});
     total = 0;
