@@ -1063,38 +1063,59 @@ void setOpenat2DisabledForTesting(bool disabled) { g_openat2DisabledForTesting =
 
 struct DirectoryEnumerator::Impl {
     struct Entry {
-        std::string name;
+        uint32_t nameBegin = 0;  // in the level's names, each followed by a NUL
+        uint32_t nameSize = 0;
         unsigned char type = DT_UNKNOWN;  // as the folder listing tells it
     };
     struct Level {
         Fd fd;
         std::string logical;
+        std::string names;
         std::vector<Entry> entries;
         size_t index = 0;
+
+        std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.nameBegin, e.nameSize); }
+        const char* cName(const Entry& e) const { return names.c_str() + e.nameBegin; }
     };
     Options options;
+    // [i < depth]: the open folders, the last one current; the levels past
+    // them keep their room for the next folders read at that depth.
     std::vector<Level> stack;
+    size_t depth = 0;
     // The folder last handed out (an entry of the top level), which next()
     // descends into unless skipped.
     bool pending = false;
     size_t pendingIndex = 0;
     std::string pendingPath;
 
+    Level& top() { return stack[depth - 1]; }
+
     // The folder's entries, sorted by name.
     bool push(Fd fd, std::string logical) {
         if (!fd.valid()) return false;
-        Level level;
+        if (depth == stack.size()) stack.emplace_back();
+        Level& level = stack[depth];
+        level.names.clear();
+        level.entries.clear();
+        level.index = 0;
         forEachFolderEntry(fd.get(), [&](const char* name, unsigned char type) {
             if (options.skipHiddenFiles && name[0] == '.') return;
             if (options.foldersOnly && type != DT_DIR && type != DT_UNKNOWN) return;
-            level.entries.push_back(Entry{name, type});
+            const size_t size = std::strlen(name);
+            level.entries.push_back(Entry{uint32_t(level.names.size()), uint32_t(size), type});
+            level.names.append(name, size + 1);
         });
         std::sort(level.entries.begin(), level.entries.end(),
-                  [](const Entry& x, const Entry& y) { return x.name < y.name; });
+                  [&level](const Entry& x, const Entry& y) { return level.name(x) < level.name(y); });
         level.fd = std::move(fd);
         level.logical = std::move(logical);
-        stack.push_back(std::move(level));
+        ++depth;
         return true;
+    }
+
+    void pop() {
+        Level& level = stack[--depth];
+        level.fd.reset();
     }
 };
 
@@ -1109,19 +1130,20 @@ DirectoryEnumerator::~DirectoryEnumerator() = default;
 std::optional<EnumeratedItem> DirectoryEnumerator::next() {
     if (m->pending) {
         m->pending = false;
-        auto& parent = m->stack.back();
-        const std::string& name = parent.entries[m->pendingIndex].name;
-        Fd fd(::openat(parent.fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        auto& parent = m->top();
+        Fd fd(::openat(parent.fd.get(), parent.cName(parent.entries[m->pendingIndex]),
+                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         m->push(std::move(fd), std::move(m->pendingPath));  // unreadable: skipped, enumeration goes on
     }
-    while (!m->stack.empty()) {
-        auto& top = m->stack.back();
+    while (m->depth > 0) {
+        auto& top = m->top();
         if (top.index >= top.entries.size()) {
-            m->stack.pop_back();
+            m->pop();
             continue;
         }
         const size_t index = top.index++;
-        const std::string& name = top.entries[index].name;
+        const std::string_view name = top.name(top.entries[index]);
+        const char* cName = top.cName(top.entries[index]);
         const unsigned char listedType = top.entries[index].type;
         EnumeratedItem item;
         if ((m->options.kindOnly && listedType != DT_UNKNOWN) || (m->options.foldersByKind && listedType == DT_DIR)) {
@@ -1136,13 +1158,13 @@ std::optional<EnumeratedItem> DirectoryEnumerator::next() {
             item.info.hidden = name[0] == '.';
         } else {
             struct statx st {};
-            if (::statx(top.fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) continue;  // vanished
+            if (::statx(top.fd.get(), cName, AT_SYMLINK_NOFOLLOW, kStatxMask, &st) != 0) continue;  // vanished
             if (m->options.foldersOnly && !S_ISDIR(st.stx_mode)) continue;
             if (S_ISDIR(st.stx_mode) || !m->options.pathsOfFoldersOnly) item.path = appendPathComponent(top.logical, name);
             item.info = infoFromStatx(st, name, item.path);
         }
         item.name = name;
-        item.level = static_cast<int>(m->stack.size());
+        item.level = static_cast<int>(m->depth);
         bool descend = item.info.isDirectory();
         if (descend && m->options.maxLevel > 0 && item.level >= m->options.maxLevel) descend = false;
         if (descend && m->options.skipPackageDescendants && isPackageExtension(pathExtension(name))) descend = false;

@@ -53,8 +53,8 @@ private:
 // the file search and the measuring of the applications went through.
 // Listings are kept only in a keeping session, which a scan opens and the
 // end of its sizing closes; each listing is handed out once, to the one walk
-// that takes it (the file search keeps it again). Any thread: one lock, and
-// a listing changes hands whole.
+// that takes it (the file search keeps it again). Any thread: the listings
+// sit under a few locks by path, and a listing changes hands whole.
 class ListedFolders {
 public:
     // Forgets what was kept and opens a new session.
@@ -93,7 +93,8 @@ public:
         };
         void open(std::string folder);
         void handOver(size_t keepOpen);
-        // Whole folders change hands some at a time: one lock for many.
+        // Whole folders change hands some at a time: one wake-up of the
+        // takers for many.
         void flush() const;
 
         std::optional<uint64_t> m_session;
