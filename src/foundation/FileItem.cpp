@@ -111,15 +111,20 @@ void FileItem::takeCatalogInfoWithPath(std::string_view path) {
 void FileItem::loadChildrenUsingPathWithDeep(std::string_view path, int32_t deep) {
     if (m_bIsPackage || deep == 0) return;
     m_arrChildren.emplace();
-    auto entries = platform::contentsOfDirectoryWithInfo(path);
-    if (!entries) return;
+    // The kind of each entry, as the listing tells it, is all a node asks of
+    // it (a link is asked by path): no question of each entry on its own.
+    platform::DirectoryEnumerator::Options options;
+    options.maxLevel = 1;
+    options.kindOnly = true;
+    platform::DirectoryEnumerator entries(path, options);
     const int32_t childDeep = deep > 0 ? deep - 1 : deep;
     auto self = shared_from_this();
-    for (const auto& entry : *entries) {
+    while (auto entry = entries.next()) {
         if (platform::isQuitting()) return;  // the walk is of no use any more
+        const std::optional<platform::FileInfo> info = std::move(entry->info);
         auto node = std::make_shared<FileItem>(Private{});
-        node->loadInfoUsingPathWithDeepWithParentWithName(platform::appendPathComponent(path, entry.name), childDeep,
-                                                          self, entry.name, &entry.info);
+        node->loadInfoUsingPathWithDeepWithParentWithName(platform::appendPathComponent(path, entry->name), childDeep,
+                                                          self, entry->name, &info);
     }
 }
 

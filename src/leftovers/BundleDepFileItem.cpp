@@ -1,5 +1,8 @@
 #include "leftovers/BundleDepFileItem.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
@@ -80,7 +83,11 @@ bool BundleDepFileItem::isPathInFramework(std::string_view path) {
 
 bool BundleDepFileItem::strContains(std::optional<std::string_view> text, std::optional<std::string_view> part) {
     if (!text || !part) return false;
-    return platform::toLowerAscii(*text).find(platform::toLowerAscii(*part)) != std::string::npos;
+    // Every found file's path is asked: compared in place, not lowered into copies.
+    auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::search(text->begin(), text->end(), part->begin(), part->end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text->end() ||
+           part->empty();
 }
 
 std::shared_ptr<BundleDepFileItem> BundleDepFileItem::initWithFileItemBundleWithGroup(

@@ -65,8 +65,10 @@ std::vector<std::string> applicationURLsForBundleIdentifier(std::string_view bun
     if (it == db->pathsByIdentifier.end()) return {};
     std::vector<std::string> out;
     for (const auto& path : it->second) {
-        if (!isApplication(path)) continue;
-        auto bundle = Bundle::bundleWithPath(path);
+        // Still an application with that identifier: a bundle that opens with
+        // its information is a folder, so the name is all left to ask.
+        if (!equalsIgnoringCase(pathExtension(path), "app")) continue;
+        auto bundle = Bundle::bundleWithInformationAtPath(path);
         auto id = bundle ? bundle->bundleIdentifier() : std::nullopt;
         if (id && equalsIgnoringCase(*id, bundleIdentifier)) out.push_back(path);
     }

@@ -121,6 +121,21 @@ TEST_F(BundleDepFileItemTest, ARunMakesTheSameItemsFromTheBundlesItOpenedOnce) {
               "com.example.changed");
 }
 
+TEST_F(BundleDepFileItemTest, FrameworkAndPluginPathsWhateverTheirCase) {
+    const std::vector<std::pair<std::string, bool>> paths{
+        {"/Library/Frameworks/Kit.framework/Versions/A/Kit", true},
+        {"/Library/Frameworks/KIT.FRAMEWORK/Resources", true},
+        {"/Library/Internet Plug-Ins/Flash.Plugin/Contents", true},
+        {"/Library/Frameworks/Kit.framework", false},  // the bundle itself, not inside it
+        {"/Library/Application Support/framework/plugin", false},
+        {"", false},
+    };
+    for (const auto& [path, inside] : paths) EXPECT_EQ(BundleDepFileItem::isPathInFramework(path), inside) << path;
+    EXPECT_TRUE(BundleDepFileItem::strContains("abc", ""));
+    EXPECT_FALSE(BundleDepFileItem::strContains(std::nullopt, "a"));
+    EXPECT_FALSE(BundleDepFileItem::strContains("abc", std::nullopt));
+}
+
 TEST_F(BundleDepFileItemTest, LocationFlags) {
     const PlistDict info{{"CFBundleIdentifier", "com.example.app"}};
     writeBundle("/System/Applications/Calc.app", info);
