@@ -85,6 +85,17 @@ std::vector<std::string> BundleFilePathPrefixTree::subpathsForPath(std::string_v
     return out;
 }
 
+bool BundleFilePathPrefixTree::hasSubpathsForPath(std::string_view path) const {
+    const PathPrefixTreeNode* node = findNode(components(path));
+    return node && hasTerminatorBelow(node);
+}
+
+bool BundleFilePathPrefixTree::hasTerminatorBelow(const PathPrefixTreeNode* node) {
+    for (const auto& [name, child] : node->subnodes)
+        if (child->isTerminator || hasTerminatorBelow(child.get())) return true;
+    return false;
+}
+
 bool BundleFilePathPrefixTree::hasTerminatorPrefixForPath(std::string_view path) const {
     return terminatorPrefixForPath(path).has_value();
 }

@@ -32,6 +32,8 @@ public:
     bool containsPath(std::string_view path) const;
     // The added paths strictly below the path, each before those below it.
     std::vector<std::string> subpathsForPath(std::string_view path) const;
+    // Whether there are any, without listing them.
+    bool hasSubpathsForPath(std::string_view path) const;
     bool hasTerminatorPrefixForPath(std::string_view path) const;
     // The outermost added path that equals the path or contains it.
     std::optional<std::string> terminatorPrefixForPath(std::string_view path) const;
@@ -53,6 +55,7 @@ private:
     static std::string fullPath(const PathPrefixTreeNode* node);
     static void collect(const PathPrefixTreeNode* node, bool stopAtTerminator, bool includeSelf,
                         std::vector<std::string>& out);
+    static bool hasTerminatorBelow(const PathPrefixTreeNode* node);
 
     std::unique_ptr<PathPrefixTreeNode> rootNode;
 };

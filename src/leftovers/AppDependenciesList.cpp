@@ -83,7 +83,7 @@ void AppDependenciesList::addDependencyItemToGroupWithNameForced(const std::shar
 
 void AppDependenciesList::removeSubItemsOfPath(const std::shared_ptr<AppDependencyItem>& folderItem,
                                                const std::string& path) {
-    if (m_prefixTree.subpathsForPath(path).empty()) return;
+    if (!m_prefixTree.hasSubpathsForPath(path)) return;
     BundleFilePathPrefixTree folder;
     folder.addPath(path);
     const std::string& binaries = AppDependencyGroup::GetBinariesGroupName();

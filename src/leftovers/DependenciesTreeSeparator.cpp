@@ -586,7 +586,7 @@ bool DependenciesTreeSeparator::isSkipPath(std::string_view path) const {
     // A folder that holds a skipped path is skipped too: removing the folder
     // would remove what the user asked never to be offered.
     const auto tree = skipTree();
-    return tree->hasTerminatorPrefixForPath(path) || !tree->subpathsForPath(path).empty();
+    return tree->hasTerminatorPrefixForPath(path) || tree->hasSubpathsForPath(path);
 }
 
 bool DependenciesTreeSeparator::isSkipDomainIdentifier(const DomainIdentifierPtr& domainIdentifier) const {

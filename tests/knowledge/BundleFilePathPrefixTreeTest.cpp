@@ -30,6 +30,18 @@ TEST(BundleFilePathPrefixTree, AnswersPrefixQuestions) {
     EXPECT_EQ(tree.getAllPaths(), Paths{"/a"});
 }
 
+TEST(BundleFilePathPrefixTree, WhetherAPathHasSubpathsAgreesWithTheirList) {
+    BundleFilePathPrefixTree tree;
+    tree.addPath("/a/b/c");
+    tree.addPath("/a/d");
+    tree.addPath("/e");
+    tree.removePath("/a/d");
+    for (const char* path : {"/", "", "/a", "a/b", "/a/b/c", "/a/d", "/e", "/x", "/a/bc"})
+        EXPECT_EQ(tree.hasSubpathsForPath(path), !tree.subpathsForPath(path).empty()) << path;
+    EXPECT_TRUE(tree.hasSubpathsForPath("/a"));
+    EXPECT_FALSE(tree.hasSubpathsForPath("/a/b/c"));
+}
+
 TEST(BundleFilePathPrefixTree, RemovingAPathTakesEmptyAncestorsWithIt) {
     BundleFilePathPrefixTree tree;
     tree.addPath("/x/y/z");
