@@ -66,7 +66,16 @@ std::string logDateString(platform::TimePoint date, char timeSeparator) {
     auto seconds = std::chrono::floor<std::chrono::seconds>(date);
     std::time_t t = static_cast<std::time_t>(seconds.time_since_epoch().count());
     std::tm fields{};
-    localtime_r(&t, &fields);
+    std::string zone;
+    {
+        // The zone's name points into the C library's own table, which its
+        // first use on any thread fills: read under one lock of ours, so
+        // that no log queue reads it while another's call still writes it.
+        static std::mutex zoneMutex;
+        std::lock_guard lock(zoneMutex);
+        localtime_r(&t, &fields);
+        zone = zoneName(fields);
+    }
     std::string out;
     appendNumber(out, fields.tm_year + 1900L, 4);
     out += '-';
@@ -80,7 +89,7 @@ std::string logDateString(platform::TimePoint date, char timeSeparator) {
     out += timeSeparator;
     appendNumber(out, fields.tm_sec, 2);
     out += ' ';
-    out += zoneName(fields);
+    out += zone;
     return out;
 }
 
