@@ -184,11 +184,18 @@ TEST_F(DependenciesTreeSeparatorTest, ARunRecordsItsStepsAndItsGroupsAndTellsThe
         "Start add desktop aliases...",   "Start add aliases...",
         "Add unused records to domains...", "Try reseparate some items...",
         "End search dependencies...",     "Start add dependencies...",
-        "End add dependencies...",        "Start create app groups...",
-        "End create app groups..."};
+        "End add dependencies..."};
     const auto history = AppReport::shared().buildStatusHistory();
     auto at = history.begin();
     for (const auto& step : steps) {
+        at = std::find(at, history.end(), step);
+        ASSERT_NE(at, history.end()) << step;
+    }
+    // The delivery queues the group step on the main queue before the run
+    // records its end: the group step's lines follow the delivery's start,
+    // on either side of that end.
+    at = std::find(history.begin(), history.end(), "Start add dependencies...");
+    for (const char* step : {"Start create app groups...", "End create app groups..."}) {
         at = std::find(at, history.end(), step);
         ASSERT_NE(at, history.end()) << step;
     }
