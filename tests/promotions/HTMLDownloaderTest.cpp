@@ -211,6 +211,9 @@ TEST_F(HTMLDownloaderTest, APackageOfTheEmbeddedVersionOrWithoutItsPageIsRecorde
     settle(*ads);
     advance(604800 + 5);
     settle(*ads);
+    // The week also ran the news' daily check: it ends before the index
+    // changes, so that its next check falls a day after this one.
+    settle(*news);
     EXPECT_EQ(server.requestCount("/a0.zip"), 2);
     EXPECT_EQ(storedVersion("T:ads:"), 0);
     EXPECT_FALSE(ads->getHtmlURL());
