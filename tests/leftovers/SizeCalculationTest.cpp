@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -35,6 +37,16 @@ protected:
             [&](const std::shared_ptr<AppDependencyItem>& i) { sized += i->isNeedCalculateSize() ? 0 : 1; });
         return sized;
     }
+    // A fresh file's allocated blocks can read as none for a moment while
+    // the kernel writes them back (another program's sync() starts that at
+    // any time): the tests that compare allocated sizes settle the files on
+    // disk before they measure.
+    void settleOnDisk() const {
+        const int fd = ::open(root.physical().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::syncfs(fd);
+        ::close(fd);
+    }
     // Runs one measurement and delivers its report.
     bool step() {
         if (!sizeQueue->runOne()) return false;
@@ -47,6 +59,7 @@ protected:
 
 TEST_F(SizeCalculationFixture, AtMostFourFilesAreMeasuredAtOnceAndEachReportStartsTheNext) {
     auto entry = listedApp("A", 10);
+    settleOnDisk();
     auto& calculator = SizeCalculation::GetInstance();
     calculator.calculateSizeOfAppsInList(AppsListManager::GetInstance().getList());
     EXPECT_EQ(sizeQueue->blocks.size(), 4u);
@@ -121,6 +134,7 @@ TEST_F(SizeCalculationFixture, AFolderCountsAllocatedSizesOutsideMultiplyLinkedF
     for (const char* name : {"a", "b", "c"}) root.write(folder + "/Tool.app/Contents/" + name, "xyz");
     root.write(folder + "/Linked/inside", std::string(50000, 'x'));
     platform::setFolderLinkCountForTesting(folder + "/Linked", 2);
+    settleOnDisk();
 
     auto task = SizeCalculationTask::initWithWorkThread(sizeQueue);
     SimpleFileTree tree;
@@ -170,6 +184,7 @@ TEST_F(SizeCalculationFixture, AFolderMeasuredFromTheFileSearchsListingsMatchesA
         platform::indexFilesByName(
             {"/"}, [](platform::MetadataItem) {}, nullptr, [](std::string_view) { return false; });
     };
+    settleOnDisk();
     auto task = SizeCalculationTask::initWithWorkThread(sizeQueue);
     SimpleFileTree walked;
     const uint64_t walkedSize = task->fastFolderSizeOfItemWithPathAndBuildFileTree(folder, &walked);
@@ -218,6 +233,7 @@ TEST_F(SizeCalculationFixture, WhatTheScanKeptIsMeasuredAtOnceAFewThousandEntrie
     root.write(kCaches + "file", std::string(9000, 'f'));
     auto bigItem = add(big);
     auto fileItemOfApp = add(kCaches + "file");
+    settleOnDisk();
 
     platform::ListedFolders::startKeeping();
     platform::indexFilesByName(
