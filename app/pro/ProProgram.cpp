@@ -101,6 +101,8 @@ public:
 }  // namespace
 
 int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
+    // Before any thread starts: it may set the web engine's flags.
+    PromoWebEngine::chooseProcessModel();
     SignalQuitter::catchTerminationSignal();
     platform::setCurrentThreadAsMain();
 

@@ -50,6 +50,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -134,7 +135,8 @@ double rollupKiB(pid_t pid, const char* key) {
 }
 
 // The web engine's processes below this one: its zygotes (children) and the
-// page processes they fork (grandchildren).
+// page processes they fork (grandchildren), or, where the engine runs without
+// zygotes, the page processes it starts itself (children).
 struct WebProcesses {
     int count = 0;
     int pages = 0;
@@ -142,19 +144,25 @@ struct WebProcesses {
     double pssMiB = 0;
 };
 
+bool isZygote(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return line.find("--type=zygote") != std::string::npos;
+}
+
 WebProcesses webProcesses() {
     WebProcesses web;
-    auto add = [&web](pid_t pid) {
+    auto add = [&web](pid_t pid, bool page) {
         ++web.count;
+        if (page) ++web.pages;
         web.rssMiB += rollupKiB(pid, "Rss") / 1024.0;
         web.pssMiB += rollupKiB(pid, "Pss") / 1024.0;
     };
-    for (pid_t zygote : processChildren(getpid())) {
-        add(zygote);
-        for (pid_t page : processChildren(zygote)) {
-            add(page);
-            ++web.pages;
-        }
+    for (pid_t child : processChildren(getpid())) {
+        const bool zygote = isZygote(child);
+        add(child, !zygote);
+        if (!zygote) continue;
+        for (pid_t page : processChildren(child)) add(page, true);
     }
     return web;
 }

@@ -2,22 +2,32 @@
 // (named by BRISQO_TEST_SHOW) and leaves it open, for the tests that end the
 // program with SIGTERM while it waits for an answer (or, for "preferences",
 // with the program's own preferences window open, or for "promotion-page",
-// with the product catalogue's page just asked for). Each is shown the way the
+// with the product catalogue's page just asked for, or for
+// "promotion-page-closed", with that page closed by the program once it has
+// loaded). Each is shown the way the
 // program's own code shows it, through the same presenters.
 #include <QApplication>
+#include <QWebEngineView>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/SheetPresenter.h"
 #include "preferences/PreferencesWC.h"
 #include "promotions/views/PellomarDialogWC.h"
+#include "promotions/views/PromoWebView.h"
 #include "pro/ProProgram.h"
 #include "shell/OpenAppPanel.h"
 #include "shell/QtReportSavePanel.h"
+#include "support/WebProcesses.h"
 #include "tracking/views/CloseAlertForRemoveFromNotificationWC.h"
 #include "tracking/views/RemoveFromNotificationWC.h"
 #include "ui-kit/AlertPresenter.h"
@@ -82,6 +92,22 @@ void show(const std::string& kind) {
     } else if (kind == "promotion-page") {
         // The first page starts the web engine; the signal comes while it starts.
         PellomarDialogWC::pleaseShowWindow();
+    } else if (kind == "promotion-page-closed") {
+        // Once the page has loaded: the web processes there are then go in
+        // "page-closed" of the automation folder, after the window closed.
+        PellomarDialogWC::pleaseShowWindow();
+        PromoWebView* view = PellomarDialogWC::shared().webView();
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [] {
+            static bool closed = false;
+            if (std::exchange(closed, true)) return;
+            const size_t shown = web_processes::below(::getpid()).size();
+            PellomarDialogWC::closePellomarWC();
+            const char* folder = std::getenv("BRISQO_AUTOMATION_DIR");
+            const std::string marker = std::string(folder ? folder : ".") + "/page-closed";
+            std::ofstream(marker + ".partial") << shown << "\n";
+            std::error_code ec;
+            std::filesystem::rename(marker + ".partial", marker, ec);
+        });
     } else if (kind == "open-app-panel") {
         OpenAppPanel().open([](std::optional<std::vector<std::string>>) {});
     } else {

@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "PromoQtApp.h"
 #include "QtTestApp.h"
+#include "support/WebProcesses.h"
 #include "foundation/AppNotification.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
@@ -28,6 +31,7 @@
 #include "promotions/PromoManagerDefaults.h"
 #include "promotions/PromoTestSupport.h"
 #include "promotions/views/DependenciesWebAdsViewController.h"
+#include "promotions/views/PromoWebEngine.h"
 #include "promotions/views/NewsDialogWC.h"
 #include "promotions/views/PellomarDialogWC.h"
 #include "promotions/views/PromoWebView.h"
@@ -63,22 +67,11 @@ int inkedPixels(const QImage& image) {
     return count;
 }
 
-// The processes a process started, whichever of its threads started them.
-std::vector<pid_t> childProcesses(pid_t parent) {
-    std::vector<pid_t> children;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
-        std::ifstream in(task.path() / "children");
-        for (pid_t child; in >> child;) children.push_back(child);
-    }
-    return children;
-}
-
-// The web engine's page processes: its zygotes (this process's children)
-// fork them, and they keep the zygote's command line.
+// The web engine's page processes: this process's engine has its zygotes
+// (children) fork them.
 int pageProcesses() {
     int count = 0;
-    for (pid_t zygote : childProcesses(::getpid())) count += int(childProcesses(zygote).size());
+    for (pid_t zygote : web_processes::children(::getpid())) count += int(web_processes::children(zygote).size());
     return count;
 }
 
@@ -123,6 +116,31 @@ protected:
 };
 
 }  // namespace
+
+TEST(PromoWebEngineTest, PagesStartWithoutZygotesOnlyWhereTheSandboxIsOffAnyway) {
+    struct Case {
+        std::optional<std::string> flags;
+        bool sandboxVariable;
+        std::optional<std::string> expected;  // nothing: the flags stay as they are
+    };
+    const Case cases[] = {
+        // The sandbox is on: the engine refuses to start without its zygotes.
+        {std::nullopt, false, std::nullopt},
+        {"--disable-gpu", false, std::nullopt},
+        {"--no-sandboxes --disable-gpu", false, std::nullopt},
+        // Off by the engine's variable, or by its own flag among the others.
+        {std::nullopt, true, "--no-zygote"},
+        {"", true, "--no-zygote"},
+        {"--disable-gpu", true, "--disable-gpu --no-zygote"},
+        {"--disable-gpu  --no-sandbox", false, "--disable-gpu  --no-sandbox --no-zygote"},
+        // Already asked for.
+        {"--no-zygote --no-sandbox", false, std::nullopt},
+        {"--no-sandbox --no-zygote", true, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PromoWebEngine::flagsForProcessModel(c.flags, c.sandboxVariable), c.expected)
+            << (c.flags ? *c.flags : "(no flags)") << ", variable " << c.sandboxVariable;
+}
 
 TEST(PromoLinkPolicyTest, PagesLoadOnlyTheirFolderAndSendOnlyClickedHttpsLinksOut) {
     QTemporaryDir dir;

@@ -24,8 +24,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool waitForCondition(const std::function<bool()>& condition, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
@@ -34,8 +32,6 @@ bool waitForCondition(const std::function<bool()>& condition, double seconds) {
     }
     return true;
 }
-
-}  // namespace
 
 StartedProgram::StartedProgram(std::string name) : m_name(std::move(name)) {
     char outTemplate[] = "/tmp/brisqo-program-out-XXXXXX";

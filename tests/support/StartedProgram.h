@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ private:
     int m_status = 0;
     std::string m_startError;
 };
+
+// Checks `condition` every 20 ms for up to `seconds`; answers whether it held.
+bool waitForCondition(const std::function<bool()>& condition, double seconds);
 
 // The processes whose executable lies inside `folder` (host path), such as
 // the programs a started program started in turn from a test's copy.

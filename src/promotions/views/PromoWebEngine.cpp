@@ -4,6 +4,9 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
+#include <cstdlib>
+#include <sstream>
+
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
@@ -51,4 +54,27 @@ void PromoWebEngine::prepareForPage() {
     qt_gl_set_global_share_context(g_shared);
     // Registered before the engine's own start: it goes after the engine.
     qAddPostRoutine(deleteSharedContext);
+}
+
+std::optional<std::string> PromoWebEngine::flagsForProcessModel(const std::optional<std::string>& flags,
+                                                               bool sandboxVariableSet) {
+    bool sandboxOff = sandboxVariableSet;
+    if (flags) {
+        std::istringstream words(*flags);
+        for (std::string word; words >> word;) {
+            if (word == "--no-zygote") return std::nullopt;
+            if (word == "--no-sandbox") sandboxOff = true;
+        }
+    }
+    // With the sandbox on, the engine refuses to start without its zygotes.
+    if (!sandboxOff) return std::nullopt;
+    return flags && !flags->empty() ? *flags + " --no-zygote" : std::string("--no-zygote");
+}
+
+void PromoWebEngine::chooseProcessModel() {
+    // The names the engine itself reads, with its meaning: set at all counts.
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const auto chosen = flagsForProcessModel(flags ? std::optional<std::string>(flags) : std::nullopt,
+                                             std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr);
+    if (chosen) ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", chosen->c_str(), 1);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 // The graphics side of the web engine, made with the first promotion page
 // instead of at start-up.
 //
@@ -12,6 +15,18 @@
 // defers it: nothing of it exists until a page is made.
 class PromoWebEngine {
 public:
+    // First thing in a program, before any other thread runs (it may set an
+    // environment variable): where the engine will run without its sandbox
+    // anyway, each page's process is started directly instead of through the
+    // engine's zygote processes. Those outlive every page until the program
+    // ends; the sandbox needs them, so with the sandbox on they stay.
+    static void chooseProcessModel();
+    // The engine's flags (its environment variable) that do so, given the
+    // current ones and whether the sandbox was switched off by its own
+    // variable; nothing when they stay as they are.
+    static std::optional<std::string> flagsForProcessModel(const std::optional<std::string>& flags,
+                                                           bool sandboxVariableSet);
+
     // Before the application object is made: it and the web engine find a
     // context already set and make none. The shared-contexts attribute is
     // set now, as it has to be before the application object exists.
