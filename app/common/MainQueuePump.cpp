@@ -56,6 +56,12 @@ MainQueuePump::~MainQueuePump() {
 }
 
 bool MainQueuePump::event(QEvent* event) {
+    {
+        // A drain event is made by the waking thread under this lock. Taking
+        // it here shows that hand-over to the thread sanitizer, which cannot
+        // see the lock of Qt's own event queue (it is the real hand-over).
+        std::lock_guard lock(m_state->mutex);
+    }
     if (event->type() != drainEventType()) return QObject::event(event);
     // Cleared before draining: a block queued while the queue drains posts a
     // new drain instead of relying on this one.
