@@ -1,11 +1,11 @@
 // Brisqo_Pro that, on its first turn, shows one kind of sheet, alert or panel
 // (named by BRISQO_TEST_SHOW) and leaves it open, for the tests that end the
-// program with SIGTERM while it waits for an answer (or, for "preferences",
-// with the program's own preferences window open, or for "promotion-page",
-// with the product catalogue's page just asked for, or for
-// "promotion-page-closed", with that page closed by the program once it has
-// loaded). Each is shown the way the
-// program's own code shows it, through the same presenters.
+// program with SIGTERM while it waits for an answer. Some kinds are windows
+// instead: "preferences", the program's own preferences window;
+// "promotion-page", the product catalogue's page just asked for; and
+// "promotion-page-closed", that page closed by the program once it has
+// loaded. Each is shown the way the program's own code shows it, through the
+// same presenters.
 #include <QApplication>
 #include <QWebEngineView>
 #include <QWidget>
