@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "platform/Dispatch.h"
 
@@ -21,9 +22,19 @@ QEvent::Type drainEventType() {
 struct MainQueuePump::State {
     std::mutex mutex;
     QObject* target = nullptr;  // the pump; null once it is being destroyed
+    // The next drain event, made on the main thread. An event made on the
+    // waking thread would be written there and read on the main thread by
+    // every event filter before the pump: through Qt's own event queue lock,
+    // which is a real hand-over but one the thread sanitizer cannot see.
+    QEvent* spare = nullptr;
     // True while a drain is posted and has not started yet: many wake-ups in
     // a row post a single drain.
     std::atomic<bool> drainPosted{false};
+
+    // Main thread, under the lock: the event the next wake-up posts.
+    void makeSpare() {
+        if (!spare) spare = new QEvent(drainEventType());
+    }
 
     // Any thread. A plain event, not a queued functor: Qt hands a functor's
     // slot object between the threads through its own reference count, out
@@ -32,15 +43,19 @@ struct MainQueuePump::State {
     static void wake(const std::shared_ptr<State>& state) {
         if (state->drainPosted.exchange(true)) return;
         std::lock_guard lock(state->mutex);
-        if (!state->target) return;
+        if (!state->target || !state->spare) return;
         // Posting is thread-safe; a drain still pending when the pump is
         // destroyed is discarded by Qt with it.
-        QCoreApplication::postEvent(state->target, new QEvent(drainEventType()));
+        QCoreApplication::postEvent(state->target, std::exchange(state->spare, nullptr));
     }
 };
 
 MainQueuePump::MainQueuePump(QObject* parent) : QObject(parent), m_state(std::make_shared<State>()) {
-    m_state->target = this;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->target = this;
+        m_state->makeSpare();
+    }
     std::weak_ptr<State> weak = m_state;
     platform::setMainQueueWaker([weak] {
         if (auto state = weak.lock()) State::wake(state);
@@ -53,16 +68,16 @@ MainQueuePump::~MainQueuePump() {
     platform::setMainQueueWaker({});
     std::lock_guard lock(m_state->mutex);
     m_state->target = nullptr;
+    delete std::exchange(m_state->spare, nullptr);
 }
 
 bool MainQueuePump::event(QEvent* event) {
-    {
-        // A drain event is made by the waking thread under this lock. Taking
-        // it here shows that hand-over to the thread sanitizer, which cannot
-        // see the lock of Qt's own event queue (it is the real hand-over).
-        std::lock_guard lock(m_state->mutex);
-    }
     if (event->type() != drainEventType()) return QObject::event(event);
+    {
+        // The next drain's event exists before a wake-up can ask for it.
+        std::lock_guard lock(m_state->mutex);
+        m_state->makeSpare();
+    }
     // Cleared before draining: a block queued while the queue drains posts a
     // new drain instead of relying on this one.
     m_state->drainPosted.store(false);
