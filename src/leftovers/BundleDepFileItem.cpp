@@ -1,8 +1,5 @@
 #include "leftovers/BundleDepFileItem.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "foundation/BundleProperties.h"
 #include "foundation/FileItem.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
@@ -42,7 +39,6 @@ std::shared_ptr<BundleDepFileItem> BundleDepFileItem::CreateFromFileItemWithGrou
 std::shared_ptr<BundleDepFileItem> BundleDepFileItem::CreateFromFileItemWithGroup(
     const std::shared_ptr<FileItem>& fileItem, APP_DEPENDENCY_GROUP_TYPE group, OpenedBundles& bundles) {
     if (!fileItem) return nullptr;
-    const std::string& path = fileItem->buildFullPath();
     APP_DEPENDENCY_GROUP_TYPE type = GroupTypeByFileItem(*fileItem);
     if (type == APP_DEP_GROUP_NOT_DEFINED) type = group;
     if (type == APP_DEP_GROUP_NOT_DEFINED) return nullptr;
@@ -82,12 +78,8 @@ bool BundleDepFileItem::isPathInFramework(std::string_view path) {
 }
 
 bool BundleDepFileItem::strContains(std::optional<std::string_view> text, std::optional<std::string_view> part) {
-    if (!text || !part) return false;
     // Every found file's path is asked: compared in place, not lowered into copies.
-    auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-    return std::search(text->begin(), text->end(), part->begin(), part->end(),
-                       [&](char a, char b) { return lower(a) == lower(b); }) != text->end() ||
-           part->empty();
+    return text && part && platform::containsIgnoringCase(*text, *part);
 }
 
 std::shared_ptr<BundleDepFileItem> BundleDepFileItem::initWithFileItemBundleWithGroup(

@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
@@ -81,6 +82,13 @@ bool hasPrefixIgnoringCase(std::string_view s, std::string_view prefix) {
 
 bool hasSuffixIgnoringCase(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && equalsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool containsIgnoringCase(std::string_view s, std::string_view part) {
+    auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::search(s.begin(), s.end(), part.begin(), part.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != s.end() ||
+           part.empty();
 }
 
 int compareNumeric(std::string_view a, std::string_view b) {

@@ -14,6 +14,8 @@ std::string toLowerAscii(std::string_view s);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool hasPrefixIgnoringCase(std::string_view s, std::string_view prefix);
 bool hasSuffixIgnoringCase(std::string_view s, std::string_view suffix);
+// Compared in place, without lowered copies (an empty part is in any text).
+bool containsIgnoringCase(std::string_view s, std::string_view part);
 
 // Runs of digits compare as numbers ("10.10" > "10.9", "10.8.4.9" > "10.8.4");
 // everything else bytewise. Answers -1, 0 or 1.

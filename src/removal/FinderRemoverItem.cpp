@@ -27,7 +27,7 @@ void FinderRemoverItem::collectErrorTypes() {
             }
             if (volume->readOnly.value_or(false)) {
                 m_errorTypes.insert(RemoveErrorType::ReadOnlyDisk);
-                if (platform::toLowerAscii(volume->formatDescription).find("ntfs") != std::string::npos)
+                if (platform::containsIgnoringCase(volume->formatDescription, "ntfs"))
                     m_errorTypes.insert(RemoveErrorType::ReadOnlyNTFSDisk);
             }
             if (volume->local.has_value() && !*volume->local) m_errorTypes.insert(RemoveErrorType::RemoteDisk);
