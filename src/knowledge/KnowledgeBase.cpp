@@ -253,6 +253,7 @@ bool KnowledgeBase::parseDataFromFileDownloaded(bool downloaded, KnowledgeBaseSn
                 if (auto document = KBXMLDocument::initWithData(*plain)) {
                     applyDocument(*document, *plain, snapshot);
                     snapshot.m_fromDownloadedFile = isDownloadedFile;
+                    snapshot.m_sourceFile = *path;
                     parsed = true;
                 } else {
                     failure = "is not a knowledge base document";
@@ -338,9 +339,9 @@ void KnowledgeBase::applyDocument(const KBXMLDocument& document, std::string_vie
         scripts->iterateBundleScripts([&](const KBXMLBundleScripts& element) {
             const std::string& key = element.domainIdentifier()->uniqueIdentifier();
             if (const auto& before = element.preremovalScripts())
-                snapshot.m_preremovalScriptsByDomainId[key] = std::make_shared<const KnowledgeRecordRemovalScripts>(*before);
+                snapshot.m_preremovalScriptsByDomainId[key] = std::make_shared<const KnowledgeRecordRemovalScripts>(*before, key);
             if (const auto& after = element.postremovalScripts())
-                snapshot.m_postremovalScriptsByDomainId[key] = std::make_shared<const KnowledgeRecordRemovalScripts>(*after);
+                snapshot.m_postremovalScriptsByDomainId[key] = std::make_shared<const KnowledgeRecordRemovalScripts>(*after, key);
         });
     }
 

@@ -132,6 +132,11 @@ public:
         });
     }
 
+    // Which file the tables came from: the downloaded one (at sourceFile(),
+    // a logical path) or the embedded one.
+    bool fromDownloadedFile() const { return m_fromDownloadedFile; }
+    const std::string& sourceFile() const { return m_sourceFile; }
+
 private:
     friend class KnowledgeBase;
     RemovalScriptsList scriptsForId(const RemovalScripts& scripts, const DomainIdentifierPtr& domain,
@@ -140,6 +145,7 @@ private:
     std::shared_ptr<const KBSeparators> m_separators;
     // The tables came from the downloaded file (not the embedded one).
     bool m_fromDownloadedFile = false;
+    std::string m_sourceFile;
     // Neither file could be read: the tables are empty (or an earlier
     // parse's), and what a scan finds is incomplete.
     std::optional<std::string> m_unreadable;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class KBXMLDocument;
 class KBXMLScript;
 class KBXMLScriptsContainer;
 
@@ -26,8 +28,19 @@ private:
 // The pre-removal or post-removal scripts of one domain, in document order.
 class KnowledgeRecordRemovalScripts {
 public:
-    explicit KnowledgeRecordRemovalScripts(const KBXMLScriptsContainer& container);
+    // The list of the domain whose unique identifier is `domain`.
+    KnowledgeRecordRemovalScripts(const KBXMLScriptsContainer& container, std::string domain);
     const std::vector<CustomRemovalScript>& scripts() const { return m_scripts; }
+    const std::string& domain() const { return m_domain; }
+    bool isPreremoval() const { return m_isPreremoval; }
+    // The index of one of this list's scripts, by which the privileged
+    // helper finds it again in the signed knowledge base.
+    std::optional<uint32_t> indexOf(const CustomRemovalScript* script) const;
+
+    // The list the knowledge base keeps for the domain (its last `scripts`
+    // element), read from a document as the knowledge base reads it.
+    static std::optional<KnowledgeRecordRemovalScripts> fromDocument(const KBXMLDocument& document,
+                                                                     std::string_view domain, bool preremoval);
 
     // The script that applies to the version: with a version, the first whose
     // expression matches somewhere in it (unanchored, case-sensitive, bounded
@@ -38,4 +51,6 @@ public:
 
 private:
     std::vector<CustomRemovalScript> m_scripts;
+    std::string m_domain;
+    bool m_isPreremoval = false;
 };

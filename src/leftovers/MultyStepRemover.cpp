@@ -7,7 +7,9 @@
 #include "leftovers/RemoveAccumulator.h"
 #include "leftovers/UnifiedEmptyFolderRemover.h"
 #include "platform/Dispatch.h"
+#include "removal/BashSudoLauncher.h"
 #include "removal/BashTaskFactory.h"
+#include "removal/BashTasksManager.h"
 #include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
 #include "removal/RemoveDataCollector.h"
@@ -42,6 +44,8 @@ void MultyStepRemover::startUsingCompletion(std::shared_ptr<MultyStepRemoverData
                                             std::function<void()> completion) {
     if (m_used) return;
     m_used = true;
+    // The run's root tasks share one helper (one prompt), which ends with the run.
+    m_rootHelperHold = BashTasksManager::shared().sudoLauncher()->holdForRun();
     m_data = std::move(data);
     m_completion = std::move(completion);
     // Later steps append to the very scripts the model filled.
@@ -176,6 +180,7 @@ void MultyStepRemover::runSecondChain() {
 void MultyStepRemover::finish() {
     if (m_finished) return;
     m_finished = true;
+    m_rootHelperHold.reset();
     // What the run took away may have been listed as extensions too (an
     // application's login items and agents): the lists drop them now, not
     // only at the next scan; the browser cleaners forget the files they kept.

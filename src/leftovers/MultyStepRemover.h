@@ -100,6 +100,7 @@ private:
     std::shared_ptr<UnifiedRemover> m_unifiedRemover;
     bool m_used = false;
     bool m_finished = false;
+    std::shared_ptr<void> m_rootHelperHold;
     std::shared_ptr<MultyStepRemoverData> m_data;
     std::function<void()> m_completion;
     std::shared_ptr<CompoundBashScript> m_compoundBashScriptBeforeRemove;

@@ -83,23 +83,23 @@ std::string readAll(int fd) {
     return text;
 }
 
-std::optional<uint32_t> tableLookup(const ItemKey& key) {
-    int fd = ::open(flagsSideTablePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? std::optional<uint32_t>(0) : std::nullopt;
-    ::flock(fd, LOCK_SH);
-    Table table = parseTable(readAll(fd));
-    ::close(fd);
-    auto it = table.find(key);
-    return it == table.end() ? 0 : it->second;
-}
-
-// The table's folder and file, opened for writing. As root nothing is
-// resolved by name in a folder another user may write: the folder and the
-// file are opened without following links and must be the tree owner's (or
-// root's) own, with one name; ownership is handed over by descriptor.
-Result<UniqueFd> openTableForWriting(const std::string& path) {
+// The table, opened once; everything read or written goes through this one
+// descriptor. As root nothing is resolved by name in a folder another user
+// may write: the folder and the file are opened without following links;
+// the folder must be the tree owner's (or root's), the file a regular file
+// of the tree's owner with one name. A missing folder or file is made (the
+// file with O_EXCL) and handed to the owner by its descriptor; an existing
+// file is never handed over, so a file of root's put in the table's place
+// is refused and left as it is. Without `create` a missing table is an
+// empty descriptor.
+Result<UniqueFd> openTable(const std::string& path, bool create) {
     const std::string folder = deletingLastPathComponent(path);
     if (::geteuid() != 0) {
+        if (!create) {
+            UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!fd.valid() && errno != ENOENT) return Error::posix(errno, path);
+            return fd;
+        }
         ::mkdir(folder.c_str(), 0755);
         UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
         if (!fd.valid()) return Error::posix(errno, path);
@@ -107,24 +107,47 @@ Result<UniqueFd> openTableForWriting(const std::string& path) {
     }
     struct stat owner {};
     if (::stat(deletingLastPathComponent(folder).c_str(), &owner) != 0) return Error::posix(errno, folder);
-    const bool made = ::mkdir(folder.c_str(), 0755) == 0;
+    const bool madeFolder = create && ::mkdir(folder.c_str(), 0755) == 0;
     UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!dir.valid() || ::fstat(dir.get(), &st) != 0) return Error::posix(errno ? errno : EIO, folder);
-    if (!made && st.st_uid != owner.st_uid && st.st_uid != 0) return Error::posix(EPERM, folder);
-    if (made && ::fchown(dir.get(), owner.st_uid, owner.st_gid) != 0) return Error::posix(errno, folder);
-    UniqueFd fd(::openat(dir.get(), lastPathComponent(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!dir.valid()) {
+        if (!create && errno == ENOENT) return UniqueFd();
+        return Error::posix(errno, folder);
+    }
+    if (::fstat(dir.get(), &st) != 0) return Error::posix(errno, folder);
+    if (!madeFolder && st.st_uid != owner.st_uid && st.st_uid != 0) return Error::posix(EPERM, folder);
+    if (madeFolder && ::fchown(dir.get(), owner.st_uid, owner.st_gid) != 0) return Error::posix(errno, folder);
+    const std::string name = lastPathComponent(path);
+    UniqueFd fd(::openat(dir.get(), name.c_str(), (create ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    bool madeFile = false;
+    if (!fd.valid() && errno == ENOENT) {
+        if (!create) return UniqueFd();
+        fd = UniqueFd(::openat(dir.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        madeFile = fd.valid();
+    }
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return Error::posix(errno ? errno : EIO, path);
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_uid != owner.st_uid && st.st_uid != 0))
-        return Error::posix(EPERM, path);
-    // A root shim keeps the table writable for the user who owns the root.
-    if (::fchown(fd.get(), owner.st_uid, owner.st_gid) != 0) {}
+    if (madeFile) {
+        // Made just now by root: the owner keeps the table writable.
+        if (::fchown(fd.get(), owner.st_uid, owner.st_gid) != 0) return Error::posix(errno, path);
+        return fd;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != owner.st_uid) return Error::posix(EPERM, path);
     return fd;
+}
+
+std::optional<uint32_t> tableLookup(const ItemKey& key) {
+    auto opened = openTable(flagsSideTablePath(), false);
+    if (!opened) return std::nullopt;
+    if (!opened->valid()) return 0;
+    ::flock(opened->get(), LOCK_SH);
+    Table table = parseTable(readAll(opened->get()));
+    auto it = table.find(key);
+    return it == table.end() ? 0 : it->second;
 }
 
 Result<void> tableStore(const ItemKey& key, uint32_t flags) {
     std::string path = flagsSideTablePath();
-    auto opened = openTableForWriting(path);
+    auto opened = openTable(path, true);
     if (!opened) return opened.error();
     const int fd = opened->get();
     ::flock(fd, LOCK_EX);

@@ -20,6 +20,16 @@ void BashScript::buildScriptWithCompletion(std::function<void(BashScriptText)> c
     else platform::mainQueue().async(std::move(block));
 }
 
+void BashScript::buildRootStepsWithCompletion(std::function<void(std::vector<RootStep>)> completion) {
+    auto self = shared_from_this();
+    auto block = [self, completion = std::move(completion)] {
+        std::vector<RootStep> steps = self->buildRootSteps();
+        if (completion) completion(std::move(steps));
+    };
+    if (allowBackgroundBuild()) platform::globalBackgroundQueue()->async(std::move(block));
+    else platform::mainQueue().async(std::move(block));
+}
+
 platform::Result<void> moveLongArgumentsToFile(BashScriptText& script, std::string_view folder, size_t threshold) {
     size_t total = 0;
     for (const auto& a : script.arguments) total += a.size() + 1;

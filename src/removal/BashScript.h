@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Error.h"
+#include "removal/RootHelperProtocol.h"
 
 // A script's text and the values it works on. The text is fixed by the script
 // class and names its values only as positional parameters; the values (paths,
@@ -16,6 +18,16 @@ struct BashScriptText {
     std::vector<std::string> arguments;
 
     bool operator==(const BashScriptText&) const = default;
+};
+
+class BashScript;
+
+// One step of a task that needs administrator rights: a typed request to the
+// privileged helper, or (for a compound's child that needs no rights) a
+// script the user runs himself.
+struct RootStep {
+    std::optional<RootHelperProtocol::Request> request;
+    std::shared_ptr<BashScript> userScript;
 };
 
 // One shell task to run (killing processes, clearing flags, moving to the
@@ -32,11 +44,18 @@ public:
     // Text that names macOS paths literally (the knowledge base's scripts):
     // under a virtual root it runs where only the root tree is writable.
     virtual bool confineToRoot() const { return false; }
+    // What a script that requires administrator rights asks of root: typed
+    // requests (never script text), built when the task starts and, like the
+    // text, possibly reading the file system then. Nothing: the script has
+    // no privileged form and its task is not performed.
+    virtual std::vector<RootStep> buildRootSteps() { return {}; }
 
     // Returns at once; builds on the global background queue (or the main
     // queue when background building is not allowed) and calls the completion
     // there with the result. The script object is kept alive until then.
     void buildScriptWithCompletion(std::function<void(BashScriptText)> completion);
+    // The same for buildRootSteps.
+    void buildRootStepsWithCompletion(std::function<void(std::vector<RootStep>)> completion);
 };
 
 // Argument lists longer than one command line comfortably holds (this many

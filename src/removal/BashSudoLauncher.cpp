@@ -1,6 +1,7 @@
 #include "removal/BashSudoLauncher.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
+#include "removal/BashTaskFactory.h"
 #include "removal/RootHelperProtocol.h"
 #include "strings/AppleScriptsManager2Localizable.h"
 
@@ -25,22 +27,18 @@ std::mutex g_settingsMutex;
 std::vector<std::string> g_launcherCommand;
 std::string g_helperProgram;
 
-// An argument file is named by its host path (in the private temporary folder).
-std::optional<std::string> readArgumentFile(const std::string& hostPath) {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= RootHelperProtocol::kMaxMessage / 2) {
-        std::string data;
-        char buffer[65536];
-        ssize_t n = 0;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0) data.append(buffer, static_cast<size_t>(n));
-        if (n == 0 && data.size() <= RootHelperProtocol::kMaxMessage / 2) bytes = std::move(data);
-    }
-    ::close(fd);
-    return bytes;
+// Live helpers of the process: while any is up the process is not dumpable.
+std::mutex g_dumpableMutex;
+int g_liveHelpers = 0;
+
+void helperUp() {
+    std::lock_guard lock(g_dumpableMutex);
+    if (g_liveHelpers++ == 0) ::prctl(PR_SET_DUMPABLE, 0);
+}
+
+void helperGone() {
+    std::lock_guard lock(g_dumpableMutex);
+    if (g_liveHelpers > 0 && --g_liveHelpers == 0) ::prctl(PR_SET_DUMPABLE, 1);
 }
 
 void report(const std::function<void(BashTaskExecutionResult)>& completion, BashTaskExecutionResult result) {
@@ -100,7 +98,7 @@ BashSudoLauncher::~BashSudoLauncher() {
 
 void BashSudoLauncher::execute(BashTaskStartInvocation invocation) {
     Task task;
-    task.parameters = std::move(invocation.parameters);
+    task.steps = std::move(invocation.parameters.rootSteps);
     task.completion = [resultHandler = std::move(invocation.resultHandler),
                        executionCompletion = std::move(invocation.executionCompletion)](BashTaskExecutionResult result) {
         if (resultHandler) resultHandler(std::move(result));
@@ -113,45 +111,93 @@ void BashSudoLauncher::execute(BashTaskStartInvocation invocation) {
     });
 }
 
+std::shared_ptr<void> BashSudoLauncher::holdForRun() {
+    auto self = shared_from_this();
+    m_queue->async([self] { ++self->m_runHolds; });
+    return std::shared_ptr<void>(nullptr, [self](void*) {
+        self->m_queue->async([self] {
+            if (self->m_runHolds > 0) --self->m_runHolds;
+            self->endHelperIfIdle();
+        });
+    });
+}
+
+void BashSudoLauncher::endHelperIfIdle() {
+    if (m_currentTask || !m_executionQueue.empty() || m_runHolds > 0 || !m_started) return;
+    // The helper reads the end of its input and exits; the next root task
+    // starts a new one, with a new prompt.
+    m_started = false;
+    std::lock_guard lock(m_channelMutex);
+    if (m_channel >= 0) {
+        ::shutdown(m_channel, SHUT_WR);
+        ::close(m_channel);
+    }
+    m_channel = -1;
+}
+
 void BashSudoLauncher::runNextTask() {
     if (m_currentTask || m_executionQueue.empty()) return;
     m_currentTask = std::move(m_executionQueue.front());
     m_executionQueue.pop_front();
     if (m_terminated) return finishCurrentTask(false, std::nullopt);
+    // A task without a privileged form is not performed.
+    if (m_currentTask->steps.empty()) return finishCurrentTask(false, std::nullopt);
+    runNextStep();
+}
+
+void BashSudoLauncher::runNextStep() {
+    if (!m_currentTask) return;
+    if (m_currentTask->next >= m_currentTask->steps.size())
+        return finishCurrentTask(true, m_currentTask->lastStatus);
+    if (m_terminated) return finishCurrentTask(false, std::nullopt);
+    RootStep& step = m_currentTask->steps[m_currentTask->next++];
+    if (!step.request) {
+        // The user's own script, run as the user in its turn.
+        std::weak_ptr<BashSudoLauncher> weak = weak_from_this();
+        std::shared_ptr<platform::DispatchQueue> queue = m_queue;
+        BashTaskFactory factory(step.userScript);
+        factory.completion = [weak, queue](BashTaskExecutionResult result) {
+            const int status = result.taskPerformed && result.exitStatus ? *result.exitStatus : 126;
+            queue->async([weak, status] {
+                if (auto self = weak.lock()) self->stepFinished(status);
+            });
+        };
+        platform::mainQueue().async([factory] { factory.start(); });
+        return;
+    }
     if (!m_started) {
         m_started = true;
         if (!startDaemon()) return onDaemonFinished(m_generation);
     }
-    RootHelperProtocol::Run run;
-    run.id = m_currentRequest = m_nextRequest++;
-    run.script = m_currentTask->parameters.scriptText;
-    run.arguments = m_currentTask->parameters.arguments;
-    run.confineToRoot = m_currentTask->parameters.confineToRoot;
-    // A long list travels as the bytes of its argument file: the helper runs
-    // the script on a copy of its own, never on the user's file.
-    for (size_t i = 0; i + 1 < run.arguments.size(); ++i) {
-        if (run.arguments[i] != kArgumentFileOption) continue;
-        std::optional<std::string> bytes = readArgumentFile(run.arguments[i + 1]);
-        if (!bytes || run.files.size() >= RootHelperProtocol::kMaxArgumentFiles)
-            return finishCurrentTask(false, std::nullopt);
-        run.files.push_back({static_cast<uint32_t>(i + 1), std::move(*bytes)});
-        ++i;
-    }
+    RootHelperProtocol::Request request = *step.request;
+    request.id = m_currentRequest = m_nextRequest++;
     bool sent = false;
     {
         std::lock_guard lock(m_channelMutex);
-        sent = m_channel >= 0 && RootHelperProtocol::writeMessage(m_channel, RootHelperProtocol::encode(run));
+        sent = m_channel >= 0 && RootHelperProtocol::writeMessage(m_channel, RootHelperProtocol::encode(request));
     }
     // A helper that has gone is seen by the reader, which reports everything.
-    if (!sent && m_currentTask) {
+    if (!sent) {
         std::lock_guard lock(m_channelMutex);
         if (m_channel >= 0) ::shutdown(m_channel, SHUT_RDWR);
     }
 }
 
+void BashSudoLauncher::stepFinished(int status) {
+    if (!m_currentTask) return;
+    m_currentTask->lastStatus = status;
+    runNextStep();
+}
+
 bool BashSudoLauncher::startDaemon() {
+    // Not dumpable before the channel exists: no other process of the user
+    // may copy the program's end of it (pidfd_getfd, ptrace).
+    helperUp();
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        helperGone();
+        return false;
+    }
     const uint64_t generation = ++m_generation;
 
     platform::ChildSpawn spawn;
@@ -172,6 +218,7 @@ bool BashSudoLauncher::startDaemon() {
     ::close(pair[1]);
     if (!started) {
         ::close(pair[0]);
+        helperGone();
         return false;
     }
     const pid_t pid = *started;
@@ -211,6 +258,7 @@ bool BashSudoLauncher::startDaemon() {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        helperGone();
         queue->async([weak, generation] {
             if (auto self = weak.lock()) self->onDaemonFinished(generation);
         });
@@ -220,7 +268,10 @@ bool BashSudoLauncher::startDaemon() {
 
 void BashSudoLauncher::replyArrived(uint64_t generation, uint64_t id, bool performed, int status) {
     if (generation != m_generation || !m_currentTask || id != m_currentRequest) return;
-    finishCurrentTask(performed, performed ? std::optional<int>(status) : std::nullopt);
+    m_currentRequest = 0;
+    // A refused request is a failed step, as a failing command was; the
+    // task goes on with its next step.
+    stepFinished(performed ? status : 1);
 }
 
 void BashSudoLauncher::finishCurrentTask(bool success, std::optional<int> status) {
@@ -234,7 +285,10 @@ void BashSudoLauncher::finishCurrentTask(bool success, std::optional<int> status
         report(task->completion, std::move(result));
     }
     auto self = shared_from_this();
-    m_queue->async([self] { self->runNextTask(); });
+    m_queue->async([self] {
+        self->runNextTask();
+        self->endHelperIfIdle();
+    });
 }
 
 void BashSudoLauncher::onDaemonFinished(uint64_t generation) {

@@ -16,25 +16,36 @@
 #include "removal/BashTask.h"
 
 // Runs the root tasks of the run, one at a time in order, through the
-// program's privileged helper (tools/root-helper). The helper is started
-// once per run through the launcher command (pkexec), which asks for the
-// password; the program and the helper talk over a socket pair whose other
-// end only the helper holds. A refused prompt, or a helper that ends,
-// reports every waiting task and then the current one as not performed; the
-// next root task starts the helper again, with a new prompt. At the
-// application's end the program closes its end: the helper finishes the
-// request in progress and exits.
+// program's privileged helper (tools/root-helper). A task is a list of steps:
+// typed requests (RootHelperProtocol.h), each answered before the next is
+// sent, and scripts that need no rights, which the user runs himself in
+// their turn. The helper is started through the launcher command (pkexec),
+// which asks for the password, for the first root task of a removal run and
+// ends with that run: once the run has let go of its hold (holdForRun) and
+// no root task waits, the program closes its end and the helper exits; a
+// root task outside any run ends it as soon as the queue is empty. A later
+// run asks for the password again. While a helper is up the program is not
+// dumpable, so that no other process of the user can copy its end of the
+// channel. A refused prompt, or a helper that ends, reports every waiting
+// task and then the current one as not performed; the next root task starts
+// the helper again, with a new prompt. At the application's end the program
+// closes its end: the helper finishes the request in progress and exits.
 class BashSudoLauncher : public std::enable_shared_from_this<BashSudoLauncher> {
 public:
     static std::shared_ptr<BashSudoLauncher> make();
     ~BashSudoLauncher();
 
     struct Task {
-        ScriptExecutionParameters parameters;
+        std::vector<RootStep> steps;
+        size_t next = 0;
+        int lastStatus = 0;
         std::function<void(BashTaskExecutionResult)> completion;
     };
 
     void execute(BashTaskStartInvocation invocation);
+    // Keeps the helper of a removal run up from its first root task until
+    // the returned hold is released (at the run's end).
+    std::shared_ptr<void> holdForRun();
     // Closes the program's end of the channel; nothing when no helper runs.
     void terminate();
     bool started() const { return m_started.load(); }
@@ -56,10 +67,13 @@ public:
 private:
     BashSudoLauncher();
     void runNextTask();
+    void runNextStep();
+    void endHelperIfIdle();
     bool startDaemon();
     void finishCurrentTask(bool success, std::optional<int> status);
     void onDaemonFinished(uint64_t generation);
     void replyArrived(uint64_t generation, uint64_t id, bool performed, int status);
+    void stepFinished(int status);
 
     std::shared_ptr<platform::DispatchQueue> m_queue;
     // Changed only on m_queue.
@@ -70,6 +84,7 @@ private:
     uint64_t m_generation = 0;
     std::atomic<bool> m_started{false};
     bool m_terminated = false;
+    int m_runHolds = 0;
     // The program's end of the channel; guarded so terminate() may close it
     // from the main queue.
     std::mutex m_channelMutex;

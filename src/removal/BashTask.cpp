@@ -111,7 +111,26 @@ void BashTask::start(const std::shared_ptr<BashTaskListener>& listener) {
         cleanUp();
         return;
     }
+    if (m_script->requireAdminPrivileges()) {
+        // Root gets typed requests only: no folder, no text.
+        m_script->buildRootStepsWithCompletion([self](std::vector<RootStep> steps) {
+            platform::mainQueue().async([self, steps = std::move(steps)]() mutable { self->runRootSteps(std::move(steps)); });
+        });
+        return;
+    }
     m_script->buildScriptWithCompletion([self](BashScriptText text) { self->scriptBuilt(std::move(text)); });
+}
+
+void BashTask::runRootSteps(std::vector<RootStep> steps) {
+    BashTaskStartInvocation invocation;
+    invocation.parameters.useAdminPrivileges = true;
+    invocation.parameters.rootSteps = std::move(steps);
+    invocation.timeout = m_timeout;
+    invocation.delegate = m_appleScriptDelegate.lock();
+    auto self = shared_from_this();
+    invocation.resultHandler = [self](BashTaskExecutionResult result) { self->finish(std::move(result)); };
+    invocation.executionCompletion = [self] { self->cleanUp(); };
+    m_behaviour->start(std::move(invocation));
 }
 
 void BashTask::scriptBuilt(BashScriptText text) {
@@ -138,7 +157,7 @@ void BashTask::scriptBuilt(BashScriptText text) {
         return fail(r.error());
     std::string scriptText = std::string(kArgumentsPreamble) + text.text + "\n";
     const bool confine = m_script->confineToRoot() && platform::hasVirtualRoot();
-    if (confine && !m_script->requireAdminPrivileges()) {
+    if (confine) {
         // The starter runs "script.sh"; it hands the text over to the
         // confinement, which runs it as "body.sh" inside the namespace.
         const std::string confinement = platform::toPhysical(platform::appendPathComponent(folder, "confine.sh"));
@@ -155,15 +174,12 @@ void BashTask::scriptBuilt(BashScriptText text) {
     });
 }
 
-void BashTask::runScript(const std::string& scriptPath, BashScriptText text) {
+void BashTask::runScript(const std::string& scriptPath, BashScriptText) {
     BashTaskStartInvocation invocation;
     invocation.parameters.scriptPath = scriptPath;
     invocation.parameters.useAdminPrivileges = m_script->requireAdminPrivileges();
     if (auto folder = shellScriptFolder())
         invocation.parameters.outputPath = platform::toPhysical(platform::appendPathComponent(*folder, outputFileName));
-    invocation.parameters.scriptText = std::move(text.text);
-    invocation.parameters.arguments = std::move(text.arguments);
-    invocation.parameters.confineToRoot = m_script->confineToRoot() && platform::hasVirtualRoot();
     invocation.timeout = m_timeout;
     invocation.delegate = m_appleScriptDelegate.lock();
     auto self = shared_from_this();

@@ -19,12 +19,9 @@ struct ScriptExecutionParameters {
     std::string scriptPath;           // the task's "script.sh" (a host path)
     bool useAdminPrivileges = false;
     std::string outputPath = "/dev/null";
-    // The script's text and arguments as built: the root route sends these
-    // to its helper, which never reads the user's files.
-    std::string scriptText;
-    std::vector<std::string> arguments;
-    // Run inside a private mount namespace where only the root tree is writable.
-    bool confineToRoot = false;
+    // The root route's typed requests (and the user's own steps between
+    // them), in order; the privileged helper never gets script text.
+    std::vector<RootStep> rootSteps;
 };
 
 // What a task hands to its start behaviour.
@@ -78,6 +75,7 @@ private:
     BashTask() = default;
     void scriptBuilt(BashScriptText text);
     void runScript(const std::string& scriptPath, BashScriptText text);
+    void runRootSteps(std::vector<RootStep> steps);
 
     mutable std::mutex m_mutex;
     std::weak_ptr<BashTaskListener> m_listener;

@@ -49,3 +49,28 @@ BashScriptText CompoundBashScript::buildScript() {
     }
     return result;
 }
+
+std::vector<RootStep> CompoundBashScript::buildRootSteps() {
+    std::vector<RootStep> steps;
+    for (const auto& child : m_scripts) {
+        if (!child->requireAdminPrivileges()) {
+            // Needs no rights: the user runs it himself, in its turn.
+            steps.push_back({std::nullopt, child});
+            continue;
+        }
+        std::vector<RootStep> childSteps;
+        if (!child->allowBackgroundBuild() && platform::isMainThread()) {
+            childSteps = child->buildRootSteps();
+        } else {
+            platform::DispatchGroup group;
+            group.enter();
+            child->buildRootStepsWithCompletion([&childSteps, group](std::vector<RootStep> built) mutable {
+                childSteps = std::move(built);
+                group.leave();
+            });
+            group.wait();
+        }
+        steps.insert(steps.end(), std::make_move_iterator(childSteps.begin()), std::make_move_iterator(childSteps.end()));
+    }
+    return steps;
+}

@@ -25,6 +25,10 @@ public:
     bool confineToRoot() const override { return m_confineToRoot; }
     // Builds each child in turn (waiting for it) and joins their texts.
     BashScriptText buildScript() override;
+    // With a child that needs administrator rights: the children in order,
+    // each privileged one as its typed requests, each other one as a script
+    // the user runs himself.
+    std::vector<RootStep> buildRootSteps() override;
 
     // A private folder (logical) for argument files of children whose lists
     // are too long for a command line; none keeps every list inline.

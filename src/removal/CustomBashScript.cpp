@@ -7,6 +7,7 @@
 #include "foundation/MacOSVersion.h"
 #include "foundation/PromoSettings.h"
 #include "platform/Dispatch.h"
+#include "platform/Root.h"
 #include "platform/SecureDownloader.h"
 #include "platform/Workspace.h"
 #include "removal/AppleScriptInBash.h"
@@ -123,7 +124,16 @@ void commandTask(std::vector<std::string> command, bool asRoot, std::function<vo
         });
         return;
     }
+    std::optional<RootHelperProtocol::Request> request;
+    if (asRoot && !(request = CustomBashScript::jobRequestForCommand(command))) {
+        // Root runs no command line: only the typed launchd requests.
+        platform::mainQueue().async([completion = std::move(completion)] {
+            if (completion) completion(false);
+        });
+        return;
+    }
     auto script = std::make_shared<CustomBashScript>(BashScriptText{"\"$@\"\n", std::move(command)}, asRoot);
+    if (request) script->setRootRequest(std::move(*request));
     startTask(script, [completion = std::move(completion)](BashTaskExecutionResult result) {
         if (completion) completion(succeeded(result));
     });
@@ -158,10 +168,37 @@ std::shared_ptr<CustomBashScript> CustomBashScript::initWithScriptRequireAdminPr
 }
 
 std::shared_ptr<CustomBashScript> CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(
-    std::string script, bool requireAdminPrivileges) {
+    std::string script, bool requireAdminPrivileges, std::optional<RootHelperProtocol::ScriptPlace> place) {
     auto made = initWithScriptRequireAdminPrivileges(std::move(script), requireAdminPrivileges);
     made->setConfineToRoot(true);
+    if (requireAdminPrivileges && place) {
+        RootHelperProtocol::Request request;
+        request.operation = RootHelperProtocol::Operation::RunKnowledgeBaseScript;
+        request.script = std::move(*place);
+        made->setRootRequest(std::move(request));
+    }
     return made;
+}
+
+std::vector<RootStep> CustomBashScript::buildRootSteps() {
+    if (!m_rootRequest) return {};
+    return {{*m_rootRequest, nullptr}};
+}
+
+std::optional<RootHelperProtocol::Request> CustomBashScript::jobRequestForCommand(const std::vector<std::string>& command) {
+    RootHelperProtocol::Request request;
+    request.domain = RootHelperProtocol::JobDomain::System;
+    if (command.size() == 4 && command[0] == "launchctl" && command[1] == "load" && command[2] == "-wF") {
+        request.operation = RootHelperProtocol::Operation::LoadJob;
+        request.paths = {platform::toLogical(command[3])};
+        return request;
+    }
+    if (command.size() == 3 && command[0] == "launchctl" && command[1] == "remove") {
+        request.operation = RootHelperProtocol::Operation::UnloadJob;
+        request.name = command[2];
+        return request;
+    }
+    return std::nullopt;
 }
 
 void CustomBashScript::setTaskStarterForTesting(std::function<void(const BashTaskFactory&)> starter) {

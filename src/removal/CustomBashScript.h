@@ -24,9 +24,13 @@ public:
     // initWithScript:requireAdminPrivileges: — a text without arguments.
     static std::shared_ptr<CustomBashScript> initWithScriptRequireAdminPrivileges(std::string script,
                                                                                   bool requireAdminPrivileges);
-    // A knowledge-base script: the same, confined to the tree.
-    static std::shared_ptr<CustomBashScript> knowledgeBaseScriptRequireAdminPrivileges(std::string script,
-                                                                                       bool requireAdminPrivileges);
+    // A knowledge-base script: the same, confined to the tree. One that
+    // needs administrator rights runs as root only through its place in the
+    // knowledge base, where the privileged helper reads and checks it
+    // itself; without a place it is not performed.
+    static std::shared_ptr<CustomBashScript> knowledgeBaseScriptRequireAdminPrivileges(
+        std::string script, bool requireAdminPrivileges,
+        std::optional<RootHelperProtocol::ScriptPlace> place = std::nullopt);
 
     bool requireAdminPrivileges() const override { return m_requireAdminPrivileges; }
     void setRequireAdminPrivileges(bool value) { m_requireAdminPrivileges = value; }
@@ -36,6 +40,13 @@ public:
     // to the tree (see BashScript), and a compound that holds it too.
     bool confineToRoot() const override { return m_confineToRoot; }
     void setConfineToRoot(bool value) { m_confineToRoot = value; }
+    // What root does for this script: the typed request set here, if any.
+    std::vector<RootStep> buildRootSteps() override;
+    void setRootRequest(RootHelperProtocol::Request request) { m_rootRequest = std::move(request); }
+    // The typed request of a launchd command the program runs as root:
+    // "launchctl load -wF FILE" (a host path) or "launchctl remove LABEL", in
+    // the system domain; nothing for any other command.
+    static std::optional<RootHelperProtocol::Request> jobRequestForCommand(const std::vector<std::string>& command);
 
     // "defaults import com.apple.dock" of the property list; YES once the
     // import ran and succeeded.
@@ -47,7 +58,8 @@ public:
     // user; YES once it ran and exited with 0.
     static void changeLoginItemsByCodeWithCompetion(std::vector<std::string> command,
                                                     std::function<void(bool)> completion);
-    // The same for launch agents, as root.
+    // The same for launch agents, as root: only the launchd commands of
+    // jobRequestForCommand, as typed requests; any other is not run.
     static void changeLaunchAgentByCodeWithCompetion(std::vector<std::string> command,
                                                      std::function<void(bool)> completion);
     // Deletes the session's login item of that name; NO with the first
@@ -79,4 +91,5 @@ private:
     BashScriptText m_script;
     bool m_requireAdminPrivileges = false;
     bool m_confineToRoot = false;
+    std::optional<RootHelperProtocol::Request> m_rootRequest;
 };

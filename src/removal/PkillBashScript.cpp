@@ -75,3 +75,11 @@ true)BASH";
     }
     return script;
 }
+
+std::vector<RootStep> PkillBashScript::buildRootSteps() {
+    RootHelperProtocol::Request request;
+    request.operation = RootHelperProtocol::Operation::EndProcesses;
+    for (const auto& p : m_processPIDs) request.processes.push_back({p.pid, p.startTime});
+    if (request.processes.empty()) return {};
+    return {{std::move(request), nullptr}};
+}

@@ -35,6 +35,9 @@ public:
     bool requireAdminPrivileges() const override;
     bool allowBackgroundBuild() const override { return true; }
     BashScriptText buildScript() override;
+    // As root: one typed request of the privileged helper, which does the
+    // same by pidfd and ends only the programs inside the tree.
+    std::vector<RootStep> buildRootSteps() override;
 
 private:
     std::vector<Process> m_processPIDs;

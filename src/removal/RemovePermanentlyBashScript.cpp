@@ -5,8 +5,6 @@
 #include "foundation/FileManagerUtils.h"
 #include "platform/FileFlags.h"
 #include "platform/Root.h"
-#include "removal/RootPathFunctions.h"
-#include "removal/ShellPathUtil.h"
 
 ShellURLInfo::ShellURLInfo(std::string path)
     : url(std::move(path)), flags(platform::fileFlags(url, false)),
@@ -15,7 +13,7 @@ ShellURLInfo::ShellURLInfo(std::string path)
 RemovePermanentlyBashScript::RemovePermanentlyBashScript(std::vector<std::string> paths, uid_t ownerUid)
     : m_paths(std::move(paths)), m_ownerUid(ownerUid) {}
 
-BashScriptText RemovePermanentlyBashScript::buildScript() {
+std::vector<RootStep> RemovePermanentlyBashScript::buildRootSteps() {
     std::vector<ShellURLInfo> files, parents;
     std::map<std::string, bool> seenFiles, seenParents;
     for (const auto& p : m_paths) {
@@ -31,37 +29,26 @@ BashScriptText RemovePermanentlyBashScript::buildScript() {
             parents.emplace_back(parent);
         }
     }
-
-    BashScriptText script;
-    script.arguments.push_back(std::to_string(m_ownerUid));
-    std::string lines;
-    auto line = [&](size_t index, const char* operation) {
-        lines += std::string("brisqo_file_operation ") + operation + " \"${brisqo_paths[" + std::to_string(index) + "]}\"\n";
+    auto request = [](RootHelperProtocol::Operation operation) {
+        RootHelperProtocol::Request r;
+        r.operation = operation;
+        r.flags = operation == RootHelperProtocol::Operation::ClearFlags ? platform::kImmutableFlags : 0;
+        return r;
     };
-    auto unlockLines = [&](const ShellURLInfo& info, size_t index) {
-        if (!info.flags) return;
-        if (*info.flags & platform::kSystemImmutableFlag) line(index, "clear-flags schg");
-        if (*info.flags & platform::kUserImmutableFlag) line(index, "clear-flags uchg");
-    };
-    auto add = [&](const ShellURLInfo& info) {
-        script.arguments.push_back(ShellPathUtil::hostPath(info.url));
-        return script.arguments.size() - 2;  // index in brisqo_paths
-    };
-    for (const auto& parent : parents) {
-        if (!parent.isExist || !parent.flags || !(*parent.flags & platform::kImmutableFlags)) continue;
-        unlockLines(parent, add(parent));
-    }
+    auto locked = [](const ShellURLInfo& info) { return info.flags && (*info.flags & platform::kImmutableFlags); };
+    // The locked parent folders first, then the locked items, then the items.
+    RootHelperProtocol::Request unlockParents = request(RootHelperProtocol::Operation::ClearFlags);
+    RootHelperProtocol::Request unlockItems = request(RootHelperProtocol::Operation::ClearFlags);
+    RootHelperProtocol::Request remove = request(RootHelperProtocol::Operation::Remove);
+    for (const auto& parent : parents)
+        if (parent.isExist && locked(parent)) unlockParents.paths.push_back(parent.url);
     for (const auto& file : files) {
         if (!file.isExist) continue;
-        size_t index = add(file);
-        unlockLines(file, index);
-        line(index, "remove");
+        if (locked(file)) unlockItems.paths.push_back(file.url);
+        remove.paths.push_back(file.url);
     }
-    if (lines.empty()) return {};
-    script.text = std::string(argumentReaderFunction()) + std::string(rootFileOperationFunction()) +
-                  "brisqo_read_arguments \"$@\"\n"
-                  "brisqo_uid=${brisqo_args[0]}\n"
-                  "brisqo_paths=(\"${brisqo_args[@]:1}\")\n" +
-                  lines;
-    return script;
+    std::vector<RootStep> steps;
+    for (auto* r : {&unlockParents, &unlockItems, &remove})
+        if (!r->paths.empty()) steps.push_back({std::move(*r), nullptr});
+    return steps;
 }

@@ -19,8 +19,8 @@ struct ShellURLInfo {
 
 // Deletes items for good, as root: clears the flags of locked parent folders,
 // then of each locked item, then removes it with its contents, each step a
-// native file operation of the privileged helper. Built when the task
-// starts; items that are gone then get no line.
+// typed file operation of the privileged helper on the items' paths in the
+// tree. Built when the task starts; items that are gone then are left out.
 class RemovePermanentlyBashScript : public BashScript {
 public:
     RemovePermanentlyBashScript(std::vector<std::string> paths, uid_t ownerUid);
@@ -28,10 +28,12 @@ public:
     const std::vector<std::string>& paths() const { return m_paths; }
     bool requireAdminPrivileges() const override { return true; }
     bool allowBackgroundBuild() const override { return true; }
-    // Arguments: the user's uid, then the host paths the lines name by index.
-    BashScriptText buildScript() override;
+    // Root's work has no text form.
+    BashScriptText buildScript() override { return {}; }
+    std::vector<RootStep> buildRootSteps() override;
 
 private:
     std::vector<std::string> m_paths;
-    uid_t m_ownerUid;
+    // The helper works for the program's own user; kept for the callers.
+    [[maybe_unused]] uid_t m_ownerUid;
 };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/FileFlags.h"
 
@@ -69,31 +71,18 @@ struct Parent {
     std::string name;
 };
 
-// Opens the folder that holds an absolute path, deciding each step on the
-// folder actually entered; see the header.
-std::optional<Parent> openParent(const std::string& path, std::string& why) {
-    if (path.empty() || path.front() != '/') {
-        why = "refused, not an absolute path";
-        return std::nullopt;
-    }
+// Opens the folder that holds a logical path of the tree, deciding each step
+// on the folder actually entered; see the header.
+std::optional<Parent> openParent(int rootFd, const std::string& path, std::string& why) {
+    if (!RootFileOperations::isAcceptablePath(path, why)) return std::nullopt;
     std::vector<std::string> parts = components(path);
-    for (const auto& part : parts) {
-        if (part == "..") {
-            why = "refused, a parent step in the path";
-            return std::nullopt;
-        }
-    }
-    if (parts.empty()) {
-        why = "refused, the root folder itself";
-        return std::nullopt;
-    }
     Parent parent;
     parent.name = parts.back();
     parts.pop_back();
     std::vector<Fd> stack;
-    stack.emplace_back(::open("/", kFolderFlags));
+    stack.emplace_back(::openat(rootFd, ".", kFolderFlags));
     if (!stack.back().valid()) {
-        why = "cannot open /: " + errorText(errno);
+        why = "cannot open the tree's root: " + errorText(errno);
         return std::nullopt;
     }
     std::deque<std::string> todo(parts.begin(), parts.end());
@@ -134,6 +123,7 @@ std::optional<Parent> openParent(const std::string& path, std::string& why) {
         const std::string_view text(target, static_cast<size_t>(n));
         std::vector<std::string> more = components(text);
         todo.insert(todo.begin(), more.begin(), more.end());
+        // An absolute target counts from the tree's root.
         if (text.front() == '/') stack.resize(1);
     }
     parent.folder = std::move(stack.back());
@@ -146,20 +136,6 @@ std::string copyName(const std::string& name, uint64_t n, bool isFolder) {
     const size_t dot = name.rfind('.');
     if (isFolder || dot == std::string::npos) return name + " " + std::to_string(n);
     return name.substr(0, dot) + " " + std::to_string(n) + name.substr(dot);
-}
-
-// The Trash for an item: .Trashes/UID on its own volume, unless the volume's
-// entry is the start-up volume's link to "/"; the user's Trash otherwise.
-std::string trashFor(const std::string& path, uid_t uid, const std::string& trashFolder, const std::string& root) {
-    const std::string volumes = root + "/Volumes/";
-    if (path.compare(0, volumes.size(), volumes) != 0) return trashFolder;
-    const std::string rest = path.substr(volumes.size());
-    const std::string volume = rest.substr(0, rest.find('/'));
-    if (volume.empty() || volume == "." || volume == "..") return trashFolder;
-    char target[4096];
-    const ssize_t n = ::readlink((volumes + volume).c_str(), target, sizeof target);
-    if (n == 1 && target[0] == '/') return trashFolder;
-    return volumes + volume + "/.Trashes/" + std::to_string(uid);
 }
 
 bool removeEntry(int folder, const std::string& name, std::string& why);
@@ -225,24 +201,101 @@ bool removeEntry(int folder, const std::string& name, std::string& why) {
 
 }  // namespace
 
-RootFileOperations::Outcome RootFileOperations::moveToTrash(const std::string& path, uid_t uid,
-                                                            const std::string& trashFolder, const std::string& root) {
+RootFileOperations::RootFileOperations(int rootFd, std::string rootFolder, uid_t uid, gid_t gid)
+    : m_rootFd(rootFd), m_rootFolder(std::move(rootFolder)), m_uid(uid), m_gid(gid) {}
+
+RootFileOperations::RootFileOperations(RootFileOperations&& other) noexcept
+    : m_rootFd(other.m_rootFd), m_rootFolder(std::move(other.m_rootFolder)), m_uid(other.m_uid), m_gid(other.m_gid) {
+    other.m_rootFd = -1;
+}
+
+RootFileOperations::~RootFileOperations() {
+    if (m_rootFd >= 0) ::close(m_rootFd);
+}
+
+std::optional<RootFileOperations> RootFileOperations::open(const std::string& rootFolder, uid_t uid, gid_t gid) {
+    std::string folder = rootFolder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) folder = "/";
+    if (folder.front() != '/') return std::nullopt;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    return RootFileOperations(fd, folder == "/" ? std::string() : folder, uid, gid);
+}
+
+bool RootFileOperations::isAcceptablePath(const std::string& path, std::string& why) {
+    if (path.empty() || path.front() != '/') {
+        why = "refused, not an absolute path of the tree";
+        return false;
+    }
+    size_t start = 1;
+    std::vector<std::string_view> parts;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string_view part(path.data() + start, slash - start);
+        if (part.empty() && slash != path.size()) {
+            why = "refused, an empty step in the path";
+            return false;
+        }
+        if (part == "." || part == "..") {
+            why = "refused, a \".\" or \"..\" step in the path";
+            return false;
+        }
+        if (!part.empty()) parts.push_back(part);
+        start = slash + 1;
+    }
+    if (parts.empty()) {
+        why = "refused, the tree's root itself";
+        return false;
+    }
+    if (parts.front() == ".brisqo") {
+        why = "refused, the program's own state in the tree";
+        return false;
+    }
+    return true;
+}
+
+std::string RootFileOperations::hostPath(const std::string& path) const { return m_rootFolder + path; }
+
+// The Trash for an item: .Trashes/UID on its own volume, unless the volume's
+// entry is the start-up volume's link to "/"; the user's Trash otherwise.
+std::string RootFileOperations::trashFor(const std::string& path, const std::string& trashFolder) const {
+    const std::string volumes = "/Volumes/";
+    if (path.compare(0, volumes.size(), volumes) != 0) return trashFolder;
+    const std::string rest = path.substr(volumes.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos) return trashFolder;  // the volume itself
+    const std::string volume = rest.substr(0, slash);
+    Fd folder(::openat(m_rootFd, "Volumes", kFolderFlags));
+    char target[4096];
+    const ssize_t n = folder.valid() ? ::readlinkat(folder.get(), volume.c_str(), target, sizeof target) : -1;
+    if (n == 1 && target[0] == '/') return trashFolder;
+    return volumes + volume + "/.Trashes/" + std::to_string(m_uid);
+}
+
+RootFileOperations::Outcome RootFileOperations::moveToTrash(const std::string& path,
+                                                            const std::string& trashFolder) const {
     std::string why;
-    auto parent = openParent(path, why);
+    auto parent = openParent(m_rootFd, path, why);
     if (!parent) return {false, why};
     struct stat item {};
     if (::fstatat(parent->folder.get(), parent->name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return {true, "already gone"};
         return {false, "cannot look at the item: " + errorText(errno)};
     }
-    const std::string trashPath = trashFor(path, uid, trashFolder, root);
-    auto trashParent = openParent(trashPath, why);
+    const std::string trashPath = trashFor(path, trashFolder);
+    if (trashPath == trashFolder) {
+        if (!isAcceptablePath(trashFolder, why)) return {false, "the Trash: " + why};
+        if (components(trashFolder).back() != ".Trash") return {false, "refused, not a Trash folder: " + trashFolder};
+    }
+    auto trashParent = openParent(m_rootFd, trashPath, why);
     if (!trashParent) return {false, "the Trash: " + why};
     // The Trash is opened once, without following a link, and must be the
-    // user's own folder; it is never made here (the user makes it).
+    // user's own folder; it is never made here.
     Fd trash(::openat(trashParent->folder.get(), trashParent->name.c_str(), kFolderFlags));
     struct stat st {};
-    if (!trash.valid() || ::fstat(trash.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+    if (!trash.valid() || ::fstat(trash.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != m_uid)
         return {false, "refused, the Trash folder is not the user's own: " + trashPath};
     const bool isFolder = S_ISDIR(item.st_mode);
     for (uint64_t n = 0; n <= 100000; ++n) {
@@ -259,9 +312,9 @@ RootFileOperations::Outcome RootFileOperations::moveToTrash(const std::string& p
     return {false, "no free name in " + trashPath};
 }
 
-RootFileOperations::Outcome RootFileOperations::remove(const std::string& path) {
+RootFileOperations::Outcome RootFileOperations::remove(const std::string& path) const {
     std::string why;
-    auto parent = openParent(path, why);
+    auto parent = openParent(m_rootFd, path, why);
     if (!parent) return {false, why};
     struct stat st {};
     if (::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
@@ -270,9 +323,10 @@ RootFileOperations::Outcome RootFileOperations::remove(const std::string& path) 
     return {true, "removed"};
 }
 
-RootFileOperations::Outcome RootFileOperations::clearFlags(const std::string& path, uint32_t flags) {
+RootFileOperations::Outcome RootFileOperations::clearFlags(const std::string& path, uint32_t flags) const {
+    if (flags == 0 || (flags & ~platform::kImmutableFlags) != 0) return {false, "refused, not immutable flags"};
     std::string why;
-    auto parent = openParent(path, why);
+    auto parent = openParent(m_rootFd, path, why);
     if (!parent) return {false, why};
     std::optional<uint32_t> current = platform::fileFlagsAt(parent->folder.get(), parent->name);
     if (!current) return {false, "cannot read its flags"};
@@ -282,39 +336,68 @@ RootFileOperations::Outcome RootFileOperations::clearFlags(const std::string& pa
     return {true, "cleared"};
 }
 
-int RootFileOperations::perform(const std::vector<std::string>& arguments, const std::string& root,
-                                const std::function<void(const std::string&)>& log) {
-    if (arguments.empty()) return 2;
-    const std::string& operation = arguments[0];
-    size_t first = 1;
-    uid_t uid = 0;
-    std::string trash;
-    uint32_t flags = 0;
-    if (operation == "trash") {
-        if (arguments.size() < 3) return 2;
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(arguments[1].c_str(), &end, 10);
-        if (arguments[1].empty() || !end || *end || value > 0xFFFFFFFEul) return 2;
-        uid = static_cast<uid_t>(value);
-        trash = arguments[2];
-        first = 3;
-    } else if (operation == "clear-flags") {
-        if (arguments.size() < 2) return 2;
-        if (arguments[1] == "schg") flags = platform::kSystemImmutableFlag;
-        else if (arguments[1] == "uchg") flags = platform::kUserImmutableFlag;
-        else return 2;
-        first = 2;
-    } else if (operation != "remove") {
-        return 2;
+RootFileOperations::Outcome RootFileOperations::makeVolumeTrash(const std::string& volume) const {
+    if (volume.empty() || volume == "." || volume == ".." || volume.find('/') != std::string::npos)
+        return {false, "refused, not a volume's name"};
+    Fd volumes(::openat(m_rootFd, "Volumes", kFolderFlags));
+    if (!volumes.valid()) return {false, "cannot open /Volumes: " + errorText(errno)};
+    Fd folder(::openat(volumes.get(), volume.c_str(), kFolderFlags));
+    if (!folder.valid()) return {false, "refused, not a volume's folder: " + errorText(errno)};
+    // One level, as mkdir makes it: .Trashes itself must be there.
+    Fd trashes(::openat(folder.get(), ".Trashes", kFolderFlags));
+    struct stat st {};
+    if (!trashes.valid() || ::fstat(trashes.get(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {false, "refused, the volume has no .Trashes folder"};
+    const std::string name = std::to_string(m_uid);
+    const bool madeOwn = ::mkdirat(trashes.get(), name.c_str(), 0700) == 0;
+    if (!madeOwn && errno != EEXIST) return {false, "cannot make .Trashes/" + name + ": " + errorText(errno)};
+    Fd own(::openat(trashes.get(), name.c_str(), kFolderFlags));
+    if (!own.valid() || ::fstat(own.get(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {false, "refused, .Trashes/" + name + " is not a folder"};
+    if (madeOwn) {
+        // Made just now by root: handed to the user by its descriptor.
+        if (::fchown(own.get(), m_uid, m_gid) != 0 || ::fchmod(own.get(), 0700) != 0)
+            return {false, "cannot hand .Trashes/" + name + " to the user: " + errorText(errno)};
+    } else if (st.st_uid != m_uid) {
+        return {false, "refused, .Trashes/" + name + " is not the user's own"};
     }
-    int status = 0;
-    for (size_t i = first; i < arguments.size(); ++i) {
-        const std::string& path = arguments[i];
-        Outcome outcome = operation == "trash"    ? moveToTrash(path, uid, trash, root)
-                          : operation == "remove" ? remove(path)
-                                                  : clearFlags(path, flags);
-        if (!outcome.done) status = 1;
-        if (log) log(operation + (flags ? " " + arguments[1] : std::string()) + " " + path + ": " + outcome.detail);
+    return {true, madeOwn ? "made" : "already there"};
+}
+
+int RootFileOperations::openForReading(const std::string& path, std::string& why) const {
+    auto parent = openParent(m_rootFd, path, why);
+    if (!parent) return -1;
+    const int fd = ::openat(parent->folder.get(), parent->name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) why = "cannot open " + path + ": " + errorText(errno);
+    return fd;
+}
+
+bool RootFileOperations::isRootsAlone(const std::string& path, std::string& why) const {
+    if (!isAcceptablePath(path, why)) return false;
+    std::vector<std::string> parts = components(path);
+    Fd current(::openat(m_rootFd, ".", kFolderFlags));
+    for (size_t i = 0; current.valid() && i < parts.size(); ++i) {
+        if (!onlyRootWrites(current.get())) {
+            why = "refused, a folder on the way is not root's alone";
+            return false;
+        }
+        const bool last = i + 1 == parts.size();
+        Fd next(::openat(current.get(), parts[i].c_str(), last ? O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK : kFolderFlags));
+        if (!next.valid()) {
+            why = "cannot open " + parts[i] + ": " + errorText(errno);
+            return false;
+        }
+        if (last) {
+            struct stat st {};
+            if (::fstat(next.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 ||
+                (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+                why = "refused, not a file of root's alone";
+                return false;
+            }
+            return true;
+        }
+        current = std::move(next);
     }
-    return status;
+    why = "cannot open the tree's root";
+    return false;
 }

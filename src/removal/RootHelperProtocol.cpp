@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr uint8_t kHello = 1, kRun = 2, kReply = 3;
+// Request messages have a type of their own: a message of the earlier
+// script-carrying kind (2) is malformed.
+constexpr uint8_t kHello = 1, kReply = 3, kRequest = 4;
 
 void putU32(std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
@@ -77,18 +79,26 @@ std::string RootHelperProtocol::encode(const Hello& hello) {
     return out;
 }
 
-std::string RootHelperProtocol::encode(const Run& run) {
-    std::string out(1, static_cast<char>(kRun));
-    putU64(out, run.id);
-    putBytes(out, run.script);
-    putU32(out, static_cast<uint32_t>(run.arguments.size()));
-    for (const auto& a : run.arguments) putBytes(out, a);
-    putU32(out, static_cast<uint32_t>(run.files.size()));
-    for (const auto& f : run.files) {
-        putU32(out, f.index);
-        putBytes(out, f.bytes);
+std::string RootHelperProtocol::encode(const Request& request) {
+    std::string out(1, static_cast<char>(kRequest));
+    putU64(out, request.id);
+    out.push_back(static_cast<char>(request.operation));
+    putU32(out, static_cast<uint32_t>(request.paths.size()));
+    for (const auto& p : request.paths) putBytes(out, p);
+    putBytes(out, request.trashFolder);
+    putU32(out, request.flags);
+    putBytes(out, request.name);
+    out.push_back(static_cast<char>(request.domain));
+    putU32(out, static_cast<uint32_t>(request.processes.size()));
+    for (const auto& p : request.processes) {
+        putU32(out, static_cast<uint32_t>(p.pid));
+        putU64(out, p.startTime);
     }
-    out.push_back(run.confineToRoot ? 1 : 0);
+    out.push_back(request.script.downloaded ? 1 : 0);
+    putBytes(out, request.script.file);
+    putBytes(out, request.script.domain);
+    out.push_back(request.script.preremoval ? 1 : 0);
+    putU32(out, request.script.index);
     return out;
 }
 
@@ -111,25 +121,52 @@ std::optional<RootHelperProtocol::Hello> RootHelperProtocol::decodeHello(std::st
     return hello;
 }
 
-std::optional<RootHelperProtocol::Run> RootHelperProtocol::decodeRun(std::string_view message) {
+std::optional<RootHelperProtocol::Request> RootHelperProtocol::decodeRequest(std::string_view message) {
     Reader r(message);
-    uint8_t type = 0;
-    Run run;
+    uint8_t type = 0, operation = 0, domain = 0, downloaded = 0, preremoval = 0;
+    Request request;
     uint32_t count = 0;
-    if (!r.u8(type) || type != kRun || !r.u64(run.id) || !r.bytes(run.script, kMaxScript) || !r.u32(count) ||
-        count > kMaxArguments)
+    if (!r.u8(type) || type != kRequest || !r.u64(request.id) || !r.u8(operation) ||
+        operation < static_cast<uint8_t>(Operation::MoveToTrash) ||
+        operation > static_cast<uint8_t>(Operation::RunKnowledgeBaseScript) || !r.u32(count) || count > kMaxItems)
         return std::nullopt;
-    run.arguments.resize(count);
-    for (auto& a : run.arguments)
-        if (!r.bytes(a, kMaxMessage) || a.find('\0') != std::string::npos) return std::nullopt;
-    if (!r.u32(count) || count > kMaxArgumentFiles) return std::nullopt;
-    run.files.resize(count);
-    for (auto& f : run.files)
-        if (!r.u32(f.index) || f.index >= run.arguments.size() || !r.bytes(f.bytes, kMaxMessage)) return std::nullopt;
-    uint8_t confine = 0;
-    if (!r.u8(confine) || confine > 1 || !r.atEnd()) return std::nullopt;
-    run.confineToRoot = confine == 1;
-    return run;
+    request.operation = static_cast<Operation>(operation);
+    request.paths.resize(count);
+    for (auto& p : request.paths)
+        if (!r.bytes(p, kMaxText) || p.find('\0') != std::string::npos) return std::nullopt;
+    if (!r.bytes(request.trashFolder, kMaxText) || !r.u32(request.flags) || !r.bytes(request.name, kMaxText) ||
+        !r.u8(domain) || domain > static_cast<uint8_t>(JobDomain::System) || !r.u32(count) || count > kMaxItems)
+        return std::nullopt;
+    request.domain = static_cast<JobDomain>(domain);
+    request.processes.resize(count);
+    for (auto& p : request.processes) {
+        uint32_t pid = 0;
+        if (!r.u32(pid) || !r.u64(p.startTime)) return std::nullopt;
+        p.pid = static_cast<int32_t>(pid);
+    }
+    if (!r.u8(downloaded) || downloaded > 1 || !r.bytes(request.script.file, kMaxText) ||
+        !r.bytes(request.script.domain, kMaxText) || !r.u8(preremoval) || preremoval > 1 ||
+        !r.u32(request.script.index) || !r.atEnd())
+        return std::nullopt;
+    request.script.downloaded = downloaded == 1;
+    request.script.preremoval = preremoval == 1;
+    for (const std::string* text : {&request.trashFolder, &request.name, &request.script.file, &request.script.domain})
+        if (text->find('\0') != std::string::npos) return std::nullopt;
+    return request;
+}
+
+std::string_view RootHelperProtocol::operationName(Operation operation) {
+    switch (operation) {
+    case Operation::MoveToTrash: return "move-to-trash";
+    case Operation::Remove: return "remove";
+    case Operation::ClearFlags: return "clear-flags";
+    case Operation::MakeVolumeTrash: return "make-volume-trash";
+    case Operation::LoadJob: return "load-job";
+    case Operation::UnloadJob: return "unload-job";
+    case Operation::EndProcesses: return "end-processes";
+    case Operation::RunKnowledgeBaseScript: return "run-knowledge-base-script";
+    }
+    return "unknown";
 }
 
 std::optional<RootHelperProtocol::Reply> RootHelperProtocol::decodeReply(std::string_view message) {

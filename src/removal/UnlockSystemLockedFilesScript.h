@@ -7,9 +7,9 @@
 
 #include "removal/BashScript.h"
 
-// Clears the system-immutable and then the user-immutable flag of every path
-// (as root), on the item itself, never through a final link, as a native
-// file operation of the privileged helper, which reaches each path by
+// Clears the system-immutable and the user-immutable flag of every path (as
+// root), on the item itself, never through a final link, as one typed file
+// operation of the privileged helper, which reaches each path of the tree by
 // descriptor: a linked folder planted on the way cannot redirect it.
 class UnlockSystemLockedFilesScript : public BashScript {
 public:
@@ -19,10 +19,12 @@ public:
     const std::vector<std::string>& paths() const { return m_paths; }
     bool requireAdminPrivileges() const override { return true; }
     bool allowBackgroundBuild() const override { return true; }
-    // Arguments: the user's uid, then the host paths.
-    BashScriptText buildScript() override;
+    // Root's work has no text form.
+    BashScriptText buildScript() override { return {}; }
+    std::vector<RootStep> buildRootSteps() override;
 
 private:
     std::vector<std::string> m_paths;
-    uid_t m_ownerUid;
+    // The helper works for the program's own user; kept for the callers.
+    [[maybe_unused]] uid_t m_ownerUid;
 };

@@ -152,8 +152,15 @@ void appendScripts(CompoundBashScript& compound, const KnowledgeBaseSnapshot::Re
         const CustomRemovalScript* script =
             record->scriptForVersion(version ? std::optional<std::string_view>(*version) : std::nullopt);
         if (!script) continue;
-        compound.append(
-            CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(script->content(), script->usesPrivileges()));
+        // A script with administrator rights reaches root only as its place
+        // in the knowledge base, which the privileged helper reads itself.
+        std::optional<RootHelperProtocol::ScriptPlace> place;
+        auto snapshot = KnowledgeBase::sharedInstance().currentSnapshot();
+        if (auto index = record->indexOf(script); index && snapshot)
+            place = RootHelperProtocol::ScriptPlace{snapshot->fromDownloadedFile(), snapshot->sourceFile(),
+                                                    record->domain(), record->isPreremoval(), *index};
+        compound.append(CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(script->content(),
+                                                                                  script->usesPrivileges(), place));
     }
 }
 

@@ -21,7 +21,7 @@ KnowledgeRecordRemovalScripts makeList(const std::vector<std::pair<std::string, 
     }
     auto parsed = KBXMLScriptsContainer::initWithElement(container);
     EXPECT_TRUE(parsed);
-    return KnowledgeRecordRemovalScripts(*parsed);
+    return KnowledgeRecordRemovalScripts(*parsed, "");
 }
 
 std::string chosen(const KnowledgeRecordRemovalScripts& list, std::optional<std::string_view> version) {

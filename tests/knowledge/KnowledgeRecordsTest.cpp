@@ -158,7 +158,7 @@ TEST(KnowledgeRecordRemovalScripts, OneEntryPerScriptInDocumentOrder) {
     document->customScripts()->iterateBundleScripts([&](const KBXMLBundleScripts& b) {
         ASSERT_TRUE(b.postremovalScripts());
         EXPECT_FALSE(b.postremovalScripts()->isPreremove());
-        scripts = KnowledgeRecordRemovalScripts(*b.postremovalScripts()).scripts();
+        scripts = KnowledgeRecordRemovalScripts(*b.postremovalScripts(), "").scripts();
     });
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0].content(), "rm -rf ~/x && true");

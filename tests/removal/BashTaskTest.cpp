@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -25,6 +27,7 @@
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Process.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/SheetPresenter.h"
 #include "platform/Root.h"
@@ -57,6 +60,52 @@ private:
     BashScriptText m_text;
     bool m_admin;
 };
+
+// A root task of typed requests, as the removal scripts build them.
+class RequestScript : public BashScript {
+public:
+    explicit RequestScript(std::vector<RootHelperProtocol::Request> requests) : m_requests(std::move(requests)) {}
+    bool requireAdminPrivileges() const override { return true; }
+    bool allowBackgroundBuild() const override { return true; }
+    BashScriptText buildScript() override { return {}; }
+    std::vector<RootStep> buildRootSteps() override {
+        std::vector<RootStep> steps;
+        for (const auto& r : m_requests) steps.push_back({r, nullptr});
+        return steps;
+    }
+
+private:
+    std::vector<RootHelperProtocol::Request> m_requests;
+};
+
+RootHelperProtocol::Request removal(std::vector<std::string> paths) {
+    RootHelperProtocol::Request r;
+    r.operation = RootHelperProtocol::Operation::Remove;
+    r.paths = std::move(paths);
+    return r;
+}
+
+bool dumpable() { return ::prctl(PR_GET_DUMPABLE) == 1; }
+
+// Whether a privileged helper started by this process holds a pidfd.
+bool helperHoldsAPidfd() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || line.substr(open + 1, close - open - 1) != "brisqo-root-hel")
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        if (!(rest >> state >> parent) || parent != ::getpid()) continue;
+        for (const auto& fd : fs::directory_iterator(entry.path() / "fd", ec))
+            if (fs::read_symlink(fd.path(), ec).string() == "anon_inode:[pidfd]") return true;
+    }
+    return false;
+}
 
 // A knowledge-base script: its text names paths literally.
 class KnowledgeBaseLikeScript : public TextScript {
@@ -104,6 +153,11 @@ protected:
         auto task = BashTask::make(factory);
         BashTasksManager::shared().run(task);
         return task;
+    }
+    void startRequests(std::vector<RootHelperProtocol::Request> requests, Outcomes* outcomes) {
+        BashTaskFactory factory(std::make_shared<RequestScript>(std::move(requests)));
+        if (outcomes) factory.completion = outcomes->sink();
+        factory.start();
     }
     // Every task is over and has reported: a task may be over just before
     // its outcome, already queued, reaches the main queue.
@@ -172,17 +226,22 @@ TEST_F(ShellTasks, AQuickScriptReportsPerformedWithItsExitStatusAndTheErrorsOfIt
     EXPECT_FALSE(fs::exists(installedStarter())) << "the installed starter goes after each run";
 }
 
-TEST_F(ShellTasks, ExitThreeGivesExitStatusThreeOnBothRoutes) {
+TEST_F(ShellTasks, AFailingStepGivesItsExitStatusOnBothRoutes) {
     Outcomes user, admin;
     startTask("exit 3", &user);
-    startTask("exit 3", &admin, {}, true);
+    // Root cannot clear the flags of an item that is not there: status 1.
+    RootHelperProtocol::Request clear;
+    clear.operation = RootHelperProtocol::Operation::ClearFlags;
+    clear.flags = 2;
+    clear.paths = {"/Nowhere/item"};
+    startRequests({clear}, &admin);
     ASSERT_TRUE(allOver());
     ASSERT_EQ(user.results.size(), 1u);
     ASSERT_EQ(admin.results.size(), 1u);
     EXPECT_TRUE(user.results[0].taskPerformed);
     EXPECT_EQ(user.results[0].exitStatus, 3);
     EXPECT_TRUE(admin.results[0].taskPerformed);
-    EXPECT_EQ(admin.results[0].exitStatus, 3);
+    EXPECT_EQ(admin.results[0].exitStatus, 1);
     EXPECT_FALSE(admin.results[0].errors.has_value()) << "root tasks carry no parsed errors";
 }
 
@@ -264,91 +323,131 @@ TEST_F(ShellTasks, AnUnwritableScriptsFolderAsksTheDelegateAndWithoutOneTheTaskI
 
 // --- the root route ---
 
-TEST_F(ShellTasks, TwoRootTasksGiveOnePromptAndReportInOrder) {
+TEST_F(ShellTasks, ARunsRootTasksShareOneHelperThatEndsWithTheRun) {
+    for (const char* name : {"/Docs/one", "/Docs/two", "/Docs/three"}) root->write(name, "x");
+    auto launcher = BashTasksManager::shared().sudoLauncher();
+    auto hold = launcher->holdForRun();
     Outcomes outcomes;
     std::vector<int> order;
-    auto start = [&](int i) {
-        BashTaskFactory factory(std::make_shared<TextScript>(
-            "touch -- \"$1.$2\"; sleep 0.3; echo \"$2\" >> \"$1\"", std::vector<std::string>{work + "/order", std::to_string(i)}, true));
+    auto start = [&](int i, std::string path) {
+        BashTaskFactory factory(std::make_shared<RequestScript>(std::vector{removal({std::move(path)})}));
         factory.completion = [&order, &outcomes, i](BashTaskExecutionResult r) {
             order.push_back(i);
             outcomes.results.push_back(r);
         };
         factory.start();
     };
-    start(1);
-    // The second arrives while the first runs, and waits for it.
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/order.1"); }, 30));
-    start(2);
+    start(1, "/Docs/one");
+    ASSERT_TRUE(allOver());
+    // The program cannot be traced or have its descriptors copied while the helper is up.
+    EXPECT_FALSE(dumpable());
+    start(2, "/Docs/two");
     ASSERT_TRUE(allOver());
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
-    EXPECT_EQ(readWholeFile(work + "/order"), "1\n2\n");
-    for (const auto& r : outcomes.results) EXPECT_TRUE(r.taskPerformed);
+    for (const auto& r : outcomes.results) {
+        EXPECT_TRUE(r.taskPerformed);
+        EXPECT_EQ(r.exitStatus, 0);
+    }
+    EXPECT_FALSE(fs::exists(root->phys("/Docs/one")));
+    EXPECT_FALSE(fs::exists(root->phys("/Docs/two")));
     EXPECT_EQ(readWholeFile(prompts), "Brisqo Pro wants to make changes.\n");
+
+    // The run ends: so does its helper, and the next root task asks again.
+    hold.reset();
+    ASSERT_TRUE(platform::runMainQueueUntil([] { return dumpable(); }, 30)) << "the helper outlived its run";
+    start(3, "/Docs/three");
+    ASSERT_TRUE(allOver());
+    EXPECT_TRUE(outcomes.results.back().taskPerformed);
+    EXPECT_FALSE(fs::exists(root->phys("/Docs/three")));
+    EXPECT_EQ(promptCount(), 2u);
+    // Outside any run the helper ends as soon as its tasks are done.
+    ASSERT_TRUE(platform::runMainQueueUntil([] { return dumpable(); }, 30));
 }
 
 TEST_F(ShellTasks, ARefusedPromptReportsEveryWaitingTaskAndTheNextTaskPromptsAgain) {
     std::ofstream(refuse) << "";
+    root->write("/Docs/kept", "x");
     Outcomes outcomes;
-    for (int i = 0; i < 3; ++i) startTask("touch -- \"$1\"", &outcomes, {work + "/ran"}, true);
+    for (int i = 0; i < 3; ++i) startRequests({removal({"/Docs/kept"})}, &outcomes);
     ASSERT_TRUE(allOver());
     ASSERT_EQ(outcomes.results.size(), 3u);
     for (const auto& r : outcomes.results) {
         EXPECT_FALSE(r.taskPerformed);
         EXPECT_FALSE(r.exitStatus.has_value());
     }
-    EXPECT_FALSE(fs::exists(work + "/ran"));
+    EXPECT_TRUE(fs::exists(root->phys("/Docs/kept")));
     EXPECT_EQ(promptCount(), 1u);
     fs::remove(refuse);
     Outcomes fourth;
-    startTask("touch -- \"$1\"", &fourth, {work + "/ran"}, true);
+    startRequests({removal({"/Docs/kept"})}, &fourth);
     ASSERT_TRUE(allOver());
     ASSERT_EQ(fourth.results.size(), 1u);
     EXPECT_TRUE(fourth.results[0].taskPerformed);
-    EXPECT_TRUE(fs::exists(work + "/ran"));
+    EXPECT_FALSE(fs::exists(root->phys("/Docs/kept")));
     EXPECT_EQ(promptCount(), 2u);
 }
 
-TEST_F(ShellTasks, HostileArgumentsAndArgumentFilesReachARootScriptAsData) {
-    const std::vector<std::string> hostile{"$(touch PWNED)", "`touch PWNED`", "; touch PWNED", "a\nb", "-rf", "\"'\\", ""};
-    // Argument files lie in the private temporary folder.
-    const std::string list = platform::temporaryDirectory() + "/hostile-list";
-    std::ofstream(list, std::ios::binary) << std::string("one\0two words\0$(touch PWNED)\0", 29);
-    std::vector<std::string> args = hostile;
-    args.push_back(std::string(kArgumentFileOption));
-    args.push_back(list);
-    Outcomes outcomes;
-    startTask(std::string(argumentReaderFunction()) +
-                  "cd \"$BRISQO_ROOT\" || exit 9\n"
-                  "printf '%s\\0' \"${@:1:7}\" > hostile.out\n"
-                  "brisqo_read_arguments \"${@:8:2}\"\n"
-                  "printf '%s\\0' \"${brisqo_args[@]}\" > list.out\n"
-                  "printf '%s' \"$9\" > list.path\n",
-              &outcomes, args, true);
+TEST_F(ShellTasks, HostileNamesReachRootAsDataAndRootRunsNoText) {
+    const std::vector<std::string> hostile{"$(touch PWNED)", "`touch PWNED`", "; touch PWNED", "a\nb", "-rf", "\"'\\"};
+    std::vector<std::string> paths;
+    for (const auto& h : hostile) {
+        root->write("/Docs/" + h, "x");
+        paths.push_back("/Docs/" + h);
+    }
+    root->write("/Docs/kept", "x");
+    Outcomes outcomes, text;
+    startRequests({removal(paths)}, &outcomes);
+    // A root task with only a text has nothing root would do: not performed, never run.
+    startTask("touch -- \"$1\"", &text, {work + "/ran"}, true);
     ASSERT_TRUE(allOver());
     ASSERT_EQ(outcomes.results.size(), 1u);
     EXPECT_EQ(outcomes.results[0].exitStatus, 0);
-    std::string expected;
-    for (const auto& h : hostile) expected += h + std::string(1, '\0');
-    EXPECT_EQ(readWholeFile(root->physical() + "/hostile.out"), expected);
-    EXPECT_EQ(readWholeFile(root->physical() + "/list.out"), readWholeFile(list));
-    const std::string copy = readWholeFile(root->physical() + "/list.path");
-    EXPECT_NE(copy, list) << "the script reads the helper's own copy of the list";
-    EXPECT_TRUE(copy.starts_with("/tmp/brisqo-root-helper-")) << copy;
-    fs::remove(list);
+    for (const auto& h : hostile) EXPECT_FALSE(fs::exists(root->phys("/Docs/" + h))) << h;
+    EXPECT_TRUE(fs::exists(root->phys("/Docs/kept")));
+    ASSERT_EQ(text.results.size(), 1u);
+    EXPECT_FALSE(text.results[0].taskPerformed);
+    EXPECT_FALSE(fs::exists(work + "/ran"));
     for (const auto& where : {root->physical(), work, fs::current_path().string()})
         EXPECT_FALSE(fs::exists(where + "/PWNED")) << where;
 }
 
 TEST_F(ShellTasks, ARootTaskInProgressAtTerminationFinishesFirst) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: the helper's descriptors are watched to see its request in progress";
+    // A program of the tree that ignores SIGTERM: ending it takes the helper
+    // its whole wait, then SIGKILL.
+    root->mkdir("/Applications/Stubborn.app/Contents/MacOS");
+    const std::string program = root->phys("/Applications/Stubborn.app/Contents/MacOS/stubborn");
+    fs::copy_file("/bin/sleep", program);
+    std::vector<std::string> strings{"/bin/bash", "-c", "trap '' TERM; exec \"$0\" 60", program};
+    std::vector<char*> argv;
+    for (auto& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t stubborn = -1;
+    ASSERT_EQ(::posix_spawn(&stubborn, "/bin/bash", nullptr, nullptr, argv.data(), environ), 0);
+    auto start = [&]() -> std::optional<uint64_t> {
+        for (int i = 0; i < 3000; ++i) {
+            std::error_code ec;
+            if (fs::read_symlink("/proc/" + std::to_string(stubborn) + "/exe", ec).string() == program)
+                return platform::processStartTime(stubborn);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(start);
+    RootHelperProtocol::Request end;
+    end.operation = RootHelperProtocol::Operation::EndProcesses;
+    end.processes = {{stubborn, *start}};
     Outcomes outcomes;
-    startTask("touch -- \"$1/started\"; sleep 0.5; touch -- \"$1/done\"", &outcomes, {work}, true);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return fs::exists(work + "/started"); }, 30));
+    startRequests({end}, &outcomes);
+    // In progress: the helper holds the process by a pidfd.
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return helperHoldsAPidfd(); }, 30));
     platform::NotificationCenter::defaultCenter().post(std::string(kApplicationWillTerminateNotificationName));
     ASSERT_TRUE(allOver());
     ASSERT_EQ(outcomes.results.size(), 1u);
     EXPECT_TRUE(outcomes.results[0].taskPerformed);
-    EXPECT_TRUE(fs::exists(work + "/done"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(stubborn, &status, 0), stubborn);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 class ConfinedScripts : public ShellTasks, public ::testing::WithParamInterface<bool> {};
@@ -366,9 +465,16 @@ TEST_P(ConfinedScripts, AKnowledgeBaseScriptUnderARootChangesNothingOutsideIt) {
     factory.start();
     ASSERT_TRUE(allOver());
     ASSERT_EQ(outcomes.results.size(), 1u);
+    EXPECT_FALSE(fs::exists(outside)) << "a path outside the root was written";
+    if (asRoot) {
+        // Root runs a knowledge-base script only by its place in the signed
+        // knowledge base; a text alone is never sent, so nothing ran.
+        EXPECT_FALSE(outcomes.results[0].taskPerformed);
+        EXPECT_FALSE(fs::exists(root->phys("/Library/Cache/inside")));
+        return;
+    }
     if (!outcomes.results[0].taskPerformed)
         GTEST_SKIP() << "this machine refuses a private mount namespace (unshare); the script was not run";
-    EXPECT_FALSE(fs::exists(outside)) << "a path outside the root was written";
     EXPECT_TRUE(fs::exists(root->phys("/Library/Cache/inside")));
 }
 
@@ -402,23 +508,36 @@ TEST_F(RootHelper, AnswersAMalformedRequestKeepsServingAndEndsWhenTheChannelClos
     posix_spawn_file_actions_destroy(&actions);
     ::close(pair[1]);
     const int fd = pair[0];
-    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, RootHelperProtocol::encode(RootHelperProtocol::Hello{})));
-    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, "\x02garbage"));
-    RootHelperProtocol::Run run;
-    run.id = 7;
-    run.script = "exit 5";
-    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, RootHelperProtocol::encode(run)));
+    TempRoot tree("tester");
+    tree.mkdir("/Docs");
+    RootHelperProtocol::Hello hello;
+    hello.root = tree.physical();
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, RootHelperProtocol::encode(hello)));
+    // The earlier kind of request, which carried script text, is no request.
+    std::string script(1, '\x02');
+    script += std::string(8, '\0') + std::string("\0\0\0\x06exit 5", 10) + std::string(9, '\0');
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, script));
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, "\x04garbage"));
+    RootHelperProtocol::Request request;
+    request.id = 7;
+    request.operation = RootHelperProtocol::Operation::Remove;
+    request.paths = {"/Docs/missing"};
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(fd, RootHelperProtocol::encode(request)));
     std::string message;
-    ASSERT_EQ(RootHelperProtocol::readMessage(fd, message), RootHelperProtocol::ReadStatus::Message);
-    auto bad = RootHelperProtocol::decodeReply(message);
-    ASSERT_TRUE(bad);
-    EXPECT_FALSE(bad->performed);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(RootHelperProtocol::readMessage(fd, message), RootHelperProtocol::ReadStatus::Message);
+        auto bad = RootHelperProtocol::decodeReply(message);
+        ASSERT_TRUE(bad);
+        EXPECT_FALSE(bad->performed);
+        EXPECT_EQ(bad->message, "malformed request");
+    }
     ASSERT_EQ(RootHelperProtocol::readMessage(fd, message), RootHelperProtocol::ReadStatus::Message);
     auto good = RootHelperProtocol::decodeReply(message);
     ASSERT_TRUE(good);
     EXPECT_EQ(good->id, 7u);
     EXPECT_TRUE(good->performed);
-    EXPECT_EQ(good->status, 5);
+    EXPECT_EQ(good->status, 0);
+    EXPECT_NE(good->log.find("remove /Docs/missing: already gone"), std::string::npos) << good->log;
     ::close(fd);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

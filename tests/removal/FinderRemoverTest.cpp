@@ -155,7 +155,11 @@ TEST_F(FinderRemovers, TheDeletingScriptNamesEveryReferencedPathInOrder) {
     auto script = std::dynamic_pointer_cast<RemovePermanentlyBashScript>(started.at(0).bashScript);
     ASSERT_TRUE(script);
     EXPECT_EQ(script->paths(), (std::vector<std::string>{*b->path(), *a->path(), *b->path()}));
-    EXPECT_NE(script->buildScript().text.find("brisqo_file_operation remove"), std::string::npos);
+    const auto steps = script->buildRootSteps();
+    ASSERT_EQ(steps.size(), 1u);
+    ASSERT_TRUE(steps[0].request);
+    EXPECT_EQ(steps[0].request->operation, RootHelperProtocol::Operation::Remove);
+    EXPECT_EQ(steps[0].request->paths, (std::vector<std::string>{*b->path(), *a->path()}));
 }
 
 TEST_F(FinderRemovers, TheScriptOutcomeGivesTheRefusalsThenTheRemovedItemsThenTheEnd) {

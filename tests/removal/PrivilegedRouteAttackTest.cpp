@@ -154,21 +154,29 @@ protected:
             log.push_back(line);
         });
         launcher = BashSudoLauncher::make();
+        // The run is the user's: the program's real uid is the attacker's
+        // (the helper works for the real user of the program that started
+        // it), its effective uid stays root's for the test's own setup.
+        // Bash keeps the rights only with -p.
+        ASSERT_EQ(::setresuid(kUser, 0, 0), 0);
+        BashSudoLauncher::setLauncherCommand({"/bin/bash", "-p", BRISQO_TEST_STAND_IN_LAUNCHER, routes->prompts, routes->refuse});
+        hold = launcher->holdForRun();
     }
     void TearDown() override {
+        hold.reset();
         if (launcher) launcher->terminate();
         launcher.reset();
+        ::setresuid(0, 0, 0);
         platform::setSystemLogSinkForTesting(nullptr);
         routes.reset();
     }
 
-    // Sends one root script to the helper and waits for its outcome.
-    bool sendAsRoot(const BashScriptText& script) {
+    // Sends one root task's requests to the helper and waits for its outcome.
+    bool sendAsRoot(std::vector<RootStep> steps) {
         std::optional<BashTaskExecutionResult> result;
         BashTaskStartInvocation invocation;
         invocation.parameters.useAdminPrivileges = true;
-        invocation.parameters.scriptText = script.text;
-        invocation.parameters.arguments = script.arguments;
+        invocation.parameters.rootSteps = std::move(steps);
         invocation.resultHandler = [&](BashTaskExecutionResult r) { result = std::move(r); };
         launcher->execute(std::move(invocation));
         EXPECT_TRUE(platform::runMainQueueUntil([&] { return result.has_value(); }, 60))
@@ -178,7 +186,7 @@ protected:
 
     // Sends requests while the attacker swaps, until both have done enough
     // (the time bound only turns a hang into a failure).
-    void race(const Swapper& swapper, const std::function<BashScriptText(int)>& request, int minimumRequests,
+    void race(const Swapper& swapper, const std::function<std::vector<RootStep>(int)>& request, int minimumRequests,
               uint64_t minimumSwaps = 2000) {
         ASSERT_TRUE(platform::runMainQueueUntil([&] { return swapper.rounds() > 0; }, 30)) << "the attacker never ran";
         const auto start = std::chrono::steady_clock::now();
@@ -201,6 +209,7 @@ protected:
     TempRoot root{"tester"};
     std::unique_ptr<ShellTaskRoutes> routes;
     std::shared_ptr<BashSudoLauncher> launcher;
+    std::shared_ptr<void> hold;
     std::string home, outside;
     std::mutex logMutex;
     std::vector<std::string> log;
@@ -221,18 +230,18 @@ TEST_F(PrivilegedRouteAttack, ALinkSwappedOnTheWayNeverLeadsRootOutOfTheUsersFol
     const uid_t user = kUser;
     struct Case {
         const char* name;
-        BashScriptText script;
+        std::vector<RootStep> steps;
     } cases[] = {
-        {"unlock", UnlockSystemLockedFilesScript({root.home() + "/Library/Caches/App/file"}, user).buildScript()},
-        {"remove", RemovePermanentlyBashScript({root.home() + "/Library/Caches/App"}, user).buildScript()},
+        {"unlock", UnlockSystemLockedFilesScript({root.home() + "/Library/Caches/App/file"}, user).buildRootSteps()},
+        {"remove", RemovePermanentlyBashScript({root.home() + "/Library/Caches/App"}, user).buildRootSteps()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(c.script.text.empty());
+        ASSERT_FALSE(c.steps.empty());
         Swapper swapper([a = library.c_str(), b = link.c_str()] {
             ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
         });
-        race(swapper, [&](int) { return c.script; }, 100);
+        race(swapper, [&](int) { return c.steps; }, 100);
     }
     EXPECT_EQ(snapshot(outside), before);
     EXPECT_TRUE(logged("refused, a link on the way")) << "no refusal was logged";
@@ -257,7 +266,7 @@ TEST_F(PrivilegedRouteAttack, ATrashSwappedForALinkNeverReceivesAnItemElsewhere)
     race(swapper,
          [&](int n) {
              return MoveToTrashUsingShellBashScript({root.home() + "/Docs/item-" + std::to_string(n % kItems)}, user)
-                 .buildScript();
+                 .buildRootSteps();
          },
          kItems);
     EXPECT_EQ(snapshot(outside), before);
@@ -287,7 +296,7 @@ TEST_F(PrivilegedRouteAttack, AMissingTrashIsNeverMadeOrHandedOverByRoot) {
     race(swapper,
          [&](int n) {
              return MoveToTrashUsingShellBashScript({root.home() + "/Docs/item-" + std::to_string(n % kItems)}, user)
-                 .buildScript();
+                 .buildRootSteps();
          },
          kItems);
     EXPECT_EQ(snapshot(outside), before);
@@ -329,15 +338,20 @@ TEST(RootFileOperationsWalk, ALinkIsFollowedOnlyInAFolderRootAloneWrites) {
         fs::create_symlink("real", folder + "/link");
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
         ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
-        const auto outcome = RootFileOperations::remove(folder + "/link/item");
+        auto files = RootFileOperations::open(work, 0, 0);
+        ASSERT_TRUE(files);
+        const auto outcome = files->remove("/" + std::string(c.name) + "/link/item");
         EXPECT_EQ(outcome.done, c.followed) << outcome.detail;
         EXPECT_EQ(fs::exists(folder + "/real/item"), !c.followed);
         if (!c.followed) {
             EXPECT_NE(outcome.detail.find("refused"), std::string::npos) << outcome.detail;
         }
     }
-    for (const std::string& bad : {std::string("relative/item"), work + "/x/../item", std::string("/")}) {
-        const auto outcome = RootFileOperations::remove(bad);
+    auto files = RootFileOperations::open(work, 0, 0);
+    ASSERT_TRUE(files);
+    for (const std::string& bad : {std::string("relative/item"), std::string("/x/../item"), std::string("/"),
+                                   std::string("/.brisqo/flags")}) {
+        const auto outcome = files->remove(bad);
         EXPECT_FALSE(outcome.done) << bad;
         EXPECT_NE(outcome.detail.find("refused"), std::string::npos) << outcome.detail;
     }

@@ -23,6 +23,7 @@
 #include "removal/PkillBashScript.h"
 #include "removal/RemovePermanentlyBashScript.h"
 #include "removal/UnlockSystemLockedFilesScript.h"
+#include "RootHelperSession.h"
 #include "support/TempRoot.h"
 
 namespace fs = std::filesystem;
@@ -78,8 +79,6 @@ protected:
         request.arguments.insert(request.arguments.end(), script.arguments.begin(), script.arguments.end());
         request.environment = platform::scriptEnvironment();
         request.environment.emplace_back("BRISQO_SHIM_LOG", work + "/shims.log");
-        // The root scripts' file operations, as the privileged helper offers them.
-        request.environment.emplace_back("BRISQO_FILE_OPERATIONS", BRISQO_TEST_ROOT_HELPER);
         for (auto& e : env) request.environment.push_back(std::move(e));
         request.workingDirectory = work;
         auto outcome = platform::runProcess(request);
@@ -181,19 +180,32 @@ TEST_F(ScriptsInBash, HostileNamesStayDataThroughEveryScript) {
         ASSERT_TRUE(platform::setFileFlags(home + "/Gone/" + name, platform::kImmutableFlags));
         ASSERT_TRUE(platform::setFileFlags(home + "/Finder/" + name, platform::kUserImmutableFlag));
 
-        auto unlocked = run(UnlockSystemLockedFilesScript({home + "/Unlock/" + name}, ::getuid()).buildScript());
-        EXPECT_EQ(unlocked.exitStatus, 0) << unlocked.standardError;
+        RootHelperSession helper(root->physical());
+        auto unlocked = helper.run(UnlockSystemLockedFilesScript({home + "/Unlock/" + name}, ::getuid()).buildRootSteps());
+        EXPECT_TRUE(unlocked.allPerformed);
+        EXPECT_EQ(unlocked.lastStatus, 0) << unlocked.log;
         EXPECT_EQ(platform::fileFlags(home + "/Unlock/" + name), 0u);
 
+        // A compound as the root route runs it: root's typed requests, and
+        // the user's own script in its turn.
         CompoundBashScript compound;
         compound.append(std::make_shared<RemovePermanentlyBashScript>(std::vector<std::string>{home + "/Gone/" + name},
                                                                       ::getuid()));
         compound.append(std::make_shared<MoveToTrashUsingFinderBashScript>(std::vector<std::string>{home + "/Finder/" + name}));
         compound.append(std::make_shared<MoveToTrashUsingShellBashScript>(std::vector<std::string>{home + "/Shell/" + name},
                                                                           user()));
-        auto outcome = run(compound.buildScript());
-        EXPECT_EQ(outcome.exitStatus, 0) << outcome.standardError;
-        EXPECT_EQ(outcome.standardError.find("QVERROR"), std::string::npos) << outcome.standardError;
+        ASSERT_TRUE(compound.requireAdminPrivileges());
+        for (const auto& step : compound.buildRootSteps()) {
+            if (step.request) {
+                auto outcome = helper.run({step});
+                EXPECT_TRUE(outcome.allPerformed);
+                EXPECT_EQ(outcome.lastStatus, 0) << outcome.log;
+            } else {
+                auto outcome = run(step.userScript->buildScript());
+                EXPECT_EQ(outcome.exitStatus, 0) << outcome.standardError;
+                EXPECT_EQ(outcome.standardError.find("QVERROR"), std::string::npos) << outcome.standardError;
+            }
+        }
 
         EXPECT_FALSE(exists(home + "/Gone/" + name));
         EXPECT_FALSE(exists(home + "/Finder/" + name));
@@ -220,8 +232,10 @@ TEST_F(ScriptsInBash, ShellTrashNamesCopiesAndNeverOverwrites) {
     MoveToTrashUsingShellBashScript script({"/Users/tester/Docs/report.txt", "/Users/tester/Docs/twice.txt",
                                             "/Users/tester/Docs/data.old", "/Applications/Tool.app/README"},
                                            user());
-    auto outcome = run(script.buildScript());
-    EXPECT_EQ(outcome.exitStatus, 0) << outcome.standardError;
+    RootHelperSession helper(root->physical());
+    auto outcome = helper.run(script.buildRootSteps());
+    EXPECT_TRUE(outcome.allPerformed);
+    EXPECT_EQ(outcome.lastStatus, 0) << outcome.log;
     struct Case {
         std::string name, expected;
     } cases[] = {
@@ -234,9 +248,9 @@ TEST_F(ScriptsInBash, ShellTrashNamesCopiesAndNeverOverwrites) {
     // A missing Trash folder is made by the user, private, before root is asked.
     fs::remove_all(root->phys(trash));
     root->write("/Users/tester/Docs/again", "x");
-    BashScriptText again = MoveToTrashUsingShellBashScript({"/Users/tester/Docs/again"}, user()).buildScript();
+    auto again = MoveToTrashUsingShellBashScript({"/Users/tester/Docs/again"}, user()).buildRootSteps();
     EXPECT_EQ(fs::status(root->phys(trash)).permissions() & fs::perms::all, fs::perms::owner_all);
-    run(again);
+    helper.run(again);
     EXPECT_EQ(contents(trash + "again"), "x");
     EXPECT_EQ(fs::status(root->phys(trash)).permissions() & fs::perms::all, fs::perms::owner_all);
 }
@@ -247,10 +261,11 @@ TEST_F(ScriptsInBash, RootScriptsRefuseALinkedFolderOnTheWay) {
     // A home folder that someone other than root may write (run as root
     // here, it is handed to another user).
     if (::geteuid() == 0) ASSERT_EQ(::chown(root->phys("/Users/tester").c_str(), 60991, 60991), 0);
-    auto permanent = run(RemovePermanentlyBashScript({"/Users/tester/Link/victim"}, ::getuid()).buildScript());
-    EXPECT_NE(permanent.standardError.find("refused"), std::string::npos) << permanent.standardError;
-    auto trash = run(MoveToTrashUsingShellBashScript({"/Users/tester/Link/victim"}, user()).buildScript());
-    EXPECT_NE(trash.standardError.find("refused"), std::string::npos);
+    RootHelperSession helper(root->physical());
+    auto permanent = helper.run(RemovePermanentlyBashScript({"/Users/tester/Link/victim"}, ::getuid()).buildRootSteps());
+    EXPECT_NE(permanent.log.find("refused"), std::string::npos) << permanent.log;
+    auto trash = helper.run(MoveToTrashUsingShellBashScript({"/Users/tester/Link/victim"}, user()).buildRootSteps());
+    EXPECT_NE(trash.log.find("refused"), std::string::npos) << trash.log;
     EXPECT_EQ(contents("/Users/tester/Real/victim"), "keep");
 }
 

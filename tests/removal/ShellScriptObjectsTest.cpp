@@ -224,32 +224,38 @@ TEST_F(RemovalScriptTexts, FinderScriptUnlocksTheLockedFolderFirstAndBatchesTenT
     EXPECT_EQ(MoveToTrashUsingFinderBashScript({"/nothing/here"}).buildScript(), BashScriptText{});
 }
 
-TEST_F(RemovalScriptTexts, UnlockAndPermanentLinesActOnTheLinkItself) {
+TEST_F(RemovalScriptTexts, UnlockAndPermanentRequestsNameTheTreesPathsInOrder) {
     root.write("/Locked/both");
     root.write("/Plain/file");
     ASSERT_TRUE(platform::setFileFlags("/Locked", platform::kUserImmutableFlag));
     ASSERT_TRUE(platform::setFileFlags("/Locked/both", platform::kImmutableFlags));
+    using Op = RootHelperProtocol::Operation;
+    auto request = [](Op operation, std::vector<std::string> paths) {
+        RootHelperProtocol::Request r;
+        r.operation = operation;
+        r.flags = operation == Op::ClearFlags ? platform::kImmutableFlags : 0;
+        r.paths = std::move(paths);
+        return r;
+    };
+    auto requests = [](const std::vector<RootStep>& steps) {
+        std::vector<RootHelperProtocol::Request> out;
+        for (const auto& step : steps) {
+            EXPECT_TRUE(step.request);
+            if (step.request) out.push_back(*step.request);
+        }
+        return out;
+    };
 
+    // Root gets the logical paths of the tree, never text.
     UnlockSystemLockedFilesScript unlock({"/Locked/both", "/Plain/file"}, 501);
-    BashScriptText u = unlock.buildScript();
-    EXPECT_NE(u.text.find("for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_file_operation clear-flags schg "
-                          "\"${brisqo_paths[brisqo_i]}\"; done\n"
-                          "for brisqo_i in \"${!brisqo_paths[@]}\"; do brisqo_file_operation clear-flags uchg "
-                          "\"${brisqo_paths[brisqo_i]}\"; done"),
-              std::string::npos);
-    EXPECT_EQ(u.arguments, (std::vector<std::string>{"501", host("/Locked/both"), host("/Plain/file")}));
+    EXPECT_EQ(unlock.buildScript(), BashScriptText{});
+    EXPECT_EQ(requests(unlock.buildRootSteps()),
+              (std::vector{request(Op::ClearFlags, {"/Locked/both", "/Plain/file"})}));
 
+    // The locked parent first, then the locked item, then the removals.
     RemovePermanentlyBashScript permanent({"/Locked/both", "/Plain/file", "/Plain/missing"}, 501);
-    BashScriptText p = permanent.buildScript();
-    const std::string lines =
-        "brisqo_file_operation clear-flags uchg \"${brisqo_paths[0]}\"\n"
-        "brisqo_file_operation clear-flags schg \"${brisqo_paths[1]}\"\n"
-        "brisqo_file_operation clear-flags uchg \"${brisqo_paths[1]}\"\n"
-        "brisqo_file_operation remove \"${brisqo_paths[1]}\"\n"
-        "brisqo_file_operation remove \"${brisqo_paths[2]}\"\n";
-    ASSERT_GE(p.text.size(), lines.size());
-    EXPECT_EQ(p.text.substr(p.text.size() - lines.size()), lines);
-    EXPECT_EQ(p.arguments,
-              (std::vector<std::string>{"501", host("/Locked"), host("/Locked/both"), host("/Plain/file")}));
-    EXPECT_EQ(RemovePermanentlyBashScript({"/Plain/missing"}, 501).buildScript(), BashScriptText{});
+    EXPECT_EQ(requests(permanent.buildRootSteps()),
+              (std::vector{request(Op::ClearFlags, {"/Locked"}), request(Op::ClearFlags, {"/Locked/both"}),
+                           request(Op::Remove, {"/Locked/both", "/Plain/file"})}));
+    EXPECT_TRUE(RemovePermanentlyBashScript({"/Plain/missing"}, 501).buildRootSteps().empty());
 }

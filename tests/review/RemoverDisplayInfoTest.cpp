@@ -8,6 +8,8 @@
 #include "ShellTaskRoutes.h"
 #include "knowledge/SkipListManager.h"
 #include "platform/Root.h"
+#include "support/ProgramImages.h"
+#include "removal/BashSudoLauncher.h"
 #include "removal/HelperMessages.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
 #include "settings/UserDefaultsSettings.h"
@@ -361,6 +363,20 @@ protected:
         buildApplications();
         sizeEverything();
         routes = std::make_unique<ShellTaskRoutes>(root, "com.quorvel.Brisqo-Pro");
+        // The helper runs an administrator script only from the knowledge
+        // base it reads itself, its own bundle's: a copy of the helper in a
+        // bundle that carries this test's knowledge base.
+        namespace fs = std::filesystem;
+        const fs::path helper = BRISQO_TEST_ROOT_HELPER;
+        const std::string bundle = outside + "-helper/Test.app/Contents";
+        fs::create_directories(bundle + "/Helpers");
+        fs::create_directories(bundle + "/Resources");
+        fs::copy_file(helper, bundle + "/Helpers/brisqo-root-helper");
+        fs::copy(helper.parent_path() / "shims", bundle + "/Helpers/shims",
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        fs::copy_file(root.phys(std::string(kProgramBundlePath) + "/Contents/Resources/auth.cer"),
+                      bundle + "/Resources/auth.cer");
+        BashSudoLauncher::setHelperProgram(bundle + "/Helpers/brisqo-root-helper");
         // The shell tasks watch their processes on the clock: a real one here.
         platform::setClock(nullptr);
         RemoverDisplayInfo::setRemoveRunFactoryForTesting(nullptr);  // the real multi-step remover
@@ -369,6 +385,8 @@ protected:
     void TearDown() override {
         setHelperMessageSinkForTesting(nullptr);
         routes.reset();
+        std::error_code helperEc;
+        std::filesystem::remove_all(outside + "-helper", helperEc);
         RunModelFixture::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(outside, ec);

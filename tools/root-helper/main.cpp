@@ -1,68 +1,101 @@
-// brisqo-root-helper: runs the program's root scripts, one request at a time.
+// brisqo-root-helper: carries out the typed operations of one removal run as root.
 //
-// Started once per run through the launcher command (pkexec), with its
+// Started through the launcher command (pkexec) for one run, with its
 // standard input and output one end of a socket pair whose other end only
-// the program holds, and the program's pid as `--parent PID`. Requests are
-// structured (see RootHelperProtocol.h): the script's bytes, its argument
-// array and the bytes of its argument files. The helper copies them into a
-// 0700 folder of its own and runs `/bin/bash <copy> <arguments...>` with a
-// fixed environment; it never runs shell text it was sent as a command line,
-// and never runs or reads a file the user can write. It ends on end of
-// input, or when its parent dies, after the request in progress.
+// the program holds, and the program's pid as `--parent PID`. The first
+// message names the tree (the virtual root); every later one is a request
+// of a closed set (see RootHelperProtocol.h): the native file operations on
+// paths of the tree (move to the user's Trash, remove, clear flags, make a
+// volume's Trash), loading or removing a launchd job of the system domain,
+// ending processes known by pid and start time, and running a knowledge-base
+// script named by its place in the knowledge base, which the helper reads
+// and checks itself. Each request's arguments are checked before anything
+// is done; nothing the request carries is ever run as a program or as
+// shell text.
 //
-// The file work of the root scripts (moving to a user's Trash, removing,
-// clearing flags) is done natively, by descriptor: the scripts call this
-// program again, through a descriptor of it that they inherit, as
-// `--file-operation OPERATION ...` (removal/RootFileOperations.h). Every
-// request and every file operation is logged in the reply, one line each,
-// and the program writes the lines to the user's log.
+// The user it works for is the real user of the program that started it
+// (its parent), never a value of a request. It ends on end of input, or
+// when its parent dies, after the request in progress. Every item acted on
+// is logged in the reply, one line each, and the program writes the lines to
+// the user's log.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "foundation/TrustedSettings.h"
+#include "knowledge/DataChangeCommon.h"
+#include "knowledge/DataDecompressor.h"
+#include "knowledge/KBXMLDocument.h"
+#include "knowledge/KnowledgeBaseSignature.h"
+#include "knowledge/KnowledgeBaseUpdater.h"
+#include "knowledge/KnowledgeRecordRemovalScripts.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileFlags.h"
 #include "platform/LaunchdJobs.h"
+#include "platform/PropertyList.h"
+#include "platform/Root.h"
 #include "removal/RootConfinement.h"
 #include "removal/RootFileOperations.h"
 #include "removal/RootHelperProtocol.h"
 
 namespace {
 
+using Protocol = RootHelperProtocol;
+
 volatile sig_atomic_t g_stop = 0;
-// This program, open for the scripts to call its file operations.
-int g_selfProgram = -1;
 void onStop(int) { g_stop = 1; }
 
 constexpr const char* kSystemPath = "/usr/sbin:/usr/bin:/sbin:/bin";
 
-bool writeNewFile(const std::string& path, const std::string& bytes) {
+bool writeNewFile(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left) {
-        ssize_t n = ::write(fd, p, left);
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ::close(fd);
             return false;
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        bytes.remove_prefix(static_cast<size_t>(n));
     }
     return ::close(fd) == 0;
+}
+
+// The whole of an open regular file, up to `limit` bytes; closes it.
+std::optional<std::string> readWhole(int fd, uint64_t limit) {
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit) {
+        std::string data;
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) data.append(buffer, static_cast<size_t>(n));
+        if (n == 0 && data.size() <= limit) bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 // Whether an item may be trusted by root: owned by root, written by no one else.
@@ -72,19 +105,25 @@ bool ownedByRootOnly(const std::string& path, bool followLink) {
     return st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string selfFolder() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
 // The shims lie beside the helper. As root they are used only when the
 // folder and every file in it are root's alone; otherwise the commands that
 // need them are simply not found.
 std::string shimsFolder() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const std::string folder = (self.parent_path() / "shims").string();
+    const std::string self = selfFolder();
+    if (self.empty()) return {};
+    const std::string folder = self + "/shims";
     if (::geteuid() != 0) return folder;
     if (!ownedByRootOnly(folder, false)) {
         std::fprintf(stderr, "brisqo-root-helper: the command shims are not root's alone; not used\n");
         return {};
     }
+    std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         // A link's own mode means nothing: its owner and its target count.
         struct stat link {};
@@ -97,22 +136,55 @@ std::string shimsFolder() {
     return ec ? std::string() : folder;
 }
 
+// The bundle the helper belongs to (<X>.app for <X>.app/Contents/Helpers/),
+// or nothing.
+std::optional<std::string> ownBundle() {
+    const std::filesystem::path helpers = selfFolder();
+    if (helpers.filename() != "Helpers" || helpers.parent_path().filename() != "Contents") return std::nullopt;
+    return helpers.parent_path().parent_path().string();
+}
+
+// The real uid and gid of a process, from its status.
+bool realIds(pid_t pid, uid_t& uid, gid_t& gid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool haveUid = false, haveGid = false;
+    while (std::getline(status, line)) {
+        unsigned long value = 0;
+        if (std::sscanf(line.c_str(), "Uid: %lu", &value) == 1) {
+            uid = static_cast<uid_t>(value);
+            haveUid = true;
+        } else if (std::sscanf(line.c_str(), "Gid: %lu", &value) == 1) {
+            gid = static_cast<gid_t>(value);
+            haveGid = true;
+        }
+    }
+    return haveUid && haveGid;
+}
+
+struct Context {
+    std::string root;  // host path; "" for the machine's own root
+    uid_t uid = 0;
+    gid_t gid = 0;
+    pid_t parent = 0;
+    std::string workFolder;
+    std::string shims;
+    std::vector<std::string> environment;
+    std::optional<RootFileOperations> files;
+};
+
 // Runs the command and waits for it, even when told to stop: the request in
 // progress always finishes. Its exit status, 128 plus the signal, or -1 when
 // it could not start.
-int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::string>& environment,
-                 const std::string& folder, int logFd = -1) {
+int spawnAndWait(std::vector<std::string> arguments, const Context& context, const std::string& folder) {
     platform::ChildSpawn spawn;
-    spawn.arguments = std::move(argvStrings);
-    spawn.environment = environment;
+    spawn.arguments = std::move(arguments);
+    spawn.environment = context.environment;
     spawn.workingDirectory = folder;
-    // Nothing of the helper's channel reaches the script: its input and
-    // output are empty, and it gets only this program and the log.
+    // Nothing of the helper's channel reaches the child: its input and
+    // output are empty.
     spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
                          platform::ChildDescriptor::nullDevice(STDOUT_FILENO, O_WRONLY)};
-    if (g_selfProgram >= 0)
-        spawn.descriptors.push_back(platform::ChildDescriptor::copy(g_selfProgram, RootHelperProtocol::kProgramDescriptor));
-    if (logFd >= 0) spawn.descriptors.push_back(platform::ChildDescriptor::copy(logFd, RootHelperProtocol::kLogDescriptor));
     const platform::Result<pid_t> started = platform::spawnChild(spawn);
     if (!started) return -1;
     int status = 0;
@@ -121,111 +193,333 @@ int spawnAndWait(std::vector<std::string> argvStrings, const std::vector<std::st
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-// The request's arguments for its log line: on one line, cut after a few
-// hundred bytes.
-std::string describeArguments(const std::vector<std::string>& arguments) {
-    std::string text = "[";
-    for (size_t i = 0; i < arguments.size() && text.size() < 400; ++i) {
-        if (i) text += ' ';
-        text += arguments[i];
-    }
-    if (text.size() > 400) text.resize(400);
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text + (text.size() >= 400 ? "...]" : "]") + " (" + std::to_string(arguments.size()) + " arguments)";
-}
-
-RootHelperProtocol::Reply runRequest(const RootHelperProtocol::Run& run, const std::string& workFolder,
-                                     const std::string& root, const std::vector<std::string>& environment) {
-    RootHelperProtocol::Reply reply;
-    reply.id = run.id;
-    const std::string folder = workFolder + "/" + std::to_string(run.id);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    if (::mkdir(folder.c_str(), 0700) != 0) {
-        reply.message = "cannot make the request folder";
-        return reply;
-    }
-    std::vector<std::string> arguments = run.arguments;
-    bool written = writeNewFile(folder + "/script.sh", run.script);
-    for (size_t i = 0; written && i < run.files.size(); ++i) {
-        const std::string copy = folder + "/arguments-" + std::to_string(i);
-        written = writeNewFile(copy, run.files[i].bytes);
-        arguments[run.files[i].index] = copy;
-    }
-    if (!written) {
-        std::filesystem::remove_all(folder, ec);
-        reply.message = "cannot copy the request";
-        return reply;
-    }
-    std::vector<std::string> command{"/bin/bash", "--", folder + "/script.sh"};
-    if (run.confineToRoot) {
-        // Only the root tree stays writable; where that cannot be had (or
-        // there is no root) nothing runs.
-        const std::string confinement = folder + "/confine.sh";
-        std::vector<std::string> probe = confinementCommand(::geteuid() == 0);
-        for (const auto& a : {std::string("/bin/bash"), confinement, root, folder + "/probe.sh"}) probe.push_back(a);
-        if (root.empty() || !writeNewFile(confinement, std::string(rootConfinementScript())) ||
-            !writeNewFile(folder + "/probe.sh", "exit 0\n") || spawnAndWait(probe, environment, folder) != 0) {
-            std::filesystem::remove_all(folder, ec);
-            reply.message = "no private mount namespace for the root";
-            reply.log = "script " + std::to_string(run.id) + ": not run, " + reply.message + "\n";
-            return reply;
-        }
-        command = confinementCommand(::geteuid() == 0);
-        for (const auto& a : {std::string("/bin/bash"), confinement, root, folder + "/script.sh"}) command.push_back(a);
-    }
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    // The file operations the script asks for add their lines here.
-    const std::string logPath = folder + "/log";
-    const int logFd = ::open(logPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const int status = spawnAndWait(command, environment, folder, logFd);
-    if (logFd >= 0) {
-        char buffer[65536];
-        ssize_t n = 0;
-        off_t offset = 0;
-        while (reply.log.size() < RootHelperProtocol::kMaxLog &&
-               (n = ::pread(logFd, buffer, sizeof buffer, offset)) > 0) {
-            reply.log.append(buffer, static_cast<size_t>(n));
-            offset += n;
-        }
-        ::close(logFd);
-        if (reply.log.size() > RootHelperProtocol::kMaxLog - 256) reply.log.resize(RootHelperProtocol::kMaxLog - 256);
-    }
-    if (status >= 0) {
-        reply.performed = true;
-        reply.status = status;
-    } else {
-        reply.message = "cannot start bash";
-    }
-    reply.log += "script " + std::to_string(run.id) + (run.confineToRoot ? " (confined)" : "") + " " +
-                 describeArguments(run.arguments) + ": " +
-                 (status >= 0 ? "exit status " + std::to_string(status) : reply.message) + "\n";
-    std::filesystem::remove_all(folder, ec);
+Protocol::Reply refused(Protocol::Reply reply, std::string why) {
+    reply.performed = false;
+    reply.message = why.starts_with("refused") ? std::move(why) : "refused, " + std::move(why);
     return reply;
 }
 
-// The scripts' file operations: runs with the rights and the fixed
-// environment of the script that called it.
-int fileOperationMain(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 2, argv + argc);
-    const char* root = std::getenv("BRISQO_ROOT");
-    const bool logging = ::fcntl(RootHelperProtocol::kLogDescriptor, F_GETFD) >= 0;
-    return RootFileOperations::perform(arguments, root ? root : "", [logging](const std::string& line) {
-        std::string text = line;
-        for (char& c : text)
+// --- file operations ---
+
+Protocol::Reply fileOperation(const Protocol::Request& request, const Context& context) {
+    Protocol::Reply reply;
+    reply.id = request.id;
+    const std::string name(Protocol::operationName(request.operation));
+    if (request.paths.empty()) return refused(reply, "no path");
+    if (request.operation == Protocol::Operation::ClearFlags &&
+        (request.flags == 0 || (request.flags & ~platform::kImmutableFlags) != 0))
+        return refused(reply, "not immutable flags");
+    bool all = true;
+    for (const std::string& path : request.paths) {
+        RootFileOperations::Outcome outcome;
+        switch (request.operation) {
+        case Protocol::Operation::MoveToTrash: outcome = context.files->moveToTrash(path, request.trashFolder); break;
+        case Protocol::Operation::Remove: outcome = context.files->remove(path); break;
+        default: outcome = context.files->clearFlags(path, request.flags); break;
+        }
+        all = all && outcome.done;
+        std::string line = name + (request.operation == Protocol::Operation::ClearFlags
+                                       ? std::string(request.flags & platform::kSystemImmutableFlag ? " schg" : "") +
+                                             (request.flags & platform::kUserImmutableFlag ? " uchg" : "")
+                                       : std::string()) +
+                           " " + path + ": " + outcome.detail;
+        for (char& c : line)
             if (c == '\n') c = ' ';
-        text += '\n';
-        if (!logging || ::write(RootHelperProtocol::kLogDescriptor, text.data(), text.size()) < 0)
-            std::fputs(text.c_str(), stderr);
-    });
+        if (reply.log.size() < Protocol::kMaxLog - 4096) reply.log += line + "\n";
+    }
+    reply.performed = true;
+    reply.status = all ? 0 : 1;
+    return reply;
+}
+
+// --- launchd jobs ---
+
+bool isAcceptableLabel(std::string_view label) {
+    if (label.empty() || label.size() > 1024 || label.front() == '-') return false;
+    for (char c : label)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
+Protocol::Reply jobOperation(const Protocol::Request& request, const Context& context) {
+    Protocol::Reply reply;
+    reply.id = request.id;
+    // The user's own domain is the user's to change: root works only on the system's.
+    if (request.domain != Protocol::JobDomain::System) return refused(reply, "only the system domain is root's");
+    if (context.shims.empty()) return refused(reply, "no launchctl to run");
+    std::vector<std::string> command{context.shims + "/launchctl"};
+    std::string subject;
+    if (request.operation == Protocol::Operation::LoadJob) {
+        if (request.paths.size() != 1) return refused(reply, "not one job file");
+        const std::string& file = request.paths[0];
+        std::string why;
+        if (!RootFileOperations::isAcceptablePath(file, why)) return refused(reply, why);
+        const std::string folder = file.substr(0, file.rfind('/'));
+        if (folder != "/Library/LaunchAgents" && folder != "/Library/LaunchDaemons")
+            return refused(reply, "not a job file of the system's job folders: " + file);
+        // What launchctl reads is what was checked: the file and every
+        // folder on its way are root's alone.
+        if (!context.files->isRootsAlone(file, why)) return refused(reply, why + ": " + file);
+        command.insert(command.end(), {"load", "-wF", context.files->hostPath(file)});
+        subject = file;
+    } else {
+        if (!isAcceptableLabel(request.name)) return refused(reply, "not a job label");
+        command.insert(command.end(), {"remove", request.name});
+        subject = request.name;
+    }
+    const int status = spawnAndWait(command, context, context.workFolder);
+    if (status < 0) {
+        reply.message = "cannot start launchctl";
+        return reply;
+    }
+    reply.performed = true;
+    reply.status = status;
+    reply.log = std::string(Protocol::operationName(request.operation)) + " system " + subject + ": exit status " +
+                std::to_string(status) + "\n";
+    return reply;
+}
+
+// --- processes ---
+
+std::optional<uint64_t> startTimeOf(pid_t pid, bool& zombie) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return std::nullopt;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    uint64_t value = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 3) zombie = field == "Z";
+        if (i == 22) {
+            value = std::strtoull(field.c_str(), nullptr, 10);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isInsideRoot(const std::string& path, const std::string& root) {
+    return root.empty() || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+// A process still the one named: its start time matches and it is not a
+// zombie. Checked after its pidfd was opened, so the pidfd is that process.
+bool stillTheOne(const Protocol::Process& process) {
+    bool zombie = false;
+    auto start = startTimeOf(process.pid, zombie);
+    return start && *start == process.startTime && !zombie;
+}
+
+Protocol::Reply endProcesses(const Protocol::Request& request, const Context& context) {
+    Protocol::Reply reply;
+    reply.id = request.id;
+    if (request.processes.empty()) return refused(reply, "no process");
+    struct Target {
+        Protocol::Process process;
+        int pidfd = -1;
+    };
+    std::vector<Target> targets;
+    bool refusedAny = false;
+    for (const auto& process : request.processes) {
+        std::string why;
+        int pidfd = -1;
+        if (process.pid <= 1 || process.pid == ::getpid() || process.pid == context.parent) {
+            why = "refused, not a process root may end for the run";
+        } else if ((pidfd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0))) < 0) {
+            why = "already gone";
+        } else if (!stillTheOne(process)) {
+            why = "already gone (the pid names another process now)";
+        } else {
+            // Only the run's applications: a program inside the tree.
+            std::error_code ec;
+            const std::string executable =
+                std::filesystem::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", ec).string();
+            if (ec || !isInsideRoot(executable, context.root) || !stillTheOne(process))
+                why = "refused, its program is not inside the tree";
+        }
+        if (!why.empty()) {
+            if (pidfd >= 0) ::close(pidfd);
+            refusedAny = refusedAny || why.starts_with("refused");
+            reply.log += "end-process " + std::to_string(process.pid) + ": " + why + "\n";
+            continue;
+        }
+        targets.push_back({process, pidfd});
+    }
+    auto signalAll = [&](int signal) {
+        bool any = false;
+        for (auto& t : targets) {
+            if (t.pidfd < 0 || !stillTheOne(t.process)) continue;
+            any = true;
+            if (signal) ::syscall(SYS_pidfd_send_signal, t.pidfd, signal, nullptr, 0);
+        }
+        return any;
+    };
+    if (signalAll(SIGTERM)) {
+        for (int i = 0; i < 20 && signalAll(0); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        signalAll(SIGKILL);
+    }
+    for (auto& t : targets) {
+        reply.log += "end-process " + std::to_string(t.process.pid) + ": ended\n";
+        ::close(t.pidfd);
+    }
+    reply.performed = true;
+    reply.status = refusedAny ? 1 : 0;
+    return reply;
+}
+
+// --- knowledge-base scripts ---
+
+// The publisher's key as the helper's own bundle names it, else the built-in one.
+std::optional<std::string> publisherKey() {
+    std::string text(KnowledgeBaseSignature::kDefaultPublicKey);
+    if (auto bundle = ownBundle()) {
+        const std::string path = *bundle + "/Contents/Resources/" + std::string(kTrustedSettingsResourceName) + ".plist";
+        if (auto settings = platform::readPropertyListDictionary(path))
+            if (auto key = platform::plistString(*settings, KnowledgeBaseSignature::kPublicKeySettingKey)) text = *key;
+    }
+    auto key = KnowledgeBaseSignature::decodeBase64(text);
+    if (!key || key->size() != KnowledgeBaseSignature::kPublicKeySize) return std::nullopt;
+    return key;
+}
+
+// The script's text from the knowledge base the place names, read and
+// checked here; or why not.
+std::optional<std::string> knowledgeBaseScript(const Protocol::ScriptPlace& place, const Context& context,
+                                               std::string& why) {
+    constexpr uint64_t kLimit = KnowledgeBaseUpdater::kMaximumKnowledgeBaseSize;
+    std::optional<std::string> stored;
+    if (place.downloaded) {
+        // The user's data folder: trusted only through the publisher's signature.
+        const size_t slash = place.file.rfind('/');
+        if (slash == std::string::npos || place.file.substr(slash + 1) != "auth.cer") {
+            why = "not a stored knowledge base: " + place.file;
+            return std::nullopt;
+        }
+        stored = readWhole(context.files->openForReading(place.file, why), kLimit);
+        auto signature = readWhole(context.files->openForReading(place.file + ".sig", why), 1024);
+        auto key = publisherKey();
+        if (!stored || !signature || !key || !KnowledgeBaseSignature::verifyData(*stored, *signature, *key)) {
+            why = "the downloaded knowledge base cannot be read or its signature does not match";
+            return std::nullopt;
+        }
+    } else {
+        // The embedded one is part of the helper's own installation, trusted
+        // as root only when root alone may change it.
+        auto bundle = ownBundle();
+        const std::string resources = bundle ? *bundle + "/Contents/Resources" : std::string();
+        const std::string file = resources + "/auth.cer";
+        if (!bundle || (::geteuid() == 0 && (!ownedByRootOnly(resources, false) || !ownedByRootOnly(file, false)))) {
+            why = "the embedded knowledge base is not the helper's own, root's alone";
+            return std::nullopt;
+        }
+        stored = readWhole(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK), kLimit);
+        if (!stored) {
+            why = "the embedded knowledge base cannot be read";
+            return std::nullopt;
+        }
+    }
+    auto plain = DataDecompressor::decompressData(*stored);
+    std::unique_ptr<KBXMLDocument> document;
+    if (plain) {
+        document = KBXMLDocument::initWithData(*plain);
+        DataChangeCommon::wipe(*plain);
+    }
+    if (!document) {
+        why = "the knowledge base cannot be read";
+        return std::nullopt;
+    }
+    auto scripts = KnowledgeRecordRemovalScripts::fromDocument(*document, place.domain, place.preremoval);
+    if (!scripts || place.index >= scripts->scripts().size()) {
+        why = "no such script in the knowledge base";
+        return std::nullopt;
+    }
+    const CustomRemovalScript& script = scripts->scripts()[place.index];
+    if (!script.usesPrivileges()) {
+        why = "the knowledge base does not give that script administrator rights";
+        return std::nullopt;
+    }
+    return script.content();
+}
+
+Protocol::Reply runKnowledgeBaseScript(const Protocol::Request& request, const Context& context) {
+    Protocol::Reply reply;
+    reply.id = request.id;
+    const std::string where = request.script.domain + (request.script.preremoval ? " preremoval " : " postremoval ") +
+                              std::to_string(request.script.index) +
+                              (request.script.downloaded ? " (downloaded)" : " (embedded)");
+    std::string why;
+    const std::optional<std::string> text = knowledgeBaseScript(request.script, context, why);
+    if (!text) {
+        reply = refused(reply, why);
+        reply.log = "knowledge-base script " + where + ": " + reply.message + "\n";
+        return reply;
+    }
+    const std::string folder = context.workFolder + "/" + std::to_string(request.id);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (::mkdir(folder.c_str(), 0700) != 0 || !writeNewFile(folder + "/script.sh", *text + "\n")) {
+        std::filesystem::remove_all(folder, ec);
+        reply.message = "cannot copy the script";
+        return reply;
+    }
+    std::vector<std::string> command{"/bin/bash", "--", folder + "/script.sh"};
+    if (!context.root.empty()) {
+        // Only the tree stays within reach; where that cannot be had nothing runs.
+        const std::string confinement = folder + "/confine.sh";
+        if (!writeNewFile(confinement, rootConfinementScript())) {
+            std::filesystem::remove_all(folder, ec);
+            reply.message = "cannot copy the confinement";
+            return reply;
+        }
+        command = confinementCommand(::geteuid() == 0);
+        for (const auto& a : {std::string("/bin/bash"), confinement, context.root, folder + "/script.sh"})
+            command.push_back(a);
+    }
+    const int status = spawnAndWait(command, context, folder);
+    std::filesystem::remove_all(folder, ec);
+    if (status == kConfinementFailedStatus && !context.root.empty()) {
+        reply.message = "no private mount namespace for the root";
+    } else if (status < 0) {
+        reply.message = "cannot start bash";
+    } else {
+        reply.performed = true;
+        reply.status = status;
+    }
+    reply.log = "knowledge-base script " + where + (context.root.empty() ? "" : " (confined)") + ": " +
+                (reply.performed ? "exit status " + std::to_string(status) : reply.message) + "\n";
+    return reply;
+}
+
+Protocol::Reply perform(const Protocol::Request& request, Context& context) {
+    switch (request.operation) {
+    case Protocol::Operation::MoveToTrash:
+    case Protocol::Operation::Remove:
+    case Protocol::Operation::ClearFlags: return fileOperation(request, context);
+    case Protocol::Operation::MakeVolumeTrash: {
+        Protocol::Reply reply;
+        reply.id = request.id;
+        const RootFileOperations::Outcome outcome = context.files->makeVolumeTrash(request.name);
+        reply.performed = true;
+        reply.status = outcome.done ? 0 : 1;
+        reply.log = "make-volume-trash " + request.name + ": " + outcome.detail + "\n";
+        return reply;
+    }
+    case Protocol::Operation::LoadJob:
+    case Protocol::Operation::UnloadJob: return jobOperation(request, context);
+    case Protocol::Operation::EndProcesses: return endProcesses(request, context);
+    case Protocol::Operation::RunKnowledgeBaseScript: return runKnowledgeBaseScript(request, context);
+    }
+    Protocol::Reply reply;
+    reply.id = request.id;
+    reply.message = "malformed request";
+    return reply;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], RootHelperProtocol::kFileOperationOption) == 0)
-        return fileOperationMain(argc, argv);
     pid_t parent = -1;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--parent") == 0) parent = static_cast<pid_t>(std::atol(argv[i + 1]));
@@ -238,49 +532,60 @@ int main(int argc, char** argv) {
     ::sigaction(SIGHUP, &stop, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Nothing of root's reaches another process of the user through this one.
+    ::prctl(PR_SET_DUMPABLE, 0);
     if (parent <= 0 || ::getppid() != parent) return 3;
     ::umask(077);
 
-    std::string message;
-    if (RootHelperProtocol::readMessage(0, message) != RootHelperProtocol::ReadStatus::Message) return 2;
-    std::optional<RootHelperProtocol::Hello> hello = RootHelperProtocol::decodeHello(message);
-    if (!hello) return 2;
+    Context context;
+    context.parent = parent;
+    // The user the run is for: the real ids of the program that started us.
+    if (!realIds(parent, context.uid, context.gid)) return 3;
 
-    std::vector<std::string> environment;
-    const std::string shims = shimsFolder();
-    environment.push_back("PATH=" + (shims.empty() ? std::string(kSystemPath) : shims + ":" + kSystemPath));
-    environment.push_back("BRISQO_ROOT=" + hello->root);
-    if (!hello->shimLog.empty()) environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
-    environment.push_back("LC_ALL=C");
+    std::string message;
+    if (Protocol::readMessage(0, message) != Protocol::ReadStatus::Message) return 2;
+    std::optional<Protocol::Hello> hello = Protocol::decodeHello(message);
+    if (!hello || (!hello->root.empty() && hello->root.front() != '/')) return 2;
+    context.root = hello->root == "/" ? std::string() : hello->root;
+    while (context.root.size() > 1 && context.root.back() == '/') context.root.pop_back();
+    // The platform layer (the simulated flags) works on the same tree.
+    if (context.root.empty()) ::unsetenv("BRISQO_ROOT");
+    else ::setenv("BRISQO_ROOT", context.root.c_str(), 1);
+    if (auto bundle = ownBundle()) platform::setMainBundleFolder(*bundle);
+    std::optional<RootFileOperations> files = RootFileOperations::open(context.root, context.uid, context.gid);
+    if (!files) return 4;
+    context.files.emplace(std::move(*files));
+
+    context.shims = shimsFolder();
+    context.environment.push_back("PATH=" + (context.shims.empty() ? std::string(kSystemPath) : context.shims + ":" + kSystemPath));
+    context.environment.push_back("BRISQO_ROOT=" + context.root);
+    if (!hello->shimLog.empty()) context.environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+    context.environment.push_back("LC_ALL=C");
     // Tells the command stand-ins that they act with administrator rights.
-    environment.push_back(std::string(platform::kPrivilegedEnvironmentMark) + "=1");
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) environment.push_back(std::string("HOME=") + pw->pw_dir);
-    // Kept away from the low numbers the scripts' descriptors take.
-    if (int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC); self >= 0) {
-        g_selfProgram = ::fcntl(self, F_DUPFD_CLOEXEC, 20);
-        ::close(self);
-    }
-    environment.push_back(std::string(RootHelperProtocol::kFileOperationsVariable) + "=/proc/self/fd/" +
-                          std::to_string(RootHelperProtocol::kProgramDescriptor));
+    context.environment.push_back(std::string(platform::kPrivilegedEnvironmentMark) + "=1");
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) context.environment.push_back(std::string("HOME=") + pw->pw_dir);
 
     char workTemplate[] = "/tmp/brisqo-root-helper-XXXXXX";
     if (!::mkdtemp(workTemplate)) return 4;
-    const std::string workFolder = workTemplate;
+    context.workFolder = workTemplate;
 
     while (!g_stop) {
-        const RootHelperProtocol::ReadStatus status = RootHelperProtocol::readMessage(0, message, &g_stop);
-        if (status == RootHelperProtocol::ReadStatus::End || status == RootHelperProtocol::ReadStatus::Failed) break;
-        RootHelperProtocol::Reply reply;
-        std::optional<RootHelperProtocol::Run> run;
-        if (status == RootHelperProtocol::ReadStatus::Message) run = RootHelperProtocol::decodeRun(message);
-        if (run) {
-            reply = runRequest(*run, workFolder, hello->root, environment);
+        const Protocol::ReadStatus status = Protocol::readMessage(0, message, &g_stop);
+        if (status == Protocol::ReadStatus::End || status == Protocol::ReadStatus::Failed) break;
+        Protocol::Reply reply;
+        std::optional<Protocol::Request> request;
+        if (status == Protocol::ReadStatus::Message) request = Protocol::decodeRequest(message);
+        if (request) {
+            reply = perform(*request, context);
+            if (!reply.performed && reply.log.empty())
+                reply.log = std::string(Protocol::operationName(request->operation)) + ": " + reply.message + "\n";
         } else {
             reply.message = "malformed request";
+            reply.log = "a malformed request: nothing done\n";
         }
-        if (!RootHelperProtocol::writeMessage(1, RootHelperProtocol::encode(reply))) break;
+        if (!Protocol::writeMessage(1, Protocol::encode(reply))) break;
     }
     std::error_code ec;
-    std::filesystem::remove_all(workFolder, ec);
+    std::filesystem::remove_all(context.workFolder, ec);
     return 0;
 }
