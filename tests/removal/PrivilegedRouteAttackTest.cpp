@@ -273,7 +273,7 @@ TEST_F(PrivilegedRouteAttack, ATrashSwappedForALinkNeverReceivesAnItemElsewhere)
     EXPECT_TRUE(fs::is_empty(outside + "/rootonly"));
     EXPECT_TRUE(rootOwnedEntries(home).empty());
     // Some moves went through: the attack was not simply refused every time.
-    EXPECT_TRUE(logged("moved to " + trash)) << "no item reached the Trash";
+    EXPECT_TRUE(logged("moved to " + root.home() + "/.Trash/")) << "no item reached the Trash";
 }
 
 // Root never makes the user's Trash: with the Trash missing, or a link the
