@@ -28,6 +28,7 @@ struct StartedTask {
     BashScriptText script;
     bool asRoot = false;
     std::optional<double> timeout;
+    std::vector<RootStep> rootSteps;
 };
 
 class CustomBashScriptTest : public ::testing::Test {
@@ -36,7 +37,7 @@ protected:
         MacOSVersion::resetForTesting();
         CustomBashScript::setTaskStarterForTesting([this](const BashTaskFactory& factory) {
             tasks.push_back({factory.bashScript->buildScript(), factory.bashScript->requireAdminPrivileges(),
-                             factory.timeout});
+                             factory.timeout, factory.bashScript->buildRootSteps()});
             platform::mainQueue().async([completion = factory.completion, outcome = outcome] { completion(outcome); });
         });
         UserDefaultsSettings::GetInstance().setShowOpenPrefPaneInSystemPreferencesGrantAccessWarningAlert(true);
@@ -74,7 +75,8 @@ TEST_F(CustomBashScriptTest, OutcomesCountOnlyForAPerformedTaskThatExitedWithZer
     const std::vector<std::pair<const char*, Op>> operations = {
         {"dock", [](auto c) { CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath("/tmp/x.plist", c); }},
         {"login items", [](auto c) { CustomBashScript::changeLoginItemsByCodeWithCompetion({"launchctl", "x"}, c); }},
-        {"launch agent", [](auto c) { CustomBashScript::changeLaunchAgentByCodeWithCompetion({"launchctl", "y"}, c); }},
+        {"launch agent",
+         [](auto c) { CustomBashScript::changeLaunchAgentByCodeWithCompetion({"launchctl", "remove", "com.example.y"}, c); }},
     };
     const std::pair<BashTaskExecutionResult, bool> outcomes[] = {
         {{true, false, std::nullopt, 0}, true},
@@ -96,6 +98,22 @@ TEST_F(CustomBashScriptTest, OutcomesCountOnlyForAPerformedTaskThatExitedWithZer
     EXPECT_EQ(tasks[4].script, (BashScriptText{"\"$@\"\n", {"launchctl", "x"}}));
     EXPECT_FALSE(tasks[4].asRoot);
     EXPECT_TRUE(tasks[8].asRoot);
+    // Root gets the launchd command as a typed request, not as a command line.
+    ASSERT_EQ(tasks[8].rootSteps.size(), 1u);
+    ASSERT_TRUE(tasks[8].rootSteps[0].request);
+    EXPECT_EQ(tasks[8].rootSteps[0].request->operation, RootHelperProtocol::Operation::UnloadJob);
+    EXPECT_EQ(tasks[8].rootSteps[0].request->name, "com.example.y");
+    EXPECT_EQ(tasks[8].rootSteps[0].request->domain, RootHelperProtocol::JobDomain::System);
+
+    // Root runs no other command: it fails without a task.
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"launchctl", "y"}, std::vector<std::string>{"rm", "-rf", "/"},
+          std::vector<std::string>{"launchctl", "load", "-w", "/x.plist"}}) {
+        std::optional<bool> refused;
+        CustomBashScript::changeLaunchAgentByCodeWithCompetion(command, [&](bool ok) { refused = ok; });
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return refused.has_value(); }, 30));
+        EXPECT_FALSE(*refused) << command[1];
+    }
 
     // Nothing to run never succeeds.
     std::optional<bool> answer;
