@@ -1,18 +1,22 @@
 #include "platform/DesktopWindowServer.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <optional>
-#include <sstream>
-#include <string>
 
 #include "platform/ProcessTable.h"
+#include "platform/Root.h"
 
 namespace platform {
 
@@ -25,14 +29,75 @@ constexpr std::array<std::string_view, 10> kPolkitAgents = {
     "mate-polkit", "lxpolkit", "lxqt-policykit-agent", "xfce-polkit", "polkit-efl-authentication-agent-1",
     "cinnamon-polkit", "polkit-agent-helper"};
 
-// The last component of the process's program as it was started.
-std::optional<std::string> programName(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string first;
-    if (!in || !std::getline(in, first, '\0') || first.empty()) return std::nullopt;
-    const size_t slash = first.rfind('/');
-    return slash == std::string::npos ? first : first.substr(slash + 1);
+std::mutex& foldersMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
+
+std::vector<std::string>& testFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+std::vector<std::string> systemProgramFolders() {
+    std::lock_guard lock(foldersMutex());
+    if (!testFolders().empty()) return testFolders();
+    return {"/usr/bin", "/usr/lib", "/usr/lib64", "/usr/libexec"};
+}
+
+bool writableByOthers(const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// Whether nobody but root can change what the absolute, normal path names:
+// every folder on the way belongs to root, and one that others may write
+// keeps them from renaming what it holds (sticky) and holds a child of root.
+bool onlyRootCanChange(const std::string& path) {
+    struct stat info {};
+    if (::lstat("/", &info) != 0 || info.st_uid != 0) return false;
+    bool folderOpenToOthers = writableByOthers(info);
+    bool folderSticky = (info.st_mode & S_ISVTX) != 0;
+    size_t from = 1;
+    while (from <= path.size()) {
+        const size_t slash = path.find('/', from);
+        const std::string step = path.substr(0, slash);
+        if (::lstat(step.c_str(), &info) != 0 || info.st_uid != 0) return false;
+        if (folderOpenToOthers && !folderSticky) return false;
+        if (slash == std::string::npos) return S_ISREG(info.st_mode) && !writableByOthers(info);
+        if (!S_ISDIR(info.st_mode)) return false;
+        folderOpenToOthers = writableByOthers(info);
+        folderSticky = (info.st_mode & S_ISVTX) != 0;
+        from = slash + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> DesktopWindowServer::systemPolkitAgentProgram(pid_t pid) {
+    const std::string link = procFolder() + "/" + std::to_string(pid) + "/exe";
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target) return std::nullopt;
+    const std::string path(target, size_t(length));
+    if (path[0] != '/' || normalizePath(path) != path || !isPolkitAgentProgramName(lastPathComponent(path))) return std::nullopt;
+    const auto folders = systemProgramFolders();
+    if (std::none_of(folders.begin(), folders.end(),
+                     [&](const std::string& folder) { return path.rfind(folder + "/", 0) == 0; }))
+        return std::nullopt;
+    // The file named there is the one the process runs (not a file since
+    // put in place of it), and only root can have put it there.
+    struct stat running {}, installed {};
+    if (::stat(link.c_str(), &running) != 0 || ::lstat(path.c_str(), &installed) != 0) return std::nullopt;
+    if (running.st_dev != installed.st_dev || running.st_ino != installed.st_ino) return std::nullopt;
+    if (!onlyRootCanChange(path)) return std::nullopt;
+    return path;
+}
+
+void DesktopWindowServer::setSystemProgramFoldersForTesting(std::vector<std::string> folders) {
+    std::lock_guard lock(foldersMutex());
+    testFolders() = std::move(folders);
+}
+
+namespace {
 
 struct Display {
     xcb_connection_t* connection = nullptr;
@@ -110,12 +175,12 @@ std::vector<RunningApplication> DesktopWindowServer::runningApplicationsWithBund
     const auto table = processTable();
     if (!table) return agents;
     for (const auto& process : *table) {
-        const auto name = programName(process.pid);
-        if (!name || !isPolkitAgentProgramName(*name)) continue;
+        const auto program = systemPolkitAgentProgram(process.pid);
+        if (!program) continue;
         RunningApplication agent;
         agent.process = process;
         agent.bundleIdentifier = std::string(bundleIdentifier);
-        agent.localizedName = *name;
+        agent.localizedName = lastPathComponent(*program);
         agents.push_back(std::move(agent));
     }
     return agents;

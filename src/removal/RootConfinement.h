@@ -5,17 +5,26 @@
 #include <vector>
 
 // Knowledge-base scripts name macOS paths literally. Under a virtual root
-// they run inside a private mount namespace in which only the root tree is
-// writable: every other mount is made read-only there, so a path the script
-// did not prefix with "${BRISQO_ROOT}" cannot change the machine.
+// they run confined to the tree: in mount and process namespaces of their
+// own, the script's root is an empty, read-only file system that shows the
+// tree, writable, at its own place (so "${BRISQO_ROOT}/..." paths work), the
+// system's programs, libraries and settings read-only at their places, the
+// other folders on its PATH (the command shims) and its own folder read-only,
+// a few devices, and a process table of the namespace alone. A path outside
+// the tree names nothing or nothing writable, and no process there lives in
+// the machine's own root. The script runs without capabilities and cannot
+// gain any (no new privileges); run by a user, the namespaces are set up
+// under a user namespace that maps the user to root, and the script runs as
+// the user again.
 //
 // The confinement is a fixed bash program run inside `unshare`; its
 // arguments are the root folder, the script file and the script's
-// arguments. When the namespace cannot be set up it runs nothing and exits
-// with kConfinementFailedStatus.
+// arguments. When it cannot be set up it runs nothing and exits with
+// kConfinementFailedStatus.
 inline constexpr int kConfinementFailedStatus = 125;
 std::string_view rootConfinementScript();
 
-// The unshare command line for a process with these rights: a plain
-// `--mount` for root, `--user --map-current-user --mount` for a user.
+// The unshare command line for a process with these rights: new mount and
+// process namespaces for root, inside a new user namespace that maps the
+// user to root for a user.
 std::vector<std::string> confinementCommand(bool asRoot);

@@ -1,19 +1,22 @@
-// The session's password prompt: its agent process is found by program name
-// and, without a display, nothing is listed or brought forward.
+// The session's password prompt: its agent is the process that runs an
+// agent's program installed by the system, and without a display nothing is
+// shown or brought forward.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/DesktopWindowServer.h"
-#include "platform/Dispatch.h"
 
 extern char** environ;
 
@@ -27,18 +30,28 @@ TEST(DesktopWindowServer, KnowsThePolkitAgentsOfTheCommonDesktops) {
         EXPECT_FALSE(platform::DesktopWindowServer::isPolkitAgentProgramName(other)) << other;
 }
 
-// A stand-in agent: "sleep" started under an agent's name; ended however the
-// test ends.
+// A stand-in agent: a copy of "sleep" under an agent's name in a folder of
+// the test, started and ended however the test ends. Its file and folders
+// belong to root or to another user, writable by others or not, as the case
+// says.
 struct StandInAgent {
     pid_t pid = -1;
-    std::filesystem::path folder;
-    StandInAgent() {
-        folder = std::filesystem::temp_directory_path() / ("brisqo-agent-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        const auto program = folder / "polkit-gnome-authentication-agent-1";
-        std::filesystem::create_symlink("/bin/sleep", program);
+    std::filesystem::path folder;  // holds usr/lib/polkit/<agent>
+    std::filesystem::path program;
+    explicit StandInAgent(const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+        std::string name = (std::filesystem::temp_directory_path() / "brisqo-agent-XXXXXX").string();
+        if (!::mkdtemp(name.data())) return;
+        folder = name;
+        program = folder / "usr/lib/polkit/polkit-gnome-authentication-agent-1";
+        std::filesystem::create_directories(program.parent_path());
+        for (auto p = program.parent_path(); p != folder; p = p.parent_path())
+            std::filesystem::permissions(p, std::filesystem::perms(0755));
+        std::filesystem::copy_file("/bin/sleep", program);
+        std::filesystem::permissions(program, std::filesystem::perms(0755));
+        if (prepare) prepare(program);
         const std::string path = program.string();
         char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
+        // posix_spawn answers once the child runs the program.
         if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid = -1;
     }
     ~StandInAgent() {
@@ -49,23 +62,85 @@ struct StandInAgent {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
+    std::string systemFolder() const { return (folder / "usr/lib").string(); }
 };
 
-TEST(DesktopWindowServer, ThePasswordAgentIsTheRunningPolkitAgent) {
+bool listedAsThePasswordAgent(pid_t pid) {
+    platform::DesktopWindowServer server;
+    const auto agents =
+        server.runningApplicationsWithBundleIdentifier(platform::DesktopWindowServer::kPasswordAgentBundleIdentifier);
+    return std::any_of(agents.begin(), agents.end(), [&](const platform::RunningApplication& a) {
+        return a.process.pid == pid && a.bundleIdentifier == "com.apple.SecurityAgent";
+    });
+}
+
+struct SystemFoldersForTesting {
+    explicit SystemFoldersForTesting(std::vector<std::string> folders) {
+        platform::DesktopWindowServer::setSystemProgramFoldersForTesting(std::move(folders));
+    }
+    ~SystemFoldersForTesting() { platform::DesktopWindowServer::setSystemProgramFoldersForTesting({}); }
+};
+
+constexpr uid_t kOtherUser = 1000;
+
+// Anyone can start a program under an agent's name; only root can install
+// one among the system's programs. What the user could have made or
+// changed is not the agent, and nothing of it is brought forward.
+TEST(DesktopWindowServer, AProgramUnderAnAgentsNameIsTheAgentOnlyWhereOnlyRootCouldHaveInstalledIt) {
+    // Root's files in the temporary folder are root's alone where the folders
+    // above it are root's (sticky where others may write).
+    bool root = ::geteuid() == 0;
+    for (auto p = std::filesystem::temp_directory_path(); root; p = p.parent_path()) {
+        struct stat info {};
+        root = ::stat(p.c_str(), &info) == 0 && info.st_uid == 0 &&
+               ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0);
+        if (p == p.parent_path()) break;
+    }
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<void(const std::filesystem::path&)> prepare;
+        bool inSystemFolder;
+        bool isAgent;
+    };
+    const auto chownTo = [](const std::filesystem::path& path, uid_t uid) {
+        ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
+    };
+    const std::vector<Case> cases = {
+        {"a program the user owns", false, [&](const auto& p) { if (root) chownTo(p, kOtherUser); }, true, false},
+        {"a link named as the agent to a system program", false,
+         [](const auto& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_symlink("/bin/sleep", p);
+         },
+         true, false},
+        {"root's program outside the system's folders", true, {}, false, false},
+        {"root's program that others may write", true,
+         [](const auto& p) { std::filesystem::permissions(p, std::filesystem::perms(0757)); }, true, false},
+        {"root's program in a folder the user owns", true, [&](const auto& p) { chownTo(p.parent_path(), kOtherUser); },
+         true, false},
+        {"root's program in a folder others may write", true,
+         [](const auto& p) { std::filesystem::permissions(p.parent_path(), std::filesystem::perms(0777)); }, true, false},
+        {"root's program in root's folders", true, {}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue;  // only root can make root's files
+        StandInAgent agent(c.prepare);
+        ASSERT_GT(agent.pid, 0);
+        std::vector<std::string> systemFolders = {"/usr/bin", "/usr/lib"};
+        if (c.inSystemFolder) systemFolders.push_back(agent.systemFolder());
+        SystemFoldersForTesting folders(systemFolders);
+        EXPECT_EQ(listedAsThePasswordAgent(agent.pid), c.isAgent);
+        EXPECT_EQ(platform::DesktopWindowServer::systemPolkitAgentProgram(agent.pid).has_value(), c.isAgent);
+    }
+    if (!root) GTEST_SKIP() << "root's programs: only root can make them in a temporary folder of root's; the other cases passed";
+}
+
+TEST(DesktopWindowServer, WithoutADisplayNothingIsShownOrBroughtForward) {
     StandInAgent agent;
     ASSERT_GT(agent.pid, 0);
     platform::DesktopWindowServer server;
-    auto found = [&] {
-        const auto agents = server.runningApplicationsWithBundleIdentifier(
-            platform::DesktopWindowServer::kPasswordAgentBundleIdentifier);
-        return std::any_of(agents.begin(), agents.end(), [&](const platform::RunningApplication& a) {
-            return a.process.pid == agent.pid && a.bundleIdentifier == "com.apple.SecurityAgent";
-        });
-    };
-    // The child takes its name when it has started the program.
-    EXPECT_TRUE(platform::runMainQueueUntil(found, 20.0)) << "the stand-in agent was not found";
-
-    // No display here: no windows, nothing comes forward.
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
     ::unsetenv("DISPLAY");

@@ -81,7 +81,13 @@ protected:
         Run result;
         environment.push_back("BRISQO_ROOT=" + root);
         environment.push_back("BRISQO_SHIM_LOG=" + folder + "/shims.log");
-        ChildRun child = runChildProgram(program.empty() ? std::string(BRISQO_REMOVE_TOOL) : program, arguments, environment);
+        const std::string tool = program.empty() ? std::string(BRISQO_REMOVE_TOOL) : program;
+        std::vector<std::string> command = launcher;
+        command.push_back(tool);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const std::string first = command.front();
+        command.erase(command.begin());
+        ChildRun child = runChildProgram(first, command, environment);
         result.exitCode = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
         result.errors = child.errors;
         result.report = describe(child);
@@ -101,6 +107,7 @@ protected:
 
     std::string folder, root;
     std::string program;  // another copy of the tool, when set
+    std::vector<std::string> launcher;  // what starts it (another user), when set
     const std::string hostile = std::string(kHome) + "/Library/Preferences/com.example.Editor.$(touch PWNED)\nx.plist";
     const std::string shared = std::string(kHome) + "/Library/Preferences/org.sample.Player.com.example.Editor.plist";
 };
@@ -566,6 +573,78 @@ TEST_F(BrisqoRemoveToolTest, ABrokenEmbeddedKnowledgeBaseIsSaidAndNothingIsRemov
     ASSERT_TRUE(WIFEXITED(scan.status));
     EXPECT_NE(WEXITSTATUS(scan.status), 0);
     EXPECT_NE(scan.errors.find("knowledge base"), std::string::npos) << scan.errors;
+}
+
+// The knowledge base names scripts for Acme Notes, one before and one after
+// its removal, each writing into the tree and then outside it. An ordinary
+// user removes the application from his own tree: the scripts run confined
+// (under a user namespace of their own), as him, and the removal succeeds.
+TEST_F(BrisqoRemoveToolTest, AnOrdinaryUserRemovesAnApplicationWithKnowledgeBaseScriptsThatStayInTheTree) {
+    const bool runByRoot = ::geteuid() == 0;
+    const uid_t user = runByRoot ? 1000 : ::geteuid();
+    const gid_t group = runByRoot ? 1000 : ::getegid();
+    if (runByRoot)
+        launcher = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(group),
+                    "--clear-groups", "--"};
+    {
+        std::vector<std::string> probe = launcher;
+        for (const char* a : {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "--pid", "--fork",
+                              "--mount-proc", "/bin/true"})
+            probe.push_back(a);
+        ChildRun refused = runChildProgram(probe.front(), {probe.begin() + 1, probe.end()}, {});
+        if (!WIFEXITED(refused.status) || WEXITSTATUS(refused.status) != 0)
+            GTEST_SKIP() << "this machine refuses user namespaces to an ordinary user: " << describe(refused);
+    }
+    fs::permissions(folder, fs::perms(0755));
+    const std::string outside = folder + "/outside";
+    fs::create_directory(outside);
+    fs::permissions(outside, fs::perms(0777));
+
+    // A copy of the program's bundle whose embedded knowledge base has the
+    // scripts; everything else is the program's own.
+    const fs::path original = fs::path(BRISQO_REMOVE_TOOL).parent_path().parent_path();  // .../Contents
+    const fs::path copy = fs::path(folder) / "Copy.app" / "Contents";
+    fs::create_directories(copy / "MacOS");
+    for (const auto& entry : fs::directory_iterator(original)) {
+        if (entry.path().filename() == "MacOS") continue;
+        fs::copy(entry.path(), copy / entry.path().filename(),
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
+    }
+    fs::create_hard_link(original / "MacOS" / "brisqo-remove", copy / "MacOS" / "brisqo-remove");
+    std::string base = fileBytes(BRISQO_KB_SOURCE);
+    const size_t end = base.rfind("</base>");
+    ASSERT_NE(end, std::string::npos);
+    base.insert(end, "<customScripts><scripts vId=\"bi:net.acme.Notes\">"
+                     "<preremoval><script>id -u > \"$BRISQO_ROOT/acme-before\"; printf x > '" + outside +
+                     "/before'</script></preremoval>"
+                     "<postremoval><script>id -u > \"$BRISQO_ROOT/acme-after\"; printf x > '" + outside +
+                     "/after'</script></postremoval></scripts></customScripts>\n");
+    std::ofstream(folder + "/knowledge.xml") << base;
+    fs::remove(copy / "Resources" / "auth.cer");
+    ChildRun packed = runChildProgram(BRISQO_KB_PACKER,
+                                      {"--in", folder + "/knowledge.xml", "--out", (copy / "Resources/auth.cer").string()}, {});
+    ASSERT_TRUE(WIFEXITED(packed.status) && WEXITSTATUS(packed.status) == 0) << describe(packed);
+    program = (copy / "MacOS" / "brisqo-remove").string();
+
+    // The tree is the user's.
+    write("/etc/passwd", "appleseed:*:" + std::to_string(user) + ":" + std::to_string(group) +
+                             ":Johnny Appleseed:/Users/appleseed:/bin/zsh\n");
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
+    ASSERT_EQ(::lchown(root.c_str(), user, group), 0);
+
+    Run removal = run({"Acme Notes"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    EXPECT_EQ(removal.summary["failed"], 0);
+    EXPECT_EQ(removal.summary["removed"], removal.items.size());
+    EXPECT_FALSE(exists("/Applications/Acme Notes.app"));
+    for (const char* mark : {"/acme-before", "/acme-after"}) {
+        std::ifstream in(root + mark);
+        std::string uid;
+        EXPECT_TRUE(std::getline(in, uid)) << mark << " is missing: the script did not run";
+        EXPECT_EQ(uid, std::to_string(user)) << mark;
+    }
+    EXPECT_EQ(entriesOf("/../outside"), std::vector<std::string>{}) << "a script wrote outside the tree";
 }
 
 // Across devices a move copies under a hidden name and places the copy only
