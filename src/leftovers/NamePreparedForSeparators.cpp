@@ -78,9 +78,8 @@ bool isDigits(std::string_view word) {
 }  // namespace
 
 bool NamePreparedForSeparators::isEditionWord(std::string_view word) {
-    static constexpr std::array<std::string_view, 12> kEditions{"insiders", "insider", "beta",     "preview",
-                                                                "nightly",  "canary",  "dev",      "alpha",
-                                                                "rc",       "eap",     "unstable", "snapshot"};
+    static constexpr std::array<std::string_view, 7> kEditions{"insiders", "insider", "beta",  "preview",
+                                                               "nightly",  "canary",  "dev"};
     if (isDigits(word)) return true;
     // A version letter with its number: "v2", "r15".
     if (word.size() >= 2 && (word[0] == 'v' || word[0] == 'r') && isDigits(word.substr(1))) return true;

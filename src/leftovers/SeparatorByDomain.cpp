@@ -155,6 +155,10 @@ void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileIte
             if (auto owner = installedApplicationBeginningName(identifier))
                 if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
         if (owners.size() >= 2) {
+            // A skip-listed application among them keeps the file out of
+            // every list: removing it would remove that application's file.
+            if (std::any_of(owners.begin(), owners.end(), [](const auto& owner) { return !holdsVisibleApplication(*owner); }))
+                item->setIsInSkipList(true);
             const bool skipped = item->isInSkipList();
             for (const auto& owner : owners) {
                 std::shared_ptr<DepFileItem> target = item;

@@ -292,6 +292,32 @@ TEST_F(BrisqoRemoveToolTest, ASkipListedSiblingsDataStaysWithIt) {
     EXPECT_TRUE(exists("/Applications/Acme Labs Suite/Mail.app"));
 }
 
+TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
+    // The bundle is named after another installed application's identifier:
+    // the ownership check keeps it, though the application's own
+    // preferences may go.
+    auto writeApp = [&](const std::string& bundle, const std::string& identifier, const std::string& name) {
+        write(bundle + "/Contents/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>CFBundleIdentifier</key><string>" + identifier + "</string><key>CFBundleExecutable</key>"
+              "<string>" + name + "</string><key>CFBundleName</key><string>" + name + "</string>"
+              "<key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n");
+        write(bundle + "/Contents/MacOS/" + name, "#!/bin/sh\n");
+    };
+    writeApp("/Applications/Other.app", "com.example.other", "Other");
+    writeApp("/Applications/com.example.other.app", "com.example.tricky", "Tricky");
+    write(std::string(kHome) + "/Library/Preferences/com.example.tricky.plist", "x");
+    Run removal = run({"bi:com.example.tricky"});
+    EXPECT_EQ(removal.exitCode, 1) << removal.summary.dump() << removal.report;
+    ASSERT_TRUE(removal.summary.contains("error")) << removal.summary.dump();
+    EXPECT_EQ(removal.summary["error"]["domain"], "BrisqoRemove");
+    EXPECT_TRUE(exists("/Applications/com.example.other.app"));
+    bool kept = false;
+    for (const auto& item : removal.items)
+        kept = kept || (item["path"] == "/Applications/com.example.other.app" && item["result"] == "kept");
+    EXPECT_TRUE(kept) << removal.summary.dump();
+}
+
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {
     Run removal = run({"--permanently", "/Applications/Editor.app"});
     ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;

@@ -309,7 +309,7 @@ TEST(FileOwnershipScanTest, EachFileOfTheExamplesGoesToTheApplicationItBelongsTo
             }
         }
         if (!second.identifier.empty()) {
-            EXPECT_EQ(scan.owners(joined), (std::vector<std::string>{liteId, syncId}));
+            EXPECT_EQ(scan.owners(joined), (std::vector<std::string>{syncId, liteId}));
         }
         // No domain is cut across the two identifiers.
         for (const auto& entry : scan.entries) EXPECT_EQ(entry.id.find("lite.com."), std::string::npos) << entry.id;
