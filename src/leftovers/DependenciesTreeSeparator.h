@@ -265,9 +265,9 @@ private:
                              const DomainIdentifierPtr& domainIdentifier, bool ofInstalledApplication = false);
     void shareFoldersHoldingOtherApplications();
     // The nodes of the installed (shown or skip-listed) applications that a
-    // file or folder name names: exactly by a name, or by an identifier that
-    // begins it.
-    std::vector<std::shared_ptr<BundleTreeNode>> applicationNodesNamedBy(std::string_view name) const;
+    // file or folder name names: by an identifier that begins it, or, with
+    // `byNames`, exactly by a name.
+    std::vector<std::shared_ptr<BundleTreeNode>> applicationNodesNamedBy(std::string_view name, bool byNames) const;
     void queueGroupStep();
     static void runGroupStep(const std::weak_ptr<DependenciesTreeSeparator>& engine,
                              const std::shared_ptr<BundleGroupTree>& groupTree);

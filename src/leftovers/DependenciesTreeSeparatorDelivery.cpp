@@ -160,7 +160,7 @@ void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate() {
     queueGroupStep();
 }
 
-std::vector<std::shared_ptr<BundleTreeNode>> DependenciesTreeSeparator::applicationNodesNamedBy(std::string_view name) const {
+std::vector<std::shared_ptr<BundleTreeNode>> DependenciesTreeSeparator::applicationNodesNamedBy(std::string_view name, bool byNames) const {
     std::vector<std::shared_ptr<BundleTreeNode>> nodes;
     auto add = [&nodes](const std::shared_ptr<BundleTreeNode>& node) {
         if (!node || std::find(nodes.begin(), nodes.end(), node) != nodes.end()) return;
@@ -173,13 +173,14 @@ std::vector<std::shared_ptr<BundleTreeNode>> DependenciesTreeSeparator::applicat
     const auto dictionaries = m_pSeparatorByName->getInnerData();
     for (const std::string& candidate : {std::string(name), platform::deletingPathExtension(std::string(name))}) {
         if (candidate.empty()) continue;
+        add(m_pSeparatorByDomain->installedApplicationBeginningName(candidate));
+        if (!byNames) continue;
         const NamePreparedForSeparators prepared(candidate);
         const std::string* keys[] = {&prepared.originalName(), &prepared.lowercaseName(), &prepared.alphanumericName()};
         for (size_t i = 0; i < 3; ++i)
             if (!keys[i]->empty() && (i < 2 || NamePreparedForSeparators::isReliableComponent(*keys[i])))
                 if (const auto* set = dictionaries[i]->setOfObjectsWithSeparatorKey(*keys[i]))
                     for (const auto& node : *set) add(node);
-        add(m_pSeparatorByDomain->installedApplicationBeginningName(candidate));
     }
     return nodes;
 }
@@ -211,8 +212,12 @@ void DependenciesTreeSeparator::shareFoldersHoldingOtherApplications() {
                 if (auto listing = platform::contentsOfDirectory(file->getPath())) names = std::move(*listing);
             bool drop = false;
             std::vector<DomainIdentifierPtr> sharers;
-            for (const auto& name : names)
-                for (const auto& node : applicationNodesNamedBy(name)) {
+            for (const auto& name : names) {
+                // A folder named after an application, or anything named by
+                // its identifier: a file called "data" is nobody's by name.
+                const std::string child = platform::appendPathComponent(file->getPath(), name);
+                const bool childFolder = platform::isDirectory(child) && !platform::isSymbolicLink(child);
+                for (const auto& node : applicationNodesNamedBy(name, childFolder)) {
                     const bool shown = node->hasVisibleApps();
                     if (!shown) {
                         drop = true;  // a skip-listed application's
@@ -224,6 +229,7 @@ void DependenciesTreeSeparator::shareFoldersHoldingOtherApplications() {
                     if (!pending.ofInstalledApplication) drop = true;
                     else sharers.push_back(identifier);
                 }
+            }
             if (drop) continue;
             kept.push_back(file);
             for (const auto& identifier : sharers) additions.push_back({identifier, file});

@@ -422,16 +422,20 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
             if (isNamedIn(components[i], app, installed, i == 0))
                 return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, app.displayName};
     }
-    // A folder that holds a file or folder named after another installed
-    // application (a skip-listed one too) holds that application's files.
+    // A folder that holds a folder named after another installed application
+    // (a skip-listed one too), or anything named by its identifier, holds
+    // that application's files.
     if (platform::isDirectory(path) && !platform::isSymbolicLink(path))
         if (auto names = platform::contentsOfDirectory(path))
-            for (const auto& name : *names)
+            for (const auto& name : *names) {
+                const std::string child = platform::appendPathComponent(path, name);
+                const bool folder = platform::isDirectory(child) && !platform::isSymbolicLink(child);
                 for (const auto& app : installed) {
                     if (inRun(app)) continue;
-                    if (isNamedIn(name, app, installed, true))
+                    if (isNamedIn(name, app, installed, folder))
                         return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, app.displayName};
                 }
+            }
     return std::nullopt;
 }
 
