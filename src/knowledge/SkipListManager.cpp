@@ -44,6 +44,17 @@ platform::Error notUtf8Error(std::string_view path) {
                            nullptr};
 }
 
+// A stored or given path in its normal form: "/Applications/Dir/",
+// "/Applications//Dir" and "/Applications/./Dir" all name /Applications/Dir.
+// Nothing only for a text that can name no absolute path (empty, relative,
+// holding a NUL).
+std::optional<std::string> inNormalForm(std::string_view path) { return platform::logicalPathFromOutside(path); }
+
+void logDropped(std::string_view path) {
+    platform::systemLog("skip list: the stored entry \"" + platform::replacingInvalidUtf8(path) +
+                        "\" names no absolute path and is ignored");
+}
+
 std::mutex& dropperMutex() {
     static std::mutex mutex;
     return mutex;
@@ -94,12 +105,12 @@ bool SkipListManager::migrateOldSkipList(const platform::PlistArray& oldSkipAppl
     for (const auto& value : oldSkipApplications) {
         const std::string* path = value.asString();
         if (!path) continue;
-        if (!platform::isUsableStoredPath(*path)) {  // dropped with the legacy key
-            platform::systemLog("skip list: the stored entry \"" + platform::replacingInvalidUtf8(*path) +
-                                "\" is not an absolute path in normal form and is ignored");
+        const auto normal = inNormalForm(*path);
+        if (!normal) {  // dropped with the legacy key
+            logDropped(*path);
             continue;
         }
-        if (platform::isValidUtf8(*path)) addToCache(SkipListItem(*path, false));
+        if (platform::isValidUtf8(*normal)) addToCache(SkipListItem(*normal, false));
         else all = false;
     }
     return all;
@@ -114,18 +125,18 @@ void SkipListManager::readStoredList() {
     for (const auto& element : list) {
         auto item = SkipListItem::decode(element);
         if (!item) continue;
-        if (!platform::isUsableStoredPath(item->path()))
-            platform::systemLog("skip list: the stored entry \"" + platform::replacingInvalidUtf8(item->path()) +
-                                "\" is not an absolute path in normal form and is ignored");
+        if (!inNormalForm(item->path())) logDropped(item->path());
         addToCache(*item);
     }
 }
 
 bool SkipListManager::addToCache(const SkipListItem& item) {
-    // An empty or relative entry is a prefix of (nearly) every path and would
-    // hide every application: never listed, so never written again either.
-    if (!platform::isUsableStoredPath(item.path())) return false;
-    return m->cachedItems.try_emplace(canonicallyComposedText(item.path()), item).second;
+    // Kept in normal form, as every path it is compared with. An empty or
+    // relative entry is a prefix of (nearly) every path and would hide every
+    // application: never listed, so never written again either.
+    const auto normal = inNormalForm(item.path());
+    if (!normal) return false;
+    return m->cachedItems.try_emplace(canonicallyComposedText(*normal), SkipListItem(*normal, item.isDirectory())).second;
 }
 
 void SkipListManager::rebuildCaches(bool notify) {
@@ -193,15 +204,17 @@ platform::Result<void> SkipListManager::addSkipListItems(const std::vector<SkipL
 }
 
 bool SkipListManager::contains(std::string_view path) const {
+    const auto normal = inNormalForm(path);
     std::lock_guard lock(m->mutex);
-    return m->cachedItems.count(canonicallyComposedText(path)) > 0;
+    return normal && m->cachedItems.count(canonicallyComposedText(*normal)) > 0;
 }
 
 void SkipListManager::remove(std::string_view path) {
     size_t erased;
     {
+        const auto normal = inNormalForm(path);
         std::lock_guard lock(m->mutex);
-        erased = m->cachedItems.erase(canonicallyComposedText(path));
+        erased = normal ? m->cachedItems.erase(canonicallyComposedText(*normal)) : 0;
     }
     if (erased) rebuildCaches();
 }

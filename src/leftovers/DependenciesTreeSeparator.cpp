@@ -280,7 +280,9 @@ void DependenciesTreeSeparator::onFoundBundleIdItems(const std::vector<std::shar
 
 void DependenciesTreeSeparator::onFoundBundleIdItem(const std::shared_ptr<BundleIdItem>& item) {
     if (!item || item->str().empty()) return;
-    const std::string& text = item->str();
+    // An identifier is cut into domains only where it is one: of several
+    // joined in one name, the first ("com.acme.Lite.com.acme.Sync.plist").
+    const std::string text = m_pSeparatorByDomain->joinedIdentifiers(item->str()).front();
     bool create = true;
     if (auto node = m_pSeparatorByDomain->findTreeNodeUsingPartDomainSearchForItemWithName(text)) {
         // group.com.example.app names an existing com.example.app: no domain
@@ -524,6 +526,7 @@ void DependenciesTreeSeparator::separateDepItem(const std::shared_ptr<DepFileIte
     }
     if (m_pSeparatorByPlace->separateRuntimeIdentifier(item)) return;
     m_pSeparatorByName->separateItemUsingType(item, SEPARATOR_FULL_NAME);
+    if (m_pSeparatorByPlace->separateByEditionName(item)) return;
     m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_FULL_DOMAIN);
     m_pSeparatorByDomain->separateItemUsingType(item, SEPARATOR_PARTIAL_DOMAIN);
     m_pSeparatorByName->separateItemUsingType(item, SEPARATOR_PARTIAL_NAME);

@@ -254,8 +254,20 @@ private:
     static void clearDependensiesInTree(const std::shared_ptr<BundleTreeNode>& tree);
     void addNewUserSelectedAppWithPath(const std::string& path);
     void addUserSelectedAppWithPath(const std::string& path);
+    // Entries are gathered over the whole walk and handed on together, once
+    // folders that hold another application's files are shared.
+    struct PendingDelivery {
+        DomainIdentifierPtr identifier;
+        std::vector<std::shared_ptr<DepFileItem>> files;
+        bool ofInstalledApplication = false;
+    };
     void deliverDependencies(const std::vector<std::shared_ptr<DepFileItem>>& files,
-                             const DomainIdentifierPtr& domainIdentifier);
+                             const DomainIdentifierPtr& domainIdentifier, bool ofInstalledApplication = false);
+    void shareFoldersHoldingOtherApplications();
+    // The nodes of the installed (shown or skip-listed) applications that a
+    // file or folder name names: by an identifier that begins it, or, with
+    // `byNames`, exactly by a name.
+    std::vector<std::shared_ptr<BundleTreeNode>> applicationNodesNamedBy(std::string_view name, bool byNames) const;
     void queueGroupStep();
     static void runGroupStep(const std::weak_ptr<DependenciesTreeSeparator>& engine,
                              const std::shared_ptr<BundleGroupTree>& groupTree);
@@ -292,4 +304,5 @@ private:
     std::set<std::pair<std::string, int32_t>> m_brokenAliasesPathes;
     std::shared_ptr<const KnowledgeBaseSnapshot> m_knowledge;
     OpenedBundles m_openedBundles;
+    std::vector<PendingDelivery> m_pendingDeliveries;  // working queue only
 };

@@ -3,6 +3,7 @@
 #include "leftovers/DependenciesTreeSeparator.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "foundation/FileItem.h"
 #include "foundation/StringUtils.h"
@@ -22,7 +23,12 @@
 #include "leftovers/NamePreparedForSeparators.h"
 #include "leftovers/RootTreeNode.h"
 #include "leftovers/SeparatedBundleItem.h"
+#include "leftovers/SeparatorByDomain.h"
+#include "leftovers/SeparatorByName.h"
 #include "platform/Dispatch.h"
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -38,15 +44,209 @@ std::string uniqueIdentifierText(const DomainIdentifierPtr& identifier) {
     return identifier ? identifier->uniqueIdentifier() : std::string("(null)");
 }
 
+// A level that names a kind of helper rather than a product of its own:
+// com.vendor.AppLauncher, com.vendor.updater.
+bool namesHelper(const std::string& level) {
+    static constexpr std::string_view kHelperWords[] = {"helper", "agent",  "launcher", "updater", "update",  "daemon",
+                                                        "service", "installer", "uninstall", "extension", "plugin", "plug-in",
+                                                        "crash",  "report", "login",    "widget",  "notifier", "shared",
+                                                        "xpc",    "setup",  "util"};
+    const std::string lower = NamePreparedForSeparators::composedLowercase(level);
+    return std::any_of(std::begin(kHelperWords), std::end(kHelperWords),
+                       [&](std::string_view word) { return lower.find(word) != std::string::npos; });
+}
+
+// A level's product words and its edition or version words, apart:
+// "alfred-3" is ("alfred", "3"), "omnioutliner5" is ("omnioutliner", "5").
+std::pair<std::string, std::string> productAndEdition(const std::string& level) {
+    std::vector<std::string> words;
+    const NamePreparedForSeparators prepared(level);
+    for (const auto& component : prepared.nameComponents())
+        if (!component.empty()) words.push_back(component);
+    if (!words.empty()) {
+        std::string& last = words.back();
+        size_t digits = last.size();
+        while (digits > 0 && last[digits - 1] >= '0' && last[digits - 1] <= '9') --digits;
+        if (digits > 0 && digits < last.size()) {
+            std::string number = last.substr(digits);
+            last.resize(digits);
+            words.push_back(std::move(number));
+        }
+    }
+    std::string product, edition;
+    for (const auto& word : words) (NamePreparedForSeparators::isEditionWord(word) ? edition : product) += word + " ";
+    return {product, edition};
+}
+
+bool subtreeHasSavedState(const BundleTreeNode& node) {
+    for (const auto& [path, file] : node.getDependencies())
+        if (platform::toLowerAscii(path).ends_with(".savedstate")) return true;
+    for (const auto& [name, child] : node.getSubTrees())
+        if (subtreeHasSavedState(*child)) return true;
+    return false;
+}
+
+bool subtreeHasApplicationOrStrongNode(const BundleTreeNode& node) {
+    if (node.isStrongAppReference() || !node.getAppInfos().empty()) return true;
+    for (const auto& [name, child] : node.getSubTrees())
+        if (subtreeHasApplicationOrStrongNode(*child)) return true;
+    return false;
+}
+
+// Whether a level is made from one of the application's names: it holds
+// one ("reaperhostx8664" for REAPER) or is held by one ("vpn" of
+// "vpnclient").
+bool isDerivedFrom(const std::string& level, const std::vector<std::string>& names) {
+    const std::string word = NamePreparedForSeparators::alphanumericOnly(NamePreparedForSeparators::composedLowercase(level));
+    if (word.size() < 3) return false;
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return name.size() >= 3 && (word.find(name) != std::string::npos || name.find(word) != std::string::npos);
+    });
+}
+
+// The words the application is known by: its node's level, its shown and
+// executable names, and their words of four characters or more.
+std::vector<std::string> namesOfApplication(const BundleTreeNode& own, const BundleTreeNode& shown) {
+    std::vector<std::string> names;
+    auto add = [&names](std::string_view text) {
+        const NamePreparedForSeparators prepared(text);
+        if (!prepared.alphanumericName().empty()) names.push_back(prepared.alphanumericName());
+        for (const auto& component : prepared.nameComponents())
+            if (component.size() >= 4 && !NamePreparedForSeparators::isEditionWord(component)) names.push_back(component);
+    };
+    add(own.getLevelName());
+    add(productAndEdition(own.getLevelName()).first);
+    for (const auto& app : shown.getAppInfos()) {
+        if (!app->isVisibleByUser()) continue;
+        add(app->getDisplayName());
+        add(app->getBinaryName());
+    }
+    return names;
+}
+
+// Whether a branch beside the installed application's own (`own`, the next
+// node towards it) is another product of the vendor: the application's
+// product in another version (alfred-3 beside alfred-2), or, when its name
+// is not made from the application's, one with an application or a
+// container of its own or a saved window state (only an application leaves
+// one). Helpers, the product without a version (downie beside downie-4) and
+// names made from the application's stay the application's.
+bool isAnotherProduct(const BundleTreeNode& branch, const BundleTreeNode& own, const BundleTreeNode& shown) {
+    if (namesHelper(branch.getLevelName())) return false;
+    const auto [product, edition] = productAndEdition(branch.getLevelName());
+    const auto [ownProduct, ownEdition] = productAndEdition(own.getLevelName());
+    if (!product.empty() && product == ownProduct)
+        return !edition.empty() && !ownEdition.empty() && edition != ownEdition;
+    if (isDerivedFrom(branch.getLevelName(), namesOfApplication(own, shown))) return false;
+    return subtreeHasApplicationOrStrongNode(branch) || subtreeHasSavedState(branch);
+}
+
 }  // namespace
 
 void DependenciesTreeSeparator::addAllDependendenciesUsingDelegate() {
     m_rootTreeElement->recalculateDeepCountStatistics();
+    m_pendingDeliveries.clear();
     // Over a copy: a walk creates no nodes, but the map is the tree's own.
     const BundleTreeNode::SubTrees subRoots = m_rootTreeElement->getSubTrees();
     for (const auto& [name, subRoot] : subRoots) addAllDependenciesFromTreeHideLeftovers(subRoot, false);
+    shareFoldersHoldingOtherApplications();
+    for (auto& pending : std::exchange(m_pendingDeliveries, {})) {
+        const auto list = removeDoubleContentFromDependenciesSet(pending.files);
+        if (auto receiver = delegate())
+            receiver->foundDependendenciesForDomainIdentifierIsSkipLeftover(list, pending.identifier,
+                                                                            isSkipDomainIdentifier(pending.identifier));
+    }
     m_rootTreeElement->clearStatsTreesInfo();
     queueGroupStep();
+}
+
+std::vector<std::shared_ptr<BundleTreeNode>> DependenciesTreeSeparator::applicationNodesNamedBy(std::string_view name, bool byNames) const {
+    std::vector<std::shared_ptr<BundleTreeNode>> nodes;
+    auto add = [&nodes](const std::shared_ptr<BundleTreeNode>& node) {
+        if (!node || std::find(nodes.begin(), nodes.end(), node) != nodes.end()) return;
+        const auto& apps = node->getAppInfos();
+        const bool installed = std::any_of(apps.begin(), apps.end(), [](const auto& app) {
+            return app->isVisibleByUser() || (app->isInSkipList() && !app->isSystem());
+        });
+        if (installed && !node->isSystemBundleID()) nodes.push_back(node);
+    };
+    const auto dictionaries = m_pSeparatorByName->getInnerData();
+    for (const std::string& candidate : {std::string(name), platform::deletingPathExtension(std::string(name))}) {
+        if (candidate.empty()) continue;
+        add(m_pSeparatorByDomain->installedApplicationBeginningName(candidate));
+        if (!byNames) continue;
+        const NamePreparedForSeparators prepared(candidate);
+        const std::string* keys[] = {&prepared.originalName(), &prepared.lowercaseName(), &prepared.alphanumericName()};
+        for (size_t i = 0; i < 3; ++i)
+            if (!keys[i]->empty() && (i < 2 || NamePreparedForSeparators::isReliableComponent(*keys[i])))
+                if (const auto* set = dictionaries[i]->setOfObjectsWithSeparatorKey(*keys[i]))
+                    for (const auto& node : *set) add(node);
+    }
+    return nodes;
+}
+
+void DependenciesTreeSeparator::shareFoldersHoldingOtherApplications() {
+    // A folder that holds a file or folder of another installed application
+    // is never one application's alone: that application lists it too, so
+    // the folder is shared and kept with "keep common service files". Of a
+    // skip-listed application, the folder is skipped with it; a remains entry
+    // never takes a folder holding an installed application's files.
+    auto entryOf = [](const std::shared_ptr<BundleTreeNode>& node) {
+        auto target = node->destinationTree() ? node->destinationTree() : node;
+        return target->buildDomainIdentifier();
+    };
+    struct Addition {
+        DomainIdentifierPtr identifier;
+        std::shared_ptr<DepFileItem> file;
+    };
+    std::vector<Addition> additions;
+    for (auto& pending : m_pendingDeliveries) {
+        const std::string own = uniqueIdentifierText(pending.identifier);
+        std::vector<std::shared_ptr<DepFileItem>> kept;
+        kept.reserve(pending.files.size());
+        for (const auto& file : pending.files) {
+            const bool folder = file && !file->isBundleDepItem() && file->getFileItem() && file->getFileItem()->isDir() &&
+                                !file->getFileItem()->isPackage();
+            std::vector<std::string> names;
+            if (folder)
+                if (auto listing = platform::contentsOfDirectory(file->getPath())) names = std::move(*listing);
+            bool drop = false;
+            std::vector<DomainIdentifierPtr> sharers;
+            for (const auto& name : names) {
+                // A folder named after an application, or anything named by
+                // its identifier: a file called "data" is nobody's by name.
+                const std::string child = platform::appendPathComponent(file->getPath(), name);
+                const bool childFolder = platform::isDirectory(child) && !platform::isSymbolicLink(child);
+                for (const auto& node : applicationNodesNamedBy(name, childFolder)) {
+                    const bool shown = node->hasVisibleApps();
+                    if (!shown) {
+                        drop = true;  // a skip-listed application's
+                        file->setIsInSkipList(true);
+                        continue;
+                    }
+                    auto identifier = entryOf(node);
+                    if (!identifier || identifier->uniqueIdentifier() == own) continue;
+                    if (!pending.ofInstalledApplication) drop = true;
+                    else sharers.push_back(identifier);
+                }
+            }
+            if (drop) continue;
+            kept.push_back(file);
+            for (const auto& identifier : sharers) additions.push_back({identifier, file});
+        }
+        pending.files = std::move(kept);
+    }
+    for (const auto& addition : additions) {
+        if (addition.file->isInSkipList()) continue;
+        auto it = std::find_if(m_pendingDeliveries.begin(), m_pendingDeliveries.end(), [&](const PendingDelivery& pending) {
+            return uniqueIdentifierText(pending.identifier) == addition.identifier->uniqueIdentifier();
+        });
+        if (it == m_pendingDeliveries.end()) {
+            m_pendingDeliveries.push_back({addition.identifier, {addition.file}, true});
+        } else if (std::find(it->files.begin(), it->files.end(), addition.file) == it->files.end()) {
+            it->files.push_back(addition.file);
+        }
+    }
 }
 
 void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(
@@ -80,12 +280,45 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(
         if (!target) target = tree;
         if (auto destination = target->destinationTree()) target = destination;
         const DomainIdentifierPtr identifier = target->buildDomainIdentifier();
+        // Beside the application's own branch, a skip-listed application's
+        // branch stays hidden with it and another product's branch is that
+        // product's remains: neither goes with the application.
+        std::vector<std::shared_ptr<BundleTreeNode>> others;
+        if (visible == 1)
+            if (auto shown = onlyNode(all->visibleTrees())) {
+                std::vector<std::shared_ptr<BundleTreeNode>> path;
+                for (auto node = shown; node && node != tree; node = node->getParent()) path.push_back(node);
+                path.push_back(tree);
+                for (size_t i = path.size(); i-- > 1;) {
+                    const auto& parent = path[i];
+                    const auto& own = path[i - 1];
+                    for (const auto& [name, child] : parent->getSubTrees()) {
+                        if (child == own) continue;
+                        const auto stats = child->currentNodeStatsPlusSubNodes();
+                        if ((stats && countOf(stats->skipTrees()) != 0) || isAnotherProduct(*child, *own, *shown))
+                            others.push_back(child);
+                    }
+                }
+            }
         std::vector<std::shared_ptr<DepFileItem>> files;
-        tree->addDependenciesToSetDeep(files, true);
+        std::function<void(const std::shared_ptr<BundleTreeNode>&)> gather = [&](const std::shared_ptr<BundleTreeNode>& node) {
+            if (std::find(others.begin(), others.end(), node) != others.end()) return;
+            node->addDependenciesToSetDeep(files, false);
+            for (const auto& [name, child] : node->getSubTrees()) gather(child);
+        };
+        gather(tree);
         if (visible == 1) files.insert(files.end(), inherited.begin(), inherited.end());
         tree->addReportMarkDeep("combined " + std::string(visible == 1 ? "app" : "remains") + " " + target->getFullName(),
                                 true);
-        deliverDependencies(files, identifier);
+        deliverDependencies(files, identifier, visible == 1);
+        for (const auto& other : others) {
+            const auto stats = other->currentNodeStatsPlusSubNodes();
+            if (stats && countOf(stats->skipTrees()) != 0) continue;  // hidden with the skipped application
+            std::vector<std::shared_ptr<DepFileItem>> remains;
+            other->addDependenciesToSetDeep(remains, true);
+            other->addReportMarkDeep("combined remains " + other->getFullName(), true);
+            deliverDependencies(remains, other->buildDomainIdentifier());
+        }
         return;
     }
 
@@ -112,7 +345,7 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(
         if (own->countOfVisibleApps() > 0) files.insert(files.end(), inherited.begin(), inherited.end());
         tree->addReportMarkDeep(
             "single " + std::string(visible == 1 ? "app" : "remains") + " " + uniqueIdentifierText(identifier), false);
-        deliverDependencies(files, identifier);
+        deliverDependencies(files, identifier, own->countOfVisibleApps() > 0);
     }
     // Below the second level of a bundle identifier, sub-nodes start hidden
     // unless their parent is a vendor prefix shared by several applications.
@@ -139,11 +372,9 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(
 }
 
 void DependenciesTreeSeparator::deliverDependencies(const std::vector<std::shared_ptr<DepFileItem>>& files,
-                                                    const DomainIdentifierPtr& domainIdentifier) {
-    const auto list = removeDoubleContentFromDependenciesSet(files);
-    if (auto receiver = delegate())
-        receiver->foundDependendenciesForDomainIdentifierIsSkipLeftover(list, domainIdentifier,
-                                                                        isSkipDomainIdentifier(domainIdentifier));
+                                                    const DomainIdentifierPtr& domainIdentifier,
+                                                    bool ofInstalledApplication) {
+    m_pendingDeliveries.push_back({domainIdentifier, files, ofInstalledApplication});
 }
 
 std::vector<std::shared_ptr<DepFileItem>> DependenciesTreeSeparator::removeDoubleContentFromDependenciesSet(

@@ -3,6 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
+#include <array>
+
 #include "knowledge/CanonicalText.h"
 #include "knowledge/UnicodeText.h"
 
@@ -64,4 +67,33 @@ bool NamePreparedForSeparators::isReliableComponent(std::string_view text) {
         if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return true;
     }
     return false;
+}
+
+namespace {
+
+bool isDigits(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool NamePreparedForSeparators::isEditionWord(std::string_view word) {
+    static constexpr std::array<std::string_view, 7> kEditions{"insiders", "insider", "beta",  "preview",
+                                                               "nightly",  "canary",  "dev"};
+    if (isDigits(word)) return true;
+    // A version letter with its number: "v2", "r15".
+    if (word.size() >= 2 && (word[0] == 'v' || word[0] == 'r') && isDigits(word.substr(1))) return true;
+    return std::find(kEditions.begin(), kEditions.end(), word) != kEditions.end();
+}
+
+bool NamePreparedForSeparators::isGluedSuffixWord(std::string_view word) {
+    static constexpr std::array<std::string_view, 44> kSuffixes{
+        "pc",        "mac",       "macos",     "osx",       "win",       "app",       "desktop",   "helper",
+        "helpers",   "agent",     "launcher",  "updater",   "update",    "updates",   "daemon",    "service",
+        "services",  "installer", "uninstaller", "setup",   "plugin",    "plugins",   "plug",      "in",
+        "extension", "extensions", "debug",    "log",       "logs",      "data",      "config",    "settings",
+        "prefs",     "cache",     "caches",    "support",   "backup",    "backups",   "crash",     "reporter",
+        "gui",       "cli",       "login",     "loginitem"};
+    if (isDigits(word)) return true;
+    return std::find(kSuffixes.begin(), kSuffixes.end(), word) != kSuffixes.end();
 }

@@ -30,6 +30,15 @@ public:
     // At least 3 characters (UTF-16 units) and one that is not a decimal
     // digit: "app" and "x64" are reliable, "ab" and "2019" are not.
     static bool isReliableComponent(std::string_view text);
+    // A lower-case word that tells an edition or a version of a product, not
+    // the product: "insiders", "beta", "nightly", "2", "v3". Such a word never
+    // names an application by itself.
+    static bool isEditionWord(std::string_view word);
+    // A lower-case word that an application's own files glue to its name:
+    // a kind of helper ("helper", "agent", "updater", "uninstaller"), a
+    // platform ("pc", "mac") or a kind of data ("data", "config"), or a
+    // version number. Any other glued word makes another name ("ArcGIS").
+    static bool isGluedSuffixWord(std::string_view word);
 
 private:
     std::string m_originalName;

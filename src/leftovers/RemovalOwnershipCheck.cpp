@@ -214,6 +214,19 @@ std::string uniqueIdentifierOf(const std::shared_ptr<AppsContainer>& entry) {
     return entry && entry->domainIdentifier() ? entry->domainIdentifier()->uniqueIdentifier() : std::string();
 }
 
+// Every identifier the run's applications carry: a group member is in the
+// list as "ch:<its own identifier><<<<group>", while the installed
+// applications and their bundles carry its own identifier.
+std::set<std::string> expandedRunIdentifiers(const std::set<std::string>& identifiers) {
+    std::set<std::string> all = identifiers;
+    for (const auto& identifier : identifiers) {
+        if (!identifier.starts_with("ch:")) continue;
+        const size_t end = identifier.find("<<<");
+        if (end != std::string::npos && end > 3) all.insert(identifier.substr(3, end - 3));
+    }
+    return all;
+}
+
 // The first installed application outside the run that lists the path, a
 // folder holding it or anything inside it; files the user confirmed are
 // passed over.
@@ -378,7 +391,10 @@ bool RemovalOwnershipCheck::isNamedIn(std::string_view fileName, const Installed
     return false;
 }
 
-std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidate& candidate, const RemovalRunScope& scope) {
+std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidate& candidate,
+                                                           const RemovalRunScope& givenScope) {
+    RemovalRunScope scope = givenScope;
+    scope.runIdentifiers = expandedRunIdentifiers(givenScope.runIdentifiers);
     const std::string& path = candidate.path;
     if (!isReachable(candidate, scope.source)) return RemovalVerdict{RemovalRefusal::OutsideSourcePlaces, {}};
     if (touchesUserSkipList(path)) return RemovalVerdict{RemovalRefusal::UserSkipList, {}};
@@ -390,7 +406,8 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
 
     const std::vector<InstalledApplication> installed = scope.installed ? *scope.installed : installedApplications();
     auto inRun = [&](const InstalledApplication& app) {
-        return !app.uniqueIdentifier.empty() && scope.runIdentifiers.count(app.uniqueIdentifier) != 0;
+        if (!app.uniqueIdentifier.empty() && scope.runIdentifiers.count(app.uniqueIdentifier) != 0) return true;
+        return !app.identifier.empty() && scope.runIdentifiers.count("bi:" + app.identifier) != 0;
     };
     if (isConfirmedPath(path)) return std::nullopt;
     for (const auto& app : installed) {
@@ -405,6 +422,20 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
             if (isNamedIn(components[i], app, installed, i == 0))
                 return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, app.displayName};
     }
+    // A folder that holds a folder named after another installed application
+    // (a skip-listed one too), or anything named by its identifier, holds
+    // that application's files.
+    if (platform::isDirectory(path) && !platform::isSymbolicLink(path))
+        if (auto names = platform::contentsOfDirectory(path))
+            for (const auto& name : *names) {
+                const std::string child = platform::appendPathComponent(path, name);
+                const bool folder = platform::isDirectory(child) && !platform::isSymbolicLink(child);
+                for (const auto& app : installed) {
+                    if (inRun(app)) continue;
+                    if (isNamedIn(name, app, installed, folder))
+                        return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, app.displayName};
+                }
+            }
     return std::nullopt;
 }
 

@@ -114,8 +114,63 @@ void SeparatorByDomain::separateItemUsingType(const std::shared_ptr<DepFileItem>
     }
 }
 
+std::vector<std::string> SeparatorByDomain::joinedIdentifiers(std::string_view text) const {
+    static constexpr std::string_view kFirstLevels[] = {"com", "org", "net", "io",  "de", "co", "uk",  "fr", "jp",
+                                                        "me",  "us",  "ru",  "cn",  "nl", "ch", "at",  "it", "se",
+                                                        "info", "edu", "app", "dev", "ai", "tv", "eu", "ca", "au"};
+    const std::vector<std::string> parts = splitAtDots(std::string(text));
+    const std::string lower = NamePreparedForSeparators::composedLowercase(text);
+    const std::vector<std::string> lowerParts = splitAtDots(lower);
+    std::vector<std::string> identifiers;
+    if (parts.size() != lowerParts.size()) return {std::string(text)};
+    const auto identifiersRoot = m_pRootTree ? m_pRootTree->rootTreeWithBundleIdentifier() : nullptr;
+    size_t start = 0;
+    for (size_t i = 2; i + 1 < lowerParts.size(); ++i) {
+        if (i - start < 2) continue;
+        const std::string& first = lowerParts[i];
+        if (std::find(std::begin(kFirstLevels), std::end(kFirstLevels), first) == std::end(kFirstLevels)) continue;
+        const std::string& second = lowerParts[i + 1];
+        bool known = second == lowerParts[start + 1] && first == lowerParts[start];
+        if (!known && identifiersRoot)
+            if (auto top = identifiersRoot->getSubLevelWithName(first)) known = top->getSubLevelWithName(second) != nullptr;
+        if (!known) continue;
+        std::string identifier;
+        for (size_t j = start; j < i; ++j) identifier += (j > start ? "." : "") + parts[j];
+        identifiers.push_back(std::move(identifier));
+        start = i;
+    }
+    std::string last;
+    for (size_t j = start; j < parts.size(); ++j) last += (j > start ? "." : "") + parts[j];
+    identifiers.push_back(std::move(last));
+    return identifiers;
+}
+
 void SeparatorByDomain::separateUsingPartDomain(const std::shared_ptr<DepFileItem>& item) {
     if (!m_pRootTree) return;
+    // Several identifiers joined in one name, each beginning with an
+    // installed application's identifier: the file is theirs together.
+    if (const auto identifiers = joinedIdentifiers(item->getNameUsedToSeparateItem()); identifiers.size() >= 2) {
+        std::vector<std::shared_ptr<BundleTreeNode>> owners;
+        for (const auto& identifier : identifiers)
+            if (auto owner = installedApplicationBeginningName(identifier))
+                if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+        if (owners.size() >= 2) {
+            // A skip-listed application among them keeps the file out of
+            // every list: removing it would remove that application's file.
+            if (std::any_of(owners.begin(), owners.end(), [](const auto& owner) { return !holdsVisibleApplication(*owner); }))
+                item->setIsInSkipList(true);
+            const bool skipped = item->isInSkipList();
+            for (const auto& owner : owners) {
+                std::shared_ptr<DepFileItem> target = item;
+                if (item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED) {
+                    target = item->createCopyOfDepFileItem();
+                    target->setIsInSkipList(skipped);
+                }
+                target->addToBundleTreeNodeWithSeparatorType(owner, SEPARATOR_PARTIAL_DOMAIN);
+            }
+            return;
+        }
+    }
     const auto candidates = m_pRootTree->findSubBundleTreesThatInString(item->getNameUsedToSeparateItem());
     if (candidates.empty()) return;
 

@@ -53,6 +53,13 @@ public:
     // or number, or by the end; nothing when there is none.
     std::shared_ptr<BundleTreeNode> installedApplicationBeginningName(std::string_view name) const;
 
+    // The identifiers a text holds when several are joined by dots
+    // ("com.acme.Lite.com.acme.Sync"): a new one begins at a first-level
+    // domain (com, org, net, ...) after two or more components, followed by
+    // a second level that the tree knows or that the first identifier has.
+    // One element, the whole text, when nothing is joined.
+    std::vector<std::string> joinedIdentifiers(std::string_view text) const;
+
 private:
     static std::shared_ptr<BundleTreeNode> longestFullName(const std::vector<std::shared_ptr<BundleTreeNode>>& nodes);
     void separateUsingPartDomain(const std::shared_ptr<DepFileItem>& item);

@@ -6,12 +6,18 @@
 #include "foundation/PathsGenerator.h"
 #include "knowledge/CanonicalText.h"
 #include "knowledge/KnowledgeBase.h"
+#include "knowledge/UnicodeText.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/NamePreparedForSeparators.h"
 #include "leftovers/RootTreeNode.h"
 
 namespace {
+
+bool isNameCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
 
 std::shared_ptr<const KBSeparators> separatorsOrEmpty(std::shared_ptr<const KBSeparators> separators) {
     return separators ? std::move(separators) : std::make_shared<const KBSeparators>(nullptr);
@@ -172,6 +178,8 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
     const std::string& key = name.alphanumericName();
 
     for (const Dictionary* dictionary : {&m_arrAppNamesOnlyLettersAndNumbers, &m_arrAppNameAndDomainComponents}) {
+        // An edition word is no application's name ("Insiders").
+        if (dictionary == &m_arrAppNameAndDomainComponents && NamePreparedForSeparators::isEditionWord(key)) continue;
         const auto* set = dictionary->setOfObjectsWithSeparatorKey(key);
         if (!set || set->empty()) continue;
         if (set->size() == 1) return *set;
@@ -192,6 +200,9 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& component = words[i];
         if (!NamePreparedForSeparators::isReliableComponent(component)) continue;
+        // An edition or version word never decides: "Foo - Insiders" is not
+        // Azure Data Studio - Insiders'.
+        if (!wholeNames[i] && NamePreparedForSeparators::isEditionWord(component)) continue;
         const auto* set = wholeNames[i] ? wholeNames[i] : m_arrAppNameAndDomainComponents.setOfObjectsWithSeparatorKey(component);
         if (!set) continue;
         for (const auto& node : *set)
@@ -199,10 +210,8 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
     }
     if (candidates.empty()) {
         // No word names anything: the name may be an application's name with
-        // a suffix glued on ("ViberPC", "PyCharm2025.1").
-        const std::vector<std::string> glued = gluedWords(name.originalName());
-        if (glued.size() > words.size())
-            if (auto node = onlyApplicationNamedByWholeNames(glued, findWholeNamesAmongWords(glued))) return {node};
+        // a known suffix glued on ("ViberPC", "PyCharm2025.1").
+        if (auto node = applicationWithGluedSuffix(name.originalName())) return {node};
         return {};
     }
     int64_t highest = 0;
@@ -213,6 +222,31 @@ SeparatorByName::NodeSet SeparatorByName::findPartialName(const DepFileItem& ite
     if (winners.size() == 1) return winners;
     if (auto node = tryToGetOnlyOneTreeNodeForDepItemFromSet(item, winners)) return {node};
     return winners;
+}
+
+std::shared_ptr<BundleTreeNode> SeparatorByName::applicationWithGluedSuffix(std::string_view name) const {
+    const std::vector<std::string> glued = gluedWords(name);
+    if (glued.size() < 2) return nullptr;
+    // The leading words spell an application's whole name, and every word
+    // glued after it is a known suffix: "ArcGIS", "BearSSL" and
+    // "NotionEnhancer" name other products. A short name (three characters
+    // or fewer) is taken only exactly, never with anything glued on.
+    std::string head;
+    for (size_t split = 1; split < glued.size(); ++split) {
+        head += glued[split - 1];
+        const bool suffixes = std::all_of(glued.begin() + std::ptrdiff_t(split), glued.end(), [](const std::string& word) {
+            return NamePreparedForSeparators::isGluedSuffixWord(word);
+        });
+        std::string tail;
+        for (size_t i = split; i < glued.size(); ++i) tail += glued[i];
+        if (!suffixes && !NamePreparedForSeparators::isGluedSuffixWord(tail)) continue;
+        if (!NamePreparedForSeparators::isReliableComponent(head) || UnicodeText::toUTF16(head).size() <= 3) continue;
+        const auto* set = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(head);
+        if (!set || set->empty()) continue;
+        if (set->size() == 1) return set->front();
+        return tryGetTopBundleTreeFromSet(*set);
+    }
+    return nullptr;
 }
 
 std::vector<std::string> SeparatorByName::gluedWords(std::string_view name) {
@@ -323,13 +357,86 @@ std::shared_ptr<BundleTreeNode> SeparatorByName::tryToGetOnlyOneTreeNodeForDepIt
     std::shared_ptr<BundleTreeNode> found;
     for (const auto& node : nodes) {
         const auto& apps = node->getAppInfos();
+        // The binary's name as whole words of the file's name, never glued
+        // to another word.
         const bool qualifies = std::any_of(apps.begin(), apps.end(), [&](const auto& app) {
             const std::string binary = canonicallyComposedText(app->getBinaryName());
-            return !binary.empty() && fileName.find(binary) != std::string::npos;
+            if (binary.empty()) return false;
+            for (size_t at = fileName.find(binary); at != std::string::npos; at = fileName.find(binary, at + 1)) {
+                const size_t end = at + binary.size();
+                const bool before = at == 0 || !isNameCharacter(fileName[at - 1]);
+                const bool after = end == fileName.size() || !isNameCharacter(fileName[end]);
+                if (before && after) return true;
+            }
+            return false;
         });
         if (!qualifies) continue;
         if (found) return nullptr;
         found = node;
+    }
+    return found;
+}
+
+SeparatorByName::NodeSet SeparatorByName::findApplicationsNamedWithEdition(std::string_view fileName) const {
+    std::vector<std::string> words;
+    const NamePreparedForSeparators prepared(fileName);
+    for (const auto& component : prepared.nameComponents())
+        if (!component.empty()) words.push_back(component);
+    size_t editions = 0;  // the edition words that end the name
+    while (editions < words.size() && NamePreparedForSeparators::isEditionWord(words[words.size() - 1 - editions])) ++editions;
+    if (editions == 0 || editions == words.size()) return {};
+    const std::vector<std::string> base(words.begin(), words.end() - std::ptrdiff_t(editions));
+    if (std::none_of(base.begin(), base.end(), [](const std::string& w) { return NamePreparedForSeparators::isReliableComponent(w); }))
+        return {};
+
+    auto installed = [](const BundleTreeNode& node) {
+        const auto& apps = node.getAppInfos();
+        return std::any_of(apps.begin(), apps.end(), [](const auto& app) { return app->isVisibleByUser(); });
+    };
+    auto join = [](auto first, auto last) {
+        std::string text;
+        for (auto it = first; it != last; ++it) text += *it;
+        return text;
+    };
+    const std::string baseAlphanumeric = join(base.begin(), base.end());
+    const std::string editionAlphanumeric = join(words.end() - std::ptrdiff_t(editions), words.end());
+    const NodeSet* products = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(baseAlphanumeric);
+
+    NodeSet found;
+    auto add = [&found](const std::shared_ptr<BundleTreeNode>& node) {
+        if (std::find(found.begin(), found.end(), node) == found.end()) found.push_back(node);
+    };
+    for (const auto& [key, nodes] : m_arrAppNamesLowerCase.entries()) {
+        std::vector<std::string> keyWords;
+        const NamePreparedForSeparators preparedKey(key);
+        for (const auto& component : preparedKey.nameComponents())
+            if (!component.empty()) keyWords.push_back(component);
+        if (keyWords.size() < words.size()) continue;
+        // The end of the application's whole name.
+        const bool tail = std::equal(words.rbegin(), words.rend(), keyWords.rbegin());
+        // Or its product's short name with the same edition words: the
+        // product is named by the application's name without them, or its
+        // identifier's last level is the product's and the edition glued.
+        const bool sameEdition = std::equal(words.end() - std::ptrdiff_t(editions), words.end(),
+                                            keyWords.end() - std::ptrdiff_t(editions));
+        for (const auto& node : nodes) {
+            if (!installed(*node)) continue;
+            if (tail) {
+                add(node);
+                continue;
+            }
+            if (!sameEdition || !products) continue;
+            const std::string applicationBase = join(keyWords.begin(), keyWords.end() - std::ptrdiff_t(editions));
+            const NodeSet* named = m_arrAppNamesOnlyLettersAndNumbers.setOfObjectsWithSeparatorKey(applicationBase);
+            const std::string level = NamePreparedForSeparators::alphanumericOnly(node->getLevelName());
+            for (const auto& product : *products) {
+                if (product == node || installed(*product)) continue;
+                const bool namedSo = named && std::find(named->begin(), named->end(), product) != named->end();
+                const bool levelSo =
+                    level == NamePreparedForSeparators::alphanumericOnly(product->getLevelName()) + editionAlphanumeric;
+                if (namedSo || levelSo) add(node);
+            }
+        }
     }
     return found;
 }

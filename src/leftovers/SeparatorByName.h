@@ -25,6 +25,7 @@ class RootTreeNode;
 class SeparatorByName {
 public:
     using Dictionary = SeparatorDictionary<BundleTreeNode>;
+    using NodeSet = std::vector<std::shared_ptr<BundleTreeNode>>;
 
     // initWithRootTreeNode: — the knowledge base's four name separators.
     explicit SeparatorByName(std::shared_ptr<RootTreeNode> rootTree);
@@ -46,12 +47,17 @@ public:
     // Type 4 (full name) or 2 (partial name), for a file not yet separated.
     void separateItemUsingType(const std::shared_ptr<DepFileItem>& item, SEPARATOR_TYPE type);
 
+    // For a name made of words and edition words ("Code - Insiders"): the
+    // installed applications whose whole name ends with it, or whose edition
+    // it names by a knowledge-base short name of the product and the same
+    // edition words. Several when they match alike; empty otherwise.
+    NodeSet findApplicationsNamedWithEdition(std::string_view fileName) const;
+
     // The four dictionaries: unchanged names, lower-case names, alphanumeric
     // names, name and domain components (for the separation report).
     std::array<const Dictionary*, 4> getInnerData() const;
 
 private:
-    using NodeSet = std::vector<std::shared_ptr<BundleTreeNode>>;
 
     bool isAdmitted(const KBSeparator& separator, std::string_view word) const;
     bool isLoginNameForm(const Dictionary& dictionary, std::string_view word) const;
@@ -64,6 +70,9 @@ private:
     std::vector<const NodeSet*> findWholeNamesAmongWords(const std::vector<std::string>& words) const;
     // The lower-case words of a name split also inside glued words.
     static std::vector<std::string> gluedWords(std::string_view name);
+    // The application whose whole name begins the name with only known
+    // suffix words glued after it, or nothing.
+    std::shared_ptr<BundleTreeNode> applicationWithGluedSuffix(std::string_view name) const;
     // The one application that whole names among the words name, when no
     // other word names another node; nothing otherwise.
     std::shared_ptr<BundleTreeNode> onlyApplicationNamedByWholeNames(const std::vector<std::string>& words,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/PathsGenerator.h"
+#include "leftovers/AppDependencyGroupName.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/BundleTreeNode.h"
 #include "leftovers/NamePreparedForSeparators.h"
@@ -114,6 +115,14 @@ bool SeparatorByPlace::separateRuntimeIdentifier(const std::shared_ptr<DepFileIt
     return item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED;
 }
 
+bool SeparatorByPlace::separateByEditionName(const std::shared_ptr<DepFileItem>& item) {
+    if (!item || item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED) return false;
+    const NodeSet nodes = m_names.findApplicationsNamedWithEdition(item->getNameUsedToSeparateItem());
+    if (nodes.empty()) return false;
+    placeOnAll(item, nodes, SEPARATOR_FULL_NAME);
+    return item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED;
+}
+
 void SeparatorByPlace::separateByExactName(const std::shared_ptr<DepFileItem>& item) {
     if (!item || item->getCurrentSeparatorType() != SEPARATOR_NOT_SEPARATED) return;
     const std::string& name = item->getNameUsedToSeparateItem();
@@ -145,6 +154,42 @@ void SeparatorByPlace::separateVendorPrefixedItem(const std::shared_ptr<DepFileI
     const std::string& vendor = node->getFullName();
     if (rest.compare(0, vendor.size(), vendor) != 0 || (rest.size() > vendor.size() && rest[vendor.size()] != '.'))
         return;
+    if (rest.size() > vendor.size() + 1) {
+        // The next level names a product of the vendor that is no installed
+        // application (an installed one holds its own node): its remains,
+        // never the vendor's installed applications' files. Only a level
+        // that names no product, a folder the vendor's applications share
+        // ("shared", "group"), stays theirs.
+        const size_t end = rest.find('.', vendor.size() + 1);
+        const std::string level =
+            rest.substr(vendor.size() + 1, end == std::string::npos ? std::string::npos : end - vendor.size() - 1);
+        const std::string word = NamePreparedForSeparators::alphanumericOnly(level);
+        static constexpr std::string_view kSharedLevels[] = {"shared", "group", "common", "share", "suite", "family"};
+        bool shared = std::find(std::begin(kSharedLevels), std::end(kSharedLevels), word) != std::end(kSharedLevels) ||
+                      NamePreparedForSeparators::isGluedSuffixWord(word);
+        // A level made from an installed application's name of the vendor
+        // ("vpn" of "vpnclient") is no other product.
+        NodeSet installedBelow;
+        for (const auto& [childName, child] : node->getSubTrees()) collectApplicationNodes(child, installedBelow);
+        for (const auto& application : installedBelow) {
+            std::vector<std::string> names{NamePreparedForSeparators::alphanumericOnly(application->getLevelName())};
+            for (const auto& app : application->getAppInfos())
+                names.push_back(NamePreparedForSeparators(app->getDisplayName()).alphanumericName());
+            for (const auto& name : names)
+                if (word.size() >= 3 && name.size() >= 3 &&
+                    (word.find(name) != std::string::npos || name.find(word) != std::string::npos))
+                    shared = true;
+        }
+        if (!shared) {
+            if (word.empty()) return;
+            auto product = node->getSubLevelWithNameCreateIfNotExist(level, true);
+            if (!product || product == node) return;
+            // A container is made for an application of its own.
+            if (item->getGroupType() == APP_DEP_GROUP_CONTAINERS) product->markAsTreeWithStrongAppReference();
+            item->addToBundleTreeNodeWithSeparatorType(product, SEPARATOR_FULL_DOMAIN);
+            return;
+        }
+    }
     NodeSet applications;
     for (const auto& [childName, child] : node->getSubTrees()) collectApplicationNodes(child, applications);
     if (applications.empty()) return;

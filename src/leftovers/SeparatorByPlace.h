@@ -47,6 +47,11 @@ public:
     // whole level of an identifier (type 4). Nothing else places it.
     void separateByExactName(const std::shared_ptr<DepFileItem>& item);
 
+    // A name of words ending with edition words that names installed
+    // applications' editions (SeparatorByName): the file goes to them
+    // (type 4), shared when several match alike. True when placed.
+    bool separateByEditionName(const std::shared_ptr<DepFileItem>& item);
+
     // After the other separators: a team- or group-prefixed file left on a
     // vendor node that holds no application itself moves to the installed
     // applications below it.

@@ -9,6 +9,8 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
+#include "platform/SystemLog.h"
+#include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "settings/DiskAccessRestoreManager.h"
 
@@ -107,12 +109,20 @@ std::shared_ptr<const std::vector<std::string>> ScanLocationManager::locations()
         if (auto stored = platform::UserDefaults::standard().arrayForKey(kStoredLocationsKey)) {
             bool allTexts = std::all_of(stored->begin(), stored->end(),
                                         [](const platform::PlistValue& v) { return v.asString() != nullptr; });
-            // A folder that is not an absolute path in its normal form (a
-            // relative one would be taken from the working folder, outside
-            // the Mac) is left out, and so dropped when the list is next stored.
+            // Each folder is taken in its normal form ("/Volumes/Apps/" is
+            // /Volumes/Apps); one that can name no absolute path (a relative
+            // one would be taken from the working folder, outside the Mac) is
+            // left out, and so dropped when the list is next stored.
             if (allTexts)
-                for (const auto& value : *stored)
-                    if (platform::isUsableStoredPath(*value.asString())) list.push_back(*value.asString());
+                for (const auto& value : *stored) {
+                    if (auto normal = platform::logicalPathFromOutside(*value.asString())) {
+                        if (std::find(list.begin(), list.end(), *normal) == list.end()) list.push_back(*normal);
+                    }
+                    else
+                        platform::systemLog("scan locations: the stored folder \"" +
+                                            platform::replacingInvalidUtf8(*value.asString()) +
+                                            "\" names no absolute path and is ignored");
+                }
         }
         if (list.empty()) list = {kApplicationsFolder, userApplicationsFolder()};
         m_cachedUserLocations = std::make_shared<const std::vector<std::string>>(std::move(list));

@@ -135,14 +135,17 @@ TEST_F(SkipListManagerTest, ChangesNotifyOnceAndAreSavedOnceAfterABurst) {
 }
 
 // The lists test paths by prefix: an empty or relative entry would hide
-// nearly every application, one in another form would match nothing. They
-// are passed over where read, in the legacy list and in the stored one, and
-// gone from what is written next; the good entries stay.
-TEST_F(SkipListManagerTest, EntriesThatAreNotAbsolutePathsInNormalFormAreIgnoredAndDroppedWhenWritten) {
-    const std::vector<std::string> unusable = {"", "Applications/Rel.app", "./x", "/Applications//Twice.app",
-                                               "/Applications/Trailing.app/", "/Applications/../Up.app", "/."};
-    platform::PlistArray legacy{"/Applications/Old.app"};
-    nlohmann::json list = nlohmann::json::array({{{"path", "/Users/u/Projects"}, {"isDirectory", true}}});
+// nearly every application. Such entries are passed over where read, in the
+// legacy list and in the stored one, and gone from what is written next; an
+// entry spelled with a trailing "/", "//" or a "." component names the same
+// path as its normal form, and is kept in that form.
+TEST_F(SkipListManagerTest, EntriesAreNormalisedWhereReadAndOnlyThoseNamingNoAbsolutePathAreDropped) {
+    const std::vector<std::string> unusable = {"", "Applications/Rel.app", "./x"};
+    platform::PlistArray legacy{"/Applications/Old.app", "/Applications/Legacy.app/"};
+    nlohmann::json list = nlohmann::json::array({{{"path", "/Users/u/Projects"}, {"isDirectory", true}},
+                                                 {{"path", "/Applications//Twice.app"}, {"isDirectory", false}},
+                                                 {{"path", "/Applications/SkipDir/"}, {"isDirectory", true}},
+                                                 {{"path", "/Applications/./Dot.app"}, {"isDirectory", false}}});
     for (const auto& path : unusable) {
         legacy.emplace_back(path);
         list.push_back({{"path", path}, {"isDirectory", true}});
@@ -151,14 +154,22 @@ TEST_F(SkipListManagerTest, EntriesThatAreNotAbsolutePathsInNormalFormAreIgnored
     defaults().setObject(SkipListManager::kSkipApplicationsJSONKey, list.dump());
     SkipListManager manager(*defaults().arrayForKey(SkipListManager::kOldSkipApplicationsKey),
                             [&] { defaults().removeObject(SkipListManager::kOldSkipApplicationsKey); }, defaults());
-    EXPECT_EQ(manager.cachedItemsArray().size(), 2u);
+    EXPECT_EQ(manager.cachedItemsArray().size(), 6u);
     auto tree = manager.buildSkipTree();
-    for (const char* path : {"/Applications/Editor.app", "/Applications/Up.app", "/Users/u/Other"})
+    for (const char* path : {"/Applications/Editor.app", "/Applications/SkipDirOther/Tool.app", "/Users/u/Other"})
         EXPECT_FALSE(tree->hasTerminatorPrefixForPath(path)) << path;
-    EXPECT_TRUE(tree->hasTerminatorPrefixForPath("/Users/u/Projects/x"));
-    EXPECT_EQ(stored(), (std::vector<std::pair<std::string, bool>>{{"/Applications/Old.app", false},
+    for (const char* path : {"/Users/u/Projects/x", "/Applications/SkipDir/Tool.app", "/Applications/Twice.app",
+                             "/Applications/Dot.app", "/Applications/Legacy.app"})
+        EXPECT_TRUE(tree->hasTerminatorPrefixForPath(path)) << path;
+    advance(1);
+    EXPECT_EQ(stored(), (std::vector<std::pair<std::string, bool>>{{"/Applications/Dot.app", false},
+                                                                  {"/Applications/Legacy.app", false},
+                                                                  {"/Applications/Old.app", false},
+                                                                  {"/Applications/SkipDir", true},
+                                                                  {"/Applications/Twice.app", false},
                                                                   {"/Users/u/Projects", true}}));
     EXPECT_FALSE(defaults().objectForKey(SkipListManager::kOldSkipApplicationsKey));
+    EXPECT_TRUE(manager.contains("/Applications/SkipDir/"));
     for (const auto& path : unusable) EXPECT_FALSE(manager.contains(path)) << path;
 }
 

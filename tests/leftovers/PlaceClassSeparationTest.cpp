@@ -110,8 +110,8 @@ TEST_F(PlaceClassSeparationTest, EachClassOfPlacesGoesToTheApplicationItNames) {
         // application, or shared by several.
         {"/Library/Group Containers/ABCDE12345.com.solovendor/", {"bi:com.solovendor.solo"}},
         {"/Library/Group Containers/FN2V63AD2J.com.tencent/", {"bi:com.tencent.qq", "bi:com.tencent.xinwechat"}},
-        {"/Library/Group Containers/FN2V63AD2J.com.tencent.localserver2/",
-         {"bi:com.tencent.qq", "bi:com.tencent.xinwechat"}},
+        // One that names another product of the vendor is that product's.
+        {"/Library/Group Containers/FN2V63AD2J.com.tencent.localserver2/", {"bi:com.tencent.localserver2"}},
     };
     for (const auto& c : cases) {
         const std::string path = c.path;

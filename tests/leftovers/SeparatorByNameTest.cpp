@@ -100,7 +100,7 @@ TEST_F(SeparatorByNameTest, VotesBinaryNamesAndChains) {
     placeApp("/Applications/Editor.app", "com.example.editor", "Editor");
     placeApp("/Applications/Editor.app/Contents/Agent.app", "com.example.editor.agent", "Agent");
     placeApp("/Applications/Alpha.app", "com.alpha.tool", "Alpha Tool");
-    placeApp("/Applications/Beta.app", "com.beta.kit", "Beta");
+    placeApp("/Applications/Gamma.app", "com.gamma.kit", "Gamma");
     separator->prepareForStartFindAllDependenciesFiles();
 
     // Equal votes; the binary name decides.
@@ -108,7 +108,7 @@ TEST_F(SeparatorByNameTest, VotesBinaryNamesAndChains) {
     // Equal votes, no binary name: the winners form a chain, the deepest takes it.
     EXPECT_EQ(placement(separate("/Library/Logs/editor-agent.log")), "com.example.editor.agent 2");
     // Winners in unrelated branches.
-    EXPECT_EQ(placement(separate("/Library/Logs/alpha-beta.log")), "unplaced");
+    EXPECT_EQ(placement(separate("/Library/Logs/alpha-gamma.log")), "unplaced");
     // A component listed under a node and its descendant: the top node.
     EXPECT_EQ(placement(separate("/Library/Caches/alpha", true)), "com.alpha 2");
 }

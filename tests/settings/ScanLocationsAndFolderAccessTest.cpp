@@ -39,11 +39,11 @@ TEST(ScanLocationManager, DefaultsUnlessAListOfTextsIsStored) {
         {platform::PlistArray{"/Applications", platform::PlistValue(3)}, defaults},
         {platform::PlistArray{"/Applications", "/Volumes/Apps"}, {"/Applications", "/Volumes/Apps"}},
         // A relative folder would be read from the working folder, outside the
-        // Mac; an empty one is a prefix of everything; one not in normal form
-        // matches nothing it is compared with. Each is left out.
+        // Mac; an empty one is a prefix of everything: each is left out. One
+        // spelled otherwise is taken in its normal form, once.
         {platform::PlistArray{"../outside", "/Volumes//Apps/", "", "/Volumes/Apps/../Apps", "/Volumes/Apps"},
          {"/Volumes/Apps"}},
-        {platform::PlistArray{"../outside", "/Volumes//Apps/"}, defaults},
+        {platform::PlistArray{"../outside", "/Volumes//Apps/"}, {"/Volumes/Apps"}},
         {platform::PlistArray{"../outside", "Applications"}, defaults},
     };
     for (const auto& c : cases) {

@@ -252,6 +252,79 @@ TEST_F(BrisqoRemoveToolTest, AnIdentifierThatIsAnotherApplicationsPrefixLeavesTh
     EXPECT_TRUE(exists("/Applications/Sync.app"));
 }
 
+TEST_F(BrisqoRemoveToolTest, ASuiteMemberIsRemovedWithItsOwnFilesAndTheSuitesSharedFilesStay) {
+    // The member is in the list as ch:bi:...<<<g:..., its bundle as bi:...:
+    // the run knows it by both.
+    Run removal = run({"Studio Draw"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    EXPECT_FALSE(removal.summary.contains("error"));
+    std::set<std::string> removed;
+    for (const auto& item : removal.items)
+        if (item["result"] == "removed") removed.insert(item["path"].get<std::string>());
+    for (const std::string path : {std::string("/Applications/Studio Suite/Studio Draw.app"),
+                                   std::string(kHome) + "/Library/Caches/com.studio.Draw",
+                                   std::string(kHome) + "/Library/Saved Application State/com.studio.Draw.savedState"}) {
+        EXPECT_TRUE(removed.count(path)) << path << removal.summary.dump();
+        EXPECT_FALSE(exists(path)) << path;
+    }
+    EXPECT_TRUE(exists("/Applications/Studio Suite/Studio Paint.app"));
+    EXPECT_TRUE(exists(std::string(kHome) + "/Library/Group Containers/K3Y9Q7W2ZP.com.studio"));
+}
+
+TEST_F(BrisqoRemoveToolTest, ASkipListedSiblingsDataStaysWithIt) {
+    const std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>com.acme.labs.%s</string><key>CFBundleExecutable</key>"
+                             "<string>%s</string><key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n";
+    for (const std::string name : {"Edit", "Mail"}) {
+        std::string text = info;
+        for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, name);
+        write("/Applications/Acme Labs Suite/" + name + ".app/Contents/Info.plist", text);
+        write("/Applications/Acme Labs Suite/" + name + ".app/Contents/MacOS/" + name, "#!/bin/sh\n");
+    }
+    const std::string support = std::string(kHome) + "/Library/Application Support/Acme Labs";
+    write(support + "/Mail/state.plist", "x");
+    write(support + "/shared.db", "x");
+    write(std::string(kHome) + "/Library/Preferences/com.acme.labs.Mail.plist", "x");
+    write(std::string(kHome) + "/Library/Preferences/com.acme.labs.Edit.plist", "x");
+    write(std::string(kHome) + "/Library/Preferences/com.quorvel.Brisqo-Pro.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>KEY_skip_applications_JSON</key><string>[{\"path\":\"/Applications/Acme Labs Suite/Mail.app\","
+          "\"isDirectory\":false}]</string></dict></plist>\n");
+    Run removal = run({"Edit"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    EXPECT_FALSE(exists("/Applications/Acme Labs Suite/Edit.app"));
+    EXPECT_FALSE(exists(std::string(kHome) + "/Library/Preferences/com.acme.labs.Edit.plist"));
+    EXPECT_TRUE(exists(support + "/Mail/state.plist"));
+    EXPECT_TRUE(exists(std::string(kHome) + "/Library/Preferences/com.acme.labs.Mail.plist"));
+    EXPECT_TRUE(exists("/Applications/Acme Labs Suite/Mail.app"));
+}
+
+TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
+    // The bundle is named after another installed application's identifier:
+    // the ownership check keeps it, though the application's own
+    // preferences may go.
+    auto writeApp = [&](const std::string& bundle, const std::string& identifier, const std::string& name) {
+        write(bundle + "/Contents/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>CFBundleIdentifier</key><string>" + identifier + "</string><key>CFBundleExecutable</key>"
+              "<string>" + name + "</string><key>CFBundleName</key><string>" + name + "</string>"
+              "<key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n");
+        write(bundle + "/Contents/MacOS/" + name, "#!/bin/sh\n");
+    };
+    writeApp("/Applications/Other.app", "com.example.other", "Other");
+    writeApp("/Applications/com.example.other.app", "com.example.tricky", "Tricky");
+    write(std::string(kHome) + "/Library/Preferences/com.example.tricky.plist", "x");
+    Run removal = run({"bi:com.example.tricky"});
+    EXPECT_EQ(removal.exitCode, 1) << removal.summary.dump() << removal.report;
+    ASSERT_TRUE(removal.summary.contains("error")) << removal.summary.dump();
+    EXPECT_EQ(removal.summary["error"]["domain"], "BrisqoRemove");
+    EXPECT_TRUE(exists("/Applications/com.example.other.app"));
+    bool kept = false;
+    for (const auto& item : removal.items)
+        kept = kept || (item["path"] == "/Applications/com.example.other.app" && item["result"] == "kept");
+    EXPECT_TRUE(kept) << removal.summary.dump();
+}
+
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {
     Run removal = run({"--permanently", "/Applications/Editor.app"});
     ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;

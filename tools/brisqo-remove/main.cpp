@@ -4,7 +4,8 @@
 // (nothing another installed application also lists, not even among the
 // executables), its Dock tile and login item, to the Trash or, with
 // --permanently, for good. Prints one JSON object per item, then a summary;
-// exits 0 when everything went, 1 when something failed, 2 on bad input.
+// exits 0 when everything went, 1 when something failed or the application
+// itself was not removed (the summary then carries an "error"), 2 on bad input.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "knowledge/KnowledgeBase.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/RemovalOwnershipCheck.h"
 #include "platform/Bundle.h"
@@ -235,8 +238,13 @@ int main(int argc, char** argv) {
     // Every file passes the ownership check; a refused one is reported and stays.
     RemovalRunScope scope;
     scope.source = RemovalSource::CommandLine;
+    // Known by every identifier it carries: as a list member and by its bundle.
     scope.runIdentifiers.insert(uniqueIdentifierOf(entry));
     scope.installed = RemovalOwnershipCheck::installedApplications();
+    if (auto bundle = entry->getInteractiveURL())
+        for (const auto& app : *scope.installed)
+            if (!app.uniqueIdentifier.empty() && platform::normalizePath(app.bundlePath) == platform::normalizePath(*bundle))
+                scope.runIdentifiers.insert(app.uniqueIdentifier);
     std::vector<std::pair<std::shared_ptr<AppDependencyItem>, RemovalVerdict>> refused;
     for (const auto& item : ticked) {
         std::optional<RemovalVerdict> verdict;
@@ -255,7 +263,14 @@ int main(int argc, char** argv) {
 
     const RemovalRunOutcome outcome = runRemoval(input);
 
-    int64_t removed = 0, failed = 0;
+    // What the user chose is the application itself: its bundles (or, for
+    // the remains of one, any of its files).
+    std::set<std::string> chosen;
+    if (auto dependencies = entry->getDependencies())
+        dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+            if (auto file = item ? item->getDepFileItem() : nullptr; file && file->isBundleDepItem()) chosen.insert(item->getPath());
+        });
+    int64_t removed = 0, failed = 0, removedChosen = 0;
     for (const auto& item : input.items) {
         nlohmann::ordered_json line;
         line["path"] = shown(item->getPath());
@@ -265,6 +280,7 @@ int main(int argc, char** argv) {
         line["result"] = ok ? "removed" : "failed";
         if (ok) {
             ++removed;
+            if (chosen.count(item->getPath())) ++removedChosen;
             auto reference = references[item];
             auto now = reference ? reference->currentPath() : std::nullopt;
             if (!permanently && now && *now != item->getPath()) line["trashPath"] = shown(*now);
@@ -291,6 +307,15 @@ int main(int argc, char** argv) {
     summary["kept"] = int64_t(refused.size());
     summary["failed"] = failed;
     summary["seconds"] = outcome.seconds;
+    // A run that removed nothing the user chose did not remove the
+    // application, whatever else went: that is a failure, never success.
+    const bool nothingChosenRemoved = chosen.empty() ? removed == 0 : removedChosen == 0;
+    if (nothingChosenRemoved)
+        summary["error"] = {{"domain", "BrisqoRemove"},
+                            {"code", 3},
+                            {"message", shown(entry->displayName()) + " was not removed: every file it was chosen for was kept"}};
     std::cout << dump(summary) << '\n';
-    endToolRun(failed == 0 ? 0 : 1);
+    if (nothingChosenRemoved)
+        std::fprintf(stderr, "brisqo-remove: %s was not removed\n", shown(entry->displayName()).c_str());
+    endToolRun(failed == 0 && !nothingChosenRemoved ? 0 : 1);
 }
