@@ -227,7 +227,9 @@ TEST_F(SelectedFilesOutlineTest, EachStatusMarkSitsOnItsOwnRowInTheWindow) {
     };
     auto green = [](const QColor& c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; };
     auto red = [](const QColor& c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; };
-    const std::vector<std::string> expected = {"[Removed Items]", "a.txt", "b.txt", "c.txt", "[Not Removed Items]", "kept.txt"};
+    const std::string docs = "name of /Users/tester/Documents/";
+    const std::vector<std::string> expected = {"[Removed Items]",     docs + "a.txt", docs + "b.txt", docs + "c.txt",
+                                               "[Not Removed Items]", "name of /Users/tester/kept.txt"};
     ASSERT_EQ(topRows(), expected);
     for (int row : {0, 4}) {
         SCOPED_TRACE(expected[size_t(row)]);
