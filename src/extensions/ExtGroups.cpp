@@ -135,6 +135,22 @@ void ExtGroups::onGroupDidChange(GenericExtGroup&) {
     for (const auto& group : m_groups) newest += group->countOfNewestItems();
     m_newestItemsCounter->counter.setActualValue(newest);
     updateBundleIDsSnapshotIfNeeded();
+    postTotalsIfChanged();
+}
+
+void ExtGroups::postTotalsIfChanged() {
+    // The last size of a scan often arrives after everything else has gone
+    // quiet: whoever shows the totals hears it, not only of the next change
+    // of the applications list.
+    Totals now;
+    for (const auto& group : m_groups) {
+        now.count += group->countOfItems();
+        now.size += group->totalSize();
+        now.calculated = now.calculated && group->totalSizeCalculated() && !group->isScanning();
+    }
+    if (now == m_postedTotals) return;
+    m_postedTotals = now;
+    AppNotification::CreateNotificationWithName(AppNotification::ExtensionsTotalsChangedNotificationName());
 }
 
 void ExtGroups::updateBundleIDsSnapshotIfNeeded() {

@@ -83,8 +83,18 @@ private:
                       std::function<void(GenericExtGroup&, std::function<void()>)> step,
                       std::function<void()> completion);
     void updateBundleIDsSnapshotIfNeeded();
+    // Posts ExtensionsTotalsChanged when the totals differ from the last posted.
+    void postTotalsIfChanged();
+
+    struct Totals {
+        int64_t count = 0;
+        uint64_t size = 0;
+        bool calculated = true;
+        friend bool operator==(const Totals&, const Totals&) = default;
+    };
 
     std::vector<std::shared_ptr<GenericExtGroup>> m_groups;
+    Totals m_postedTotals;
     std::vector<std::shared_ptr<GenericExtGroup>> m_groupsOrderedForDependenciesUpdate;
     std::vector<std::shared_ptr<GenericExtGroup>> m_filteredGroups;
     bool m_filteredGroupsBuilt = false;

@@ -54,6 +54,9 @@ inline constexpr std::string_view kShowApplicationsAndRescanNotificationName =
 inline constexpr std::string_view kNewestExtensionsCountChangedNotificationName =
     "NewestExtensionsCountChangedNotification";
 inline constexpr std::string_view kNewestRemainsCountChangedNotificationName = "NewestRemainsCountChangedNotification";
+// The extension groups' totals (count, size, or whether every size is known)
+// changed; posted on the main thread by the groups, once per change.
+inline constexpr std::string_view kExtensionsTotalsChangedNotificationName = "ExtensionsTotalsChangedNotification";
 inline constexpr std::string_view kSettingsDidChangeNotificationName = "SettingsDidChangeNotification";
 inline constexpr std::string_view kShowGrantAccessToControlAppErrorNotificationName =
     "App:ShowGrantAccessToControlAppErrorNotification";
@@ -116,6 +119,9 @@ public:
     }
     static std::string_view NewestExtensionsCountChangedNotificationName() {
         return kNewestExtensionsCountChangedNotificationName;
+    }
+    static std::string_view ExtensionsTotalsChangedNotificationName() {
+        return kExtensionsTotalsChangedNotificationName;
     }
     static std::string_view NewestRemainsCountChangedNotificationName() {
         return kNewestRemainsCountChangedNotificationName;

@@ -2,14 +2,12 @@
 
 #include "foundation/Consts.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <mutex>
@@ -21,6 +19,7 @@
 #include "strings/RichNotificationWCLocalizable.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/ImageLibrary.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 constexpr int kButtonHeight = 26;
@@ -58,8 +57,9 @@ void RichNotificationWindow::fitToContent() {
 
 void RichNotificationWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_controller)
-        m_controller->windowDidResignKey();
+    if (event->type() != QEvent::ActivationChange || !m_controller) return;
+    if (isActiveWindow()) m_controller->windowDidBecomeKey();
+    else m_controller->windowDidResignKey();
 }
 
 void RichNotificationWC::setCopyTestForTesting(CopyTest test) {
@@ -211,6 +211,7 @@ void RichNotificationWC::showNotification() {
 
 void RichNotificationWC::hideNotification() {
     m_active = false;
+    m_keptForHelp = false;
     m_infos.clear();
     m_apps.clear();
     m_window->hide();
@@ -252,8 +253,11 @@ void RichNotificationWC::onShowHelp() {
     }
     const std::string help = Consts::GetInstance().getCustomNotificationHelpURL();
     if (opener) opener(help);
-    else QDesktopServices::openUrl(QUrl(QString::fromStdString(help)));
-    hideNotification();
+    else WorkspaceRequests::openURL(help, m_window);
+    // Reading about the offer must not cost it: the notification stays, also
+    // when the page's browser takes the focus, until the user comes back to
+    // it or answers it.
+    if (m_active) m_keptForHelp = true;
 }
 
 void RichNotificationWC::onNotificationClose() { hideNotification(); }
@@ -265,8 +269,10 @@ void RichNotificationWC::onSelectCompleteUninstall() {
     hideNotification();
 }
 
+void RichNotificationWC::windowDidBecomeKey() { m_keptForHelp = false; }
+
 void RichNotificationWC::windowDidResignKey() {
-    if (!m_active) return;
+    if (!m_active || m_keptForHelp) return;
     const double shown = std::chrono::duration<double>(platform::now() - m_showDate).count();
     if (shown > kKeepAfterShowSeconds) hideNotification();
 }

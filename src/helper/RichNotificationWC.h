@@ -80,6 +80,7 @@ public:
     void onSelectCompleteUninstall();
     void onSimpleRemainsInfoChanged(const std::shared_ptr<SimpleRemainsInfo>& info) override;
     void windowDidResignKey();
+    void windowDidBecomeKey();
     static TagoraBridge generateDefaultTextStyles();
 
     bool isActive() const { return m_active; }
@@ -100,6 +101,8 @@ private:
     void windowDidLoad();
 
     bool m_active = false;
+    // The help page was asked for: losing the focus to it keeps the offer.
+    bool m_keptForHelp = false;
     std::map<std::string, std::shared_ptr<SimpleRemainsInfo>> m_infos;
     std::map<std::string, std::shared_ptr<platform::Bundle>> m_apps;
     platform::TimePoint m_showDate{};

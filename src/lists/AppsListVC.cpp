@@ -46,6 +46,7 @@
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/SpinningProgressIndicator.h"
 #include "ui-kit/UIAccessibilityID.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -811,7 +812,7 @@ void AppsListVC::getInfo() {
 void AppsListVC::showInFinderApp(const AppsContainerPtr& appItem) {
     if (!appItem) return;
     if (auto url = appItem->getInteractiveURL())
-        (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*url);
+        WorkspaceRequests::revealFile(*url, m_view);
 }
 
 bool AppsListVC::isAllSelected() const { return !m_dataDisplayController || m_dataDisplayController->isAllSelected(); }

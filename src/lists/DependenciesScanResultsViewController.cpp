@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "foundation/AppNotification.h"
 #include "lists/RightPanelOwner.h"
 #include "lists/ScanResultInfoViewController.h"
 #include "lists/StateViewSupport.h"
@@ -26,6 +27,7 @@ constexpr int kFrameInset = 16;
 DependenciesScanResultsViewController::DependenciesScanResultsViewController() = default;
 
 DependenciesScanResultsViewController::~DependenciesScanResultsViewController() {
+    m_extensionsTotalsObserver.reset();
     m_scanResultsTableController.reset();
     delete m_view.data();
 }
@@ -63,6 +65,12 @@ void DependenciesScanResultsViewController::awakeFromNib() {
     m_scanResultsBackground->setBackgoundColor(dependenciesBackgroundColor());
     setPlainText(m_titleLabel, ScanResultsLocalizable::title());
     layoutSubviews();
+    QPointer<DependenciesScanResultsViewController> self = this;
+    m_extensionsTotalsObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(AppNotification::ExtensionsTotalsChangedNotificationName()),
+        [self](const platform::Notification&) {
+            if (self) self->updateContent();
+        });
     updateContent();
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "platform/NotificationCenter.h"
 #include "shell/WeakDelegate.h"
 
 #include "ui-kit/ColoredView.h"
@@ -29,7 +30,10 @@ public:
     void setController(RightPanelOwner* controller) { m_controller.set(controller); }
     RightPanelOwner* controller() const { return m_controller.get(); }
 
-    // Refreshes the summary; nothing without an owner or before the view is loaded.
+    // Refreshes the summary; nothing without an owner or before the view is
+    // loaded. Also runs by itself whenever the extension groups' totals
+    // change, since the last of their sizes may come when nothing else
+    // changes any more.
     void updateContent();
 
     // The summary's backdrop, which onboarding overlays highlight.
@@ -56,4 +60,5 @@ private:
     QPointer<QWidget> m_scanResultsTableContainer;
     std::unique_ptr<ScanResultInfoViewController> m_scanResultsTableController;
     WeakDelegate<RightPanelOwner> m_controller;
+    platform::ObserverToken m_extensionsTotalsObserver;
 };

@@ -101,15 +101,18 @@ Result<pid_t> spawnChild(const ChildSpawn& spawn) {
     return pid;
 }
 
-void reapInBackground(pid_t pid) {
-    std::thread([pid] {
+void reapInBackground(pid_t pid, ChildExit exited) {
+    std::thread([pid, exited = std::move(exited)] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t reaped = -1;
+        while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (!exited || reaped != pid) return;
+        exited(WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0);
     }).detach();
 }
 
-Result<void> startDetached(const std::vector<std::string>& arguments) {
+Result<void> startDetached(const std::vector<std::string>& arguments, ChildExit exited) {
     ChildSpawn spawn;
     spawn.arguments = arguments;
     spawn.searchPath = true;
@@ -118,7 +121,7 @@ Result<void> startDetached(const std::vector<std::string>& arguments) {
     const Result<pid_t> started = spawnChild(spawn);
     const std::string program = arguments.empty() ? std::string() : arguments.front();
     if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + program);
-    reapInBackground(*started);
+    reapInBackground(*started, std::move(exited));
     return {};
 }
 

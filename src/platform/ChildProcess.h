@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,14 +52,19 @@ struct ChildSpawn {
 // The child's pid (the caller waits for it), or why it could not run.
 Result<pid_t> spawnChild(const ChildSpawn& spawn);
 
+// How a child ended, as a shell reports it: its exit code, or 128 plus the
+// number of the signal that ended it.
+using ChildExit = std::function<void(int exitCode)>;
+
 // Collects the child's exit on a thread of its own, so that no zombie stays
-// of a child nobody waits for.
-void reapInBackground(pid_t pid);
+// of a child nobody waits for; `exited` (when given) hears how it ended, on
+// that thread.
+void reapInBackground(pid_t pid, ChildExit exited = {});
 
 // Starts a program looked for on PATH, with this process's environment and
-// no input, and lets it run on its own (reaped in the background). The
-// error says "cannot start <program>".
-Result<void> startDetached(const std::vector<std::string>& arguments);
+// no input, and lets it run on its own (reaped in the background; `exited`
+// hears how it ended). The error says "cannot start <program>".
+Result<void> startDetached(const std::vector<std::string>& arguments, ChildExit exited = {});
 
 // This process's environment with the `set` entries replacing or adding
 // variables and the `unset` names removed; for ChildSpawn::environment.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/ChildProcess.h"
+#include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 
 namespace platform {
@@ -17,7 +18,10 @@ std::shared_ptr<MailComposer> g_composer;
 // background so that no zombie stays.
 class DesktopMailComposer final : public MailComposer {
 public:
-    Result<void> compose(const MailDraft& draft) override {
+    Result<void> compose(const MailDraft& draft) override { return composeWatched(draft, {}); }
+
+    // xdg-email ends with a failure when no mail program takes the draft.
+    Result<void> composeWatched(const MailDraft& draft, LateFailure failed) override {
         std::vector<std::string> hostAttachments;
         for (const auto& path : draft.attachments) {
             auto physical = resolvedPhysicalPath(path, true);
@@ -28,7 +32,14 @@ public:
             if (recipient.empty() || recipient[0] == '-') return Error::posix(EINVAL, "not an address: " + recipient);
         std::vector<std::string> arguments = desktopMailComposerArguments(draft, hostAttachments);
         arguments.insert(arguments.begin(), "xdg-email");
-        return startDetached(arguments);
+        ChildExit exited;
+        if (failed)
+            exited = [failed = std::move(failed)](int code) {
+                if (code != 0)
+                    failed(Error{"MailComposer", code, "xdg-email could not hand the draft over (exit code " +
+                                                           std::to_string(code) + ")", nullptr});
+            };
+        return startDetached(arguments, std::move(exited));
     }
 };
 
@@ -43,6 +54,14 @@ std::vector<std::string> desktopMailComposerArguments(const MailDraft& draft,
     }
     for (const auto& recipient : draft.recipients) arguments.push_back(recipient);
     return arguments;
+}
+
+Result<void> MailComposer::composeReportingFailure(const MailDraft& draft, std::function<void(const Error&)> failed) {
+    LateFailure onMain;
+    if (failed) onMain = [failed](const Error& error) { mainQueue().async([failed, error] { failed(error); }); };
+    Result<void> result = shared()->composeWatched(draft, onMain);
+    if (!result && onMain) onMain(result.error());
+    return result;
 }
 
 std::shared_ptr<MailComposer> MailComposer::shared() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,19 @@ struct MailDraft {
 
 class MailComposer {
 public:
+    // A draft handed over may still fail afterwards, when the desktop finds
+    // no mail program for it: this hears it, on any thread.
+    using LateFailure = std::function<void(const Error&)>;
+
     virtual ~MailComposer() = default;
     virtual Result<void> compose(const MailDraft& draft) = 0;
+    // The same, for a composer that learns of a failure only after it handed
+    // the draft over; by default the plain request, which has none to report.
+    virtual Result<void> composeWatched(const MailDraft& draft, LateFailure) { return compose(draft); }
+
+    // Hands the draft to the shared composer; `failed` hears every failure,
+    // at once or later, on the main queue, and never a success.
+    static Result<void> composeReportingFailure(const MailDraft& draft, std::function<void(const Error&)> failed);
 
     // The desktop's mail composer (xdg-email), or the one a test installed.
     static std::shared_ptr<MailComposer> shared();

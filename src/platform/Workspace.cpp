@@ -10,6 +10,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/ChildProcess.h"
+#include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
@@ -25,21 +26,64 @@ Error workspaceError(int64_t code, std::string message) {
 }
 
 // Starts the desktop's opener with one argument and lets it run on its own;
-// its exit is collected in the background so no zombie stays.
-Result<void> spawnOpener(const std::string& argument) { return startDetached({"xdg-open", argument}); }
+// its exit is collected in the background so no zombie stays. An opener that
+// ends with a failure found nothing to open the item with (xdg-open: 3 no
+// program for it, 4 the program failed to start); `failed` hears it.
+Result<void> spawnOpener(const std::string& argument, WorkspaceOpener::LateFailure failed) {
+    ChildExit exited;
+    if (failed)
+        exited = [argument, failed = std::move(failed)](int code) {
+            if (code != 0)
+                failed(workspaceError(kWorkspaceOpenerFailedCode, "xdg-open could not open " + argument + " (exit code " +
+                                                             std::to_string(code) + ")"));
+        };
+    return startDetached({"xdg-open", argument}, std::move(exited));
+}
+
+// The freedesktop opener cannot select an item; the folder holding it is the
+// nearest it can show.
+std::string folderShowing(const std::string& physicalPath) {
+    const auto slash = physicalPath.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : physicalPath.substr(0, slash);
+}
 
 class DesktopOpener final : public WorkspaceOpener {
 public:
-    Result<void> openURL(const std::string& url) override { return spawnOpener(url); }
-    Result<void> openFile(const std::string& physicalPath) override { return spawnOpener(physicalPath); }
-    // The freedesktop opener cannot select an item; the folder holding it is
-    // the nearest it can show.
-    Result<void> revealFile(const std::string& physicalPath) override {
-        const auto slash = physicalPath.find_last_of('/');
-        return spawnOpener(slash == 0 || slash == std::string::npos ? std::string("/")
-                                                                   : physicalPath.substr(0, slash));
+    Result<void> openURL(const std::string& url) override { return spawnOpener(url, {}); }
+    Result<void> openFile(const std::string& physicalPath) override { return spawnOpener(physicalPath, {}); }
+    Result<void> revealFile(const std::string& physicalPath) override { return spawnOpener(folderShowing(physicalPath), {}); }
+
+    Result<void> openURLWatched(const std::string& url, LateFailure failed) override {
+        return spawnOpener(url, std::move(failed));
+    }
+    Result<void> openFileWatched(const std::string& physicalPath, LateFailure failed) override {
+        return spawnOpener(physicalPath, std::move(failed));
+    }
+    Result<void> revealFileWatched(const std::string& physicalPath, LateFailure failed) override {
+        return spawnOpener(folderShowing(physicalPath), std::move(failed));
+    }
+    Result<void> showInfoWatched(const std::string& physicalPath, LateFailure failed) override {
+        return revealFileWatched(physicalPath, std::move(failed));
+    }
+    Result<void> openLoginItemsSettingsWatched(LateFailure failed) override {
+        auto list = loginItemsListToShow();
+        if (!list) return list.error();
+        return revealFileWatched(*list, std::move(failed));
     }
 };
+
+// The handler as the opener calls it (on any thread): it hears the failure on
+// the main queue.
+WorkspaceOpener::LateFailure onMainQueue(const Workspace::FailureHandler& failed) {
+    if (!failed) return {};
+    return [failed](const Error& error) { mainQueue().async([failed, error] { failed(error); }); };
+}
+
+// The request's immediate failure goes to the handler too.
+Result<void> reported(Result<void> result, const Workspace::FailureHandler& failed) {
+    if (!result && failed) onMainQueue(failed)(result.error());
+    return result;
+}
 
 std::string lowerAscii(std::string_view s) {
     std::string out(s);
@@ -59,16 +103,19 @@ Result<std::string> existingPhysical(std::string_view logicalPath) {
 
 }  // namespace
 
-Result<void> WorkspaceOpener::openLoginItemsSettings() {
+Result<std::string> WorkspaceOpener::loginItemsListToShow() {
     // This system keeps the session's login items in one list file: where
     // they are managed is that file, shown in the file manager.
     const std::string list = sessionLoginItemsFile();
     auto physical = existingPhysical(list);
-    if (!physical) {
-        systemLog("Workspace: the login items settings were asked for; there is no login items list yet");
-        return physical.error();
-    }
-    return revealFile(*physical);
+    if (!physical) systemLog("Workspace: the login items settings were asked for; there is no login items list yet");
+    return physical;
+}
+
+Result<void> WorkspaceOpener::openLoginItemsSettings() {
+    auto list = loginItemsListToShow();
+    if (!list) return list.error();
+    return revealFile(*list);
 }
 
 Workspace& Workspace::sharedWorkspace() {
@@ -90,26 +137,26 @@ bool Workspace::isOpenableURL(std::string_view url) {
     return !host.empty() && host[0] != ':';
 }
 
-Result<void> Workspace::openURL(std::string_view url) {
-    if (!isOpenableURL(url)) return workspaceError(2, "refused to open the address " + std::string(url));
-    return opener()->openURL(std::string(url));
+Result<void> Workspace::openURL(std::string_view url, FailureHandler failed) {
+    if (!isOpenableURL(url)) return reported(workspaceError(2, "refused to open the address " + std::string(url)), failed);
+    return reported(opener()->openURLWatched(std::string(url), onMainQueue(failed)), failed);
 }
 
-Result<void> Workspace::openFile(std::string_view logicalPath) {
+Result<void> Workspace::openFile(std::string_view logicalPath, FailureHandler failed) {
     auto physical = existingPhysical(logicalPath);
-    if (!physical) return physical.error();
-    return opener()->openFile(*physical);
+    if (!physical) return reported(physical.error(), failed);
+    return reported(opener()->openFileWatched(*physical, onMainQueue(failed)), failed);
 }
 
-Result<void> Workspace::activateFileViewerSelectingFile(std::string_view logicalPath) {
+Result<void> Workspace::activateFileViewerSelectingFile(std::string_view logicalPath, FailureHandler failed) {
     auto physical = existingPhysical(logicalPath);
-    if (!physical) return physical.error();
-    return opener()->revealFile(*physical);
+    if (!physical) return reported(physical.error(), failed);
+    return reported(opener()->revealFileWatched(*physical, onMainQueue(failed)), failed);
 }
 
-Result<void> Workspace::showInfoForFile(std::string_view logicalPath) {
+Result<void> Workspace::showInfoForFile(std::string_view logicalPath, FailureHandler failed) {
     auto physical = existingPhysical(logicalPath);
-    if (!physical) return physical.error();
+    if (!physical) return reported(physical.error(), failed);
     std::function<void(const std::string&)> presenter;
     {
         std::lock_guard lock(g_openerMutex);
@@ -119,7 +166,7 @@ Result<void> Workspace::showInfoForFile(std::string_view logicalPath) {
         presenter(normalizePath(logicalPath));
         return {};
     }
-    return opener()->showInfo(*physical);
+    return reported(opener()->showInfoWatched(*physical, onMainQueue(failed)), failed);
 }
 
 void Workspace::setInfoPresenter(std::function<void(const std::string& logicalPath)> presenter) {
@@ -127,7 +174,9 @@ void Workspace::setInfoPresenter(std::function<void(const std::string& logicalPa
     m_infoPresenter = std::move(presenter);
 }
 
-Result<void> Workspace::openLoginItemsSettings() { return opener()->openLoginItemsSettings(); }
+Result<void> Workspace::openLoginItemsSettings(FailureHandler failed) {
+    return reported(opener()->openLoginItemsSettingsWatched(onMainQueue(failed)), failed);
+}
 
 WorkspaceIcon Workspace::iconForFile(std::string_view logicalPath) const {
     WorkspaceIcon icon;

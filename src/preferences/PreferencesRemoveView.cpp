@@ -10,6 +10,7 @@
 #include "removal/DELog.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/PreferencesWCLocalizable.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 PreferencesRemoveView::PreferencesRemoveView(QWidget* parent) : PreferencesPane(parent) {
     setObjectName(QStringLiteral("m_pRemoveView"));
@@ -81,5 +82,5 @@ void PreferencesRemoveView::showLogsSelector() {
     const auto folder = DELog::shared().logFolderPath();
     if (!folder) return;
     if (!fileExistsWithoutTraversingSymbolicLinkAtPath(*folder)) (void)platform::createDirectory(*folder, true);
-    (void)platform::Workspace::sharedWorkspace().openFile(*folder);
+    WorkspaceRequests::openFile(*folder, this);
 }

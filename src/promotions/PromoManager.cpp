@@ -103,9 +103,9 @@ std::optional<std::string> newPrivateReportFolder() {
 
 }  // namespace
 
-void PromoManager::createEmailOfTypeWithBodyWithReportAttachment(std::optional<std::string_view> type,
-                                                                 std::optional<std::string_view> body,
-                                                                 bool withReportAttachment) {
+platform::Result<void> PromoManager::createEmailOfTypeWithBodyWithReportAttachment(
+    std::optional<std::string_view> type, std::optional<std::string_view> body, bool withReportAttachment,
+    std::function<void(const platform::Error&)> failed) {
     platform::MailDraft draft;
     draft.subject = getAppName();
     if (type) draft.subject += " " + std::string(*type);
@@ -122,7 +122,7 @@ void PromoManager::createEmailOfTypeWithBodyWithReportAttachment(std::optional<s
                 draft.attachments.push_back(report);
         }
     }
-    (void)platform::MailComposer::shared()->compose(draft);
+    return platform::MailComposer::composeReportingFailure(draft, std::move(failed));
 }
 
 PromoManager& PromoManager::GetInstance() {

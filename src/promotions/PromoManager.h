@@ -9,6 +9,7 @@
 #include "foundation/Consts.h"
 #include <string_view>
 
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 
 class AppRemoteSettings;
@@ -53,9 +54,11 @@ public:
     // with the flag, the scan report is written to "report.txt" in a fresh
     // private folder of the program's Caches folder (which outlives the run,
     // so the mail program can still read it) and attached. Main thread.
-    static void createEmailOfTypeWithBodyWithReportAttachment(std::optional<std::string_view> type,
-                                                              std::optional<std::string_view> body,
-                                                              bool withReportAttachment);
+    // Answers whether the draft was handed over; `failed` hears every failure
+    // (also one the mail program's starter reports later) on the main queue.
+    static platform::Result<void> createEmailOfTypeWithBodyWithReportAttachment(
+        std::optional<std::string_view> type, std::optional<std::string_view> body, bool withReportAttachment,
+        std::function<void(const platform::Error&)> failed = {});
     // "v" and the release, with " (build)" when the bundle has a build number.
     static std::string emailVersionText();
 

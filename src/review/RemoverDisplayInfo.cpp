@@ -275,6 +275,18 @@ uint64_t RemoverDisplayInfo::calculateTotalSize() const {
     return uint64_t(std::max<int64_t>(0, tree.calculateTotalSizeSuitableForDisplay()));
 }
 
+uint64_t RemoverDisplayInfo::getTotalRemovedSize() const {
+    // Summed like the total size, over the removed rows only, so that the two
+    // agree once everything is removed (a bundle found in the Trash at the
+    // start is marked removed before its size arrives).
+    RemoveDisplayInfoRemoveTree tree;
+    for (const auto& item : _items)
+        item->enumerateFileURLs([&](const std::string& path, bool removed, int64_t size) {
+            if (removed) tree.addURLWithSize(path, size);
+        });
+    return uint64_t(std::max<int64_t>(0, tree.calculateTotalSizeSuitableForDisplay()));
+}
+
 void RemoverDisplayInfo::removeWithMainWindow(platform::WindowHandle window) {
     if (!isPossibleToRemove() || m_remover) return;
     m_bIsAlreadyUseRemove = true;
@@ -486,7 +498,6 @@ void RemoverDisplayInfo::processRemovedItems(const std::vector<std::shared_ptr<U
         });
     }
     m_nLastTryRemovedSize += size;
-    m_nTotalRemovedSize += size;
     m_nLastTryRemovedCountOfItems += count;
     m_nTotalRemovedCountOfItems += count;
 }

@@ -119,7 +119,10 @@ public:
 
     // The size fixed at the first start, else computed now.
     uint64_t calculateTotalSize() const;
-    uint64_t getTotalRemovedSize() const { return m_nTotalRemovedSize; }
+    // The removed rows' sizes as the rows show them now, counted as the
+    // total size counts them: a row found gone before its size was known
+    // counts the size it learnt since.
+    uint64_t getTotalRemovedSize() const;
     int64_t getTotalRemovedCountOfItems() const { return m_nTotalRemovedCountOfItems; }
     uint64_t getRemovedSizeLastTry() const { return m_nLastTryRemovedSize; }
     int64_t getRemovedCountOfItemsLastTry() const { return m_nLastTryRemovedCountOfItems; }
@@ -170,7 +173,6 @@ private:
     std::map<std::string, std::set<std::string>> m_affectedApps;
     uint64_t m_nTotalSize = 0;
     int64_t m_nTotalRemovedCountOfItems = 0;
-    uint64_t m_nTotalRemovedSize = 0;
     uint64_t m_nLastTryRemovedSize = 0;
     int64_t m_nLastTryRemovedCountOfItems = 0;
     bool m_bLastTryRemoveStoped = false;

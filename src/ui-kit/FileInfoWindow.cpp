@@ -1,15 +1,16 @@
 #include "ui-kit/FileInfoWindow.h"
 
-#include <QDateTime>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cctype>
 #include <map>
 #include <unistd.h>
 
+#include "foundation/DateUtils.h"
 #include "foundation/SimpleSizeCalculation.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
@@ -17,6 +18,7 @@
 #include "platform/Text.h"
 #include "platform/UserDatabase.h"
 #include "platform/Workspace.h"
+#include "strings/FileInfoWindowLocalizable.h"
 #include "ui-kit/QuickLookController.h"
 
 namespace {
@@ -26,9 +28,11 @@ std::map<std::string, QPointer<FileInfoWindow>>& windows() {
     return open;
 }
 
-std::string dateText(const platform::TimePoint& when) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(qint64(seconds)), QLocale::LongFormat).toStdString();
+// Dates as the files panel shows them, from the same records: the panel's
+// install and last-use dates are the ones the user compares these with.
+std::string dateText(const std::optional<platform::TimePoint>& when) {
+    const std::string text = when ? localizedShortStringDate(*when) : std::string();
+    return text.empty() ? FileInfoWindowLocalizable::unknownValue() : text;
 }
 
 std::string permissionsText(const platform::FileInfo& info) {
@@ -42,18 +46,19 @@ std::string ownerText(uint32_t uid) {
     if (uid == ::getuid())
         if (auto user = platform::currentUserEntry()) return user->name;
     if (uid == 0) return "root";
-    return "uid " + std::to_string(uid);
+    return FileInfoWindowLocalizable::ownerWithUid(std::to_string(uid));
 }
 
 std::string kindText(const std::string& path, const platform::FileInfo& info) {
-    if (info.isSymlink()) return "Alias";
-    if (platform::isApplication(path)) return "Application";
-    if (info.isDirectory()) return platform::isPackage(path) ? "Package" : "Folder";
+    using L = FileInfoWindowLocalizable;
+    if (info.isSymlink()) return L::kindAlias();
+    if (platform::isApplication(path)) return L::kindApplication();
+    if (info.isDirectory()) return platform::isPackage(path) ? L::kindPackage() : L::kindFolder();
     const std::string extension = platform::pathExtension(path);
-    if (extension.empty()) return "Document";
+    if (extension.empty()) return L::kindDocument();
     std::string upper;
     for (char c : extension) upper += char(std::toupper(static_cast<unsigned char>(c)));
-    return upper + " document";
+    return L::kindDocumentWithExtension(upper);
 }
 
 }  // namespace
@@ -68,19 +73,19 @@ std::optional<FileInfoWindow::Facts> FileInfoWindow::factsForPath(const std::str
                                                : info->allocatedSize;
     facts.size = platform::formatByteCount(bytes);
     facts.place = platform::deletingLastPathComponent(logicalPath);
-    facts.created = info->creationDate ? dateText(*info->creationDate) : std::string("--");
+    facts.created = dateText(filesCreationDate(logicalPath));
     facts.modified = dateText(info->modificationDate);
-    facts.lastOpened = dateText(info->accessDate);
+    facts.lastOpened = dateText(filesLastAccessDate(logicalPath));
     facts.owner = ownerText(info->uid);
     facts.permissions = permissionsText(*info);
     return facts;
 }
 
-FileInfoWindow::FileInfoWindow(std::string logicalPath, const Facts& facts) : m_path(std::move(logicalPath)) {
+FileInfoWindow::FileInfoWindow(std::string logicalPath, const Facts& facts, QWidget* over)
+    : QWidget(over, Qt::Tool), m_path(std::move(logicalPath)) {
     setObjectName(QStringLiteral("FileInfoWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::Tool);
-    setWindowTitle(QString::fromStdString(facts.name + " Info"));
+    setWindowTitle(QString::fromStdString(FileInfoWindowLocalizable::windowTitleWith(facts.name)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 16);
     auto* header = new QHBoxLayout;
@@ -99,16 +104,20 @@ FileInfoWindow::FileInfoWindow(std::string logicalPath, const Facts& facts) : m_
     layout->addLayout(header);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
-    const std::pair<const char*, const std::string*> rows[] = {
-        {"Kind:", &facts.kind},         {"Size:", &facts.size},           {"Where:", &facts.place},
-        {"Created:", &facts.created},   {"Modified:", &facts.modified},   {"Last opened:", &facts.lastOpened},
-        {"Owner:", &facts.owner},       {"Permissions:", &facts.permissions},
+    using L = FileInfoWindowLocalizable;
+    const std::pair<std::string, const std::string*> rows[] = {
+        {L::kindLabel(), &facts.kind},         {L::sizeLabel(), &facts.size},
+        {L::whereLabel(), &facts.place},       {L::createdLabel(), &facts.created},
+        {L::modifiedLabel(), &facts.modified}, {L::lastOpenedLabel(), &facts.lastOpened},
+        {L::ownerLabel(), &facts.owner},       {L::permissionsLabel(), &facts.permissions},
     };
     static const char* const kFields[] = {"kind", "size", "place", "created", "modified", "lastOpened", "owner",
                                           "permissions"};
     int row = 0;
     for (const auto& [title, value] : rows) {
-        auto* key = new QLabel(QString::fromLatin1(title), this);
+        auto* key = new QLabel(this);
+        key->setTextFormat(Qt::PlainText);
+        key->setText(QString::fromStdString(title));
         key->setAlignment(Qt::AlignRight | Qt::AlignTop);
         auto* text = new QLabel(this);
         text->setObjectName(QString::fromLatin1(kFields[row]));
@@ -126,6 +135,15 @@ FileInfoWindow::FileInfoWindow(std::string logicalPath, const Facts& facts) : m_
     setFixedWidth(kWidth);
 }
 
+void FileInfoWindow::keyPressEvent(QKeyEvent* event) {
+    // Esc closes it, as it closes the program's other panels.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QLabel* FileInfoWindow::valueLabel(const char* field) const { return findChild<QLabel*>(QString::fromLatin1(field)); }
 
 bool FileInfoWindow::showForPath(const std::string& logicalPath) {
@@ -139,11 +157,21 @@ bool FileInfoWindow::showForPath(const std::string& logicalPath) {
     }
     const auto facts = factsForPath(path);
     if (!facts) return false;
-    auto* window = new FileInfoWindow(path, *facts);
+    // Over the window the user asked from (the main window), as its tool
+    // window, so it neither opens at the screen's corner nor falls behind.
+    QWidget* over = QApplication::activeWindow();
+    if (dynamic_cast<FileInfoWindow*>(over)) over = over->parentWidget();
+    auto* window = new FileInfoWindow(path, *facts, over);
     open[path] = window;
     window->adjustSize();
+    if (over) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(over->frameGeometry().center());
+        window->move(frame.topLeft());
+    }
     window->show();
     window->raise();
+    window->activateWindow();
     return true;
 }
 

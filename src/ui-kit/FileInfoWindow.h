@@ -9,8 +9,8 @@
 class QLabel;
 
 // The "Get Info" window of one item: its name and icon, kind, size, where it
-// is, when it was created, changed and last opened, its owner and its
-// permissions. Texts are plain; nothing in it changes the item. One window
+// is, when it came (created) and was changed and last opened (the dates the
+// files panel shows, from the same records), its owner and its permissions. Texts are plain; nothing in it changes the item. One window
 // per item: asking again for an item that has one brings that window forward.
 class FileInfoWindow : public QWidget {
 public:
@@ -31,7 +31,8 @@ public:
     // Nothing when nothing exists at the path (a final link is not followed).
     static std::optional<Facts> factsForPath(const std::string& logicalPath);
 
-    // Shows the item's window (made on first use); false when the item is gone.
+    // Shows the item's window (made on first use), centred over the active
+    // window it belongs to; false when the item is gone. Esc closes it.
     static bool showForPath(const std::string& logicalPath);
     // The windows open now (tests).
     static std::vector<FileInfoWindow*> openWindows();
@@ -40,8 +41,11 @@ public:
     // The value label of a row by its field name ("kind", "size", ...).
     QLabel* valueLabel(const char* field) const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    FileInfoWindow(std::string logicalPath, const Facts& facts);
+    FileInfoWindow(std::string logicalPath, const Facts& facts, QWidget* over);
 
     std::string m_path;
 };

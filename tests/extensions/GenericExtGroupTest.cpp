@@ -7,6 +7,8 @@
 #include "extensions/ExtGroups.h"
 #include "extensions/InstallationsExtGroup.h"
 #include "extensions/SelectionAccess.h"
+#include "foundation/AppNotification.h"
+#include "platform/NotificationCenter.h"
 #include "ExtTestSupport.h"
 #include "platform/Dispatch.h"
 #include "settings/ExtSkipList.h"
@@ -85,6 +87,34 @@ TEST_F(GenericExtGroupTest, TotalsFollowTheItemsWithoutRecounting) {
     EXPECT_EQ(group->selectedSize(), 0u);
     EXPECT_EQ(group->countOfNewestItems(), 0);
     EXPECT_FALSE(large->isSelected());
+}
+
+// The last size of an extension can arrive when nothing else changes any
+// more: its arrival is told by itself, once, so a summary of the totals is
+// never left waiting for a change that does not come.
+TEST_F(GenericExtGroupTest, TheLastSizeOfTheGroupsIsToldWhenItArrives) {
+    int told = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(AppNotification::ExtensionsTotalsChangedNotificationName()),
+        [&](const platform::Notification&) { ++told; });
+    const std::string path = home + "/Library/Screen Savers/Late.saver";
+    root.write(path, std::string(5000, 'x'));
+    // The item joins while its size is still on its way.
+    auto late = GenericExtItem::initWithGroupEnableStateAndContentPath(group, true, path);
+    group->addItem(late);
+    EXPECT_FALSE(group->totalSizeCalculated());
+    const int afterJoining = told;
+    EXPECT_GE(afterJoining, 1);
+
+    // Then the order the summary missed: the size comes last, by itself.
+    groups->markAllGroupsAsNeededToCheckRemovedItems();  // nothing here posts
+    EXPECT_EQ(told, afterJoining);
+    late->setItemSize(4096);
+    EXPECT_TRUE(group->totalSizeCalculated());
+    EXPECT_EQ(told, afterJoining + 1);
+    late->setItemSize(4096);  // the same answer again changes nothing
+    EXPECT_EQ(told, afterJoining + 1);
+    platform::drainMainQueue();  // the measurement in flight
 }
 
 TEST_F(GenericExtGroupTest, TheSkipListMovesItemsOutOfEveryCountAndBackUnselected) {

@@ -119,6 +119,41 @@ TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// Asking for help keeps the offer: the page opens, the notification stays
+// on screen while the browser has the focus, and "Complete Uninstall" still
+// hands the application over afterwards. Once the user came back to the
+// notification, losing the focus hides it as before.
+TEST_F(RichNotificationWCTest, HelpDoesNotCostTheOffer) {
+    std::vector<std::string> pages;
+    RichNotificationWC::setUrlOpenerForTesting([&](const std::string& url) { pages.push_back(url); });
+    auto app = makeApp(m_root.home() + "/.Trash/Photo Lab.app", "com.example.photolab", "Photo Lab");
+    show(app);
+    ASSERT_TRUE(m_controller->isActive());
+    m_clock->advance(platform::Seconds(10));
+    m_controller->helpButton()->click();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("/help/brisqo/check-removed-apps"), std::string::npos) << pages[0];
+    m_controller->windowDidResignKey();  // the browser takes the focus
+    EXPECT_TRUE(m_controller->isActive());
+    EXPECT_TRUE(m_controller->window()->isVisible());
+
+    m_controller->windowDidBecomeKey();  // back to the notification
+    m_controller->windowDidResignKey();
+    EXPECT_FALSE(m_controller->isActive());
+
+    // The offer of a later arrival, after help, is still accepted.
+    show(app);
+    m_controller->helpButton()->click();
+    m_controller->windowDidResignKey();
+    m_controller->completeUninstallButton()->click();
+    ASSERT_EQ(m_opened.size(), 1u);
+    WatcherMessage message;
+    ASSERT_TRUE(m_opened[0].first && message.loadFromPath(*m_opened[0].first));
+    ASSERT_FALSE(message.getPathsForRemove().empty());
+    EXPECT_EQ(message.getPathsForRemove()[0]->path(), app->bundlePath());
+    RichNotificationWC::setUrlOpenerForTesting(nullptr);
+}
+
 // The two buttons are the kit's pair for this window: side by side at one
 // height, "Close" first, each drawn on its own artwork (the accepting one
 // blue under a white title, the closing one white with a blue title).

@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "RightPanelTestSupport.h"
+#include "foundation/AppNotification.h"
 #include "foundation/PathsGenerator.h"
+#include "foundation/StringUtils.h"
 #include "leftovers/DependenciesTreeSeparator.h"
 #include "lists/DependenciesEmptySelectionStateViewController.h"
 #include "lists/DependenciesScanResultsViewController.h"
@@ -171,6 +173,29 @@ TEST_F(PanelStateViewsTest, TheScanResultsFrameHoldsTheSummary) {
     vc.setPointingHandCursorEnabled(false);
     EXPECT_FALSE(vc.pointingHandCursorEnabled());
     EXPECT_FALSE(summary->remainsSummary()->pointingHandCursorEnabled());
+}
+
+// The order that left the summary spinning: it was last updated while an
+// extension size was still coming, the applications list then went quiet,
+// and the size arrived last. The summary follows it all the same.
+TEST_F(PanelStateViewsTest, TheSummaryFollowsTheLastExtensionSizeAfterTheListWentQuiet) {
+    auto extensions = installExtensions();
+    auto group = std::make_shared<FakeExtGroup>(3, 4096, false);
+    extensions->visibleCount = 3;
+    extensions->groups = {group};
+    add(apps(), "Safari", 1000);
+    DependenciesScanResultsViewController vc;
+    vc.setController(&owner);
+    appear(vc.view());
+    auto* block = vc.scanResultsTableController()->extensionsSummary();
+    EXPECT_FALSE(block->sizeProgressIndicator()->isHidden());
+    EXPECT_EQ(block->sizeLabel()->text().toStdString(), convertToStringFromFileSize(4096));
+
+    group->size = 40960;
+    group->calculated = true;
+    AppNotification::CreateNotificationWithName(AppNotification::ExtensionsTotalsChangedNotificationName());
+    EXPECT_TRUE(block->sizeProgressIndicator()->isHidden());
+    EXPECT_EQ(block->sizeLabel()->text().toStdString(), convertToStringFromFileSize(40960));
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "platform/Dispatch.h"
 
 #include "platform/LoginItems.h"
 #include "platform/SystemLog.h"
@@ -105,4 +112,67 @@ TEST_F(WorkspaceTest, TheLoginItemsSettingsShowTheSessionsLoginItemsList) {
     EXPECT_TRUE(workspace().openLoginItemsSettings().ok());
     platform::setSystemLogSinkForTesting(nullptr);
     EXPECT_EQ(opener->requests, std::vector<std::string>{"reveal " + root.phys(platform::sessionLoginItemsFile())});
+}
+
+namespace {
+
+// The desktop's own opener, found on a PATH of the test's making: a stand-in
+// xdg-open that ends at once with the given exit code, or none at all.
+class DesktopOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
+        if (const char* path = std::getenv("PATH")) m_savedPath = path;
+        m_bin = root.physical() + "/.bin";
+        std::filesystem::create_directories(m_bin);
+        ::setenv("PATH", m_bin.c_str(), 1);
+        root.write("/Users/tester/Documents/note.txt", "x");
+    }
+    void TearDown() override { ::setenv("PATH", m_savedPath.c_str(), 1); }
+    void installOpenerEndingWith(int code) {
+        const std::string script = m_bin + "/xdg-open";
+        std::ofstream(script) << "#!/bin/bash\nexit " << code << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    TempRoot root;
+    std::string m_savedPath, m_bin;
+};
+
+}  // namespace
+
+// Whatever the request, a missing opener fails it at once and an opener that
+// found nothing to open it with fails it when it ends; the handler hears
+// each failure once, on the main queue, and hears nothing of a success.
+TEST_F(DesktopOpenerTest, FailuresOfTheOpenerReachTheHandler) {
+    using Request = std::function<platform::Result<void>(platform::Workspace::FailureHandler)>;
+    auto& workspace = platform::Workspace::sharedWorkspace();
+    ASSERT_TRUE(platform::insertSessionLoginItem("/Applications/Editor.app").ok());
+    const std::vector<std::pair<const char*, Request>> requests = {
+        {"address", [&](auto failed) { return workspace.openURL("https://quorvel.com/help", failed); }},
+        {"file", [&](auto failed) { return workspace.openFile("/Users/tester/Documents/note.txt", failed); }},
+        {"reveal", [&](auto failed) { return workspace.activateFileViewerSelectingFile("/Users/tester/Documents/note.txt", failed); }},
+        {"login items", [&](auto failed) { return workspace.openLoginItemsSettings(failed); }},
+    };
+    struct Case {
+        const char* name;
+        std::optional<int> exitCode;  // none: no xdg-open on the PATH
+        bool immediateFailure, failure;
+    };
+    for (const Case& c : {Case{"no opener installed", std::nullopt, true, true}, Case{"nothing opens it", 3, false, true},
+                          Case{"opened", 0, false, false}}) {
+        std::filesystem::remove(m_bin + "/xdg-open");
+        if (c.exitCode) installOpenerEndingWith(*c.exitCode);
+        for (const auto& [what, request] : requests) {
+            SCOPED_TRACE(std::string(c.name) + ", " + what);
+            int heard = 0;
+            const auto result = request([&](const platform::Error&) { ++heard; });
+            EXPECT_EQ(result.ok(), !c.immediateFailure);
+            EXPECT_EQ(heard, 0) << "the handler runs on the main queue, never inside the request";
+            if (c.failure) {
+                EXPECT_TRUE(platform::runMainQueueUntil([&] { return heard > 0; }, 60));
+            }
+            platform::drainMainQueue();
+            EXPECT_EQ(heard, c.failure ? 1 : 0);
+        }
+    }
 }

@@ -25,6 +25,7 @@
 #include "promotions/views/SupportDialogWC.h"
 #include "settings/UserDefaultsSettings.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/ScriptedAlertPresenter.h"
 
 namespace {
 
@@ -34,7 +35,17 @@ public:
         drafts.push_back(draft);
         return {};
     }
+    // A composer that fails at once, or hands the draft over and learns only
+    // later that no mail program took it (the failure waits here).
+    platform::Result<void> composeWatched(const platform::MailDraft& draft, LateFailure failed) override {
+        drafts.push_back(draft);
+        if (failImmediately) return platform::Error{"MailComposer", 3, "no xdg-email", nullptr};
+        lateFailure = std::move(failed);
+        return {};
+    }
     std::vector<platform::MailDraft> drafts;
+    bool failImmediately = false;
+    LateFailure lateFailure;
 };
 
 int inkedPixels(const QImage& image) {
@@ -222,3 +233,32 @@ TEST_F(ConsentAndSupportTest, TheShareTextsOfTheFourTypes) {
 }
 
 }  // namespace
+
+// A draft no mail program takes keeps the dialog and the typed message, and
+// an alert on the dialog says why: whether the failure is known at once or
+// only after the dialog went.
+TEST_F(ConsentAndSupportTest, AMessageNoMailProgramTookStaysInTheDialogWithTheReason) {
+    ScriptedAlertPresenterScope alerts;
+    for (bool immediately : {true, false}) {
+        SCOPED_TRACE(immediately ? "failed at once" : "failed later");
+        SupportDialogWC::pleaseShowWindow();
+        auto* dialog = SupportDialogWC::existing();
+        dialog->textView()->setPlainText("Please help.");
+        composer->failImmediately = immediately;
+        composer->lateFailure = nullptr;
+        alerts.presenter->shown.clear();
+        dialog->sendButton()->click();
+        if (!immediately) {
+            EXPECT_FALSE(dialog->window()->isVisible());  // handed over: the dialog goes
+            ASSERT_TRUE(composer->lateFailure);
+            composer->lateFailure(platform::Error{"MailComposer", 3, "no mail program", nullptr});
+        }
+        platform::drainMainQueue();
+        ASSERT_EQ(SupportDialogWC::existing(), dialog);
+        EXPECT_TRUE(dialog->window()->isVisible());
+        EXPECT_EQ(dialog->textView()->toPlainText(), "Please help.");
+        ASSERT_EQ(alerts.presenter->shown.size(), 1u);
+        EXPECT_EQ(alerts.presenter->shown[0].alert->messageText, "The message could not be handed to a mail program");
+        EXPECT_EQ(alerts.presenter->shown[0].window, dialog->window());
+    }
+}

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "RemoveDisplayTestSupport.h"
 #include "RunModelTestSupport.h"
+#include "review/RemoveDisplayFileItem.h"
 #include "ShellTaskRoutes.h"
 #include "knowledge/SkipListManager.h"
 #include "platform/Root.h"
@@ -112,6 +114,32 @@ TEST_F(RunModelFixture, AFileShownTwiceIsHandedOverOnceAndCountsItsSizeOnce) {
     run->finish();
     EXPECT_TRUE(model->isFullyRemoved());
     EXPECT_EQ(model->getTotalRemovedSize(), 200u);
+}
+
+// A row found gone at the start (an application already in the Trash) is
+// marked removed before its size is known; once the size arrives the removed
+// total counts it, so after a complete removal the results' total and their
+// cleaned size are one number: the sum of the removed rows.
+TEST_F(RunModelFixture, ARowGoneBeforeItsSizeArrivedCountsInTheRemovedTotal) {
+    auto delegate = std::make_shared<FakeFileDelegate>(root.home() + "/.Trash/Photo Lab.app", 0);
+    delegate->gone = true;
+    auto bundle = RemoveDisplayFileItem::initWithDelegate(delegate);
+    auto model = readyModel({bundle, appItem(alpha, {alphaOwn})});
+    bool checked = false;
+    model->checkAlreadyRemovedItemsWithCompletion([&] { checked = true; });
+    platform::drainMainQueue();
+    ASSERT_TRUE(checked);
+    ASSERT_TRUE(bundle->isMarkedAsRemoved());
+    delegate->size = 4096;  // the measurement of the reported bundle arrives
+    bundle->updateCachedSize();
+
+    auto run = start(model);
+    ASSERT_TRUE(run);
+    run->finish();
+    ASSERT_TRUE(model->isFullyRemoved());
+    EXPECT_EQ(model->calculateTotalSize(), 4096u + 100u);
+    EXPECT_EQ(model->getTotalRemovedSize(), model->calculateTotalSize());
+    EXPECT_EQ(model->getRemovedSizeLastTry(), 100u);  // the try's own bytes, credited once
 }
 
 TEST_F(RunModelFixture, AFolderAndAFileInsideItCountTheFolderOnly) {

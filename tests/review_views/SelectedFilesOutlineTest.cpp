@@ -21,7 +21,11 @@
 #include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesDataDisplayController.h"
 #include "strings/SelectedFilesLocalizable.h"
+#include "support/ProgramImages.h"
 #include "support/SourceTree.h"
+
+#include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -178,6 +182,67 @@ TEST_F(SelectedFilesOutlineTest, TheLineBeforeAGroupFollowsExpandingAndCollapsin
     EXPECT_EQ(lineColor(lastChild), SelectedFilesCellDelegate::bottomLineColor(true));
     view->collapse(app);
     EXPECT_EQ(lineColor(app), SelectedFilesCellDelegate::bottomLineColor(true));
+}
+
+// With the program's artwork, in a window where the outline lies below other
+// views (as in the review panel), each mark is drawn on its own row, as the
+// window's backing store shows it: every removed row has its green mark, the
+// failed row its red one, and no group header has any.
+TEST_F(SelectedFilesOutlineTest, EachStatusMarkSitsOnItsOwnRowInTheWindow) {
+    useProgramBundleWithImages(root);
+    const platform::Error denied{"test", 13, "denied", nullptr};
+    std::vector<RemoveDisplayItemPtr> removed;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        removed.push_back(file(std::string("/Users/tester/Documents/") + name));
+        removed.back()->setIsMarkedAsRemoved(true);
+    }
+    FixedGroups groups;
+    groups.groups = {{"Removed Items", removed}, {"Not Removed Items", {file("/Users/tester/kept.txt", denied)}}};
+    model = readyModel({});
+    controller->displayGroups(groups);
+
+    QWidget host;
+    host.resize(560, 520);
+    view->setParent(&host);
+    view->setGeometry(0, 76, 560, 420);  // below the panel's title and state line
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    host.repaint();
+    QApplication::processEvents();
+    const QImage shot = host.windowHandle()->screen()->grabWindow(host.winId()).toImage();
+    shot.save(QString::fromLatin1(BRISQO_GRAB_DIR) + "/ReviewOutlineMarksInWindow.png");
+    ASSERT_FALSE(shot.isNull());
+
+    // Marked pixels of one row's band across the status column.
+    auto marks = [&](int row, auto isMark) {
+        const QRect rowRect = rectOf(controller->index(row, 0)).translated(view->viewport()->mapTo(&host, QPoint()));
+        const QRect status = SelectedFilesCellDelegate::statusButtonRect(rowRect);
+        int count = 0;
+        for (int y = rowRect.top(); y <= rowRect.bottom(); ++y)
+            for (int x = status.left() - 4; x <= status.right() + 4; ++x) {
+                const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+                if (isMark(c)) ++count;
+            }
+        return count;
+    };
+    auto green = [](const QColor& c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; };
+    auto red = [](const QColor& c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; };
+    const std::string docs = "name of /Users/tester/Documents/";
+    const std::vector<std::string> expected = {"[Removed Items]",     docs + "a.txt", docs + "b.txt", docs + "c.txt",
+                                               "[Not Removed Items]", "name of /Users/tester/kept.txt"};
+    ASSERT_EQ(topRows(), expected);
+    for (int row : {0, 4}) {
+        SCOPED_TRACE(expected[size_t(row)]);
+        EXPECT_EQ(marks(row, green), 0);
+        EXPECT_EQ(marks(row, red), 0);
+    }
+    for (int row : {1, 2, 3}) {
+        SCOPED_TRACE(expected[size_t(row)]);
+        EXPECT_GT(marks(row, green), 10);
+    }
+    EXPECT_GT(marks(5, red), 10);
+    EXPECT_EQ(marks(5, green), 0);
+    view->setParent(nullptr);
 }
 
 TEST_F(SelectedFilesOutlineTest, AnErrorButtonOpensTheWindowOfItsOwnRow) {

@@ -4,7 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <utime.h>
+
+#include "foundation/DateUtils.h"
+#include "platform/Metadata.h"
 
 #include "QtTestApp.h"
 #include "UiKitFixture.h"
@@ -62,6 +69,66 @@ TEST_F(FileInfoWindowTest, TheWindowTellsWhatTheItemIsWhereAndWhose) {
     const QImage image = info->grab().toImage();
     EXPECT_EQ(image.width() / image.devicePixelRatio(), FileInfoWindow::kWidth);
     EXPECT_GT(image.height(), 150);
+}
+
+// The dates are the files panel's: "Created" is when the item came (its
+// modification date when that is earlier than the birth the copy gave it),
+// "Last opened" the system's record of use or "--" without one; never the
+// time the tree was laid out.
+TEST_F(FileInfoWindowTest, TheDatesAreTheOnesTheFilesPanelShows) {
+    const TempRoot& root = bundle.root();
+    const platform::TimePoint installed = platform::TimePoint(std::chrono::seconds(1'600'000'000));
+    const platform::TimePoint used = platform::TimePoint(std::chrono::seconds(1'650'000'000));
+    root.mkdir("/Applications/Photo Lab.app/Contents");
+    root.mkdir("/Applications/Never Opened.app/Contents");
+    for (const char* app : {"/Applications/Photo Lab.app", "/Applications/Never Opened.app"}) {
+        const utimbuf times{1'600'000'000, 1'600'000'000};
+        ASSERT_EQ(::utime(root.phys(app).c_str(), &times), 0);
+    }
+    ASSERT_TRUE(platform::setLastUsedDate("/Applications/Photo Lab.app", used));
+
+    ASSERT_TRUE(FileInfoWindow::showForPath("/Applications/Photo Lab.app"));
+    ASSERT_TRUE(FileInfoWindow::showForPath("/Applications/Never Opened.app"));
+    FileInfoWindow* photo = nullptr;
+    FileInfoWindow* never = nullptr;
+    for (FileInfoWindow* window : FileInfoWindow::openWindows())
+        (window->path() == "/Applications/Photo Lab.app" ? photo : never) = window;
+    ASSERT_TRUE(photo && never);
+    const std::string today = localizedShortStringDate(platform::now());
+    EXPECT_EQ(shown(photo, "created"), localizedShortStringDate(*filesCreationDate("/Applications/Photo Lab.app")));
+    EXPECT_EQ(shown(photo, "created"), localizedShortStringDate(installed));
+    EXPECT_EQ(shown(photo, "lastOpened"), localizedShortStringDate(used));
+    EXPECT_EQ(shown(never, "lastOpened"), "--");
+    EXPECT_NE(shown(never, "created"), today);
+    EXPECT_EQ(photo->windowTitle(), "Photo Lab Info");
+}
+
+// It opens centred over the window the user asked from, not at the screen's
+// corner, stays with that window, and Esc closes it.
+TEST_F(FileInfoWindowTest, ItOpensOverTheMainWindowAndEscClosesIt) {
+    const TempRoot& root = bundle.root();
+    root.write(root.home() + "/notes.txt", "x");
+    QWidget main;
+    main.setGeometry(300, 200, 900, 600);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_EQ(QApplication::activeWindow(), &main);
+
+    ASSERT_TRUE(FileInfoWindow::showForPath(root.home() + "/notes.txt"));
+    ASSERT_EQ(FileInfoWindow::openWindows().size(), 1u);
+    QPointer<FileInfoWindow> info = FileInfoWindow::openWindows()[0];
+    EXPECT_EQ(info->parentWidget(), &main);
+    EXPECT_TRUE(info->isWindow());
+    const QPoint offset = info->frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 16) << "centre " << info->frameGeometry().center().x() << ","
+                                           << info->frameGeometry().center().y();
+    EXPECT_TRUE(main.frameGeometry().contains(info->frameGeometry()));
+
+    QTest::keyClick(info, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed window deletes itself
+    EXPECT_TRUE(!info || !info->isVisible());
+    EXPECT_TRUE(FileInfoWindow::openWindows().empty());
 }
 
 }  // namespace

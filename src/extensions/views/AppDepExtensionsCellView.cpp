@@ -29,6 +29,7 @@
 #include "ui-kit/SpinningProgressIndicator.h"
 #include "ui-kit/ToggleSwitch.h"
 #include "ui-kit/UMTickerScrollView.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ void AppDepExtensionsCellView::enabledButtonPressed(QAbstractButton* sender) {
 
 void AppDepExtensionsCellView::openAccountsPrefPane() {
     // The session's login items are managed in their list: show it.
-    (void)platform::Workspace::sharedWorkspace().openLoginItemsSettings();
+    WorkspaceRequests::openLoginItemsSettings(this);
 }
 
 void AppDepExtensionsCellView::showItemFile() {
@@ -338,14 +339,14 @@ void AppDepExtensionsCellView::showItemFile() {
     std::optional<std::string> path;
     if (auto login = std::dynamic_pointer_cast<LoginItemExtItem>(item)) path = login->loginItemDisplayPath();
     if (!path && item) path = item->executablePath();
-    if (path && !path->empty()) (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*path);
+    if (path && !path->empty()) WorkspaceRequests::revealFile(*path, this);
 }
 
 void AppDepExtensionsCellView::openPreferencePane() {
     // A preference pane is managed as the bundle it is: show it selected.
     auto item = m_extItem.lock();
     if (!item || !item->executablePath()) return;
-    (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*item->executablePath());
+    WorkspaceRequests::revealFile(*item->executablePath(), this);
 }
 
 // --- newest badge ---
@@ -423,7 +424,7 @@ void AppDepExtensionsCellView::openButtonPresed() {
     else if (item->groupType() == ExtGroupTypeBrowserExtensions) {
         if (auto first = item->depItemAtIndex(0)) path = first->path();
     } else path = item->executablePath();
-    if (path && !path->empty()) (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*path);
+    if (path && !path->empty()) WorkspaceRequests::revealFile(*path, this);
 }
 
 void AppDepExtensionsCellView::tryToShowOpenButton(bool show) {

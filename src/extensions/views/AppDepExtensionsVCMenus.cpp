@@ -16,6 +16,7 @@
 #include "strings/ExtensionsLocalizable.h"
 #include "ui-kit/CustomButton.h"
 #include "ui-kit/QuickLookController.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 using Kind = AppDepExtensionsOutlineModel::Kind;
 using ItemPtr = std::shared_ptr<GenericExtItem>;
@@ -338,8 +339,7 @@ void AppDepExtensionsVC::menuNeedsUpdate(const QModelIndex& clickedRow) {
 void AppDepExtensionsVC::selectForRemovalMenuItemPressed() { changeSelectionOfItemAtRow(clickedRowOrSelected()); }
 
 void AppDepExtensionsVC::revealInFinderMenuItemPressed() {
-    if (auto path = pathForSelectedItem(); path && !path->empty())
-        (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*path);
+    if (auto path = pathForSelectedItem(); path && !path->empty()) WorkspaceRequests::revealFile(*path, view());
 }
 
 void AppDepExtensionsVC::getInfoMenuItemPressed() {
@@ -368,5 +368,5 @@ void AppDepExtensionsVC::addToSkipListMenuItemPressed() {
 void AppDepExtensionsVC::openExtDepItemButtonPresed(const QModelIndex& row) {
     auto dependency = m_model ? m_model->dependencyAt(row) : nullptr;
     if (dependency && !dependency->path().empty())
-        (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(dependency->path());
+        WorkspaceRequests::revealFile(dependency->path(), view());
 }

@@ -21,6 +21,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/AppGroupHelpWC.h"
 #include "ui-kit/QuickLookController.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ void AppDependenciesVC::doRevealInFinderPath(const std::optional<std::string>& p
     if (!path || path->empty() || path->front() != '/') return;
     const std::string& p = *path;
     auto& hiddens = HiddensManager::sharedManager();
-    auto revealNormally = [&p] { (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(p); };
+    auto revealNormally = [this, &p] { WorkspaceRequests::revealFile(p, view()); };
     const bool hidden = HiddensManager::isItemHidden(p);
     if (!platform::isSymbolicLink(p)) {
         // A path that has gone shows nothing.

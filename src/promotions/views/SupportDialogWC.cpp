@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
@@ -13,6 +14,7 @@
 #include "promotions/PromoManagerDefaults.h"
 #include "strings/EmailLocalizable.h"
 #include "strings/SupportDialogLocalizable.h"
+#include "ui-kit/AlertPresenter.h"
 #include "ui-kit/Color.h"
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
@@ -113,9 +115,24 @@ void SupportDialogWC::checkboxClick() { setIsNeedToAttachProfileReport(m_attachm
 
 void SupportDialogWC::sendButtonPressed() {
     const std::string body = m_textView->toPlainText().toStdString();
-    PromoManager::createEmailOfTypeWithBodyWithReportAttachment(EmailLocalizable::subjectSupport(), body,
-                                                                isNeedToAttachProfileReport());
-    closeByShortcut();
+    QPointer<SupportDialogWC> self = this;
+    const auto handedOver = PromoManager::createEmailOfTypeWithBodyWithReportAttachment(
+        EmailLocalizable::subjectSupport(), body, isNeedToAttachProfileReport(),
+        [self](const platform::Error&) {
+            if (self) self->mailNotHandedOver();
+        });
+    // A draft no mail program took keeps the dialog with the user's text.
+    if (handedOver) closeByShortcut();
+}
+
+void SupportDialogWC::mailNotHandedOver() {
+    // The starter may report only after the dialog went: it comes back as it
+    // was, text and all, and says why.
+    if (!m_window->isVisible()) showCenteredInFront(m_window);
+    using L = SupportDialogLocalizable;
+    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText(
+        L::mailNotHandedOverTitle(), L::mailNotHandedOverButton(), L::mailNotHandedOverMessage());
+    AlertPresenter::shared().beginSheetModalForWindow(alert, m_window, nullptr);
 }
 
 void SupportDialogWC::closeByShortcut() { m_window->close(); }

@@ -30,7 +30,12 @@ public:
     SupportDialogCustomButton* sendButton() const { return m_sendButton; }
     SupportDialogCustomButton* closeDialogButton() const { return m_closeDialogButton; }
 
+    // Hands the message to the mail program; the dialog goes only when the
+    // draft was handed over.
     void sendButtonPressed();
+    // No mail program took the draft: the dialog shows (again) with the
+    // user's text and an alert says why.
+    void mailNotHandedOver();
     void checkboxClick();
     void closeByShortcut();
 

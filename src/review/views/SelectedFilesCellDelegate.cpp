@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "strings/SelectedFilesLocalizable.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/TreeItemRowView.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -110,7 +112,16 @@ void SelectedFilesCellDelegate::paintStatusButton(QPainter& painter, const QRect
     }
     m_statusButtonLook->setImage(image);
     m_statusButtonLook->resize(rect.size());
-    m_statusButtonLook->render(&painter, rect.topLeft(), QRegion(), QWidget::RenderFlags());
+    // Drawn into a picture of its own first: a widget rendered straight into
+    // the painter of a view's paint event lands where the painter's device
+    // places it, which in a window's backing store is not the row (the marks
+    // sat a row or so above their rows).
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPixmap look(rect.size() * ratio);
+    look.setDevicePixelRatio(ratio);
+    look.fill(Qt::transparent);
+    m_statusButtonLook->render(&look, QPoint(), QRegion(), QWidget::RenderFlags());
+    painter.drawPixmap(rect.topLeft(), look);
 }
 
 QRect SelectedFilesCellDelegate::statusButtonRect(const QRect& row) {
@@ -150,9 +161,9 @@ void SelectedFilesCellDelegate::openButtonPressed(const QModelIndex& index) {
     setHoveredIndex({});
     const auto* row = m_controller->rowData(index);
     if (!row) return;
-    auto& workspace = platform::Workspace::sharedWorkspace();
-    if (row->depType == kLoginItem) (void)workspace.openLoginItemsSettings();
-    else if (row->depType == 0 && row->path) (void)workspace.activateFileViewerSelectingFile(*row->path);
+    QWidget* window = m_controller->outlineView()->window();
+    if (row->depType == kLoginItem) WorkspaceRequests::openLoginItemsSettings(window);
+    else if (row->depType == 0 && row->path) WorkspaceRequests::revealFile(*row->path, window);
 }
 
 void SelectedFilesCellDelegate::setHoveredIndex(const QModelIndex& index) {

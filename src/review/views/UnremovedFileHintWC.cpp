@@ -23,6 +23,7 @@
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/TagoraBridge.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -177,11 +178,11 @@ void UnremovedFileHintWC::hideItself() {
 
 void UnremovedFileHintWC::showHelpVideoPressed() {
     if (auto url = URLWithUTMmarksFromString(makerURLWithPath("/how-to/remove-apps-protected-by-sip")))
-        (void)platform::Workspace::sharedWorkspace().openURL(*url);
+        WorkspaceRequests::openURL(*url, this);
 }
 
 void UnremovedFileHintWC::showInFindrPressed() {
-    if (!m_filePath.empty()) (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(m_filePath);
+    if (!m_filePath.empty()) WorkspaceRequests::revealFile(m_filePath, this);
 }
 
 void UnremovedFileHintWC::changeEvent(QEvent* event) {

@@ -1,0 +1,47 @@
+#include "ui-kit/WorkspaceRequests.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/Workspace.h"
+#include "strings/OpenFailureLocalizable.h"
+#include "ui-kit/AlertPresenter.h"
+
+namespace {
+
+// The handler that tells the user, on the window while it lives.
+platform::Workspace::FailureHandler tellOn(QWidget* window, std::string title, std::string message) {
+    QPointer<QWidget> shownOn = window;
+    return [shownOn, title = std::move(title), message = std::move(message)](const platform::Error&) {
+        auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText(
+            title, OpenFailureLocalizable::okButtonTitle(), message);
+        // A window that went meanwhile (a hint closes when it loses the
+        // focus) leaves the alert to the whole program.
+        QWidget* window = shownOn ? shownOn->window() : nullptr;
+        AlertPresenter::shared().beginSheetModalForWindow(alert, window && window->isVisible() ? window : nullptr, nullptr);
+    };
+}
+
+}  // namespace
+
+void WorkspaceRequests::openURL(const std::string& url, QWidget* window) {
+    (void)platform::Workspace::sharedWorkspace().openURL(
+        url, tellOn(window, OpenFailureLocalizable::pageNotOpenedTitle(), OpenFailureLocalizable::pageNotOpenedMessageWith(url)));
+}
+
+void WorkspaceRequests::openFile(const std::string& logicalPath, QWidget* window) {
+    (void)platform::Workspace::sharedWorkspace().openFile(
+        logicalPath, tellOn(window, OpenFailureLocalizable::itemNotOpenedTitleWith(platform::Workspace::displayNameAtPath(logicalPath)),
+                            OpenFailureLocalizable::itemNotOpenedMessage()));
+}
+
+void WorkspaceRequests::revealFile(const std::string& logicalPath, QWidget* window) {
+    (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(
+        logicalPath, tellOn(window, OpenFailureLocalizable::itemNotShownTitleWith(platform::Workspace::displayNameAtPath(logicalPath)),
+                            OpenFailureLocalizable::itemNotShownMessage()));
+}
+
+void WorkspaceRequests::openLoginItemsSettings(QWidget* window) {
+    (void)platform::Workspace::sharedWorkspace().openLoginItemsSettings(
+        tellOn(window, OpenFailureLocalizable::loginItemsNotShownTitle(), OpenFailureLocalizable::loginItemsNotShownMessage()));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+// The workspace's requests made for a window the user acted in: when nothing
+// could open the page or the item (no opener installed, or the opener found
+// no program for it), the user is told so in an alert on that window, or
+// application-modal when the window is gone or hidden by then. Nothing waits
+// for the opener.
+class WorkspaceRequests {
+public:
+    static void openURL(const std::string& url, QWidget* window);
+    static void openFile(const std::string& logicalPath, QWidget* window);
+    // Shows the item in the file manager.
+    static void revealFile(const std::string& logicalPath, QWidget* window);
+    static void openLoginItemsSettings(QWidget* window);
+};
