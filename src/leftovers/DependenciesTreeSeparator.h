@@ -257,6 +257,8 @@ private:
     void deliverDependencies(const std::vector<std::shared_ptr<DepFileItem>>& files,
                              const DomainIdentifierPtr& domainIdentifier);
     void queueGroupStep();
+    // Files no rule placed that bear a group's name become the group's.
+    void giveGroupsTheFilesNamedAfterThem();
     static void runGroupStep(const std::weak_ptr<DependenciesTreeSeparator>& engine,
                              const std::shared_ptr<BundleGroupTree>& groupTree);
     void recordNotPlaced(const std::shared_ptr<DepFileItem>& item, const std::shared_ptr<DepFileItem>& parent);
