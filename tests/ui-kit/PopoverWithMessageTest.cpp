@@ -57,3 +57,25 @@ TEST_F(PopoverWithMessageTest, EscapeClosesOtherKeysAreConsumed) {
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }
+
+// An information button at the window's right edge: the popover stays inside
+// the window; one in the middle stands centred under its button.
+TEST_F(PopoverWithMessageTest, NearTheWindowsEdgeThePopoverStaysInsideTheWindow) {
+    QWidget window;
+    window.setGeometry(100, 100, 1000, 697);
+    for (int x : {976, 488}) {
+        SCOPED_TRACE(x);
+        auto* button = new QWidget(&window);
+        button->setGeometry(x, 300, 20, 20);
+        window.show();
+        auto popover = PopoverWithMessage::CreateWithMessage("Caches");
+        popover->showRelativeToView(button);
+        const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect placed(popover->popover()->pos(), popover->popover()->size());
+        EXPECT_TRUE(frame.contains(placed)) << placed.x() << " " << placed.width();
+        EXPECT_EQ(placed.top(), button->mapToGlobal(QPoint(0, 20)).y());
+        if (x == 488) {
+            EXPECT_NEAR(placed.center().x(), button->mapToGlobal(QPoint(10, 0)).x(), 1);
+        }
+    }
+}
