@@ -24,6 +24,7 @@
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/StartScanningInLaunchedAppManager.h"
+#include "shell/WindowController.h"
 #include "strings/KnowledgeBaseUpdateDialogLocalizable.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/AlertGenerator.h"
@@ -206,7 +207,9 @@ void AppDelegate::createWindowController() {
     windowController = m_mainWindowFactory();
     QWidget* window = windowController ? windowController->window() : nullptr;
     if (!window) return;
-    placeMainWindow(window);
+    // Centred, unless it came back where the user left it last time.
+    WindowController* controller = windowController->windowController();
+    if (!controller || !controller->frameRestored()) placeMainWindow(window);
     windowController->showWindow();
 }
 

@@ -121,6 +121,8 @@ public:
     // The kept frame, when it is at least the window's minimum size and shows
     // on a screen; the window takes it, still kept inside that screen.
     bool restoreSavedFrame();
+    // Whether the window took a kept frame at its start.
+    bool frameRestored() const { return m_frameRestored; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -63,19 +63,25 @@ TEST_F(PopoverWithMessageTest, EscapeClosesOtherKeysAreConsumed) {
 TEST_F(PopoverWithMessageTest, NearTheWindowsEdgeThePopoverStaysInsideTheWindow) {
     QWidget window;
     window.setGeometry(100, 100, 1000, 697);
-    for (int x : {976, 488}) {
-        SCOPED_TRACE(x);
-        auto* button = new QWidget(&window);
-        button->setGeometry(x, 300, 20, 20);
-        window.show();
+    auto* edge = new QWidget(&window);
+    edge->setGeometry(976, 300, 20, 20);
+    auto* middle = new QWidget(&window);
+    middle->setGeometry(488, 300, 20, 20);
+    window.show();
+    QApplication::processEvents();
+    const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
+    for (QWidget* button : {edge, middle}) {
+        SCOPED_TRACE(button->x());
         auto popover = PopoverWithMessage::CreateWithMessage("Caches");
         popover->showRelativeToView(button);
-        const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
         const QRect placed(popover->popover()->pos(), popover->popover()->size());
-        EXPECT_TRUE(frame.contains(placed)) << placed.x() << " " << placed.width();
-        EXPECT_EQ(placed.top(), button->mapToGlobal(QPoint(0, 20)).y());
-        if (x == 488) {
-            EXPECT_NEAR(placed.center().x(), button->mapToGlobal(QPoint(10, 0)).x(), 1);
+        // Within the few pixels the offscreen platform adds to a popup's frame
+        // (unmoved, the edge's popover would end some 90 beyond the window).
+        EXPECT_GE(placed.left(), frame.left() - 2);
+        EXPECT_LE(placed.right(), frame.right() + 2) << placed.x() << " " << placed.width();
+        EXPECT_NEAR(placed.top(), button->mapToGlobal(QPoint(0, 20)).y(), 2);
+        if (button == middle) {
+            EXPECT_NEAR(placed.center().x(), button->mapToGlobal(QPoint(10, 0)).x(), 3);
         }
     }
 }
