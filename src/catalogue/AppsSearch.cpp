@@ -11,11 +11,13 @@
 #include "leftovers/AppDependencyDocIconItem.h"
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/AppDependencyLaunchJobItem.h"
 #include "leftovers/AppDependencyLoginItem.h"
 #include "leftovers/AppReport.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
+#include "leftovers/LaunchdJobsOfRemovedFiles.h"
 #include "platform/Bundle.h"
 #include "removal/DockChanger.h"
 #include "settings/UserDefaultsSettings.h"
@@ -89,9 +91,23 @@ void AppsSearch::refindAppsDependenciesWithListenerIncludingApps(const std::shar
 void AppsSearch::foundAppInfoAndAddedToTreeWithDomainIdentifier(const std::shared_ptr<BundleDepFileItem>& appInfo,
                                                                 const DomainIdentifierPtr& domainIdentifier) {
     if (!appInfo) return;
-    platform::mainQueue().async([appInfo, domainIdentifier] {
+    // The jobs the application keeps running from inside its bundle are
+    // listed with it, so that they end when it goes; read here, off the main queue.
+    const std::string appPath = appInfo->getPath();
+    std::vector<LaunchdJobsOfRemovedFiles::Job> jobs;
+    for (auto& job : LaunchdJobsOfRemovedFiles::jobsInsideApplication(appPath))
+        if (LaunchdJobsOfRemovedFiles::isLoadedForUser(job.label) || LaunchdJobsOfRemovedFiles::isLoadedForSystem(job.label))
+            jobs.push_back(std::move(job));
+    platform::mainQueue().async([appInfo, domainIdentifier, appPath, jobs = std::move(jobs)] {
         auto entry = AppsListManager::GetInstance().getList()->addAppWithIdentifier(domainIdentifier);
-        if (entry) addToAppItemDependency(entry, appInfo);
+        if (!entry) return;
+        addToAppItemDependency(entry, appInfo);
+        auto list = entry->getDependencies();
+        if (!list) return;
+        for (const auto& job : jobs)
+            list->addDependencyItemToGroupWithName(
+                AppDependencyLaunchJobItem::initWithApplicationJob(appPath, job.path, job.label),
+                AppDependencyGroup::GetGroupNameByType(APP_DEP_GROUP_LOGIN_ITEMS));
     });
 }
 

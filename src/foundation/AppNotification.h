@@ -75,6 +75,10 @@ inline constexpr std::string_view kCloseOverlayNotificationName = "OVL:closeOver
 // tutorial's scan-summary slide recomputes where it points.
 inline constexpr std::string_view kOverlayNotificationsShowResultsViewStateChangedNotificationName =
     "OverlayNotificationsShowResultsViewStateChanged";
+// A removal run ended (in whichever window ran it): the lists drop what is
+// gone, also what the run's own items did not name (a bundle moved to the
+// Trash by the user, the files a helper's message named).
+inline constexpr std::string_view kRemovalRunFinishedNotificationName = "RemovalRunFinishedNotification";
 // The user asked to remove the remains of applications lying in the Trash;
 // "AppItemsInTrash" holds a std::vector<std::shared_ptr<BaseAppItem>>.
 inline constexpr std::string_view kRemoveAppsInTrashNotificationName = "RemoveAppsInTrash";

@@ -1,6 +1,7 @@
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/RemovalOwnershipCheck.h"
 
+#include "leftovers/AppDependencyLaunchJobItem.h"
 #include "leftovers/AppDependencyLoginItem.h"
 #include "platform/Root.h"
 
@@ -307,6 +308,7 @@ std::vector<std::string> AppDependencyItem::applicationsWhoseRemovalItFollows() 
     if (auto dock = dynamic_cast<const UnifiedRemoveDocIconItem*>(this))
         applications.push_back(dock->getUnifiedRemoveDocIconItemAppPath());
     if (auto login = dynamic_cast<const AppDependencyLoginItem*>(this)) applications.push_back(login->appPath());
+    if (auto job = dynamic_cast<const AppDependencyLaunchJobItem*>(this)) applications.push_back(job->appPath());
     enumerateGroups([&](const std::shared_ptr<AppDependencyGroup>& group) {
         auto app = appItemOfGroup(group);
         if (auto bundle = app ? app->getInteractiveURL() : std::nullopt) applications.push_back(*bundle);

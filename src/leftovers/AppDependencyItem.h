@@ -147,8 +147,8 @@ public:
     // close check and the item itself with the run's locked-file collector.
     void onUnifiedRemoverPrepareForRemove(const std::shared_ptr<RemoveAccumulator>& accumulator) override;
     // A Dock tile, a login item and a launch job (a property list in a
-    // LaunchAgents or LaunchDaemons folder) follow the removal of the
-    // applications that list them.
+    // LaunchAgents or LaunchDaemons folder, or a job inside the bundle)
+    // follow the removal of the applications that list them.
     std::vector<std::string> applicationsWhoseRemovalItFollows() const override;
     void onUnifiedRemoveItemRemoveCompleted(bool success, const std::optional<platform::Error>& error) override;
     // The domain of one entry that lists the item, and the path.

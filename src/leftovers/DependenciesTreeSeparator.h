@@ -269,6 +269,8 @@ private:
     // `byNames`, exactly by a name.
     std::vector<std::shared_ptr<BundleTreeNode>> applicationNodesNamedBy(std::string_view name, bool byNames) const;
     void queueGroupStep();
+    // Files no rule placed that bear a group's name become the group's.
+    void giveGroupsTheFilesNamedAfterThem();
     static void runGroupStep(const std::weak_ptr<DependenciesTreeSeparator>& engine,
                              const std::shared_ptr<BundleGroupTree>& groupTree);
     void recordNotPlaced(const std::shared_ptr<DepFileItem>& item, const std::shared_ptr<DepFileItem>& parent);

@@ -415,7 +415,34 @@ std::vector<std::shared_ptr<DepFileItem>> DependenciesTreeSeparator::removeDoubl
 // ---------------------------------------------------------------------------
 // The group step (main queue)
 
+void DependenciesTreeSeparator::giveGroupsTheFilesNamedAfterThem() {
+    // A suite keeps data of all its applications in a folder named after the
+    // suite ("Application Support/Studio Suite"), which no member's name
+    // matches. A file that no rule placed and that bears a group's name is
+    // that group's: the group's removal takes it, no member's alone does.
+    if (!m_bundleGroupTree || m_arrFullyNotProcessedItems.empty()) return;
+    std::unordered_set<const DepFileItem*> taken;
+    m_bundleGroupTree->iterateOverRecordsWithBlock([&](const std::shared_ptr<AppsGroupInfo>& info) {
+        if (!info || info->name().empty()) return;
+        for (const auto& item : m_arrFullyNotProcessedItems.items()) {
+            if (!item || taken.count(item.get())) continue;
+            const std::string name = platform::lastPathComponent(item->getPath());
+            if (!platform::equalsIgnoringCase(name, info->name()) &&
+                !platform::equalsIgnoringCase(platform::deletingPathExtension(name), info->name()))
+                continue;
+            info->addExtraDependency(item);
+            taken.insert(item.get());
+        }
+    });
+    if (taken.empty()) return;
+    DepFileItemSet rest;
+    for (const auto& item : m_arrFullyNotProcessedItems.items())
+        if (!taken.count(item.get())) rest.insert(item);
+    m_arrFullyNotProcessedItems = std::move(rest);
+}
+
 void DependenciesTreeSeparator::queueGroupStep() {
+    giveGroupsTheFilesNamedAfterThem();
     std::weak_ptr<DependenciesTreeSeparator> weakSelf = weak_from_this();
     auto groupTree = m_bundleGroupTree;
     platform::mainQueue().async([weakSelf, groupTree] { runGroupStep(weakSelf, groupTree); });

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "foundation/FileManagerUtils.h"
+#include "platform/Bundle.h"
+#include "platform/FileManager.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
@@ -44,17 +46,58 @@ void unloadFrom(std::shared_ptr<const std::vector<std::pair<std::string, bool>>>
     run({"launchctl", "remove", label}, system, std::move(next));
 }
 
+// The label of a job file of a launch agents or daemons folder, when usable.
+std::optional<std::string> labelOfJobFile(const std::string& path) {
+    if (!platform::equalsIgnoringCase(platform::pathExtension(path), "plist") ||
+        !isJobFolder(platform::deletingLastPathComponent(path)))
+        return std::nullopt;
+    auto job = platform::readPropertyListDictionary(path);
+    auto label = job ? platform::plistString(*job, "Label") : std::nullopt;
+    if (!label || !isUsableLabel(*label)) return std::nullopt;
+    return label;
+}
+
 }  // namespace
 
 void LaunchdJobsOfRemovedFiles::addFileOfRun(const std::string& path) {
-    if (!platform::equalsIgnoringCase(platform::pathExtension(path), "plist") ||
-        !isJobFolder(platform::deletingLastPathComponent(path)))
-        return;
-    auto job = platform::readPropertyListDictionary(path);
-    auto label = job ? platform::plistString(*job, "Label") : std::nullopt;
-    if (!label || !isUsableLabel(*label)) return;
+    std::vector<Job> found;
+    if (auto label = labelOfJobFile(path)) found.push_back({path, *label});
+    else if (platform::isApplication(path)) found = jobsInsideApplication(path);
+    if (found.empty()) return;
     std::lock_guard lock(m_mutex);
-    m_jobs.push_back({path, *label});
+    m_jobs.insert(m_jobs.end(), found.begin(), found.end());
+}
+
+std::vector<LaunchdJobsOfRemovedFiles::Job> LaunchdJobsOfRemovedFiles::jobsInsideApplication(
+    const std::string& applicationPath) {
+    std::vector<Job> jobs;
+    const std::string library = applicationPath + "/Contents/Library";
+    if (auto helpers = platform::contentsOfDirectory(library + "/LoginItems")) {
+        for (const auto& name : *helpers) {
+            const std::string helper = library + "/LoginItems/" + name;
+            if (!platform::isApplication(helper)) continue;
+            auto bundle = platform::Bundle::bundleWithInformationAtPath(helper);
+            auto identifier = bundle ? bundle->bundleIdentifier() : std::nullopt;
+            if (identifier && isUsableLabel(*identifier)) jobs.push_back({helper, *identifier});
+        }
+    }
+    for (const char* folder : {"/LaunchAgents", "/LaunchDaemons"}) {
+        auto files = platform::contentsOfDirectory(library + folder);
+        if (!files) continue;
+        for (const auto& name : *files) {
+            const std::string file = library + folder + "/" + name;
+            if (auto label = labelOfJobFile(file)) jobs.push_back({file, *label});
+        }
+    }
+    return jobs;
+}
+
+bool LaunchdJobsOfRemovedFiles::isLoadedForUser(const std::string& label) {
+    return isLoadedIn(platform::LaunchdDomain::User, label);
+}
+
+bool LaunchdJobsOfRemovedFiles::isLoadedForSystem(const std::string& label) {
+    return isLoadedIn(platform::LaunchdDomain::System, label);
 }
 
 std::vector<LaunchdJobsOfRemovedFiles::Job> LaunchdJobsOfRemovedFiles::jobs() const {

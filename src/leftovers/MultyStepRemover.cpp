@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/AppNotification.h"
 #include "foundation/ChainMethod.h"
 #include "leftovers/ExtensionsRemovalRunFinish.h"
 #include "leftovers/RemoveAccumulator.h"
@@ -185,6 +186,7 @@ void MultyStepRemover::finish() {
     // application's login items and agents): the lists drop them now, not
     // only at the next scan; the browser cleaners forget the files they kept.
     if (auto extensions = ExtensionsRemovalRunFinish::shared()) extensions->removalRunFinished();
+    platform::NotificationCenter::defaultCenter().post(std::string(kRemovalRunFinishedNotificationName));
     RemoveDataCollector::shared().sendCollectedRemovedData();
     if (auto completion = std::move(m_completion)) {
         m_completion = nullptr;

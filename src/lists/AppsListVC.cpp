@@ -252,6 +252,23 @@ void AppsListVC::registerObservers() {
         auto list = c.currentAppList();
         if (list && list->displaySortType() == 6) c.updateSortingWithCurrentFilters();
     });
+    observe(kRemovalRunFinishedNotificationName,
+            [](AppsListVC&, const platform::Notification&) { dropItemsRemovedOutsideTheLists(); });
+}
+
+void AppsListVC::dropItemsRemovedOutsideTheLists() {
+    // A run of another window (the one the helper's message opens) removes
+    // paths of its own, and the user may have moved bundles to the Trash
+    // meanwhile: every entry drops what is gone, as the one on show does
+    // when it is clicked. An entry left with nothing leaves its list.
+    auto& manager = AppsListManager::GetInstance();
+    for (const auto& list : {manager.getList(), manager.getLeftovers(), manager.getSkipLeftoversList()}) {
+        if (!list) continue;
+        std::vector<AppsContainerPtr> entries;
+        list->iterateAllItemsWithAction([&](const AppsContainerPtr& entry, bool&) { entries.push_back(entry); });
+        for (const auto& entry : entries)
+            if (auto container = entry ? entry->dependenciesContainer() : nullptr) container->removeAllItemsRemovedByUser();
+    }
 }
 
 bool AppsListVC::eventFilter(QObject* watched, QEvent* event) {

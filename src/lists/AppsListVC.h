@@ -162,6 +162,9 @@ public:
     // Get Info: only while the outline has the focus of the active window.
     void keyPressed(uint16_t code);
     void revealInFinder();
+    // Every entry of the lists drops the items that are gone; at the end of
+    // every removal run.
+    static void dropItemsRemovedOutsideTheLists();
     void getInfo();
     bool isAllSelected() const override;
 

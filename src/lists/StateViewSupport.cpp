@@ -9,6 +9,7 @@
 #include "ui-kit/ColoredView.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/ImageLibrary.h"
+#include "ui-kit/MultilineWordWrapTextField.h"
 
 namespace {
 
@@ -38,11 +39,10 @@ QLabel* makeStatePicture(QWidget* parent, const char* name) {
 }
 
 QLabel* makeStateText(QWidget* parent, const char* name, double size) {
-    auto* label = new QLabel(parent);
+    // The state texts run over several lines at the panel's width.
+    auto* label = new MultilineWordWrapTextField(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setWordWrap(true);
     label->setFont(FontsFactory::fontWithNameSize(FontsFactory::FontName::openSans, size));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, commonTextColor().toQColor());

@@ -13,6 +13,7 @@
 #include "foundation/AppNotification.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/KnowledgeBase.h"
+#include "knowledge/KnowledgeBaseUserDefaults.h"
 #include "leftovers/ApplicationDirectoryUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
@@ -23,6 +24,8 @@
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/StartScanningInLaunchedAppManager.h"
+#include "shell/WindowController.h"
+#include "strings/KnowledgeBaseUpdateDialogLocalizable.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/AlertGenerator.h"
 #include "ui-kit/AlertPresenter.h"
@@ -98,7 +101,12 @@ AppDelegate::LaunchSteps AppDelegate::standardLaunchSteps() {
     // The program adds the promotion windows, which sit above the shell.
     steps.createPromoManager = [] { PromoManager::GetInstance(); };
     steps.loadKnowledgeBase = [] { KnowledgeBase::sharedInstance(); };
-    steps.knowledgeBaseProblem = [] { return KnowledgeBase::sharedInstance().unreadableReason(); };
+    steps.knowledgeBaseProblem = []() -> std::optional<std::string> {
+        if (!KnowledgeBase::sharedInstance().unreadableReason()) return std::nullopt;
+        // Said in the user's language; the system log has the base's own line.
+        return KnowledgeBaseUpdateDialogLocalizable::unreadableReasonWithPath(
+            embeddedKnowledgeBasePath().value_or(KnowledgeBaseUpdateDialogLocalizable::unreadableMissingPath()));
+    };
     return steps;
 }
 
@@ -148,11 +156,10 @@ void AppDelegate::tellIfKnowledgeBaseIsUnreadable() {
     QWidget* window = windowController ? windowController->window() : nullptr;
     if (!window && m_pFastRemoveWC) window = m_pFastRemoveWC->window();
     platform::Alert alert;
-    alert.messageText = "The program's knowledge base cannot be read";
-    alert.informativeText = *problem +
-                            " A removal now would leave many of an application's files behind. Reinstall the program "
-                            "to repair it.";
-    alert.buttons.push_back(platform::AlertButton{"OK", platform::kAlertFirstButtonReturn});
+    alert.messageText = KnowledgeBaseUpdateDialogLocalizable::unreadableTitle();
+    alert.informativeText = KnowledgeBaseUpdateDialogLocalizable::unreadableMessageWithReason(*problem);
+    alert.buttons.push_back(
+        platform::AlertButton{KnowledgeBaseUpdateDialogLocalizable::okButtonTitle(), platform::kAlertFirstButtonReturn});
     platform::showAlertSheet(window ? sheetWindowForWidget(window) : nullptr, alert,
                              platform::AlertResponse{platform::kAlertFirstButtonReturn, false}, [](platform::AlertResponse) {});
 }
@@ -200,7 +207,9 @@ void AppDelegate::createWindowController() {
     windowController = m_mainWindowFactory();
     QWidget* window = windowController ? windowController->window() : nullptr;
     if (!window) return;
-    placeMainWindow(window);
+    // Centred, unless it came back where the user left it last time.
+    WindowController* controller = windowController->windowController();
+    if (!controller || !controller->frameRestored()) placeMainWindow(window);
     windowController->showWindow();
 }
 

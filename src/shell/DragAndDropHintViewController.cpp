@@ -13,6 +13,7 @@
 #include "ui-kit/ColoredView.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/LeftArrowView.h"
+#include "ui-kit/MultilineWordWrapTextField.h"
 #include "ui-kit/PlainText.h"
 #include "ui-kit/UIAccessibilityID.h"
 #include "ui-kit/WidgetAnimations.h"
@@ -24,11 +25,9 @@ constexpr int kArrowHeight = 22;
 constexpr int kArrowLeft = 24;
 
 QLabel* makeLabel(QWidget* parent, const char* name, double size, bool bold = false) {
-    auto* label = new QLabel(parent);
+    auto* label = new MultilineWordWrapTextField(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     label->setFont(FontsFactory::fontWithNameSize(bold ? FontsFactory::FontName::openSansSemibold : FontsFactory::FontName::openSans, size));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, hexColor(bold ? "3B3F4C" : "6B7086").toQColor());

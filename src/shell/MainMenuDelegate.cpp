@@ -599,7 +599,11 @@ void MainMenuDelegate::M1P6_tryToQuitApplicationFromMenu() {
 }
 
 void MainMenuDelegate::checkForUpdates() {
-    AlertPresenter::shared().runModal(noticeAlert(platform::SoftwareUpdater::sharedUpdater().checkForUpdates(appName())),
+    // Nothing is looked for here: the system's package manager brings new
+    // versions, and the notice says so in the user's language.
+    AlertPresenter::shared().runModal(noticeAlert({MainMenuLocalizable::updatesNoticeTitle(),
+                                                   MainMenuLocalizable::updatesNoticeMessageWithAppName(appName()),
+                                                   MainMenuLocalizable::noticeButtonOK()}),
                                       nullptr);
 }
 
@@ -688,7 +692,9 @@ void MainMenuDelegate::M6P3_fullScreenAction() {
 }
 
 void MainMenuDelegate::M7P1_showHelpPressed() {
-    AlertPresenter::shared().runModal(noticeAlert(platform::helpUnavailableNotice(appName())), nullptr);
+    AlertPresenter::shared().runModal(
+        noticeAlert({MainMenuLocalizable::helpUnavailableTitleWithAppName(appName()), "", MainMenuLocalizable::noticeButtonOK()}),
+        nullptr);
 }
 
 void MainMenuDelegate::M7P2_productTourPressed() {

@@ -2,12 +2,14 @@
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "catalogue/SupportedFileTypesGroup.h"
 #include "leftovers/AppDependencyGroupName.h"
 #include "strings/AppModelLocalizable.h"
 #include "strings/ExtensionsLocalizable.h"
+#include "ui-kit/MultilineWordWrapTextField.h"
 #include "ui-kit/PlainText.h"
 
 PopoverWithMessageView::PopoverWithMessageView(QWidget* parent) : QWidget(parent) {
@@ -27,9 +29,8 @@ PopoverWithMessage::PopoverWithMessage() {
     m_popover->setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(m_popover);
     layout->setContentsMargins(12, 10, 12, 10);
-    m_messageField = new QLabel(m_popover);
+    m_messageField = new MultilineWordWrapTextField(m_popover);
     m_messageField->setObjectName(QStringLiteral("messageField"));
-    m_messageField->setWordWrap(true);
     m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(m_messageField);
     m_popover->setFixedSize(kWidth, kHeight);
@@ -69,7 +70,15 @@ void PopoverWithMessage::setMessage(std::string_view message) {
 
 void PopoverWithMessage::showRelativeToView(QWidget* view) {
     if (!m_popover) return;
-    if (view) m_popover->move(view->mapToGlobal(QPoint(view->width() / 2 - kWidth / 2, view->height())));
+    if (view) {
+        QPoint origin = view->mapToGlobal(QPoint(view->width() / 2 - kWidth / 2, view->height()));
+        // Near the window's edge the popover moves sideways to stay inside it.
+        if (QWidget* window = view->window(); window && window != view) {
+            const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+            origin.setX(std::max(frame.left(), std::min(origin.x(), frame.right() + 1 - kWidth)));
+        }
+        m_popover->move(origin);
+    }
     m_popover->show();
     m_popover->setFocus();
 }

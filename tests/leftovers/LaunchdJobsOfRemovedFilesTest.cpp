@@ -62,4 +62,44 @@ TEST(LaunchdJobsOfRemovedFiles, JobsWhoseFilesWentAreRemovedFromTheirDomain) {
     EXPECT_TRUE(answered);
 }
 
+// An application's bundle brings its own jobs: a login-item helper (loaded
+// under its bundle identifier) and a job file of the bundle's LaunchAgents.
+// When the bundle goes, so do they, even when no item of the run named them;
+// a helper without an identifier and a job nobody loaded ask for nothing.
+TEST(LaunchdJobsOfRemovedFiles, JobsInsideARemovedApplicationAreRemovedWithIt) {
+    TempRoot root;
+    const std::string app = "/Applications/Sync.app";
+    const std::string library = app + "/Contents/Library";
+    auto plist = [&](const std::string& path, platform::PlistDict dict) {
+        root.mkdir(path.substr(0, path.rfind('/')));
+        ASSERT_TRUE(platform::writePropertyList(path, platform::PlistValue(std::move(dict))));
+    };
+    plist(library + "/LoginItems/SyncHelper.app/Contents/Info.plist", {{"CFBundleIdentifier", std::string("com.cloudco.SyncHelper")}});
+    plist(library + "/LoginItems/Nameless.app/Contents/Info.plist", {{"CFBundleName", std::string("Nameless")}});
+    plist(library + "/LaunchAgents/com.cloudco.Sync.agent.plist", {{"Label", std::string("com.cloudco.Sync.agent")}});
+    plist(library + "/LaunchAgents/com.cloudco.Sync.idle.plist", {{"Label", std::string("com.cloudco.Sync.idle")}});
+    for (const char* label : {"com.cloudco.SyncHelper", "com.cloudco.Sync.agent"})
+        ASSERT_TRUE(platform::addLaunchdJob(platform::LaunchdDomain::User, {{"Label", std::string(label)}}));
+
+    const auto inside = LaunchdJobsOfRemovedFiles::jobsInsideApplication(app);
+    std::vector<std::string> labels;
+    for (const auto& job : inside) labels.push_back(job.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"com.cloudco.SyncHelper", "com.cloudco.Sync.agent", "com.cloudco.Sync.idle"}));
+
+    LaunchdJobsOfRemovedFiles jobs;
+    jobs.addFileOfRun(app);
+    ASSERT_TRUE(platform::removeItem(app));
+    std::vector<std::string> requests;
+    jobs.unloadJobsOfRemovedFiles(
+        [&](std::vector<std::string> command, bool asRoot, std::function<void(bool)> answer) {
+            std::string text = asRoot ? "root:" : "user:";
+            for (const auto& part : command) text += " " + part;
+            requests.push_back(text);
+            answer(true);
+        },
+        [] {});
+    EXPECT_EQ(requests, (std::vector<std::string>{"user: launchctl remove com.cloudco.SyncHelper",
+                                                  "user: launchctl remove com.cloudco.Sync.agent"}));
+}
+
 }  // namespace

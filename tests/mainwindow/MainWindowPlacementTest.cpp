@@ -116,3 +116,40 @@ TEST_F(MainWindowPlacementTest, CategorySwitchTurnsIntoTheScreenState) {
     clock.advance(0.5);
     EXPECT_EQ(applications->screenState(), kScreenExtensions);
 }
+
+// The window comes back at the size and place it was given: resized and
+// moved, then the program ends (the controller goes) and starts again (a new
+// controller over the same defaults). A kept frame that no screen shows, or
+// smaller than the window may be, gives the centred default.
+TEST_F(MainWindowPlacementTest, TheWindowComesBackAtItsSizeAndPlaceAfterARestart) {
+    const QRect centred = [] {
+        WindowController first;
+        return first.window()->geometry();  // never shown: nothing kept
+    }();
+    const QRect given(60, 40, 1200, 800);
+    {
+        TestClock clock;
+        WindowController controller;
+        controller.showWindow();
+        platform::drainMainQueue();
+        controller.window()->setGeometry(given);
+        clock.advance(1);  // the move settles
+        platform::drainMainQueue();
+        EXPECT_EQ(platform::UserDefaults::standard().stringForKey(WindowController::kFrameDefaultsKey),
+                  std::optional<std::string>("60 40 1200 800"));
+    }
+    {
+        WindowController restarted;
+        EXPECT_EQ(restarted.window()->geometry(), given);
+        restarted.showWindow();
+        platform::drainMainQueue();
+        EXPECT_EQ(restarted.window()->geometry().size(), given.size());
+    }
+    for (const char* kept : {"5000 5000 1200 800", "60 40 400 300", "not a frame"}) {
+        SCOPED_TRACE(kept);
+        platform::UserDefaults::standard().setObject(WindowController::kFrameDefaultsKey, platform::PlistValue(kept));
+        WindowController controller;
+        EXPECT_EQ(controller.window()->geometry(), centred);
+    }
+    platform::UserDefaults::standard().removeObject(WindowController::kFrameDefaultsKey);
+}

@@ -157,4 +157,33 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
 }
 
+// A button near the window's right (or left) edge: the hint stays inside the
+// window, its arrow still at the button; in the middle it stands centred as
+// before. Checked with a real window on the (offscreen) screen.
+TEST_F(UnremovedFileHintTest, NearTheWindowsEdgeTheHintStaysInsideTheWindow) {
+    auto& hint = UnremovedFileHintWC::sharedController();
+    hint.close();
+    QWidget window;
+    window.setGeometry(100, 100, 1000, 697);
+    window.show();
+    const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
+    struct Case {
+        int buttonX;  // in the window
+        bool moved;
+    };
+    for (const Case& c : {Case{980, true}, Case{5, true}, Case{500, false}}) {
+        SCOPED_TRACE(c.buttonX);
+        hint.close();
+        const QPoint button = window.mapToGlobal(QPoint(c.buttonX, 600));
+        hint.showControllerAtPositionWithFilePath("/Users/tester/Locked", button);
+        ASSERT_TRUE(hint.isVisible());
+        const QRect placed(hint.pos(), hint.size());
+        EXPECT_TRUE(frame.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width();
+        EXPECT_EQ(hint.pos() != UnremovedFileHintWC::originForPosition(button, hint.size()), c.moved);
+        // The arrow's tip still points where the button is (its middle, 9 in).
+        EXPECT_NEAR(hint.pos().x() + hint.arrowCentre(), button.x() + 9, 1);
+    }
+    hint.close();
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/Root.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/AppDelegate.h"
+#include "strings/KnowledgeBaseUpdateDialogLocalizable.h"
 #include "shell/StartScanningInLaunchedAppManager.h"
 #include "ShellFixture.h"
 #include "strings/DialogsLocalizable.h"
@@ -172,6 +173,10 @@ TEST_F(AppDelegateTest, AnUnreadableKnowledgeBaseIsSaidOnTheMainWindow) {
     ASSERT_TRUE(mainWindow);
     EXPECT_EQ(sheets->openAlerts[0].window, sheetWindowForWidget(mainWindow->widget.get()));
     EXPECT_NE(sheets->openAlerts[0].alert.informativeText.find(problem), std::string::npos);
+    // The program's own texts around it come from its table.
+    EXPECT_EQ(sheets->openAlerts[0].alert.messageText, KnowledgeBaseUpdateDialogLocalizable::unreadableTitle());
+    EXPECT_EQ(sheets->openAlerts[0].alert.informativeText,
+              KnowledgeBaseUpdateDialogLocalizable::unreadableMessageWithReason(problem));
     EXPECT_NE(errors.str().find(problem), std::string::npos);
     EXPECT_TRUE(sheets->answer(platform::kAlertFirstButtonReturn));
     platform::drainMainQueue();

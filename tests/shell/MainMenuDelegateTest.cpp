@@ -5,6 +5,7 @@
 
 #include "MainContentFakes.h"
 #include "knowledge/KnowledgeBaseUpdater.h"
+#include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
 #include "promotions/SharingMessages.h"
@@ -289,6 +290,44 @@ TEST_F(MainMenuDelegateTest, UpdateDialogByResult) {
         EXPECT_EQ(scanDriver->rescans, c.rescans);
         if (c.panel) content().hideAndRemoveSelectedViewForced(true);
     }
+}
+
+// The notices of "Check for Updates…" and Help are the program's texts: in
+// the user's language where the table has a translation.
+TEST_F(MainMenuDelegateTest, UpdatesAndHelpNoticesComeFromTheStringTable) {
+    m_bundle.root().write("/Applications/Brisqo Pro.app/Contents/Resources/de.lproj/MainMenuLocalizable.strings",
+                          platform::toBinaryPropertyList(platform::PlistDict{
+                              {"UpdatesNotice_Title", std::string("Aktualisierungen kommen mit dem System")},
+                              {"UpdatesNotice_Message", std::string("%@ wird vom Paketmanager aktualisiert.")},
+                              {"HelpUnavailable_Title", std::string("F\u00fcr %@ gibt es keine Hilfe.")},
+                              {"Notice_Button_OK", std::string("Gut")}}));
+    const char* language = ::getenv("LANG");
+    const std::optional<std::string> saved = language ? std::optional<std::string>(language) : std::nullopt;
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    const std::string name = PromoManager::getAppName();
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        std::string message, informative;
+    } cases[] = {
+        {"check for updates", [&] { menu.checkForUpdates(); }, "Aktualisierungen kommen mit dem System",
+         name + " wird vom Paketmanager aktualisiert."},
+        {"help", [&] { menu.M7P1_showHelpPressed(); }, "F\u00fcr " + name + " gibt es keine Hilfe.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.presenter->shown.clear();
+        alerts.presenter->answers.push_back({kAlertFirstButtonReturn, std::nullopt});
+        c.press();
+        ASSERT_EQ(alerts.presenter->shown.size(), 1u);
+        const auto& shown = alerts.presenter->shown.front();
+        EXPECT_EQ(shown.alert->messageText, c.message);
+        EXPECT_EQ(shown.alert->informativeText, c.informative);
+        ASSERT_EQ(shown.alert->buttons().size(), 1u);
+        EXPECT_EQ(shown.alert->buttons().front().title, "Gut");
+    }
+    if (saved) ::setenv("LANG", saved->c_str(), 1);
+    else ::unsetenv("LANG");
 }
 
 TEST_F(MainMenuDelegateTest, AltHeldInTheOpenHelpMenuShowsTheOptionOnlyItems) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -71,6 +73,8 @@ protected:
                               "<key>CFBundleVersion</key><string>812</string>"
                               "</dict></plist>\n");
         platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
+        // The defaults of this test's root (the main window keeps its frame there).
+        platform::UserDefaults::resetStandardForTesting();
         auto& services = ShellServices::shared();
         services.removalSummary = summary;
         services.leftoversCounter = leftovers;

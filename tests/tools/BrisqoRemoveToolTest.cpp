@@ -325,6 +325,30 @@ TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
     EXPECT_TRUE(kept) << removal.summary.dump();
 }
 
+// Sync keeps a login-item helper inside its bundle that launchd has loaded:
+// the job is one of Sync's items, and once the bundle is in the Trash the job
+// is no longer loaded (the helper would otherwise run on from the Trash).
+TEST_F(BrisqoRemoveToolTest, AnApplicationsOwnBackgroundJobIsListedWithItAndEndsWhenItGoes) {
+    const std::string jobs = "/private/var/db/com.quorvel.brisqo.launchd/user.plist";
+    auto loaded = [&] {
+        std::ifstream in(root + jobs);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_NE(loaded().find("com.cloudco.SyncHelper"), std::string::npos) << "the sample has it loaded";
+    Run removal = run({"Sync"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    const nlohmann::json* job = nullptr;
+    for (const auto& item : removal.items)
+        if (item["path"].get<std::string>().find("SyncHelper.app") != std::string::npos) job = &item;
+    ASSERT_NE(job, nullptr) << "the helper's job is listed with Sync";
+    EXPECT_EQ((*job)["kind"], "login-item") << job->dump();
+    EXPECT_EQ((*job)["result"], "removed") << job->dump();
+    EXPECT_FALSE(exists("/Applications/Sync.app"));
+    EXPECT_EQ(loaded().find("com.cloudco.SyncHelper"), std::string::npos) << loaded();
+    EXPECT_NE(loaded().find("net.sampleco.reminder"), std::string::npos) << "other jobs stay";
+    EXPECT_NE(shimLog().find("com.cloudco.SyncHelper"), std::string::npos) << shimLog();
+}
+
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {
     Run removal = run({"--permanently", "/Applications/Editor.app"});
     ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;

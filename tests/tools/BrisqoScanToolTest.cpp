@@ -121,31 +121,37 @@ TEST_F(BrisqoScanToolTest, PrintsOneObjectPerEntryThenTheTime) {
 }
 
 TEST_F(BrisqoScanToolTest, ListsEveryInstalledApplicationWithItsServiceFiles) {
-    // The suite's shared support folder is named only "Studio Suite", and
-    // "studio" is one of the common words the knowledge base forbids to decide
-    // by: no rule places the folder, so it is offered to nobody and stays
-    // among the report's unseparated paths.
-    const std::string unplaced = "/Users/appleseed/Library/Application Support/Studio Suite";
     const auto listed = filesOfList("applications");
     for (const auto& app : sampleApplications()) {
         if (isApple(app)) continue;
         EXPECT_TRUE(listed.count(app.path)) << app.path;
-        for (const auto& file : app.serviceFiles) {
-            if (file == unplaced) continue;
-            EXPECT_TRUE(listed.count(file)) << app.name << ": " << file;
-        }
+        for (const auto& file : app.serviceFiles) EXPECT_TRUE(listed.count(file)) << app.name << ": " << file;
     }
-    EXPECT_FALSE(filesOfList("leftovers").count(unplaced));
+}
+
+// The suite's shared support folder is named only "Studio Suite", which
+// neither member's name matches ("studio" alone is a common word that decides
+// nothing): it is the suite group's, listed there and by no member alone, so
+// that removing one member leaves it and removing the suite takes it.
+TEST_F(BrisqoScanToolTest, TheSuiteGroupListsTheFolderNamedAfterTheSuite) {
+    const std::string suiteFolder = "/Users/appleseed/Library/Application Support/Studio Suite";
+    std::map<std::string, std::set<std::string>> filesById;
+    for (const auto& e : entries()) filesById[e.id] = e.files;
+    ASSERT_TRUE(filesById.count("g:/Applications/Studio Suite"));
+    EXPECT_TRUE(filesById["g:/Applications/Studio Suite"].count(suiteFolder));
+    for (const auto& [id, files] : filesById)
+        if (id != "g:/Applications/Studio Suite") {
+            EXPECT_FALSE(files.count(suiteFolder)) << id;
+        }
     std::ifstream in(*folder + "/report.txt", std::ios::binary);
     std::stringstream report;
     report << in.rdbuf();
-    // Among the section's lines (Opera's profile, whose browser is not
-    // installed, is another).
     const std::string text = report.str();
     const size_t section = text.find(" === Not Separated Paths #fully ===\n");
     ASSERT_NE(section, std::string::npos);
     const size_t end = text.find("\n\n", section);
-    EXPECT_NE(text.substr(section, end - section + 1).find("\n" + unplaced + "\n"), std::string::npos);
+    EXPECT_EQ(text.substr(section, end - section + 1).find("\n" + suiteFolder + "\n"), std::string::npos);
+    EXPECT_NE(text.find(" extra dependencies:\n  - " + suiteFolder + "\n"), std::string::npos);
 }
 
 TEST_F(BrisqoScanToolTest, ListsTheTwoRemainsEntries) {

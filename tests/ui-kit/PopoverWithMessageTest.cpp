@@ -57,3 +57,31 @@ TEST_F(PopoverWithMessageTest, EscapeClosesOtherKeysAreConsumed) {
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }
+
+// An information button at the window's right edge: the popover stays inside
+// the window; one in the middle stands centred under its button.
+TEST_F(PopoverWithMessageTest, NearTheWindowsEdgeThePopoverStaysInsideTheWindow) {
+    QWidget window;
+    window.setGeometry(100, 100, 1000, 697);
+    auto* edge = new QWidget(&window);
+    edge->setGeometry(976, 300, 20, 20);
+    auto* middle = new QWidget(&window);
+    middle->setGeometry(488, 300, 20, 20);
+    window.show();
+    QApplication::processEvents();
+    const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
+    for (QWidget* button : {edge, middle}) {
+        SCOPED_TRACE(button->x());
+        auto popover = PopoverWithMessage::CreateWithMessage("Caches");
+        popover->showRelativeToView(button);
+        const QRect placed(popover->popover()->pos(), popover->popover()->size());
+        // Within the few pixels the offscreen platform adds to a popup's frame
+        // (unmoved, the edge's popover would end some 90 beyond the window).
+        EXPECT_GE(placed.left(), frame.left() - 2);
+        EXPECT_LE(placed.right(), frame.right() + 2) << placed.x() << " " << placed.width();
+        EXPECT_NEAR(placed.top(), button->mapToGlobal(QPoint(0, 20)).y(), 2);
+        if (button == middle) {
+            EXPECT_NEAR(placed.center().x(), button->mapToGlobal(QPoint(10, 0)).x(), 3);
+        }
+    }
+}

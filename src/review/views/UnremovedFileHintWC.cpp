@@ -1,5 +1,6 @@
 #include "review/views/UnremovedFileHintWC.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Consts.h"
@@ -100,17 +102,38 @@ UnremovedFileHintWC::Kind UnremovedFileHintWC::kindOfPath(const std::string& pat
     return Kind::File;
 }
 
-QPoint UnremovedFileHintWC::originForPosition(QPoint position, QSize size) {
+QPoint UnremovedFileHintWC::originForPosition(QPoint position, QSize size, std::optional<QRect> within) {
     // The arrow's tip stands 25 points above the button's lower-left corner,
     // shifted right to about the button's middle.
-    const int x = static_cast<int>(std::floor(static_cast<float>(position.x()) - static_cast<float>(size.width()) * 0.5f)) + 9;
+    int x = static_cast<int>(std::floor(static_cast<float>(position.x()) - static_cast<float>(size.width()) * 0.5f)) + 9;
+    // Near the window's edge the hint moves sideways to stay inside it (its
+    // arrow still points at the button); a window narrower than the hint
+    // keeps its left edge.
+    if (within && within->isValid()) x = std::max(within->left(), std::min(x, within->right() + 1 - size.width()));
     return QPoint(x, position.y() - 25 - size.height());
+}
+
+std::optional<QRect> UnremovedFileHintWC::windowFrameAt(QPoint position) const {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->windowType() == Qt::ToolTip) continue;
+        const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+        if (frame.contains(position)) return frame;
+    }
+    return std::nullopt;
+}
+
+void UnremovedFileHintWC::placeAt(QPoint position) {
+    const QPoint origin = originForPosition(position, size(), windowFrameAt(position));
+    // The arrow points where the hint would have stood unmoved.
+    m_arrowCentre = std::clamp(width() / 2 + (originForPosition(position, size()).x() - origin.x()), 8, std::max(8, width() - 8));
+    move(origin);
+    update();
 }
 
 void UnremovedFileHintWC::showControllerAtPosition(QPoint position) {
     if (isVisible()) return;
     setWindowOpacity(0);
-    move(originForPosition(position, size()));
+    placeAt(position);
     show();
 }
 
@@ -157,7 +180,7 @@ void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string
     // Laid out now, so the placement below uses the height of the new texts.
     layout()->activate();
     resize(width(), layout()->totalHeightForWidth(width()));
-    move(originForPosition(position, size()));
+    placeAt(position);
 
     auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setDuration(300);
@@ -198,9 +221,10 @@ void UnremovedFileHintWC::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, w, h - kArrowHeight), 4, 4);
     QPainterPath arrow;
-    arrow.moveTo(w / 2, h);
-    arrow.lineTo(w / 2 - 4, h - kArrowHeight);
-    arrow.lineTo(w / 2 + 4, h - kArrowHeight);
+    const qreal tip = m_arrowCentre ? qreal(*m_arrowCentre) : w / 2;
+    arrow.moveTo(tip, h);
+    arrow.lineTo(tip - 4, h - kArrowHeight);
+    arrow.lineTo(tip + 4, h - kArrowHeight);
     arrow.closeSubpath();
     const QPainterPath callout = shape.united(arrow);
     painter.fillPath(callout, Qt::white);

@@ -1,0 +1,56 @@
+#include "leftovers/AppDependencyLaunchJobItem.h"
+
+#include "leftovers/AppDependencyItemGenerator.h"
+#include "leftovers/LaunchdJobsOfRemovedFiles.h"
+#include "platform/FileManager.h"
+#include "platform/Root.h"
+#include "platform/Workspace.h"
+#include "removal/CustomBashScript.h"
+
+AppDependencyLaunchJobItem::AppDependencyLaunchJobItem(Private p, std::string appPath, std::string jobPath,
+                                                       std::string label)
+    : AppDependencyItem(p, nullptr),
+      m_sAppPath(std::move(appPath)),
+      m_sJobPath(std::move(jobPath)),
+      m_sLabel(std::move(label)) {}
+
+std::shared_ptr<AppDependencyLaunchJobItem> AppDependencyLaunchJobItem::initWithApplicationJob(std::string appPath,
+                                                                                               std::string jobPath,
+                                                                                               std::string label) {
+    auto item = std::make_shared<AppDependencyLaunchJobItem>(Private{}, std::move(appPath), std::move(jobPath),
+                                                             std::move(label));
+    AppDependencyItemGenerator::GetInstance().cacheItem(item);
+    return item;
+}
+
+std::string AppDependencyLaunchJobItem::getName() const {
+    if (platform::isApplication(m_sJobPath)) return platform::Workspace::displayNameAtPath(m_sJobPath);
+    return m_sLabel;
+}
+
+platform::WorkspaceIcon AppDependencyLaunchJobItem::getIcon() const {
+    return platform::Workspace::sharedWorkspace().iconForFile(m_sJobPath);
+}
+
+bool AppDependencyLaunchJobItem::checkIsRemovedByUser() const {
+    return !LaunchdJobsOfRemovedFiles::isLoadedForUser(m_sLabel) && !LaunchdJobsOfRemovedFiles::isLoadedForSystem(m_sLabel);
+}
+
+void AppDependencyLaunchJobItem::removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
+    if (!listener) return;
+    auto self = std::dynamic_pointer_cast<AppDependencyLaunchJobItem>(shared_from_this());
+    auto report = [self, listener](bool success) {
+        // The runner's word is not taken for it (an administrator run reports
+        // success whatever launchctl said): the job list tells.
+        (void)success;
+        listener->onUnifiedItemRemoveCompletedWithError(self, self->checkIsRemovedByUser(), std::nullopt);
+    };
+    const bool user = LaunchdJobsOfRemovedFiles::isLoadedForUser(m_sLabel);
+    const bool system = LaunchdJobsOfRemovedFiles::isLoadedForSystem(m_sLabel);
+    auto fromSystem = [self, system, report](bool) {
+        if (!system) return report(true);
+        CustomBashScript::changeLaunchAgentByCodeWithCompetion({"launchctl", "remove", self->m_sLabel}, report);
+    };
+    if (!user) return fromSystem(true);
+    CustomBashScript::changeLoginItemsByCodeWithCompetion({"launchctl", "remove", m_sLabel}, fromSystem);
+}
