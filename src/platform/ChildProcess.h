@@ -55,8 +55,9 @@ Result<pid_t> spawnChild(const ChildSpawn& spawn);
 // of a child nobody waits for.
 void reapInBackground(pid_t pid);
 
-// Starts a program looked for on PATH, with this process's environment and
-// no input, and lets it run on its own (reaped in the background). The
+// Starts a program looked for on PATH, with this process's environment, no
+// input and its outputs on /dev/null, and lets it run on its own (reaped in
+// the background). The
 // error says "cannot start <program>".
 Result<void> startDetached(const std::vector<std::string>& arguments);
 
