@@ -13,6 +13,7 @@
 #include "foundation/WatcherSettings.h"
 #include "helper/HelperAppDelegate.h"
 #include "helper/UpdateRestarter.h"
+#include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenRequestEndpoint.h"
 #include "platform/Root.h"
@@ -31,8 +32,10 @@ int main(int argc, char** argv) {
     struct stat st {};
     if (platform::hasVirtualRoot() && (::stat(platform::rootFolder().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
         return 0;
-    // The program bundle around the helper keeps its real path too, so that
-    // the helper finds the program running from it and delivers to it.
+    // The helper's own bundle, found first: it keeps its real path, and so
+    // does the program bundle around it, so that the helper finds the
+    // program running from it and delivers to it.
+    platform::Bundle::mainBundle();
     if (auto program = platform::enclosingProgramBundleFolder()) platform::addHostFolder(*program);
 
     // Files given on the command line were opened with the helper (host paths).
