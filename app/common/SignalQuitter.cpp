@@ -14,15 +14,23 @@ namespace {
 // The pipe's ends; only the write end is touched by the handler.
 int g_readFd = -1;
 volatile sig_atomic_t g_writeFd = -1;
+volatile sig_atomic_t g_requested = 0;
 
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
+    g_requested = 1;
     const int fd = g_writeFd;
     if (fd >= 0) {
         const char byte = static_cast<char>(signo);
         // Non-blocking: a full pipe already holds a pending quit.
         [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
     }
+    // The first signal asks for the orderly end; a second one ends the
+    // process at once, whatever the main thread is busy with.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signo, &action, nullptr);
     errno = savedErrno;
 }
 
@@ -41,6 +49,8 @@ bool SignalQuitter::catchTerminationSignal() {
     action.sa_flags = SA_RESTART;
     return ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
+
+bool SignalQuitter::terminationRequested() { return g_requested != 0; }
 
 SignalQuitter::SignalQuitter(QObject* parent) : QObject(parent) {
     if (!catchTerminationSignal()) return;

@@ -16,6 +16,10 @@ public:
     // the event loop runs is kept and quits it as soon as it starts.
     // Answers false when the pipe or the handler could not be set up.
     static bool catchTerminationSignal();
+    // Whether SIGTERM arrived (since catchTerminationSignal()): work done
+    // before the event loop runs stops early on it. A second SIGTERM ends
+    // the process the default way.
+    static bool terminationRequested();
 
     // Watches the pipe on this thread's event loop (catching the signal first
     // if catchTerminationSignal() was not called).

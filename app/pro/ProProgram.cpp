@@ -120,18 +120,20 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     std::unique_ptr<platform::OpenRequestEndpoint> endpoint;
     {
         std::weak_ptr<AppDelegate> weak = delegate;
-        auto listening = platform::OpenRequestEndpoint::listen(address, [weak](std::vector<std::string> hostPaths) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (hostPaths.empty()) return self->reopen();
-            self->applicationOpenFiles(logicalPaths(hostPaths));
-        });
+        auto listening = platform::listenOrHandOver(
+            address,
+            [weak](std::vector<std::string> hostPaths) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (hostPaths.empty()) return self->reopen();
+                self->applicationOpenFiles(logicalPaths(hostPaths));
+            },
+            opened, 60, [] { return !SignalQuitter::terminationRequested(); });
+        if (listening.ok() && !*listening) return 0;  // the running instance took the files
         if (listening.ok()) {
             endpoint = std::move(*listening);
         } else if (listening.error().code == EADDRINUSE) {
-            auto sent = platform::sendOpenRequest(address, opened);
-            if (sent.ok()) return 0;
-            std::cerr << "Brisqo_Pro: the running instance did not take the request: " << sent.error().message
+            std::cerr << "Brisqo_Pro: the running instance did not take the request: " << listening.error().message
                       << std::endl;
             return 1;
         } else {

@@ -22,10 +22,10 @@ constexpr std::string_view kPaths = "paths";
 constexpr std::string_view kExcludePaths = "exclude-paths";
 constexpr std::string_view kClearExcludePaths = "clear-exclude-paths";
 
+// Only a helper serving this user and root receives commands: one of the
+// same bundle running for another root has another endpoint.
 std::optional<platform::RunningApplication> scanForReceiver(std::string_view bundleId) {
-    for (auto& app : platform::runningApplications())
-        if (app.bundleIdentifier == bundleId) return app;
-    return std::nullopt;
+    return message_delivery::runningProgram(bundleId);
 }
 
 // The receiver lookup reused while holds last, per bundle identifier.
@@ -128,9 +128,10 @@ void FileMessage::transmit() const {
         std::lock_guard lock(g_deliveryMutex);
         if (g_delivery) return g_delivery(*file, *receiver);
     }
-    if (!message_delivery::openFileWithApplication(*file, *receiver,
-                                                   WatcherSettings::GetInstance().getHelperAppBundleID()))
-        platform::removeItem(*file);  // nobody will read it
+    // Handed to the running helper over its endpoint, never by starting one.
+    // A helper that does not listen at this moment (it is starting, or
+    // ending) finds the file in the message folder at its next start.
+    message_delivery::deliverToRunningProgram(*file, WatcherSettings::GetInstance().getHelperAppBundleID());
 }
 
 std::shared_ptr<FileMessage> FileMessage::loadFromFile(std::string_view path) {

@@ -35,14 +35,18 @@ public:
     const std::optional<platform::PlistDict>& data() const { return m_data; }
     void setData(platform::PlistDict data) { m_data = std::move(data); }
 
-    // Hands the message to the running helper: nothing happens while the
-    // helper does not run or the file cannot be written.
+    // Hands the message to the helper that serves this user and root, over
+    // its endpoint: nothing happens while no such helper runs or the file
+    // cannot be written, and no helper is ever started for it. A file its
+    // helper does not take at once (it is starting) waits in the message
+    // folder, where the helper reads it at its start.
     void transmit() const;
     // Writes the command file; its full path, or nothing on any failure.
     std::optional<std::string> saveToFile() const;
     std::optional<std::string> receiverAppBundleId() const;
     std::optional<std::string> messageExtension() const;
-    // The executable of the first running helper, or nothing.
+    // The bundle of the running helper that serves this user and root, or
+    // nothing.
     std::optional<std::string> getAppPathForMessage() const;
     // While at least one hold lasts, whether and where the helper runs is
     // looked up once and then reused: a removal run tells the helper of every

@@ -18,6 +18,28 @@ platform::EndpointAddress endpointForProgram(std::string_view bundleId) {
     return platform::endpointAddress(bundleId, platform::toPhysical(dataFolder));
 }
 
+std::vector<platform::RunningApplication> runningPrograms(std::string_view bundleId) {
+    const auto holder = platform::instanceHolder(endpointForProgram(bundleId));
+    std::vector<platform::RunningApplication> found;
+    for (auto& app : platform::runningApplications()) {
+        if (app.bundleIdentifier != bundleId) continue;
+        if (platform::isInHostFolder(platform::normalizePath(app.bundlePath)) && (!holder || *holder != app.process))
+            continue;
+        found.push_back(std::move(app));
+    }
+    return found;
+}
+
+std::optional<platform::RunningApplication> runningProgram(std::string_view bundleId) {
+    auto found = runningPrograms(bundleId);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
+
+bool deliverToRunningProgram(const std::string& file, std::string_view bundleId) {
+    return platform::sendOpenRequest(endpointForProgram(bundleId), {platform::toPhysical(file)}).ok();
+}
+
 bool openFileWithApplication(const std::optional<std::string>& file, std::string_view appBundlePath,
                              std::string_view bundleId) {
     std::vector<std::string> hostPaths;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/MessageDelivery.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/LoginItems.h"
@@ -48,12 +49,12 @@ void WatcherSettings::enableHelperInLoginItems(bool enabled) {
     }
     const std::string_view helperID = getHelperAppBundleID();
     platform::setLoginItemEnabled(helperID, enabled);
-    bool running = false;
-    for (const auto& app : platform::runningApplications()) {
-        if (app.bundleIdentifier != helperID) continue;
-        running = true;
-        if (!enabled) platform::terminateApplication(app);
-    }
-    if (enabled && !running)
+    // Only the helper of this user and root: one running for another root
+    // is that root's. Two registrations at once start at most one helper
+    // that stays (a second one hands over to the first and ends).
+    const auto running = message_delivery::runningPrograms(helperID);
+    if (!enabled)
+        for (const auto& app : running) platform::terminateApplication(app);
+    if (enabled && running.empty())
         if (auto path = helperBundlePath()) platform::launchApplication(*path);
 }

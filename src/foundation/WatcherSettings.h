@@ -20,8 +20,9 @@ public:
 
     // Registers (true) or unregisters (false) the helper as the user's login
     // item. Registering also starts the helper from the program's bundle
-    // (Contents/Library/LoginItems) when it is not running; unregistering
-    // asks every running copy of it to quit. Failures are ignored.
+    // (Contents/Library/LoginItems) when none runs for this user and root;
+    // unregistering asks the helper of this user and root to quit. Failures
+    // are ignored.
     void enableHelperInLoginItems(bool enabled);
 
     // The helper's bundle inside the program's bundle: the bundle in

@@ -1,10 +1,10 @@
 #include "helper/HelperAppDelegate.h"
 
-#include <iostream>
+#include <algorithm>
 #include <set>
 
 #include "foundation/FileMessage.h"
-#include "foundation/MessageDelivery.h"
+#include "foundation/MessageFolder.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/WatcherSettings.h"
 #include "helper/UpdateRestarter.h"
@@ -16,21 +16,32 @@ void HelperAppDelegate::applicationDidFinishLaunching() {
     m_excluders.clear();
     m_notification = RichNotificationWC::create();
     UpdateRestarter::GetInstance();
-    // Open requests (the program's commands) arrive over the helper's endpoint.
-    std::weak_ptr<HelperAppDelegate> weak = weak_from_this();
-    auto endpoint = platform::OpenRequestEndpoint::listen(
-        message_delivery::endpointForProgram(WatcherSettings::GetInstance().getHelperAppBundleID()),
-        [weak](std::vector<std::string> hostPaths) {
-            auto self = weak.lock();
-            if (!self) return;
-            std::vector<std::string> paths;
-            for (const auto& host : hostPaths)
-                if (auto logical = platform::logicalPathFromHostPath(host)) paths.push_back(*logical);
-            self->applicationOpenFiles(paths);
-        });
-    if (endpoint.ok()) m_endpoint = std::move(*endpoint);
-    else std::cerr << "Brisqo_Pro_Helper: no endpoint for open requests: " << endpoint.error().message << "\n";
+    // Commands sent while the helper did not listen yet: the program's
+    // removals they announce are left alone like any other.
+    processPendingCommands();
     startWatching();
+}
+
+void HelperAppDelegate::processPendingCommands() {
+    const std::string folder = message_folder::path();
+    auto names = platform::contentsOfDirectory(folder);
+    if (!names.ok()) return;
+    struct Pending {
+        platform::TimePoint written;
+        std::string path;
+    };
+    std::vector<Pending> pending;
+    for (const auto& name : *names) {
+        const std::string path = platform::appendPathComponent(folder, name);
+        if (platform::pathExtension(name) != FileMessage::kExtension) continue;
+        auto info = platform::fileInfo(path, false);
+        if (info && info->isRegular()) pending.push_back({info->modificationDate, path});
+    }
+    // A run's clear command comes after its exclude commands.
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        return a.written < b.written;
+    });
+    for (const auto& file : pending) processOpenFileWithPath(file.path);
 }
 
 void HelperAppDelegate::startWatching() { m_watcher = AppsInTrashWatcher::initWithListener(weak_from_this()); }

@@ -18,8 +18,16 @@ class HelperAppDelegate : public AppsInTrashWatcherListener, public std::enable_
 public:
     static constexpr double kClearExcludeDelay = 5.0;
 
-    // Start-up, in order: filters, window, bundle watch, endpoint, Trash watch.
+    // Start-up, in order: filters, window, bundle and root watch, the
+    // commands left in the message folder, Trash watch.
     void applicationDidFinishLaunching();
+    // The program's endpoint for open requests, kept while the delegate runs.
+    void setOpenRequestEndpoint(std::unique_ptr<platform::OpenRequestEndpoint> endpoint) {
+        m_endpoint = std::move(endpoint);
+    }
+    // The command files waiting in the message folder (sent while no helper
+    // listened), oldest first, each read and deleted as if opened now.
+    void processPendingCommands();
     void startWatching();
     bool applicationOpenFile(const std::string& path);
     void applicationOpenFiles(const std::vector<std::string>& paths);

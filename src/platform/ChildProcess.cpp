@@ -117,7 +117,11 @@ Result<void> startDetached(const std::vector<std::string>& arguments, ChildExit 
     spawn.arguments = arguments;
     spawn.searchPath = true;
     spawn.environment = environmentWith({});
-    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
+    // It may outlive this process (a browser the opener started): it holds
+    // none of our outputs, so a pipe reading them ends with us.
+    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
+                         ChildDescriptor::nullDevice(STDOUT_FILENO, O_WRONLY),
+                         ChildDescriptor::nullDevice(STDERR_FILENO, O_WRONLY)};
     const Result<pid_t> started = spawnChild(spawn);
     const std::string program = arguments.empty() ? std::string() : arguments.front();
     if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + program);

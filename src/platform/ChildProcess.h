@@ -61,9 +61,10 @@ using ChildExit = std::function<void(int exitCode)>;
 // that thread.
 void reapInBackground(pid_t pid, ChildExit exited = {});
 
-// Starts a program looked for on PATH, with this process's environment and
-// no input, and lets it run on its own (reaped in the background; `exited`
-// hears how it ended). The error says "cannot start <program>".
+// Starts a program looked for on PATH, with this process's environment, no
+// input and its outputs on /dev/null, and lets it run on its own (reaped in
+// the background; `exited` hears how it ended). The error says "cannot start
+// <program>".
 Result<void> startDetached(const std::vector<std::string>& arguments, ChildExit exited = {});
 
 // This process's environment with the `set` entries replacing or adding

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -22,6 +25,7 @@ namespace {
 
 constexpr std::string_view kMagic = "BRQ1";
 constexpr int kIoTimeoutMs = 3000;
+constexpr std::string_view kLockSuffix = ".lock";
 
 std::string shortHash(std::string_view text) {
     uint64_t h = 1469598103934665603ull;
@@ -119,6 +123,38 @@ Result<UniqueFd> connectTo(int folderFd, const std::string& name) {
     return sock;
 }
 
+std::string lockNameFor(const std::string& socketName) { return socketName + std::string(kLockSuffix); }
+
+// Takes the instance lock, or EADDRINUSE while another instance holds it.
+// An instance removes its lock file as it ends, still holding the lock, so a
+// lock taken on a file that no longer has the name is worth nothing: the name
+// is looked at again once the lock is held, and a replaced file is opened
+// anew. The holder then writes its identity into the file.
+Result<UniqueFd> takeInstanceLock(int folderFd, const std::string& lockName) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        UniqueFd fd(::openat(folderFd, lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+        if (!fd.valid()) return Error::posix(errno, lockName);
+        struct stat held {};
+        if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid())
+            return Error::posix(EEXIST, lockName);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) return Error::posix(EADDRINUSE, lockName);
+            if (errno == EINTR) continue;
+            return Error::posix(errno, lockName);
+        }
+        struct stat named {};
+        if (::fstatat(folderFd, lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
+            named.st_ino != held.st_ino)
+            continue;
+        const ProcessIdentity self = currentProcess();
+        const std::string identity = std::to_string(self.pid) + " " + std::to_string(self.startTime) + "\n";
+        if (::ftruncate(fd.get(), 0) != 0 || ::pwrite(fd.get(), identity.data(), identity.size(), 0) != ssize_t(identity.size()))
+            return Error::posix(errno, lockName);
+        return fd;
+    }
+    return Error::posix(EAGAIN, lockName);
+}
+
 }  // namespace
 
 EndpointAddress endpointAddress(std::string_view programId, std::string_view fallbackParent) {
@@ -197,6 +233,7 @@ std::optional<std::string> logicalPathFromHostPath(std::string_view hostPath) {
 struct OpenRequestEndpoint::State {
     UniqueFd folder;
     std::string name;
+    UniqueFd lock;
     UniqueFd listener;
     UniqueFd wakeRead, wakeWrite;
     ino_t socketInode = 0;
@@ -245,6 +282,9 @@ OpenRequestEndpoint::~OpenRequestEndpoint() {
     if (::fstatat(m->folder.get(), m->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode) &&
         st.st_ino == m->socketInode)
         ::unlinkat(m->folder.get(), m->name.c_str(), 0);
+    // The lock file goes while still locked (a later instance checks that
+    // the file it locked still has the name); the lock goes with m.
+    ::unlinkat(m->folder.get(), lockNameFor(m->name).c_str(), 0);
 }
 
 Result<std::unique_ptr<OpenRequestEndpoint>> OpenRequestEndpoint::listen(const EndpointAddress& address,
@@ -264,25 +304,32 @@ Result<std::unique_ptr<OpenRequestEndpoint>> OpenRequestEndpoint::listen(const E
     const std::string path = descriptorPath(state->folder.get(), address.name);
     if (path.size() >= sizeof addr.sun_path) return Error::posix(ENAMETOOLONG, address.name);
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const std::string lockName = lockNameFor(address.name);
+    auto lock = takeInstanceLock(state->folder.get(), lockName);
+    if (!lock.ok()) return lock.error();
+    state->lock = std::move(*lock);
+    // A start that fails after the lock was taken names no holder.
+    auto fail = [&](int code, const std::string& what) {
+        ::unlinkat(state->folder.get(), lockName.c_str(), 0);
+        return Error::posix(code, what);
+    };
+    // With the lock held, a socket under the name is one an ended instance
+    // left: it is replaced. Anything else there is left alone.
     for (int attempt = 0;; ++attempt) {
         if (::bind(state->listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
-        if (errno != EADDRINUSE || attempt > 0) return Error::posix(errno, address.name);
-        // Something has the name: an instance that answers keeps it; a stale
-        // socket is replaced; anything else is left alone.
+        if (errno != EADDRINUSE || attempt > 0) return fail(errno, address.name);
         struct stat st {};
         if (::fstatat(state->folder.get(), address.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISSOCK(st.st_mode))
-            return Error::posix(EEXIST, address.name);
-        auto probe = connectTo(state->folder.get(), address.name);
-        if (probe.ok() || probe.error().code != ECONNREFUSED) return Error::posix(EADDRINUSE, address.name);
+            return fail(EEXIST, address.name);
         ::unlinkat(state->folder.get(), address.name.c_str(), 0);
     }
     struct stat st {};
     if (::fstatat(state->folder.get(), address.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         state->socketInode = st.st_ino;
-    if (::listen(state->listener.get(), 16) != 0) return Error::posix(errno, address.name);
+    if (::listen(state->listener.get(), 16) != 0) return fail(errno, address.name);
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return Error::posix(errno, "pipe");
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(errno, "pipe");
     state->wakeRead = UniqueFd(pipeFds[0]);
     state->wakeWrite = UniqueFd(pipeFds[1]);
     state->thread = std::thread([s = state.get()] { s->run(); });
@@ -305,6 +352,51 @@ Result<void> sendOpenRequest(const EndpointAddress& address, const std::vector<s
     char answer = 0;
     if (::recv(sock->get(), &answer, 1, 0) != 1 || answer != 1) return Error::posix(ECONNRESET, address.name);
     return {};
+}
+
+std::optional<ProcessIdentity> instanceHolder(const EndpointAddress& address) {
+    auto folder = openEndpointFolder(address.folder, false);
+    if (!folder.ok()) return std::nullopt;
+    UniqueFd folderFd(*folder);
+    const std::string lockName = lockNameFor(address.name);
+    UniqueFd fd(::openat(folderFd.get(), lockName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return std::nullopt;
+    char text[64];
+    const ssize_t n = ::pread(fd.get(), text, sizeof text - 1, 0);
+    if (n <= 0) return std::nullopt;
+    std::string_view rest(text, size_t(n));
+    ProcessIdentity holder;
+    auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), holder.pid);
+    if (parsed.ec != std::errc() || parsed.ptr == rest.data() + rest.size() || *parsed.ptr != ' ') return std::nullopt;
+    rest.remove_prefix(size_t(parsed.ptr - rest.data()) + 1);
+    parsed = std::from_chars(rest.data(), rest.data() + rest.size(), holder.startTime);
+    if (parsed.ec != std::errc() || holder.pid <= 0) return std::nullopt;
+    // A holder that crashed let the lock go and left its name behind.
+    if (!isProcessRunning(holder)) return std::nullopt;
+    return holder;
+}
+
+Result<std::unique_ptr<OpenRequestEndpoint>> listenOrHandOver(const EndpointAddress& address,
+                                                              OpenRequestEndpoint::Handler handler,
+                                                              const std::vector<std::string>& hostPaths,
+                                                              double waitSeconds,
+                                                              const std::function<bool()>& keepTrying) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    for (;;) {
+        auto listening = OpenRequestEndpoint::listen(address, handler);
+        if (listening.ok() || listening.error().code != EADDRINUSE) return listening;
+        auto sent = sendOpenRequest(address, hostPaths);
+        if (sent.ok()) return std::unique_ptr<OpenRequestEndpoint>();
+        // Refused: the holder does not listen yet, or no longer. Anything
+        // else is an instance that took the request and did not answer.
+        if (sent.error().code != ECONNREFUSED)
+            return Error::posix(EADDRINUSE, address.name + ": the running instance did not answer: " + sent.error().message);
+        if (std::chrono::steady_clock::now() >= deadline || (keepTrying && !keepTrying()))
+            return Error::posix(EADDRINUSE, address.name + ": the running instance does not take requests");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/ProcessTable.h"
 
 // Open-document requests between the user's own programs: a running program
 // listens on a local socket, and another process hands it a list of files to
@@ -24,6 +25,12 @@
 // folder path is never shortened. Only peers with this process's uid are
 // served. A request is at most kMaxPaths absolute paths of at most
 // kMaxPathBytes each.
+//
+// One instance per address, so per user, program and root: an instance
+// takes an exclusive lock on "<name>.lock" beside the socket before it
+// listens and keeps it while it runs, and the lock file names it (pid and
+// start time). A socket found while holding the lock is one an ended
+// instance left, and is replaced.
 namespace platform {
 
 inline constexpr size_t kMaxOpenRequestPaths = 256;
@@ -59,8 +66,8 @@ public:
     // Receives the (host) paths of one request on the main queue.
     using Handler = std::function<void(std::vector<std::string> hostPaths)>;
 
-    // Listens at the address. A socket left by an instance that no longer
-    // answers is replaced; while another instance answers there, EADDRINUSE.
+    // Takes the address's instance lock and listens there. EADDRINUSE while
+    // another instance holds the lock (whether or not it listens yet).
     static Result<std::unique_ptr<OpenRequestEndpoint>> listen(const EndpointAddress& address, Handler handler);
     ~OpenRequestEndpoint();
     OpenRequestEndpoint(const OpenRequestEndpoint&) = delete;
@@ -76,5 +83,23 @@ private:
 // Hands paths to the instance listening at the address, waiting a few
 // seconds for its answer. ECONNREFUSED when no instance answers there.
 Result<void> sendOpenRequest(const EndpointAddress& address, const std::vector<std::string>& hostPaths);
+
+// The process that holds the address's instance lock now; nothing when no
+// running process holds it.
+std::optional<ProcessIdentity> instanceHolder(const EndpointAddress& address);
+
+// A program's start as the one instance at the address: listens there, or,
+// while another instance holds it, hands that instance `hostPaths` and
+// answers nullptr (this process then ends). An instance that holds the lock
+// but does not listen yet (it is starting, or ending) is tried again until it
+// answers or lets the lock go, for at most `waitSeconds` and only while
+// `keepTrying` (when given) answers true. EADDRINUSE when the running
+// instance did not take the paths; any other error is this process's own
+// failure to listen.
+Result<std::unique_ptr<OpenRequestEndpoint>> listenOrHandOver(const EndpointAddress& address,
+                                                              OpenRequestEndpoint::Handler handler,
+                                                              const std::vector<std::string>& hostPaths,
+                                                              double waitSeconds = 60,
+                                                              const std::function<bool()>& keepTrying = {});
 
 }  // namespace platform

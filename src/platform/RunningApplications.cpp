@@ -149,12 +149,16 @@ Result<ProcessIdentity> launchApplication(std::string_view bundlePath, const std
         return Error{kPosixErrorDomain, ENOENT, "no executable in " + std::string(bundlePath), nullptr};
     const std::string physical = toPhysical(*executable);
 
-    // The application runs in a session of its own.
+    // The application runs in a session of its own, on none of this
+    // process's descriptors: an output it kept open would keep a pipe that
+    // reads ours open after this process ended.
     ChildSpawn spawn;
     spawn.arguments.push_back(physical);
     spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
     spawn.environment = environmentWith({});
-    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY)};
+    spawn.descriptors = {ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
+                         ChildDescriptor::nullDevice(STDOUT_FILENO, O_WRONLY),
+                         ChildDescriptor::nullDevice(STDERR_FILENO, O_WRONLY)};
     spawn.group = ChildGroup::NewSession;
     const Result<pid_t> started = spawnChild(spawn);
     if (!started) return Error::posix(static_cast<int>(started.error().code), "cannot start " + *executable);

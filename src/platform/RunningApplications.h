@@ -51,8 +51,8 @@ std::optional<std::vector<RunningApplication>> readRunningApplications();
 bool terminateApplication(const RunningApplication& application);
 
 // Starts the bundle's executable as a process of its own (new session, input
-// from /dev/null, this process's environment), which this process reaps when
-// it ends. `arguments` follow the executable's own path on its command line.
+// and outputs on /dev/null, this process's environment), which this process
+// reaps when it ends. `arguments` follow the executable's own path on its command line.
 // An error when the bundle has no executable or it cannot be started.
 Result<ProcessIdentity> launchApplication(std::string_view bundlePath, const std::vector<std::string>& arguments = {});
 

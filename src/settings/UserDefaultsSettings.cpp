@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/AppNotification.h"
+#include "foundation/MessageDelivery.h"
 #include "foundation/WatcherSettings.h"
 #include "knowledge/SkipLeftoversManager.h"
 #include "knowledge/SkipListManager.h"
@@ -69,11 +70,9 @@ std::optional<int64_t> wholeValueOfNumber(const platform::PlistValue& value) {
     return std::nullopt;
 }
 
+// The helper of this user and root, not one running for another root.
 bool helperIsRunning() {
-    const auto helperID = WatcherSettings::GetInstance().getHelperAppBundleID();
-    for (const auto& app : platform::runningApplications())
-        if (app.bundleIdentifier == helperID) return true;
-    return false;
+    return message_delivery::runningProgram(WatcherSettings::GetInstance().getHelperAppBundleID()).has_value();
 }
 
 }  // namespace

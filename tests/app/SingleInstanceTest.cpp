@@ -15,6 +15,7 @@
 
 #include "foundation/MessageDelivery.h"
 #include "foundation/MessageFolder.h"
+#include "foundation/PathsGenerator.h"
 #include "foundation/WatcherSettings.h"
 #include "platform/FileManager.h"
 #include "platform/OpenRequestEndpoint.h"
@@ -47,6 +48,12 @@ bool startPro(StartedProgram& program, const TempRoot& root, const std::vector<s
 
 TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningProgramAndEnds) {
     TempRoot root;
+    // The home folder, and with it the endpoint, of this root, not one an
+    // earlier test of the process left in place.
+    PathsGenerator::resetForTesting();
+    struct ForgetsTheHome {
+        ~ForgetsTheHome() { PathsGenerator::resetForTesting(); }
+    } forgetsTheHome;
     StartedProgram first("the first Brisqo_Pro");
     ASSERT_TRUE(startPro(first, root, {})) << first.report();
     const auto address =

@@ -127,8 +127,8 @@ protected:
         fs::remove_all(work, ec);
     }
 
-    // The program from the test's copy; the helper it starts writes its
-    // output beside the program's.
+    // The program from the test's copy (the helper it starts runs on its
+    // own, without the program's output; its windows tell what it does).
     void start() {
         std::map<std::string, std::string> set{
             {"QT_QPA_PLATFORM", "offscreen"},

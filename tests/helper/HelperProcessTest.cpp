@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "foundation/FileMessage.h"
 #include "foundation/MessageDelivery.h"
@@ -11,8 +13,10 @@
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
+#include "platform/Root.h"
 #include "platform/RunningApplications.h"
 #include "support/IdleApplication.h"
+#include "support/StartedProgram.h"
 #include "support/TempRoot.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +63,13 @@ protected:
     static bool messageFolderEmpty() {
         auto names = platform::contentsOfDirectory(message_folder::path());
         return names.ok() && names->empty();
+    }
+    // A helper started directly (as a login or a second opening starts it),
+    // from the copy in the tree or from another bundle.
+    bool startHelper(StartedProgram& helper, const std::vector<std::string>& files,
+                     const std::string& bundle = "") const {
+        const std::string executable = (bundle.empty() ? m_root.phys(kHelper) : bundle) + "/Contents/MacOS/Brisqo_Pro_Helper";
+        return helper.start(executable, files, {{"BRISQO_ROOT", m_root.physical()}, {"QT_QPA_PLATFORM", "offscreen"}});
     }
     // Notes the running helpers, so that each is ended even once unlisted.
     bool noteHelpers() {
@@ -108,4 +119,45 @@ TEST_F(HelperProcessTest, TheHelperQuitsWhenItsBundleIsGone) {
     const auto helper = m_seen.front();
     EXPECT_TRUE(waitUntil([&] { return !platform::isProcessRunning(helper); }));
     WatcherSettings::GetInstance().enableHelperInLoginItems(false);
+}
+
+// However many start at once, with files or waiting commands, one helper
+// stays and reads every command; the others hand theirs over and end.
+TEST_F(HelperProcessTest, StartsAtOnceLeaveOneHelperWhichReadsEveryCommand) {
+    // Written while no helper listened: it waits in the message folder.
+    const auto waiting = FileMessage::CreateMessageForHelperToCancelExcludeRemovedPaths()->saveToFile();
+    ASSERT_TRUE(waiting);
+    std::vector<std::string> commands{*waiting};
+    std::vector<std::unique_ptr<StartedProgram>> starts;
+    for (int i = 0; i < 4; ++i) {
+        const auto file = FileMessage::CreateMessageForHelperToExcludeRemovedPaths(
+                              std::vector<std::string>{"/Applications/App " + std::to_string(i) + ".app"})
+                              ->saveToFile();
+        ASSERT_TRUE(file);
+        commands.push_back(*file);
+        starts.push_back(std::make_unique<StartedProgram>("helper start " + std::to_string(i)));
+        ASSERT_TRUE(startHelper(*starts.back(), {platform::toPhysical(*file)})) << starts.back()->report();
+    }
+    auto stillRunning = [&] {
+        return std::count_if(starts.begin(), starts.end(), [](auto& start) { return start->running(); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return stillRunning() == 1; }));
+    for (auto& start : starts)
+        if (!start->running()) EXPECT_EQ(start->exitCode(), 0) << start->report();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::none_of(commands.begin(), commands.end(), [](auto& file) { return platform::fileInfo(file, false); });
+    }));
+    EXPECT_TRUE(messageFolderEmpty());
+    EXPECT_EQ(helpers().size(), 1u);
+}
+
+// A helper whose tree is gone has nothing to watch: it ends, also when its
+// own bundle lies outside the tree.
+TEST_F(HelperProcessTest, TheHelperEndsWhenItsTreeIsGone) {
+    StartedProgram helper("the helper");
+    ASSERT_TRUE(startHelper(helper, {}, BRISQO_HELPER_BUNDLE)) << helper.report();
+    ASSERT_TRUE(waitUntil(helperAnswers)) << helper.report();
+    fs::remove_all(m_root.physical());
+    ASSERT_TRUE(helper.waitForEnd(60)) << helper.report();
+    EXPECT_EQ(helper.exitCode(), 0) << helper.report();
 }

@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <optional>
+#include <thread>
+
 #include "platform/Dispatch.h"
 #include "platform/OpenRequestEndpoint.h"
 #include "platform/Root.h"
@@ -76,6 +79,46 @@ TEST_F(OpenRequestEndpointTest, StaleSocketIsReplacedAndUnsafeFoldersAreRefused)
     if (::chown(address.folder.c_str(), 4242, 4242) == 0) {
         EXPECT_FALSE(platform::OpenRequestEndpoint::listen(address, [](std::vector<std::string>) {}).ok());
     }
+}
+
+// The lock, not the socket, makes the one instance: a second start is
+// refused while the first holds it, even with the first one's socket gone,
+// and hands its paths over instead; the lock file names the holder and goes
+// with it.
+TEST_F(OpenRequestEndpointTest, TheInstanceLockAllowsOneInstanceAndLaterStartsHandOver) {
+    const auto address = platform::endpointAddress("com.example.program", m_parent);
+    EXPECT_FALSE(platform::instanceHolder(address));
+    std::vector<std::string> received;
+    auto first = platform::OpenRequestEndpoint::listen(address, [&](std::vector<std::string> paths) {
+        received.insert(received.end(), paths.begin(), paths.end());
+    });
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    EXPECT_EQ(platform::instanceHolder(address), platform::currentProcess());
+
+    // The later start hands its paths to the first and is told to end.
+    std::optional<bool> handedOver;
+    std::thread later([&] {
+        auto start = platform::listenOrHandOver(address, [](std::vector<std::string>) {}, {"/later"});
+        handedOver = start.ok() && !*start;
+    });
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return !received.empty(); }, 60));
+    later.join();
+    EXPECT_EQ(handedOver, true);
+    EXPECT_EQ(received, std::vector<std::string>{"/later"});
+
+    // Without its socket the first still holds the address: a later start
+    // that finds nobody to hand over to gives up, and does not listen.
+    ASSERT_EQ(::unlink((address.folder + "/" + address.name).c_str()), 0);
+    auto refused = platform::listenOrHandOver(address, [](std::vector<std::string>) {}, {"/x"}, 0.2);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, EADDRINUSE);
+
+    first->reset();
+    EXPECT_FALSE(platform::instanceHolder(address));
+    EXPECT_FALSE(::access((address.folder + "/" + address.name + ".lock").c_str(), F_OK) == 0);
+    auto next = platform::listenOrHandOver(address, [](std::vector<std::string>) {}, {});
+    ASSERT_TRUE(next.ok());
+    EXPECT_TRUE(*next) << "with the lock free it is the instance";
 }
 
 TEST(OpenRequestEndpointRules, PeerAndRequestBounds) {

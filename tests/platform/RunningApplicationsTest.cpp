@@ -129,3 +129,18 @@ TEST_F(RunningApplicationsTest, LaunchingABundleWithoutExecutableFails) {
     fs::remove(m_root.phys("/Applications/Broken.app/Contents/MacOS/Idle"));
     EXPECT_FALSE(platform::launchApplication("/Applications/Broken.app").ok());
 }
+
+// A launched application runs on its own: it holds none of the caller's
+// descriptors, its outputs included, so a pipe reading the caller's output
+// ends when the caller does.
+TEST_F(RunningApplicationsTest, ALaunchedApplicationHoldsNoneOfTheCallersOutputs) {
+    makeIdleApplication(m_root, "/Applications/Editor.app", {"com.example.editor", "Editor", std::nullopt});
+    const auto process = launch("/Applications/Editor.app");
+    ASSERT_NE(process.pid, 0);
+    for (int fd = 0; fd <= 2; ++fd) {
+        std::error_code ec;
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(process.pid) + "/fd/" + std::to_string(fd), ec),
+                  fs::path("/dev/null"))
+            << "descriptor " << fd;
+    }
+}

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/ChildProcess.h"
+#include "support/OwnedProcesses.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ bool waitForCondition(const std::function<bool()>& condition, double seconds) {
     return true;
 }
 
-StartedProgram::StartedProgram(std::string name) : m_name(std::move(name)) {
+StartedProgram::StartedProgram(std::string name) : m_name(std::move(name)), m_mark(newProgramMark()) {
     char outTemplate[] = "/tmp/brisqo-program-out-XXXXXX";
     const int fd = ::mkostemp(outTemplate, O_CLOEXEC);
     if (fd >= 0) {
@@ -53,7 +54,9 @@ bool StartedProgram::start(const std::string& executable, const std::vector<std:
     platform::ChildSpawn spawn;
     spawn.arguments.push_back(executable);
     spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
-    spawn.environment = platform::environmentWith({set.begin(), set.end()}, unset);
+    std::vector<std::pair<std::string, std::string>> environment(set.begin(), set.end());
+    environment.push_back(m_mark);
+    spawn.environment = platform::environmentWith(environment, unset);
     spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
                          platform::ChildDescriptor::open(STDOUT_FILENO, m_outputPath, O_WRONLY | O_APPEND),
                          platform::ChildDescriptor::copy(STDOUT_FILENO, STDERR_FILENO)};
@@ -107,6 +110,9 @@ void StartedProgram::end(double graceSeconds) {
         graceSeconds);
     if (!groupGone) ::kill(-m_pid, SIGKILL);
     while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // What it started in a session of its own (a helper, the program a
+    // helper started) is not in its group.
+    endProcessesMarkedWith(m_mark, graceSeconds);
 }
 
 std::string StartedProgram::report() {

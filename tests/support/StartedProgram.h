@@ -6,13 +6,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A program a test starts and ends however the test ends. It runs in a
 // process group of its own with its standard output and errors together in a
 // file; report() gives its exit status and that output, for failure messages,
 // and the destructor prints the report when the test has failed. The
-// destructor (or end()) terminates the group, waits, and kills what is left.
+// destructor (or end()) terminates the group, waits, and kills what is left,
+// and so every program it started in turn, in any group or session (they
+// inherit a mark of it in their environment).
 class StartedProgram {
 public:
     explicit StartedProgram(std::string name);
@@ -36,7 +39,8 @@ public:
     // The exit code once it ended by itself; nothing while it runs or when a
     // signal ended it.
     std::optional<int> exitCode();
-    // SIGTERM to its group, up to `graceSeconds` to end, then SIGKILL.
+    // SIGTERM to its group, up to `graceSeconds` to end, then SIGKILL; then
+    // the same for what it started elsewhere.
     void end(double graceSeconds = 20);
 
     // "<name> (pid N): <status>" and everything it wrote.
@@ -49,6 +53,7 @@ private:
     bool m_reaped = false;
     int m_status = 0;
     std::string m_startError;
+    std::pair<std::string, std::string> m_mark;
 };
 
 // Checks `condition` every 20 ms for up to `seconds`; answers whether it held.
