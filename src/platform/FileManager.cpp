@@ -1729,6 +1729,12 @@ Result<int> removeInterruptedMoveCopies(std::string_view folder) {
     });
     int removed = 0;
     for (const auto& name : names) {
+        // The copy of a link is a link: unlinked, never opened or followed.
+        struct stat st {};
+        if (::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            if (::unlinkat(fd.get(), name.c_str(), 0) == 0) ++removed;
+            continue;
+        }
         Fd item = openFolderOrFileEntry(fd.get(), name);
         // Still held: a move of a running program is making it.
         if (!item.valid() || ::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;

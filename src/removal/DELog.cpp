@@ -24,7 +24,8 @@
 
 namespace {
 
-// The journal of a pass: a hidden file in the logs' folder whose first line
+// The journal of a pass: a hidden file in the data folder (the logs' folder
+// is made only when a log is written), whose first line
 // says what it is; then one record per line, fields apart by tabs:
 //   item <group> <path> <device> <inode>   each logged path, before the pass
 //                                          touches anything ("-" "-": nothing
@@ -36,6 +37,11 @@ namespace {
 constexpr std::string_view kJournalHeader = "brisqo removal pass journal 1";
 constexpr std::string_view kJournalPrefix = ".pass-";
 constexpr std::string_view kJournalSuffix = ".journal";
+
+std::optional<std::string> journalFolder(const std::optional<std::string>& logFolder) {
+    if (!logFolder) return std::nullopt;
+    return platform::deletingLastPathComponent(*logFolder);
+}
 
 bool isJournalName(std::string_view name) {
     return name.size() > kJournalPrefix.size() + kJournalSuffix.size() && name.starts_with(kJournalPrefix) &&
@@ -151,7 +157,7 @@ void DELog::beginJournal() {
                              reference ? std::to_string(reference->device()) : "-",
                              reference ? std::to_string(reference->inode()) : "-"});
         }
-    auto folder = logFolderPath();
+    auto folder = journalFolder(logFolderPath());
     if (lines.empty() || !folder) return;
     const std::string path = platform::appendPathComponent(
         *folder, std::string(kJournalPrefix) + platform::secureRandomUUIDString() + std::string(kJournalSuffix));
@@ -188,7 +194,7 @@ void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
 }
 
 int DELog::foldInJournalsOfInterruptedPasses() {
-    auto folder = logFolderPath();
+    auto folder = journalFolder(logFolderPath());
     if (!folder) return 0;
     auto journals = platform::abandonedJournals(*folder, isJournalName);
     if (!journals) return 0;

@@ -57,7 +57,7 @@ public:
     void writeProgress();
 
     // Records at once, in the pass's journal, what became of an item the pass
-    // has just finished with. The journal (a hidden file beside the logs,
+    // has just finished with. The journal (a hidden file in the data folder,
     // begun before the pass touches its first item with the identity of each
     // logged path) lets the next run finish the log of a pass that a kill
     // ended at any moment: see foldInJournalsOfInterruptedPasses.

@@ -172,8 +172,9 @@ TEST(TrashMoves, ALockedItemInsideAFolderKeepsTheFolderOnAMoveAcrossDevices) {
 
 // The next run removes the copies an interrupted move left, by their own
 // names only, and passes over one that a running move still holds. Under
-// such a name only a folder or a regular file is taken: a planted pipe (whose
-// opening would wait for a writer for ever), device or link is left alone.
+// such a name only a folder or a regular file is opened, and a link (the copy
+// of a link) unlinked: a planted pipe (whose opening would wait for a writer
+// for ever) or device is left alone.
 TEST(TrashMoves, TheCopiesOfInterruptedMovesAreRemovedAndNothingElse) {
     TempRoot root;
     root.write(kTrash + "/.brisqo-moving-Ab3dEf7hJk/big-cache.bin", "partial");
@@ -192,11 +193,10 @@ TEST(TrashMoves, TheCopiesOfInterruptedMovesAreRemovedAndNothingElse) {
     auto removed = removeInterruptedMoveCopies(kTrash);
     ::close(held);
     ASSERT_TRUE(removed.ok());
-    EXPECT_EQ(*removed, 2);
+    EXPECT_EQ(*removed, 3);
     EXPECT_EQ(namesIn(root, kTrash),
-              (std::vector<std::string>{".DS_Store", ".brisqo-moving-HeldByAMove", ".brisqo-moving-LinkLink01",
-                                        ".brisqo-moving-PipePipe01", ".brisqo-moving-short", "big-cache.bin",
-                                        "brisqo-moving-Ab3dEf7hJk"}));
+              (std::vector<std::string>{".DS_Store", ".brisqo-moving-HeldByAMove", ".brisqo-moving-PipePipe01",
+                                        ".brisqo-moving-short", "big-cache.bin", "brisqo-moving-Ab3dEf7hJk"}));
     EXPECT_EQ(*removeInterruptedMoveCopies("/Users/tester/Missing"), 0);
 }
 

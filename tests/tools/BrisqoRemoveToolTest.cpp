@@ -645,8 +645,9 @@ TEST_F(InterruptedRemovalTest, EveryMovedItemIsInALogWhateverMoveAKillCameBefore
     ASSERT_EQ(finishing.exitCode, 0) << finishing.report;
     const std::string removed = kDataFolder + "/Removed";
     std::set<std::string> named;
+    for (const auto& name : entriesOf(kDataFolder))
+        EXPECT_EQ(name.rfind(".pass-", 0), std::string::npos) << "a journal left behind: " << name;
     for (const auto& name : entriesOf(removed)) {
-        EXPECT_NE(name[0], '.') << "left behind: " << name;
         auto log = nlohmann::json::parse(fileBytes(root + removed + "/" + name), nullptr, false);
         ASSERT_FALSE(log.is_discarded()) << name;
         for (const auto& [group, changes] : log["changes"].items())
@@ -670,9 +671,7 @@ TEST_F(InterruptedRemovalTest, AKilledRunLeavesItsLogAndTheNextRunRemovesWhatItL
     Run killed = run({"bi:com.example.editor"}, {"BRISQO_TEST_TRASH_FAULT=40:kill"});
     ASSERT_EQ(killed.exitCode, -1);
     const std::string removed = kDataFolder + "/Removed";
-    std::vector<std::string> logs;
-    for (const auto& name : entriesOf(removed))
-        if (name[0] != '.') logs.push_back(name);  // beside it the pass's journal
+    auto logs = entriesOf(removed);
     ASSERT_EQ(logs.size(), 1u);
     auto log = nlohmann::json::parse(fileBytes(root + removed + "/" + logs[0]), nullptr, false);
     ASSERT_FALSE(log.is_discarded()) << logs[0];
