@@ -20,8 +20,10 @@ void BrowserInfo::checkIsInstalled() {
 }
 
 BrowsersInfo& BrowsersInfo::shared() {
-    static BrowsersInfo instance;
-    return instance;
+    // Never destroyed: the "installed" check runs on a background queue that
+    // nothing waits for, and may still read it while the program ends.
+    static auto* instance = new BrowsersInfo;
+    return *instance;
 }
 
 BrowsersInfo::BrowsersInfo() {

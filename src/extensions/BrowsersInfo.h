@@ -48,7 +48,8 @@ private:
     AppIcon m_removedIcon;
 };
 
-// The four browsers, created on first use and kept for the run.
+// The four browsers, created on first use and kept for the run (never
+// destroyed).
 class BrowsersInfo {
 public:
     static BrowsersInfo& shared();

@@ -136,8 +136,8 @@ bool V8Cleaner::cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath
 }
 
 ChromePluginsCleaner& ChromePluginsCleaner::shared() {
-    static ChromePluginsCleaner instance;
-    return instance;
+    static auto* instance = new ChromePluginsCleaner;  // lives for the process: background work uses it until the end
+    return *instance;
 }
 
 void ChromePluginsCleaner::cleanExtensionWithIdForProfile(const std::string& extensionId,
@@ -158,8 +158,8 @@ void ChromePluginsCleaner::cleanExtensionWithIdForProfile(const std::string& ext
 }
 
 OperaPluginsCleaner& OperaPluginsCleaner::shared() {
-    static OperaPluginsCleaner instance;
-    return instance;
+    static auto* instance = new OperaPluginsCleaner;  // lives for the process: background work uses it until the end
+    return *instance;
 }
 
 OperaPluginsCleaner::OperaPluginsCleaner() {

@@ -15,17 +15,30 @@ std::mutex g_mutex;
 std::unique_ptr<PathsGenerator>* g_instance = new std::unique_ptr<PathsGenerator>;
 }  // namespace
 
+namespace {
+// Instances made for an earlier root (or reset by a test), kept alive:
+// references handed out earlier must not dangle.
+void retire(std::unique_ptr<PathsGenerator> instance) {
+    static auto* retired = new std::vector<std::unique_ptr<PathsGenerator>>;
+    if (instance) retired->push_back(std::move(instance));
+}
+}  // namespace
+
 PathsGenerator& PathsGenerator::GetInstance() {
     std::lock_guard lock(g_mutex);
-    if (!*g_instance) g_instance->reset(new PathsGenerator);
+    // The home and the folders in it are the tree's: made again for a new root.
+    const uint64_t generation = platform::rootGeneration();
+    if (*g_instance && (*g_instance)->m_rootGeneration != generation) retire(std::move(*g_instance));
+    if (!*g_instance) {
+        g_instance->reset(new PathsGenerator);
+        (*g_instance)->m_rootGeneration = generation;
+    }
     return **g_instance;
 }
 
 void PathsGenerator::resetForTesting() {
     std::lock_guard lock(g_mutex);
-    // Kept alive: references handed out earlier must not dangle.
-    static std::vector<std::unique_ptr<PathsGenerator>> retired;
-    if (*g_instance) retired.push_back(std::move(*g_instance));
+    retire(std::move(*g_instance));
 }
 
 PathsGenerator::PathsGenerator() : m_userName(findUserName()), m_sHomeDirectory(findHomeDirectory()) {

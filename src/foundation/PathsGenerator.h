@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The user's real folders (from the user database, never the environment or
-// a container) and the program's data folder. Fixed for the run.
+// a container) and the program's data folder. Fixed for the run's root
+// (made again when the root changes).
 class PathsGenerator {
 public:
     static PathsGenerator& GetInstance();
@@ -36,6 +38,7 @@ private:
     static std::string findUserName();
     static std::string findHomeDirectory();
 
+    uint64_t m_rootGeneration = 0;  // the root it was made for
     std::string m_userName;
     std::string m_sHomeDirectory;
     std::string m_sUserApplicationDirectory;

@@ -6,7 +6,12 @@
 #include "platform/Bundle.h"
 
 std::shared_ptr<RemoveLog> RemoveLog::create(std::shared_ptr<WritableLogDelegate> delegate) {
+    return create(std::move(delegate), platform::now());
+}
+
+std::shared_ptr<RemoveLog> RemoveLog::create(std::shared_ptr<WritableLogDelegate> delegate, platform::TimePoint creationDate) {
     auto log = std::make_shared<RemoveLog>(std::move(delegate));
+    log->m_creationDate = creationDate;
     // The queued operation keeps the log alive until it has run.
     RemoveLog* self = log.get();
     log->modify([self](const std::shared_ptr<JObject>& root) { self->fillRootObject(*root); });

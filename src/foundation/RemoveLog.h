@@ -14,6 +14,9 @@ public:
     // Takes the creation date now and enqueues the filling of the root, so
     // that every entry enqueued afterwards finds "changes" in place.
     static std::shared_ptr<RemoveLog> create(std::shared_ptr<WritableLogDelegate> delegate);
+    // The same with the creation date given: the log of a pass that an
+    // earlier run began, finished by a later one.
+    static std::shared_ptr<RemoveLog> create(std::shared_ptr<WritableLogDelegate> delegate, platform::TimePoint creationDate);
 
     explicit RemoveLog(std::shared_ptr<WritableLogDelegate> delegate);
 

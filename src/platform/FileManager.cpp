@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -28,6 +29,7 @@
 #include <unordered_map>
 
 #include "platform/FileFlags.h"
+#include "platform/ProcessTable.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
 
@@ -602,8 +604,13 @@ Result<void> writeFileAtomicallyOnce(std::string_view path, std::string_view dat
 Result<void> createDirectory(std::string_view path, bool withIntermediates, uint32_t mode) {
     auto norm = normalizedLogical(path);
     if (!norm) return norm.error();
-    // The missing folders, made from the top down.
+    // The missing folders, made from the top down: the climb stops at the
+    // first folder that is there, and from then on each folder is made in
+    // one just made or seen. A folder missing there has vanished meanwhile
+    // (or the root itself was removed, its descriptor still open): that is
+    // the failure, never a reason to climb again, which could go on for ever.
     std::vector<std::string> pending{*norm};
+    bool descending = false;
     while (!pending.empty()) {
         const std::string current = pending.back();
         int err = 0;
@@ -614,13 +621,14 @@ Result<void> createDirectory(std::string_view path, bool withIntermediates, uint
         } else if (::mkdirat(parent->folder.get(), parent->name.c_str(), mode) != 0) {
             err = errno;
         }
-        if (err == ENOENT && withIntermediates) {
+        if (err == ENOENT && withIntermediates && !descending) {
             pending.push_back(deletingLastPathComponent(current));
             continue;
         }
         if (err == EEXIST && (withIntermediates || pending.size() > 1) && isDirectory(current)) err = 0;
         if (err) return Error::posix(err, *norm);
         pending.pop_back();
+        descending = true;
     }
     return {};
 }
@@ -1197,6 +1205,42 @@ void removeTempFolders() {
     }
 }
 
+// The private temporary folders: "brisqo-" and mkdtemp's six letters or
+// digits, each holding a mark that names the process that made it (its pid
+// and start time), so that a later run can tell the folder of a run that was
+// killed from one still in use.
+constexpr std::string_view kTempFolderPrefix = "brisqo-";
+constexpr const char* kTempFolderMark = ".brisqo-run";
+
+bool isTempFolderName(std::string_view name) {
+    if (name.size() != kTempFolderPrefix.size() + 6 || !name.starts_with(kTempFolderPrefix)) return false;
+    const std::string_view suffix = name.substr(kTempFolderPrefix.size());
+    return std::all_of(suffix.begin(), suffix.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+void markTempFolderWithThisProcess(const std::string& folder) {
+    // Unmarked where the start time cannot be read: such a folder is never swept.
+    const auto startTime = processStartTime(::getpid());
+    if (!startTime) return;
+    Fd fd(::open((folder + "/" + kTempFolderMark).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.valid()) writeAll(fd.get(), std::to_string(::getpid()) + " " + std::to_string(*startTime) + "\n");
+}
+
+// The process a folder's mark names, or nothing (no mark, or not one of ours).
+std::optional<ProcessIdentity> tempFolderMaker(int folder) {
+    Fd mark(::openat(folder, kTempFolderMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!mark.valid() || ::fstat(mark.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 64) return std::nullopt;
+    char text[65] = {};
+    const ssize_t n = ::read(mark.get(), text, 64);
+    if (n <= 0) return std::nullopt;
+    long long pid = 0;
+    unsigned long long startTime = 0;
+    char end = 0;
+    if (std::sscanf(text, "%lld %llu%c", &pid, &startTime, &end) != 3 || end != '\n' || pid <= 0) return std::nullopt;
+    return ProcessIdentity{static_cast<pid_t>(pid), startTime};
+}
+
 // The host's temporary folder: TMPDIR when it names an absolute folder, else /tmp.
 std::string hostTemporaryFolder() {
     const char* env = std::getenv("TMPDIR");
@@ -1220,17 +1264,53 @@ std::string temporaryDirectory() {
         std::atexit(removeTempFolders);
     }
     const std::string base = hostTemporaryFolder();
-    std::string tmpl = (base == "/" ? std::string() : base) + "/brisqo-XXXXXX";
+    std::string tmpl = (base == "/" ? std::string() : base) + "/" + std::string(kTempFolderPrefix) + "XXXXXX";
     if (!::mkdtemp(tmpl.data())) {
         // Nothing writable: the shared folder itself, never a guessed name.
         *g_tempFolder = base;
     } else {
         *g_tempFolder = tmpl;
         g_tempToRemove->push_back(tmpl);
+        markTempFolderWithThisProcess(tmpl);
     }
     // The machine's own folder, whatever the tree holds at that path.
     addHostFolder(*g_tempFolder);
     return *g_tempFolder;
+}
+
+int removeTemporaryFoldersOfEndedRuns(std::string_view hostFolder) {
+    // Whether a process still runs is read from the process table: where it
+    // cannot be read, nothing is taken for ended.
+    if (!processStartTime(::getpid())) return 0;
+    const std::string folder = hostFolder.empty() ? hostTemporaryFolder() : normalizePath(hostFolder);
+    std::string own;
+    {
+        std::lock_guard lock(g_tempMutex);
+        if (g_tempFolder) own = *g_tempFolder;
+    }
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return 0;
+    std::vector<std::string> names;
+    forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) {
+        if (isTempFolderName(name)) names.emplace_back(name);
+    });
+    int removed = 0;
+    for (const auto& name : names) {
+        if (appendPathComponent(folder, name) == own) continue;
+        struct stat seen {};
+        if (::fstatat(fd.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode) ||
+            seen.st_uid != ::geteuid())
+            continue;
+        Fd item(::openat(fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (!item.valid() || ::fstat(item.get(), &opened) != 0 || opened.st_ino != seen.st_ino ||
+            opened.st_dev != seen.st_dev)
+            continue;
+        auto maker = tempFolderMaker(item.get());
+        if (!maker || isProcessRunning(*maker)) continue;
+        if (removeAt(fd.get(), name) == 0) ++removed;
+    }
+    return removed;
 }
 
 namespace {
@@ -1328,7 +1408,7 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
         if (!locked) {
             // The copy exists from its first file on: held until placed, so
             // that another run's clean-up passes over it.
-            lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
             locked = true;
         }
@@ -1346,7 +1426,7 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
     }
     if (!locked) {
         // A copy without files (a link, empty folders): held from now on.
-        lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
         if (afterFileCopied) afterFileCopied();
     }
@@ -1619,6 +1699,27 @@ Result<std::string> trashItem(std::string_view path, std::string_view trashFolde
     return TrashMover().move(path, trashFolder);
 }
 
+namespace {
+
+// An entry of a folder anyone of the user's may have planted something in,
+// opened only when it is a folder or a regular file, looked at before it is
+// opened and opened without waiting: a pipe or a device under a name of ours
+// is never opened (a pipe without a writer would block the opening for ever),
+// and an entry swapped for something else in between is passed over.
+Fd openFolderOrFileEntry(int folder, const std::string& name) {
+    struct stat seen {};
+    if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return Fd();
+    if (!S_ISDIR(seen.st_mode) && !S_ISREG(seen.st_mode)) return Fd();
+    Fd item(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!item.valid() || ::fstat(item.get(), &opened) != 0 || opened.st_dev != seen.st_dev ||
+        opened.st_ino != seen.st_ino || (opened.st_mode & S_IFMT) != (seen.st_mode & S_IFMT))
+        return Fd();
+    return item;
+}
+
+}  // namespace
+
 Result<int> removeInterruptedMoveCopies(std::string_view folder) {
     Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
     if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
@@ -1628,9 +1729,15 @@ Result<int> removeInterruptedMoveCopies(std::string_view folder) {
     });
     int removed = 0;
     for (const auto& name : names) {
-        Fd item(::openat(fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // The copy of a link is a link: unlinked, never opened or followed.
+        struct stat st {};
+        if (::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            if (::unlinkat(fd.get(), name.c_str(), 0) == 0) ++removed;
+            continue;
+        }
+        Fd item = openFolderOrFileEntry(fd.get(), name);
         // Still held: a move of a running program is making it.
-        if (item.valid() && ::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (!item.valid() || ::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;
         if (removeAt(fd.get(), name) == 0) ++removed;
     }
     return removed;
@@ -1651,13 +1758,70 @@ Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
     });
     int removed = 0;
     for (const auto& name : names) {
-        Fd item(::openat(fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        Fd item = openFolderOrFileEntry(fd.get(), name);
         struct stat st {};
         if (!item.valid() || ::fstat(item.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;  // being written now
         if (::unlinkat(fd.get(), name.c_str(), 0) == 0) ++removed;
     }
     return removed;
+}
+
+Result<JournalFile> JournalFile::create(std::string_view path) {
+    auto norm = normalizedLogical(path);
+    if (!norm) return norm.error();
+    if (auto made = createDirectory(deletingLastPathComponent(*norm)); !made) return made.error();
+    auto parent = parentOf(*norm);
+    if (!parent) return parent.error();
+    Fd fd(::openat(parent->folder.get(), parent->name.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) return Error::posix(errno, *norm);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Error::posix(errno, *norm);
+    JournalFile journal;
+    journal.m_fd = std::move(fd);
+    return journal;
+}
+
+Result<void> JournalFile::append(std::string_view lines) {
+    if (!m_fd.valid()) return Error::posix(EBADF, "journal");
+    if (int err = writeAll(m_fd.get(), lines)) return Error::posix(err, "journal");
+    return {};
+}
+
+Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
+                                                        const std::function<bool(std::string_view name)>& isJournal) {
+    std::vector<AbandonedJournal> journals;
+    Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
+    if (!fd.valid()) {
+        if (errno == ENOENT) return journals;
+        return Error::posix(errno, std::string(folder));
+    }
+    std::vector<std::string> names;
+    forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) {
+        if (isJournal && isJournal(name)) names.emplace_back(name);
+    });
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        Fd item = openFolderOrFileEntry(fd.get(), name);
+        struct stat st {};
+        if (!item.valid() || ::fstat(item.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer lives
+        AbandonedJournal journal;
+        journal.path = appendPathComponent(normalizePath(folder), name);
+        std::string text;
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(item.get(), buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            journal.lines.push_back(text.substr(start, end - start));
+        journal.lock = std::move(item);
+        journals.push_back(std::move(journal));
+    }
+    return journals;
 }
 
 void removeTemporaryDirectoryNow() { removeTempFolders(); }

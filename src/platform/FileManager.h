@@ -232,6 +232,12 @@ std::string temporaryDirectory();
 // Removes it now, for a program that ends without running its exit handlers
 // (std::_Exit); a later temporaryDirectory() makes a new one.
 void removeTemporaryDirectoryNow();
+// Removes the private temporary folders that runs which have ended without
+// removing theirs (killed) left in the host's temporary folder (or in
+// `hostFolder`): only folders named as this layer names them, owned by this
+// user, whose mark names a process that no longer runs. A folder without the
+// mark is left alone. Answers how many went.
+int removeTemporaryFoldersOfEndedRuns(std::string_view hostFolder = {});
 
 // The Trash: moves an item into the given user's Trash folder (a name that is
 // free there), answering the logical path it landed at. The Trash must be a
@@ -283,6 +289,35 @@ std::optional<std::string> crossDeviceMoveDestination(uint64_t device, uint64_t 
 Result<int> removeInterruptedMoveCopies(std::string_view folder);
 Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
                                               const std::function<bool(std::string_view finalName)>& isOurs);
+
+// A journal: a file that only grows, each append one write, so that a
+// process killed at any moment leaves every append it made whole (only a
+// last line cut short, without its newline, which readers drop). Its writer
+// holds it locked while it lives: another process takes a journal only once
+// the writer is gone.
+class JournalFile {
+public:
+    // A new file at a path nothing has yet (its folder made when missing).
+    static Result<JournalFile> create(std::string_view path);
+    // Appends text made of whole lines.
+    Result<void> append(std::string_view lines);
+    bool isOpen() const { return m_fd.valid(); }
+
+private:
+    UniqueFd m_fd;
+};
+
+// A journal whose writer is gone, held locked by the caller while the value
+// lives; `lines` are its whole lines.
+struct AbandonedJournal {
+    std::string path;
+    std::vector<std::string> lines;
+    UniqueFd lock;
+};
+// The regular files of a folder whose names `isJournal` accepts and that no
+// living writer holds. A missing folder has none.
+Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
+                                                        const std::function<bool(std::string_view name)>& isJournal);
 
 // Test hook: every move to the Trash goes as across devices.
 void setTrashCrossDeviceForTesting(bool crossDevice);

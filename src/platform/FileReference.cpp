@@ -104,6 +104,11 @@ std::shared_ptr<FileReference> FileReference::referenceForPath(std::string_view 
     return std::shared_ptr<FileReference>(new FileReference(std::string(path), info->device, info->inode, fd));
 }
 
+std::shared_ptr<FileReference> FileReference::referenceWithIdentity(std::string_view path, uint64_t device,
+                                                                   uint64_t inode) {
+    return std::shared_ptr<FileReference>(new FileReference(std::string(path), device, inode, -1));
+}
+
 bool FileReference::isAtPath(std::string_view path) const {
     auto info = fileInfo(path, false);
     return info && info->device == m_device && info->inode == m_inode;

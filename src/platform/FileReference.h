@@ -19,6 +19,9 @@ class FileReference {
 public:
     // Nothing when nothing exists at the path (a final link is not followed).
     static std::shared_ptr<FileReference> referenceForPath(std::string_view path);
+    // A reference another process took, from the item's identity: it holds no
+    // descriptor, so it recognises the item at its first path only.
+    static std::shared_ptr<FileReference> referenceWithIdentity(std::string_view path, uint64_t device, uint64_t inode);
     ~FileReference();
     FileReference(const FileReference&) = delete;
     FileReference& operator=(const FileReference&) = delete;

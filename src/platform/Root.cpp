@@ -1,6 +1,7 @@
 #include "platform/Root.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
@@ -217,12 +218,19 @@ std::vector<std::string> pathComponents(std::string_view path) {
     return out;
 }
 
+namespace {
+std::atomic<uint64_t> g_rootGeneration{0};
+}  // namespace
+
 void setRootForTesting(std::string physicalFolder) {
     ensureInitialised();
     auto& s = state();
     std::unique_lock lock(s.mutex);
     s.root = stripTrailingSlashes(normalizePath(physicalFolder));
+    g_rootGeneration.fetch_add(1, std::memory_order_release);
 }
+
+uint64_t rootGeneration() { return g_rootGeneration.load(std::memory_order_acquire); }
 
 void setMainBundleFolder(std::string physicalFolder) {
     ensureInitialised();

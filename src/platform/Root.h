@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +71,9 @@ std::vector<std::string> pathComponents(std::string_view path);  // "/" first fo
 // Test hooks: replace the root for the rest of the process (or until reset),
 // and name the folder whose contents map to themselves (the program's bundle).
 void setRootForTesting(std::string physicalFolder);
+// Counts the changes of root: what a cache derived from the tree (the user's
+// home, say) was made for, to be made again once the root has changed.
+uint64_t rootGeneration();
 void setMainBundleFolder(std::string physicalFolder);
 std::string mainBundleFolder();
 // A further host folder (the program's own folder outside a bundle, the

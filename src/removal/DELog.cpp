@@ -1,14 +1,120 @@
 #include "removal/DELog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 
+#include "foundation/FileItemStateFootPrint.h"
 #include "foundation/JObject.h"
+#include "foundation/LogConfigurator.h"
 #include "foundation/LogManager.h"
+#include "foundation/RemoveLog.h"
 #include "foundation/WritableLog.h"
+#include "platform/FileManager.h"
+#include "platform/FileReference.h"
+#include "platform/Root.h"
+#include "platform/SecureRandom.h"
+#include "platform/SystemLog.h"
 #include "removal/DELogFactory.h"
 #include "removal/DELogGroup.h"
 #include "removal/DELogItem.h"
 #include "settings/UserDefaultsSettings.h"
+
+namespace {
+
+// The journal of a pass: a hidden file in the data folder (the logs' folder
+// is made only when a log is written), whose first line
+// says what it is; then one record per line, fields apart by tabs:
+//   item <group> <path> <device> <inode>   each logged path, before the pass
+//                                          touches anything ("-" "-": nothing
+//                                          was at the path)
+//   file <name> <creation date, ns>        the log file's name, before it is
+//                                          first written
+//   moved <path> <path now>                an item the pass finished with
+//   removed <path>
+constexpr std::string_view kJournalHeader = "brisqo removal pass journal 1";
+constexpr std::string_view kJournalPrefix = ".pass-";
+constexpr std::string_view kJournalSuffix = ".journal";
+
+std::optional<std::string> journalFolder(const std::optional<std::string>& logFolder) {
+    if (!logFolder) return std::nullopt;
+    return platform::deletingLastPathComponent(*logFolder);
+}
+
+bool isJournalName(std::string_view name) {
+    return name.size() > kJournalPrefix.size() + kJournalSuffix.size() && name.starts_with(kJournalPrefix) &&
+           name.ends_with(kJournalSuffix);
+}
+
+// Fields are data: a tab, a newline or a percent sign in one is written as
+// "%" and two hexadecimal digits.
+std::string record(std::initializer_list<std::string_view> fields) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string line;
+    bool first = true;
+    for (auto field : fields) {
+        if (!first) line += '\t';
+        first = false;
+        for (unsigned char c : field) {
+            if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+                line += '%';
+                line += kHex[c >> 4];
+                line += kHex[c & 15];
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+    }
+    line += '\n';
+    return line;
+}
+
+std::vector<std::string> fieldsOf(std::string_view line) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '%' && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
+            fields.back() += static_cast<char>(hex(line[i + 1]) * 16 + hex(line[i + 2]));
+            i += 2;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::optional<uint64_t> numberOf(const std::string& text) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    try {
+        return std::stoull(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+int64_t nanosecondsOf(platform::TimePoint date) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(date.time_since_epoch()).count();
+}
+
+// One entry as a group writes it.
+void writeEntry(Log& log, const std::string& group, const std::string& path, const std::optional<std::string>& movedTo) {
+    auto configurator = std::make_shared<LogConfigurator>();
+    configurator->saveOnlyPathData = true;
+    configurator->path = path;
+    if (movedTo) log.inGroupWithIdFileMovedToTrashWithPathWithConfigurator(group, *movedTo, configurator);
+    else log.inGroupWithIdFileRemovedWithConfigurator(group, configurator);
+}
+
+}  // namespace
 
 DELog& DELog::shared() {
     static DELog* instance = new DELog;  // lives for the process
@@ -39,6 +145,128 @@ void DELog::beginLogOfGroups(const std::vector<std::shared_ptr<DELogGroup>>& gro
     m_isLoggingTurnOn = UserDefaultsSettings::GetInstance().logRemovedFiles();
     if (!m_isLoggingTurnOn) return;
     for (const auto& group : groups) addGroup(group);
+    beginJournal();
+}
+
+void DELog::beginJournal() {
+    std::string lines;
+    for (const auto& group : m_groups)
+        for (const auto& item : group->items()) {
+            const auto& reference = item->sourceReferenceUrl();
+            lines += record({"item", group->identifier(), item->sourcePath(),
+                             reference ? std::to_string(reference->device()) : "-",
+                             reference ? std::to_string(reference->inode()) : "-"});
+        }
+    auto folder = journalFolder(logFolderPath());
+    if (lines.empty() || !folder) return;
+    const std::string path = platform::appendPathComponent(
+        *folder, std::string(kJournalPrefix) + platform::secureRandomUUIDString() + std::string(kJournalSuffix));
+    auto made = platform::JournalFile::create(path);
+    if (!made) {
+        platform::systemLog("the removal pass has no journal: " + made.error().message);
+        return;
+    }
+    auto journal = std::make_shared<platform::JournalFile>(std::move(*made));
+    if (!journal->append(std::string(kJournalHeader) + "\n" + lines)) {
+        (void)platform::removeItem(path);
+        return;
+    }
+    m_journal = std::move(journal);
+    m_journalPath = path;
+}
+
+void DELog::journal(const std::string& lines) {
+    if (m_journal) (void)m_journal->append(lines);
+}
+
+void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
+    auto info = source.removedFilesLogInfo();
+    if (!info || info->path.empty()) return;
+    std::lock_guard lock(m_mutex);
+    if (!m_journal) return;
+    auto group = groupWithIdentifier(info->groupIdentifier);
+    auto item = group ? group->itemWithPath(info->path) : nullptr;
+    if (!item) return;
+    item->clearCache();
+    if (!item->isRemoved()) return;
+    if (auto moved = item->pathInTrash()) journal(record({"moved", item->sourcePath(), *moved}));
+    else journal(record({"removed", item->sourcePath()}));
+}
+
+int DELog::foldInJournalsOfInterruptedPasses() {
+    auto folder = journalFolder(logFolderPath());
+    if (!folder) return 0;
+    auto journals = platform::abandonedJournals(*folder, isJournalName);
+    if (!journals) return 0;
+    int taken = 0;
+    for (auto& found : *journals) {
+        // Cut short before its first line: nothing to finish.
+        if (!found.lines.empty() && found.lines.front() != kJournalHeader) continue;
+        struct Item {
+            std::string group, path;
+            std::shared_ptr<platform::FileReference> reference;
+        };
+        std::vector<Item> items;
+        std::map<std::string, std::optional<std::string>> finished;  // path: where it is now, or removed
+        std::optional<std::string> fileName;
+        std::optional<platform::TimePoint> created;
+        for (size_t i = 1; i < found.lines.size(); ++i) {
+            auto fields = fieldsOf(found.lines[i]);
+            const std::string& kind = fields.front();
+            if (kind == "item" && fields.size() == 5) {
+                auto device = numberOf(fields[3]);
+                auto inode = numberOf(fields[4]);
+                items.push_back(Item{fields[1], fields[2],
+                                     device && inode
+                                         ? platform::FileReference::referenceWithIdentity(fields[2], *device, *inode)
+                                         : nullptr});
+            } else if (kind == "file" && fields.size() == 3 && !fields[1].empty() &&
+                       fields[1].find('/') == std::string::npos && fields[1].ends_with(".log") && fields[1][0] != '.') {
+                fileName = fields[1];
+                if (auto ns = numberOf(fields[2]))
+                    created = platform::TimePoint(std::chrono::duration_cast<platform::TimePoint::duration>(
+                        std::chrono::nanoseconds(static_cast<int64_t>(*ns))));
+            } else if (kind == "moved" && fields.size() == 3) {
+                finished[fields[1]] = fields[2];
+            } else if (kind == "removed" && fields.size() == 2) {
+                finished[fields[1]] = std::nullopt;
+            }
+        }
+        // What became of each path: as the run noted it, else as it is now.
+        struct Entry {
+            std::string group, path;
+            std::optional<std::string> movedTo;
+        };
+        std::vector<Entry> entries;
+        for (const auto& item : items) {
+            if (auto it = finished.find(item.path); it != finished.end()) {
+                entries.push_back(Entry{item.group, item.path, it->second});
+                continue;
+            }
+            FileItemStateFootPrint footprint(item.path, item.reference);
+            if (footprint.isRemoved || footprint.isMoved) entries.push_back(Entry{item.group, item.path, footprint.changedFilePath});
+        }
+        auto held = std::make_shared<platform::UniqueFd>(std::move(found.lock));
+        const std::string journalPath = found.path;
+        if (entries.empty()) {
+            (void)platform::removeItem(journalPath);
+            ++taken;
+            continue;
+        }
+        auto log = created ? RemoveLog::create(m_factory, *created) : RemoveLog::create(m_factory);
+        if (!fileName) fileName = m_factory->reserveFileNameForLog(log);
+        if (fileName) {
+            RemoveLog* named = log.get();
+            log->modify([named, name = *fileName](const std::shared_ptr<JObject>&) { named->setFileName(name); });
+        }
+        for (const auto& entry : entries) writeEntry(*log, entry.group, entry.path, entry.movedTo);
+        log->save();
+        // Gone only once the log that replaces it is on disk.
+        log->modify([held, journalPath](const std::shared_ptr<JObject>&) { (void)platform::removeItem(journalPath); });
+        log->waitUntilWritten();
+        ++taken;
+    }
+    return taken;
 }
 
 void DELog::endLog() {
@@ -47,6 +275,13 @@ void DELog::endLog() {
     // Each path's state is read now, at the end of the pass.
     clearCache();
     if (hasRemovedItems()) writePass();
+    if (m_journal) {
+        // The pass is over: its journal goes once its log is on disk.
+        auto journalFile = std::exchange(m_journal, nullptr);
+        auto path = std::exchange(m_journalPath, std::string());
+        if (m_passLog) m_passLog->modify([journalFile, path](const std::shared_ptr<JObject>&) { (void)platform::removeItem(path); });
+        else (void)platform::removeItem(path);
+    }
     if (m_passLog) {
         auto& manager = LogManager::shared();
         if (manager.currentLog() == m_passLog) manager.deleteLog();  // saved already
@@ -69,6 +304,16 @@ void DELog::writePass() {
         auto& manager = LogManager::shared();
         manager.beginLog();
         m_passLog = manager.currentLog();
+        // Named now, and the name journaled before the file first exists: a
+        // run that finishes this pass's log after a kill replaces that file.
+        if (auto removeLog = std::dynamic_pointer_cast<RemoveLog>(m_passLog); removeLog && m_journal) {
+            if (auto name = m_factory->reserveFileNameForLog(removeLog)) {
+                RemoveLog* named = removeLog.get();
+                removeLog->modify([named, name = *name](const std::shared_ptr<JObject>&) { named->setFileName(name); });
+                if (removeLog->creationDate())
+                    journal(record({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}));
+            }
+        }
     }
     if (!m_passLog) return;
     // The entries anew: each write holds the state of every path now.

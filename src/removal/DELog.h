@@ -9,6 +9,9 @@
 
 class DELogFactory;
 class DELogGroup;
+namespace platform {
+class JournalFile;
+}
 
 // What the log of removed files needs of an item of a removal pass: the
 // unique identifier of the domain the item belongs to (for a found file, the
@@ -50,10 +53,26 @@ public:
     // The file is written shortly afterwards on the log's own queue.
     void endLog();
     // Writes the pass's file as it stands now, when something changed, and
-    // waits until it is on disk: called after each item of the pass, so that
-    // a run killed midway leaves a whole log up to its last moved item. Every
-    // write of a pass replaces the same file.
+    // waits until it is on disk. Every write of a pass replaces the same file.
     void writeProgress();
+
+    // Records at once, in the pass's journal, what became of an item the pass
+    // has just finished with. The journal (a hidden file in the data folder,
+    // begun before the pass touches its first item with the identity of each
+    // logged path) lets the next run finish the log of a pass that a kill
+    // ended at any moment: see foldInJournalsOfInterruptedPasses.
+    template <class Item>
+    void noteRemoveItemFinished(const std::shared_ptr<Item>& item) {
+        if (auto source = std::dynamic_pointer_cast<const DELogSourceItem>(item)) noteSourceItemFinished(*source);
+    }
+    void noteSourceItemFinished(const DELogSourceItem& item);
+
+    // Finishes the log of each pass whose run ended without finishing it (its
+    // journal left behind, its writer gone): the log file names every path
+    // the journal says was removed or moved, and those whose items are no
+    // longer where they were (found in the Trash by their identity, or
+    // gone). Answers how many journals were taken.
+    int foldInJournalsOfInterruptedPasses();
 
     std::optional<std::string> logFolderPath() const;
     bool hasRemovedItems();
@@ -74,6 +93,10 @@ private:
     bool m_isLoggingTurnOn = false;
     std::vector<std::shared_ptr<DELogGroup>> m_groups;  // in the order added
     std::shared_ptr<class WritableLog> m_passLog;  // the log the pass writes, once it has written
+    std::shared_ptr<platform::JournalFile> m_journal;  // the pass's journal, while it is open
+    std::string m_journalPath;
 
     void writePass();  // under m_mutex
+    void beginJournal();  // under m_mutex
+    void journal(const std::string& lines);  // under m_mutex
 };

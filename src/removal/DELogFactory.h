@@ -37,6 +37,10 @@ public:
                                                                   const std::shared_ptr<Log>& log,
                                                                   const WriteToFileProvider& provider) override;
 
+    // Chooses the name `log` will be saved under (as above) and keeps it
+    // from any other log, before the log is saved.
+    std::optional<std::string> reserveFileNameForLog(const std::shared_ptr<RemoveLog>& log) { return chooseFileName(log); }
+
     // The data folder's "Removed"; nothing when the data folder is unknown.
     std::optional<std::string> logFolderPath() const;
     static std::string fileNameOfLogCreatedOnDate(platform::TimePoint date);

@@ -13,6 +13,11 @@ void DELogGroup::cacheItem(const std::shared_ptr<DELogItem>& item) {
 
 std::vector<std::shared_ptr<DELogItem>> DELogGroup::items() const { return m_items; }
 
+std::shared_ptr<DELogItem> DELogGroup::itemWithPath(const std::string& path) const {
+    auto it = m_indexByPath.find(path);
+    return it == m_indexByPath.end() ? nullptr : m_items[it->second];
+}
+
 bool DELogGroup::hasRemovedItems() {
     bool any = false;
     // Every item takes its footprint, so that writing reuses them.

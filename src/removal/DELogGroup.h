@@ -18,6 +18,7 @@ public:
     // A later item with the same path replaces the earlier one.
     void cacheItem(const std::shared_ptr<DELogItem>& item);
     std::vector<std::shared_ptr<DELogItem>> items() const;
+    std::shared_ptr<DELogItem> itemWithPath(const std::string& path) const;
 
     bool hasRemovedItems();
     // Adds a "removed" or "moved to trash" entry for each item that changed.

@@ -21,6 +21,11 @@ int counted(const platform::Result<int>& removed) { return removed.ok() ? *remov
 
 int removeWhatAnInterruptedRunLeft() {
     int removed = counted(platform::removeInterruptedMoveCopies(PathsGenerator::GetInstance().buildTrashDirectory()));
+    // The private temporary folders of killed runs (scripts, their arguments
+    // and output), by their own names and marks only.
+    removed += platform::removeTemporaryFoldersOfEndedRuns();
+    // The log of a pass a kill ended is finished first, from its journal.
+    removed += DELog::shared().foldInJournalsOfInterruptedPasses();
     if (auto logs = DELog::shared().logFolderPath())
         removed += counted(platform::removeInterruptedWriteTemporaries(
             *logs, [](std::string_view name) { return endsWith(name, ".log"); }));

@@ -105,9 +105,9 @@ void UnifiedRemover::removeNextItem() {
 
 void UnifiedRemover::runBatch() {
     // The queue hops and the bookkeeping (the log of removed files written to
-    // disk, progress) come once per batch, not once per item: a run killed
-    // midway leaves its log whole up to the batch before, which is at most
-    // 32 items or a quarter of a second of moves.
+    // disk, progress) come once per batch, not once per item, of at most 32
+    // items or a quarter of a second of moves. What a run killed inside a
+    // batch moved is in the log's journal, which the next run folds in.
     constexpr auto kBatchSpan = std::chrono::milliseconds(250);
     constexpr size_t kBatchItems = 32;
     for (;;) {
@@ -189,6 +189,9 @@ void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr
         m_reports.push_back(Report{item, success, error});
         resume = !m_runnerInside;
     }
+    // Journaled before the next item is touched; the log file itself is
+    // written per batch.
+    if (success && item) DELog::shared().noteRemoveItemFinished(item);
     if (!resume) return;
     auto self = shared_from_this();
     m_pRemoveQueue1->async([self] { self->runBatch(); });
@@ -331,6 +334,7 @@ void UnifiedRemover::onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const Unifie
                 failed.erase(std::remove(failed.begin(), failed.end(), info), failed.end());
             }
             if (info->item()) {
+                DELog::shared().noteRemoveItemFinished(info->item());
                 info->item()->onUnifiedRemoveItemRemoveCompleted(true, std::nullopt);
                 std::lock_guard lock(self->m_mutex);
                 self->removedItems.push_back(info->item());

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -287,6 +289,29 @@ TEST_F(BrowserExtensionsTest, RegistryAnswersTheFourBrowsers) {
     EXPECT_EQ(registry.infoForType(4), nullptr);
     registry.checkIsBrowsersInstalled();  // nothing is installed in the fixture
     EXPECT_EQ(registry.infoForType(3)->icon().value, "removed_browser_icon");
+}
+
+namespace {
+
+void readRegistryAtExit() {
+    auto info = BrowsersInfo::shared().infoForType(1);
+    std::fputs(info && info->name() == "Google Chrome" ? "registry whole\n" : "registry gone\n", stderr);
+}
+
+}  // namespace
+
+// The "installed" check runs on a background queue that nothing waits for:
+// the registry outlives the exit handlers. One registered before its first
+// use (so run after any destructor of it) still finds it whole.
+TEST(BrowsersInfoLifetime, TheRegistryOutlivesTheExitHandlers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(readRegistryAtExit);
+            (void)BrowsersInfo::shared();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "registry whole");
 }
 
 // A listener that deletes files for good and records the item's result.

@@ -54,6 +54,17 @@ TEST(PathsGenerator, FoldersComeFromTheUserDatabase) {
     EXPECT_FALSE(paths.pathInTrash("/Users/appleseed/.Trashes/Editor.app"));
 }
 
+// The folders are the tree's: a new root (whose user has another home) is
+// followed without any reset.
+TEST(PathsGenerator, TheFoldersFollowAChangeOfRoot) {
+    for (const char* user : {"tester", "bench", "tester"}) {
+        TempRoot root(user);
+        const std::string home = std::string("/Users/") + user;
+        EXPECT_EQ(PathsGenerator::GetInstance().getHomeDirectory(), home);
+        EXPECT_EQ(PathsGenerator::GetInstance().buildTrashDirectory(), home + "/.Trash");
+    }
+}
+
 TEST(PathsGenerator, DataFolderNeedsTheMainBundleIdentifier) {
     TempRoot root;
     Fresh fresh;

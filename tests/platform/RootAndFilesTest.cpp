@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
 #include "platform/Metadata.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
@@ -216,6 +218,22 @@ TEST(Files, EnumerationByTheListingsKindsMatchesAnExaminedOne) {
     EXPECT_EQ(folders, (std::vector<std::string>{"/L/a", "/L/a/Thing.app", "/L/a/Thing.app/Contents", "/L/b"}));
 }
 
+// With the root folder removed while its descriptor is held, "/" still
+// answers as a folder but nothing can be made in it: making a folder fails
+// with the error met, with or without the folders above it, and ends.
+TEST(Files, MakingFoldersInARemovedRootFailsAndEnds) {
+    TempRoot root;
+    ASSERT_TRUE(createDirectory("/kept").ok());  // the root's descriptor is held from here on
+    std::filesystem::remove_all(root.physical());
+    for (const char* path : {"/a", "/a/b/c", "/kept/x"}) {
+        for (bool withIntermediates : {true, false}) {
+            auto made = createDirectory(path, withIntermediates);
+            ASSERT_FALSE(made.ok()) << path;
+            EXPECT_EQ(made.error().code, ENOENT) << path;
+        }
+    }
+}
+
 TEST(Files, AtomicWriteCreateMoveRemove) {
     TempRoot root;
     ASSERT_TRUE(createDirectory("/x/y/z").ok());
@@ -300,6 +318,65 @@ TEST(Files, PrivateTemporaryFolder) {
     ASSERT_EQ(::stat(toPhysical(tmp).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(lastPathComponent(tmp).rfind("brisqo-", 0), 0u);
+}
+
+// A killed run's private temporary folder is swept by a later run: only a
+// folder named and marked as this layer makes them, of this user, whose maker
+// no longer runs; nothing else under such a name is opened or followed.
+TEST(Files, TemporaryFoldersOfEndedRunsAreSweptByTheirNameAndMarkOnly) {
+    namespace fs = std::filesystem;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    // Read while it is a zombie; reaped, it has ended.
+    auto childStart = processStartTime(child);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(childStart.has_value());
+    const auto selfStart = processStartTime(::getpid());
+    ASSERT_TRUE(selfStart.has_value());
+    const std::string ended = std::to_string(child) + " " + std::to_string(*childStart) + "\n";
+    const std::string alive = std::to_string(::getpid()) + " " + std::to_string(*selfStart) + "\n";
+
+    // This process's own folder carries its mark.
+    std::ifstream ownMark(temporaryDirectory() + "/.brisqo-run");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ownMark), std::istreambuf_iterator<char>()), alive);
+
+    const fs::path host = fs::path(temporaryDirectory()) / "host";
+    auto folder = [&](const std::string& name, const std::string& mark) {
+        fs::create_directories(host / name / "script");
+        std::ofstream(host / name / "script" / "args") << "x";
+        if (!mark.empty()) std::ofstream(host / name / ".brisqo-run") << mark;
+    };
+    folder("brisqo-Ab12Cd", ended);
+    folder("brisqo-Ef34Gh", alive);
+    folder("brisqo-Ij56Kl", "");
+    folder("brisqo-Ab12Cd3", ended);
+    folder("brisqo-Ab-2Cd", ended);
+    folder("other-Ab12Cd", ended);
+    folder("linked", ended);
+    fs::create_directory_symlink("linked", host / "brisqo-Mn78Op");
+    std::ofstream(host / "brisqo-Qr90St") << ended;
+    fs::create_directories(host / "brisqo-Uv12Wx");
+    ASSERT_EQ(::mkfifo((host / "brisqo-Uv12Wx" / ".brisqo-run").c_str(), 0600), 0);
+    std::vector<std::string> kept = {"brisqo-Ab-2Cd", "brisqo-Ab12Cd3", "brisqo-Ef34Gh", "brisqo-Ij56Kl",
+                                     "brisqo-Mn78Op", "brisqo-Qr90St", "brisqo-Uv12Wx", "linked", "other-Ab12Cd"};
+    if (::geteuid() == 0) {
+        folder("brisqo-Yz34Ab", ended);
+        for (const auto& entry : fs::recursive_directory_iterator(host / "brisqo-Yz34Ab"))
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::lchown((host / "brisqo-Yz34Ab").c_str(), 65534, 65534), 0);
+        kept.push_back("brisqo-Yz34Ab");  // another user's
+    }
+    std::sort(kept.begin(), kept.end());
+
+    EXPECT_EQ(removeTemporaryFoldersOfEndedRuns(host.string()), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(host)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, kept);
+    EXPECT_TRUE(fs::exists(host / "linked" / "script" / "args"));
+    fs::remove_all(host);
 }
 
 TEST(Paths, Helpers) {

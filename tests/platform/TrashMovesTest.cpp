@@ -171,15 +171,21 @@ TEST(TrashMoves, ALockedItemInsideAFolderKeepsTheFolderOnAMoveAcrossDevices) {
 }
 
 // The next run removes the copies an interrupted move left, by their own
-// names only, and passes over one that a running move still holds.
+// names only, and passes over one that a running move still holds. Under
+// such a name only a folder or a regular file is opened, and a link (the copy
+// of a link) unlinked: a planted pipe (whose opening would wait for a writer
+// for ever) or device is left alone.
 TEST(TrashMoves, TheCopiesOfInterruptedMovesAreRemovedAndNothingElse) {
     TempRoot root;
     root.write(kTrash + "/.brisqo-moving-Ab3dEf7hJk/big-cache.bin", "partial");
+    root.write(kTrash + "/.brisqo-moving-Zx9Cv8Bn7M", "a partial file");
     root.write(kTrash + "/.brisqo-moving-HeldByAMove/part", "in progress");
     root.write(kTrash + "/.brisqo-moving-short", "not ours");
     root.write(kTrash + "/brisqo-moving-Ab3dEf7hJk", "not hidden: the user's");
     root.write(kTrash + "/.DS_Store", "Finder's");
     root.write(kTrash + "/big-cache.bin", "the user's");
+    ASSERT_EQ(::mkfifo(root.phys(kTrash + "/.brisqo-moving-PipePipe01").c_str(), 0600), 0);
+    root.symlink(kTrash + "/.brisqo-moving-LinkLink01", "big-cache.bin");
     const int held = ::open(root.phys(kTrash + "/.brisqo-moving-HeldByAMove").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -187,10 +193,10 @@ TEST(TrashMoves, TheCopiesOfInterruptedMovesAreRemovedAndNothingElse) {
     auto removed = removeInterruptedMoveCopies(kTrash);
     ::close(held);
     ASSERT_TRUE(removed.ok());
-    EXPECT_EQ(*removed, 1);
+    EXPECT_EQ(*removed, 3);
     EXPECT_EQ(namesIn(root, kTrash),
-              (std::vector<std::string>{".DS_Store", ".brisqo-moving-HeldByAMove", ".brisqo-moving-short", "big-cache.bin",
-                                        "brisqo-moving-Ab3dEf7hJk"}));
+              (std::vector<std::string>{".DS_Store", ".brisqo-moving-HeldByAMove", ".brisqo-moving-PipePipe01",
+                                        ".brisqo-moving-short", "big-cache.bin", "brisqo-moving-Ab3dEf7hJk"}));
     EXPECT_EQ(*removeInterruptedMoveCopies("/Users/tester/Missing"), 0);
 }
 
@@ -205,6 +211,7 @@ TEST(TrashMoves, TheTemporariesOfInterruptedWritesAreRemovedByTheirNamesOnly) {
     root.write(folder + "/com.quorvel.Brisqo-Pro.plist", "the preferences");
     const std::string busy = folder + "/.com.quorvel.Brisqo-Pro.plist.BusyBusy00";
     root.write(busy, "being written");
+    ASSERT_EQ(::mkfifo(root.phys(folder + "/.com.quorvel.Brisqo-Pro.plist.PipePipe01").c_str(), 0600), 0);
     const int held = ::open(root.phys(busy).c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -216,7 +223,8 @@ TEST(TrashMoves, TheTemporariesOfInterruptedWritesAreRemovedByTheirNamesOnly) {
     EXPECT_EQ(*removed, 1);
     EXPECT_EQ(namesIn(root, folder),
               (std::vector<std::string>{".com.other.App.plist.Xy12Ab34Cd", ".com.quorvel.Brisqo-Pro.plist.BusyBusy00",
-                                        ".com.quorvel.Brisqo-Pro.plist.Xy12Ab34C", "com.quorvel.Brisqo-Pro.plist"}));
+                                        ".com.quorvel.Brisqo-Pro.plist.PipePipe01", ".com.quorvel.Brisqo-Pro.plist.Xy12Ab34C",
+                                        "com.quorvel.Brisqo-Pro.plist"}));
 }
 
 // A Trash whose own permissions keep items out is what the error names, not

@@ -142,6 +142,28 @@ TEST(PromoWebEngineTest, PagesStartWithoutZygotesOnlyWhereTheSandboxIsOffAnyway)
             << (c.flags ? *c.flags : "(no flags)") << ", variable " << c.sandboxVariable;
 }
 
+// As root the engine refuses to start with its sandbox on (and ends the
+// program from inside its library): switched off then, unless it is already.
+TEST(PromoWebEngineTest, AsRootTheSandboxIsSwitchedOffBeforeTheEngineCanRefuseToStart) {
+    struct Case {
+        bool root;
+        std::optional<std::string> flags;
+        bool sandboxVariable;
+        bool switchedOff;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, false, true},
+        {true, "--disable-gpu --no-sandboxes", false, true},
+        {true, std::nullopt, true, false},
+        {true, "--disable-gpu --no-sandbox", false, false},
+        {false, std::nullopt, false, false},
+        {false, "--disable-gpu", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PromoWebEngine::sandboxToSwitchOff(c.root, c.flags, c.sandboxVariable), c.switchedOff)
+            << "root " << c.root << ", " << (c.flags ? *c.flags : "(no flags)") << ", variable " << c.sandboxVariable;
+}
+
 TEST(PromoLinkPolicyTest, PagesLoadOnlyTheirFolderAndSendOnlyClickedHttpsLinksOut) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/Pellomar_v3";

@@ -809,6 +809,37 @@ TEST_F(InterruptedRemovalTest, MovesAcrossDevicesKilledWhileCopyingLeaveNoPartia
     EXPECT_STREQ(tag, "blue");
 }
 
+// A kill inside a batch of moves, before the log file is written again, and
+// again in the next run: once a run has finished, every item in the Trash is
+// named by a log, the killed passes' logs finished from their journals.
+TEST_F(InterruptedRemovalTest, EveryMovedItemIsInALogWhateverMoveAKillCameBefore) {
+    for (int at : {4, 7}) {
+        Run killed = run({"bi:com.example.editor"}, {"BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill"});
+        ASSERT_EQ(killed.exitCode, -1) << "not killed at move " << at;
+    }
+    Run finishing = run({"bi:com.example.editor"});
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.report;
+    const std::string removed = kDataFolder + "/Removed";
+    std::set<std::string> named;
+    for (const auto& name : entriesOf(kDataFolder))
+        EXPECT_EQ(name.rfind(".pass-", 0), std::string::npos) << "a journal left behind: " << name;
+    for (const auto& name : entriesOf(removed)) {
+        auto log = nlohmann::json::parse(fileBytes(root + removed + "/" + name), nullptr, false);
+        ASSERT_FALSE(log.is_discarded()) << name;
+        for (const auto& [group, changes] : log["changes"].items())
+            for (const auto& entry : changes.value("moved to trash", nlohmann::json::array()))
+                named.insert(entry["path in trash"].get<std::string>());
+    }
+    const std::string there = fs::path(part(0)).filename().string();  // in the Trash before
+    size_t trashed = 0;
+    for (const auto& entry : entriesOf(kTrash)) {
+        if (entry == there) continue;
+        ++trashed;
+        EXPECT_TRUE(named.count(kTrash + "/" + entry)) << "in the Trash, in no log: " << entry;
+    }
+    EXPECT_GT(trashed, 6u);
+}
+
 // A killed run still leaves its log of removed files, whole up to its last
 // move; the next run removes the temporaries an interrupted run left (and
 // only those) and writes its own log beside it.

@@ -17,9 +17,13 @@ namespace {
 
 constexpr const char* kOopsText = "<html><body><p>Oops</p></body></html>";
 
+// Never destroyed by the exit handlers: the window holds a web page, and
+// the web engine may end the program from inside its library (exit(1), when
+// it refuses to start), with its own objects half gone. The window goes in
+// releaseShared, while the program ends in order.
 std::unique_ptr<PellomarDialogWC>& sharedSlot() {
-    static std::unique_ptr<PellomarDialogWC> instance;
-    return instance;
+    static auto* instance = new std::unique_ptr<PellomarDialogWC>;
+    return *instance;
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
+
+#include "platform/SystemLog.h"
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -71,10 +75,25 @@ std::optional<std::string> PromoWebEngine::flagsForProcessModel(const std::optio
     return flags && !flags->empty() ? *flags + " --no-zygote" : std::string("--no-zygote");
 }
 
+bool PromoWebEngine::sandboxToSwitchOff(bool runningAsRoot, const std::optional<std::string>& flags,
+                                        bool sandboxVariableSet) {
+    if (!runningAsRoot || sandboxVariableSet) return false;
+    if (flags) {
+        std::istringstream words(*flags);
+        for (std::string word; words >> word;)
+            if (word == "--no-sandbox") return false;
+    }
+    return true;
+}
+
 void PromoWebEngine::chooseProcessModel() {
     // The names the engine itself reads, with its meaning: set at all counts.
     const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const auto chosen = flagsForProcessModel(flags ? std::optional<std::string>(flags) : std::nullopt,
-                                             std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr);
+    const std::optional<std::string> current = flags ? std::optional<std::string>(flags) : std::nullopt;
+    if (sandboxToSwitchOff(::geteuid() == 0, current, std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr)) {
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+        platform::systemLog("running as root: the web pages' sandbox is switched off for this run");
+    }
+    const auto chosen = flagsForProcessModel(current, std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr);
     if (chosen) ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", chosen->c_str(), 1);
 }

@@ -15,8 +15,9 @@
 // defers it: nothing of it exists until a page is made.
 class PromoWebEngine {
 public:
-    // First thing in a program, before any other thread runs (it may set an
-    // environment variable): where the engine will run without its sandbox
+    // First thing in a program, before any other thread runs (it may set
+    // environment variables): switches the sandbox off where the engine would
+    // refuse to start (see sandboxToSwitchOff). Where the engine will run without its sandbox
     // anyway, each page's process is started directly instead of through the
     // engine's zygote processes. Those outlive every page until the program
     // ends; the sandbox needs them, so with the sandbox on they stay.
@@ -26,6 +27,12 @@ public:
     // variable; nothing when they stay as they are.
     static std::optional<std::string> flagsForProcessModel(const std::optional<std::string>& flags,
                                                            bool sandboxVariableSet);
+    // Whether the sandbox is to be switched off by its variable before the
+    // engine starts: as root the engine refuses to start with it on and ends
+    // the program from inside its library. So, as root and with the sandbox
+    // still on, the program runs its pages (its own embedded ones) without
+    // it, as scripts/run does.
+    static bool sandboxToSwitchOff(bool runningAsRoot, const std::optional<std::string>& flags, bool sandboxVariableSet);
 
     // Before the application object is made: it and the web engine find a
     // context already set and make none. The shared-contexts attribute is
