@@ -13,6 +13,7 @@
 #include "promotions/PromoManager.h"
 #include "promotions/PromoManagerDefaults.h"
 #include "strings/EmailLocalizable.h"
+#include "strings/OpenFailureLocalizable.h"
 #include "strings/SupportDialogLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/Color.h"
@@ -129,9 +130,11 @@ void SupportDialogWC::mailNotHandedOver() {
     // The starter may report only after the dialog went: it comes back as it
     // was, text and all, and says why.
     if (!m_window->isVisible()) showCenteredInFront(m_window);
-    using L = SupportDialogLocalizable;
+    // The dialog's own table holds just the dialog's texts; the failure to
+    // hand something over is told with the other opening failures.
+    using L = OpenFailureLocalizable;
     auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText(
-        L::mailNotHandedOverTitle(), L::mailNotHandedOverButton(), L::mailNotHandedOverMessage());
+        L::mailNotHandedOverTitle(), L::okButtonTitle(), L::mailNotHandedOverMessage());
     AlertPresenter::shared().beginSheetModalForWindow(alert, m_window, nullptr);
 }
 
