@@ -125,6 +125,10 @@ void BashTask::runRootSteps(std::vector<RootStep> steps) {
     BashTaskStartInvocation invocation;
     invocation.parameters.useAdminPrivileges = true;
     invocation.parameters.rootSteps = std::move(steps);
+    startInvocation(std::move(invocation));
+}
+
+void BashTask::startInvocation(BashTaskStartInvocation invocation) {
     invocation.timeout = m_timeout;
     invocation.delegate = m_appleScriptDelegate.lock();
     auto self = shared_from_this();
@@ -180,12 +184,7 @@ void BashTask::runScript(const std::string& scriptPath, BashScriptText) {
     invocation.parameters.useAdminPrivileges = m_script->requireAdminPrivileges();
     if (auto folder = shellScriptFolder())
         invocation.parameters.outputPath = platform::toPhysical(platform::appendPathComponent(*folder, outputFileName));
-    invocation.timeout = m_timeout;
-    invocation.delegate = m_appleScriptDelegate.lock();
-    auto self = shared_from_this();
-    invocation.resultHandler = [self](BashTaskExecutionResult result) { self->finish(std::move(result)); };
-    invocation.executionCompletion = [self] { self->cleanUp(); };
-    m_behaviour->start(std::move(invocation));
+    startInvocation(std::move(invocation));
 }
 
 void BashTask::finish(BashTaskExecutionResult result) {

@@ -76,6 +76,9 @@ private:
     void scriptBuilt(BashScriptText text);
     void runScript(const std::string& scriptPath, BashScriptText text);
     void runRootSteps(std::vector<RootStep> steps);
+    // Hands the invocation to the start behaviour with this task's timeout,
+    // delegate and completions.
+    void startInvocation(BashTaskStartInvocation invocation);
 
     mutable std::mutex m_mutex;
     std::weak_ptr<BashTaskListener> m_listener;
