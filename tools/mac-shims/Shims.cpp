@@ -170,6 +170,9 @@ int defaultsMain(const std::vector<std::string>& args) {
         std::cerr << "defaults: " << args[2] << " is not a property list of a domain\n";
         return 1;
     }
+    // The domain's file is replaced whole. Whoever asks for the import holds
+    // the file's FileChangeLock across it (the program's Dock editor does), so
+    // the import itself takes no lock: it would wait for its own caller.
     std::string folder = platform::appendPathComponent(platform::homeDirectory(), "Library/Preferences");
     if (auto r = platform::createDirectory(folder); !r) {
         std::cerr << "defaults: " << r.error().message << "\n";
