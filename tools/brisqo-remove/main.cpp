@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,9 @@
 #include "catalogue/AppsListManager.h"
 #include "foundation/BundleProperties.h"
 #include "knowledge/DomainIdentifier.h"
+#include "knowledge/DomainIdentifierBuilder.h"
 #include "knowledge/KnowledgeBase.h"
+#include "knowledge/UnicodeText.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/DepFileItem.h"
@@ -84,15 +87,23 @@ std::string uniqueIdentifierOf(const AppsContainerPtr& entry) {
 }
 
 // The installed applications the argument names: by bundle path, unique
-// identifier or display name. Group entries are not applications. When no
-// installed application has that identifier or name, the remains entries
-// that have it: what an earlier, interrupted removal of it left behind.
+// identifier (compared as the program compares identifiers) or display name
+// (as written, else without regard to case). Group entries are not
+// applications. When no installed application has that identifier or name,
+// the remains entries that have it: what an earlier, interrupted removal of
+// it left behind.
 std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::shared_ptr<AppsList>& list);
+
+std::vector<AppsContainerPtr> entriesNamedIgnoringCase(const std::string& name, const std::shared_ptr<AppsList>& list);
 
 std::vector<AppsContainerPtr> applicationsNamed(const std::string& name) {
     auto& manager = AppsListManager::GetInstance();
     auto found = entriesNamed(name, manager.getList());
-    if (found.empty() && (name.empty() || name.front() != '/')) found = entriesNamed(name, manager.getLeftovers());
+    const bool byPath = !name.empty() && name.front() == '/';
+    if (found.empty() && !byPath) found = entriesNamed(name, manager.getLeftovers());
+    // A display name not found as written: without regard to case.
+    if (found.empty() && !byPath) found = entriesNamedIgnoringCase(name, manager.getList());
+    if (found.empty() && !byPath) found = entriesNamedIgnoringCase(name, manager.getLeftovers());
     return found;
 }
 
@@ -100,6 +111,10 @@ std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::s
     std::vector<AppsContainerPtr> found;
     const bool byPath = !name.empty() && name.front() == '/';
     const std::string path = byPath ? platform::normalizePath(name) : "";
+    // An identifier in the form the program compares identifiers in ("bi:"
+    // ones lower-cased), whatever case it was written in.
+    const DomainIdentifierPtr identifier =
+        byPath ? nullptr : DomainIdentifierBuilder::shared().restoreDomainIdentifierByUniqueIdentifier(std::string_view(name));
     for (const auto& entry : scanListEntries(list)) {
         if (entry->isGroupContainer()) continue;
         bool matches = false;
@@ -107,10 +122,21 @@ std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::s
             auto bundle = entry->getInteractiveURL();
             matches = bundle && platform::normalizePath(*bundle) == path;
         } else {
-            matches = uniqueIdentifierOf(entry) == name || entry->displayName() == name;
+            matches = (identifier && uniqueIdentifierOf(entry) == identifier->uniqueIdentifier()) ||
+                      entry->displayName() == name;
         }
         if (matches) found.push_back(entry);
     }
+    return found;
+}
+
+// The entries whose display name is the name without regard to case, as the
+// list's search compares names.
+std::vector<AppsContainerPtr> entriesNamedIgnoringCase(const std::string& name, const std::shared_ptr<AppsList>& list) {
+    std::vector<AppsContainerPtr> found;
+    for (const auto& entry : scanListEntries(list))
+        if (!entry->isGroupContainer() && UnicodeText::equalsCaseFolded(entry->displayName(), name))
+            found.push_back(entry);
     return found;
 }
 
