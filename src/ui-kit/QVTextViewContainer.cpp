@@ -7,7 +7,7 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "platform/Workspace.h"
+#include "ui-kit/WorkspaceRequests.h"
 #include "ui-kit/AttributedTextLayout.h"
 
 namespace {
@@ -108,7 +108,7 @@ void QVTextViewContainer::layoutPass() {
 
 bool QVTextViewContainer::textViewClickedOnLink(const std::string& link) {
     if (auto d = delegate.lock(); d && d->onQVTextViewContainerClickedOnLink(*this, link)) return true;
-    platform::Workspace::sharedWorkspace().openURL(link);
+    WorkspaceRequests::openURL(link, this);
     return false;
 }
 

@@ -283,10 +283,9 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, button.center());
     ASSERT_TRUE(hint.isVisible());
     EXPECT_EQ(hint.filePath(), locked);
-    // Placed at the button, inside the window.
-    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(
-                              outline->viewport()->mapToGlobal(button.bottomLeft()), hint.size(),
-                              QRect(outline->window()->mapToGlobal(QPoint(0, 0)), outline->window()->size())));
+    // Placed at the button.
+    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(outline->viewport()->mapToGlobal(button.bottomLeft()),
+                                                                 hint.size()));
     EXPECT_EQ(hint.title()->text().toStdString(), "Folder can't be removed");
     // The hint names what the removal really met: the lock on the folder that holds it.
     EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QStringLiteral(

@@ -37,6 +37,8 @@
 #include "promotions/views/PromoWebView.h"
 #include "promotions/views/PromoWindows.h"
 #include "settings/DiskAccessRestoreManager.h"
+#include "support/TestWorkspaceOpener.h"
+#include "ui-kit/ScriptedAlertPresenter.h"
 
 namespace {
 
@@ -102,7 +104,6 @@ protected:
         settle(*manager.getPellomarDownloader());
         settle(*manager.getNewsDowloader());
         settle(*manager.getAdsDownloader());
-        manager.setURLOpener([this](const std::string& url) { opened.push_back(url); });
         installPromotionWindows();
     }
     void TearDown() override {
@@ -112,7 +113,7 @@ protected:
         PromoFixture::TearDown();
     }
 
-    std::vector<std::string> opened;
+    TestWorkspaceOpenerScope workspace;
 };
 
 }  // namespace
@@ -303,6 +304,57 @@ TEST_F(PromoWindowsTest, AClosedPageWindowLetsItsPageProcessEnd) {
             c.close();
             EXPECT_EQ(c.view(), nullptr);
             EXPECT_TRUE(waitFor([] { return pageProcesses() == 0; }, 60000)) << "the page process outlived its window";
+        }
+    }
+}
+
+// A clicked link of the news ("Read more") or of the catalogue ("Learn more")
+// opens in the browser, the page stays; when nothing could open it, the
+// page's window says so.
+TEST_F(PromoWindowsTest, ClickedLinksOpenInTheBrowserAndSayWhenNothingCouldOpenThem) {
+    ScriptedAlertPresenterScope alerts;
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::function<void()> close;
+        std::function<PromoWebView*()> view;
+        std::function<QWidget*()> window;
+        const char* title;
+        const char* link;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"news", [] { NewsDialogWC::shared().showAtPosition(QPointF(700, 600), QPointF(1, 1)); },
+         [] { NewsDialogWC::shared().close(); }, [] { return NewsDialogWC::shared().webView(); },
+         [] { return static_cast<QWidget*>(NewsDialogWC::shared().window()); }, "Brisqo Pro news", "Read more",
+         "https://updates.brisqo.example/mac-brisqo/news"},
+        {"catalogue", [] { PellomarDialogWC::pleaseShowWindow(); }, [] { PellomarDialogWC::closePellomarWC(); },
+         [] { return PellomarDialogWC::shared().webView(); }, [] { return PellomarDialogWC::shared().window(); },
+         "More tools from the makers of Brisqo Pro", "Learn more", "https://updates.brisqo.example/mac-brisqo/tools"},
+    };
+    for (const auto& c : cases) {
+        for (bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fails ? " failing" : ""));
+            workspace.opener->calls.clear();
+            workspace.opener->fails = fails;
+            alerts.presenter->shown.clear();
+            c.show();
+            ASSERT_NE(c.view(), nullptr);
+            ASSERT_TRUE(waitFor([&] { return c.view()->title() == QLatin1String(c.title); }, 60000));
+            c.view()->page()->runJavaScript(
+                QStringLiteral("for (const a of document.querySelectorAll('a'))"
+                               "  if (a.textContent.trim() === '%1') { a.click(); break; }")
+                    .arg(QLatin1String(c.link)));
+            ASSERT_TRUE(waitFor([&] { return !workspace.opener->calls.empty(); }));
+            platform::drainMainQueue();
+            EXPECT_EQ(workspace.opener->calls, std::vector<std::string>{std::string("url ") + c.address});
+            EXPECT_TRUE(c.view()->url().isLocalFile()) << "the page stays";
+            ASSERT_EQ(alerts.presenter->shown.size(), fails ? 1u : 0u);
+            if (fails) {
+                EXPECT_EQ(alerts.presenter->shown[0].alert->messageText, "The page could not be opened");
+                EXPECT_EQ(alerts.presenter->shown[0].window, c.window());
+            }
+            c.close();
         }
     }
 }
