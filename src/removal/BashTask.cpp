@@ -12,10 +12,10 @@
 #include "platform/Process.h"
 #include "platform/Root.h"
 #include "removal/AppleScriptsManager2.h"
+#include "removal/BashSudoLauncher.h"
 #include "removal/BashTaskAppleScriptStart.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/BashTaskSudoShellStart.h"
-#include "removal/BashSudoLauncher.h"
 #include "removal/RootConfinement.h"
 #include "removal/ShellPathUtil.h"
 
@@ -185,7 +185,8 @@ void BashTask::scriptBuilt(BashScriptText text) {
     const bool confine = m_script->confineToRoot() && (platform::hasVirtualRoot() || ::geteuid() == 0);
     if (confine) {
         // The starter runs "script.sh"; it hands the text over to the
-        // confinement (the privileged helper's program, run by the user),
+        // confinement (the privileged helper's program, with the program's
+        // own rights),
         // which runs it as "body.sh" inside the namespace.
         const std::string confinement = BashSudoLauncher::helperProgram();
         const std::string body = platform::toPhysical(platform::appendPathComponent(folder, "body.sh"));

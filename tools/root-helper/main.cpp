@@ -18,6 +18,10 @@
 // when its parent dies, after the request in progress. Every item acted on
 // is logged in the reply, one line each, and the program writes the lines to
 // the user's log.
+//
+// Run as `brisqo-root-helper --confine ...` the program is instead the
+// confinement of a knowledge-base script (RootConfinement.h), for the
+// helper's own scripts and for the ones the program runs as the user.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
