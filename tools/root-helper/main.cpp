@@ -18,6 +18,10 @@
 // when its parent dies, after the request in progress. Every item acted on
 // is logged in the reply, one line each, and the program writes the lines to
 // the user's log.
+//
+// Run as `brisqo-root-helper --confine ...` the program is instead the
+// confinement of a knowledge-base script (RootConfinement.h), for the
+// helper's own scripts and for the ones the program runs as the user.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -176,7 +180,8 @@ struct Context {
 // Runs the command and waits for it, even when told to stop: the request in
 // progress always finishes. Its exit status, 128 plus the signal, or -1 when
 // it could not start.
-int spawnAndWait(std::vector<std::string> arguments, const Context& context, const std::string& folder) {
+int spawnAndWait(std::vector<std::string> arguments, const Context& context, const std::string& folder,
+                 std::vector<platform::ChildDescriptor> handedOn = {}) {
     platform::ChildSpawn spawn;
     spawn.arguments = std::move(arguments);
     spawn.environment = context.environment;
@@ -185,6 +190,7 @@ int spawnAndWait(std::vector<std::string> arguments, const Context& context, con
     // output are empty.
     spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
                          platform::ChildDescriptor::nullDevice(STDOUT_FILENO, O_WRONLY)};
+    spawn.descriptors.insert(spawn.descriptors.end(), handedOn.begin(), handedOn.end());
     const platform::Result<pid_t> started = platform::spawnChild(spawn);
     if (!started) return -1;
     int status = 0;
@@ -464,30 +470,37 @@ Protocol::Reply runKnowledgeBaseScript(const Protocol::Request& request, const C
         reply.message = "cannot copy the script";
         return reply;
     }
-    std::vector<std::string> command{"/bin/bash", "--", folder + "/script.sh"};
-    if (!context.root.empty()) {
-        // Only the tree stays within reach; where that cannot be had nothing runs.
-        const std::string confinement = folder + "/confine.sh";
-        if (!writeNewFile(confinement, rootConfinementScript())) {
-            std::filesystem::remove_all(folder, ec);
-            reply.message = "cannot copy the confinement";
-            return reply;
-        }
-        command = confinementCommand(::geteuid() == 0);
-        for (const auto& a : {std::string("/bin/bash"), confinement, context.root, folder + "/script.sh"})
-            command.push_back(a);
+    // Only what the script may change stays within reach: the tree, or at
+    // the machine's own root the folders of a Mac's layout that exist. The
+    // confinement is this program itself, as the kernel holds it (a path to
+    // it could have been swapped since it was started); where that cannot be
+    // had nothing runs.
+    const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (self < 0) {
+        std::filesystem::remove_all(folder, ec);
+        reply.message = "cannot find the confinement";
+        return reply;
     }
-    const int status = spawnAndWait(command, context, folder);
+    constexpr int kSelfDescriptor = 3;
+    std::vector<std::string> command = confinementCommand(::geteuid() == 0);
+    command.push_back("/proc/self/fd/" + std::to_string(kSelfDescriptor));
+    command.emplace_back(kConfineOption);
+    if (context.root.empty())
+        for (const std::string& place : machineRootWritablePlaces()) command.insert(command.end(), {std::string(kWritableOption), place});
+    command.push_back(context.root.empty() ? std::string("/") : context.root);
+    command.push_back(folder + "/script.sh");
+    const int status = spawnAndWait(command, context, folder, {platform::ChildDescriptor::copy(self, kSelfDescriptor)});
+    ::close(self);
     std::filesystem::remove_all(folder, ec);
-    if (status == kConfinementFailedStatus && !context.root.empty()) {
-        reply.message = "no private mount namespace for the root";
+    if (status == kConfinementFailedStatus) {
+        reply.message = "the script cannot be confined here";
     } else if (status < 0) {
-        reply.message = "cannot start bash";
+        reply.message = "cannot start the confinement";
     } else {
         reply.performed = true;
         reply.status = status;
     }
-    reply.log = "knowledge-base script " + where + (context.root.empty() ? "" : " (confined)") + ": " +
+    reply.log = "knowledge-base script " + where + " (confined): " +
                 (reply.performed ? "exit status " + std::to_string(status) : reply.message) + "\n";
     return reply;
 }
@@ -520,6 +533,9 @@ Protocol::Reply perform(const Protocol::Request& request, Context& context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The confinement of a knowledge-base script: no rights of its own, run
+    // by whoever runs the script.
+    if (argc >= 2 && argv[1] == kConfineOption) return runConfinement(std::vector<std::string>(argv + 2, argv + argc));
     pid_t parent = -1;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--parent") == 0) parent = static_cast<pid_t>(std::atol(argv[i + 1]));
