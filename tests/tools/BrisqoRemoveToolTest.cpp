@@ -299,6 +299,41 @@ TEST_F(BrisqoRemoveToolTest, ASkipListedSiblingsDataStaysWithIt) {
     EXPECT_TRUE(exists("/Applications/Acme Labs Suite/Mail.app"));
 }
 
+TEST_F(BrisqoRemoveToolTest, TheVendorsFolderStaysBesideASkipListedSiblingAndAGoneProductsFilesGoWithTheApplication) {
+    const std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>com.acme.%s</string><key>CFBundleExecutable</key>"
+                             "<string>%s</string><key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n";
+    for (const std::string name : {"Go", "GoPlus"}) {
+        std::string text = info;
+        for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, name);
+        const std::string bundle = name == "Go" ? "/Applications/Go.app" : "/Applications/Go Plus.app";
+        write(bundle + "/Contents/Info.plist", text);
+        write(bundle + "/Contents/MacOS/" + name, "#!/bin/sh\n");
+    }
+    const std::string license = "/Library/Application Support/Acme/license.dat";
+    const std::string sibling = std::string(kHome) + "/Library/Preferences/com.acme.GoPlus.plist";
+    const std::string own = std::string(kHome) + "/Library/Preferences/com.acme.Go.plist";
+    const std::string gone = std::string(kHome) + "/Library/Preferences/com.acme.Old.plist";
+    for (const std::string& path : {license, sibling, own, gone}) write(path, "x");
+    write(std::string(kHome) + "/Library/Preferences/com.quorvel.Brisqo-Pro.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>KEY_skip_applications_JSON</key><string>[{\"path\":\"/Applications/Go Plus.app\","
+          "\"isDirectory\":false}]</string></dict></plist>\n");
+    Run removal = run({"bi:com.acme.go"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    std::set<std::string> listed;
+    for (const auto& item : removal.items) listed.insert(item["path"].get<std::string>());
+    for (const std::string& path : {std::string("/Applications/Go.app"), own, gone}) {
+        EXPECT_TRUE(listed.count(path)) << path << removal.summary.dump();
+        EXPECT_FALSE(exists(path)) << path;
+    }
+    for (const std::string& path :
+         {std::string("/Applications/Go Plus.app"), sibling, license, std::string("/Library/Application Support/Acme")}) {
+        EXPECT_FALSE(listed.count(path)) << path;
+        EXPECT_TRUE(exists(path)) << path;
+    }
+}
+
 TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
     // The bundle is named after another installed application's identifier:
     // the ownership check keeps it, though the application's own
