@@ -73,7 +73,9 @@ QVTextViewContainer::QVTextViewContainer(QWidget* parent) : QWidget(parent) {
     m_textView->setObjectName(QStringLiteral("textView"));
     m_textView->setGeometry(0, 0, 1, 1);
     connect(m_textView, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& url) { textViewClickedOnLink(url.toString().toStdString()); });
+            // The address as the text gave it: decoding would turn "%20" into
+            // a blank, which no opener takes.
+            [this](const QUrl& url) { textViewClickedOnLink(url.toString(QUrl::FullyEncoded).toStdString()); });
     updateTextViewSize();
 }
 

@@ -146,7 +146,7 @@ bool SpotlightCellView::editorEvent(QEvent* event, QAbstractItemModel* model, co
 void SpotlightCellView::openButtonPressed(const QModelIndex& index) {
     const std::string path = index.data(SpotlightResultsModel::PathRole).toString().toStdString();
     if (path.empty()) return;
-    WorkspaceRequests::revealFile(path, m_table);
+    WorkspaceRequests::revealFile(path, QApplication::activeWindow());
 }
 
 // --- the controller ---

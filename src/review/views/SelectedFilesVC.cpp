@@ -212,7 +212,7 @@ void SelectedFilesVC::layoutSubviews() {
     const int stackTop = progress ? kProgressTop + kProgressHeight + kTextGap : 0;
     const int needed = progress ? stackTop + stackHeight + kBarPadding : stackHeight + 2 * kBarPadding;
     const int barHeight = std::max(SelectedFilesView::kBottomBarHeight, needed);
-    if (auto* view = qobject_cast<SelectedFilesView*>(m_view)) view->setBottomBarHeight(barHeight);
+    if (auto* view = qobject_cast<SelectedFilesView*>(m_view.data())) view->setBottomBarHeight(barHeight);
 
     m_outlineView->setGeometry(0, outlineTop, w, std::max(0, h - outlineTop - barHeight));
     m_bottomBar->setGeometry(0, h - barHeight, w, barHeight);
