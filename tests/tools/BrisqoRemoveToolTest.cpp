@@ -300,8 +300,9 @@ TEST_F(BrisqoRemoveToolTest, ASkipListedSiblingsDataStaysWithIt) {
 }
 
 TEST_F(BrisqoRemoveToolTest, TheVendorsFolderStaysBesideASkipListedSiblingAndAGoneProductsFilesGoWithTheApplication) {
+    // A vendor the sample Mac has no application of.
     const std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                             "<key>CFBundleIdentifier</key><string>com.acme.%s</string><key>CFBundleExecutable</key>"
+                             "<key>CFBundleIdentifier</key><string>com.zorvex.%s</string><key>CFBundleExecutable</key>"
                              "<string>%s</string><key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n";
     for (const std::string name : {"Go", "GoPlus"}) {
         std::string text = info;
@@ -310,16 +311,16 @@ TEST_F(BrisqoRemoveToolTest, TheVendorsFolderStaysBesideASkipListedSiblingAndAGo
         write(bundle + "/Contents/Info.plist", text);
         write(bundle + "/Contents/MacOS/" + name, "#!/bin/sh\n");
     }
-    const std::string license = "/Library/Application Support/Acme/license.dat";
-    const std::string sibling = std::string(kHome) + "/Library/Preferences/com.acme.GoPlus.plist";
-    const std::string own = std::string(kHome) + "/Library/Preferences/com.acme.Go.plist";
-    const std::string gone = std::string(kHome) + "/Library/Preferences/com.acme.Old.plist";
+    const std::string license = "/Library/Application Support/Zorvex/license.dat";
+    const std::string sibling = std::string(kHome) + "/Library/Preferences/com.zorvex.GoPlus.plist";
+    const std::string own = std::string(kHome) + "/Library/Preferences/com.zorvex.Go.plist";
+    const std::string gone = std::string(kHome) + "/Library/Preferences/com.zorvex.Old.plist";
     for (const std::string& path : {license, sibling, own, gone}) write(path, "x");
     write(std::string(kHome) + "/Library/Preferences/com.quorvel.Brisqo-Pro.plist",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
           "<key>KEY_skip_applications_JSON</key><string>[{\"path\":\"/Applications/Go Plus.app\","
           "\"isDirectory\":false}]</string></dict></plist>\n");
-    Run removal = run({"bi:com.acme.go"});
+    Run removal = run({"bi:com.zorvex.go"});
     ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
     std::set<std::string> listed;
     for (const auto& item : removal.items) listed.insert(item["path"].get<std::string>());
@@ -328,7 +329,7 @@ TEST_F(BrisqoRemoveToolTest, TheVendorsFolderStaysBesideASkipListedSiblingAndAGo
         EXPECT_FALSE(exists(path)) << path;
     }
     for (const std::string& path :
-         {std::string("/Applications/Go Plus.app"), sibling, license, std::string("/Library/Application Support/Acme")}) {
+         {std::string("/Applications/Go Plus.app"), sibling, license, std::string("/Library/Application Support/Zorvex")}) {
         EXPECT_FALSE(listed.count(path)) << path;
         EXPECT_TRUE(exists(path)) << path;
     }
