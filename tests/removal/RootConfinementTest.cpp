@@ -95,6 +95,20 @@ std::vector<std::string> entries(const fs::path& folder) {
     return names;
 }
 
+// A temporary folder of the test's own, removed with everything in it at
+// the test's end, whatever that end.
+struct TestFolder {
+    explicit TestFolder(const std::string& stem) {
+        std::string name = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+        if (::mkdtemp(name.data())) path = name;
+    }
+    ~TestFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
 // The items under a folder that carry a set-user-ID or set-group-ID bit.
 std::vector<std::string> setidItems(const fs::path& folder) {
     std::vector<std::string> found;
@@ -337,9 +351,9 @@ INSTANTIATE_TEST_SUITE_P(Rights, RootConfinement, ::testing::Values(true, false)
 // set-user-ID or set-group-ID bit is refused, the same call with an ordinary
 // mode is not, and openat2 is not there.
 TEST(SetidFilter, RefusesEveryCallThatWouldSetASetidBitAndNoOther) {
-    std::string name = (fs::temp_directory_path() / "brisqo-setid-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    const std::string dir = name;
+    const TestFolder folder("brisqo-setid");
+    ASSERT_FALSE(folder.path.empty());
+    const std::string dir = folder.path.string();
     const std::string file = dir + "/file";
     std::ofstream(file) << "x";
     struct Call {
@@ -424,25 +438,21 @@ TEST(SetidFilter, RefusesEveryCallThatWouldSetASetidBitAndNoOther) {
     lines >> twoError;
     EXPECT_EQ(twoError, ENOSYS) << "openat2";
     EXPECT_EQ(setidItems(dir), std::vector<std::string>{});
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // At the machine's own root the folders a root script may change are the
 // top folders of a Mac's layout that are real folders there; the system's
 // own and links are not among them.
 TEST(MachineRootWritablePlaces, AreTheMacFoldersThatAreRealFoldersThere) {
-    std::string name = (fs::temp_directory_path() / "brisqo-machine-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    const fs::path machine = name;
+    const TestFolder folder("brisqo-machine");
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path& machine = folder.path;
     for (const char* folder : {"Applications", "Library", "System", "usr/local", "opt", "elsewhere"})
         fs::create_directories(machine / folder);
     fs::create_directory_symlink("elsewhere", machine / "Users");
     std::ofstream(machine / "Volumes") << "not a folder";
     EXPECT_EQ(machineRootWritablePlaces(machine.string()), (std::vector<std::string>{"/Applications", "/Library"}));
     EXPECT_EQ(machineRootWritablePlaces(machine.string() + "/"), (std::vector<std::string>{"/Applications", "/Library"}));
-    std::error_code ec;
-    fs::remove_all(machine, ec);
 }
 
 // The helper at the machine's own root (no virtual root) runs a root script
@@ -450,9 +460,9 @@ TEST(MachineRootWritablePlaces, AreTheMacFoldersThatAreRealFoldersThere) {
 // read-only.
 TEST(RootHelperAtTheMachinesRoot, RunsAKnowledgeBaseScriptConfined) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: the helper trusts only a knowledge base root alone can change";
-    std::string name = (fs::temp_directory_path() / "brisqo-machine-helper-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    const fs::path top = name;
+    const TestFolder folder("brisqo-machine-helper");
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path& top = folder.path;
     fs::permissions(top, fs::perms(0755));
     fs::create_directory(top / "outside");
     fs::permissions(top / "outside", fs::perms(0777));
@@ -487,8 +497,6 @@ TEST(RootHelperAtTheMachinesRoot, RunsAKnowledgeBaseScriptConfined) {
     EXPECT_TRUE(reply->performed) << reply->log << reply->message;
     EXPECT_EQ(reply->status, 0) << reply->log;
     EXPECT_EQ(entries(top / "outside"), std::vector<std::string>{});
-    std::error_code ec;
-    fs::remove_all(top, ec);
 }
 
 }  // namespace
