@@ -14,8 +14,10 @@
 // shell text.
 //
 // The user it works for is the real user of the program that started it
-// (its parent), never a value of a request. It ends on end of input, or
-// when its parent dies, after the request in progress. Every item acted on
+// (its parent), never a value of a request. It does not start for a parent
+// that is being traced, and stops at the first request that finds it traced.
+// It ends on end of input, or when its parent dies, after the request in
+// progress. Every item acted on
 // is logged in the reply, one line each, and the program writes the lines to
 // the user's log.
 #include <fcntl.h>
@@ -51,6 +53,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileFlags.h"
 #include "platform/LaunchdJobs.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "removal/RootConfinement.h"
@@ -492,6 +495,13 @@ Protocol::Reply runKnowledgeBaseScript(const Protocol::Request& request, const C
     return reply;
 }
 
+// Whether the process is traced, or cannot be shown not to be: a tracer of
+// the program could send requests in its name.
+bool traced(pid_t pid) {
+    const std::optional<pid_t> tracer = platform::processTracer(pid);
+    return !tracer || *tracer != 0;
+}
+
 Protocol::Reply perform(const Protocol::Request& request, Context& context) {
     switch (request.operation) {
     case Protocol::Operation::MoveToTrash:
@@ -535,6 +545,12 @@ int main(int argc, char** argv) {
     // Nothing of root's reaches another process of the user through this one.
     ::prctl(PR_SET_DUMPABLE, 0);
     if (parent <= 0 || ::getppid() != parent) return 3;
+    // Root acts for the program alone, never for a process tracing it (or
+    // tracing the helper).
+    if (traced(parent) || traced(::getpid())) {
+        std::fprintf(stderr, "brisqo-root-helper: refused, the program that started it is being traced\n");
+        return 3;
+    }
     ::umask(077);
 
     Context context;
@@ -575,6 +591,14 @@ int main(int argc, char** argv) {
         Protocol::Reply reply;
         std::optional<Protocol::Request> request;
         if (status == Protocol::ReadStatus::Message) request = Protocol::decodeRequest(message);
+        if (request && traced(context.parent)) {
+            // A tracer came since: nothing more is done for this run.
+            reply.id = request->id;
+            reply = refused(reply, "the program is being traced");
+            reply.log = "the program is being traced: nothing more is done for it\n";
+            (void)Protocol::writeMessage(1, Protocol::encode(reply));
+            break;
+        }
         if (request) {
             reply = perform(*request, context);
             if (!reply.performed && reply.log.empty())
