@@ -50,9 +50,6 @@ void BashSudoLauncher::setHelperProgram(std::string hostPath) {
 std::vector<std::string> BashSudoLauncher::launcherCommand() {
     std::lock_guard lock(g_settingsMutex);
     if (!g_launcherCommand.empty()) return g_launcherCommand;
-    // The user may name another launcher for the whole session (a stand-in
-    // in tests); only an absolute program path is taken.
-    if (const char* launcher = std::getenv(kLauncherVariable); launcher && launcher[0] == '/') return {launcher};
     return {"pkexec"};
 }
 

@@ -52,17 +52,15 @@ public:
     void terminate();
     bool started() const { return m_started.load(); }
 
-    // The launcher command and the helper program. By default the launcher
-    // that BRISQO_PRIVILEGE_LAUNCHER names, else "pkexec", and
-    // the helper inside the program's bundle. A launcher other than pkexec
-    // (a stand-in in tests) also hands the shims' log file to the helper.
+    // The launcher command and the helper program: "pkexec", whatever the
+    // environment says, unless the program sets another (only the test
+    // programs do, with a stand-in), and the helper inside the program's
+    // bundle. A launcher other than pkexec also hands the shims' log file to
+    // the helper.
     static void setLauncherCommand(std::vector<std::string> command);
     static void setHelperProgram(std::string hostPath);
     static std::vector<std::string> launcherCommand();
     static std::string helperProgram();
-    // The environment variable that names the launcher program (an absolute
-    // path) in place of pkexec, for the program and its tools alike.
-    static constexpr const char* kLauncherVariable = "BRISQO_PRIVILEGE_LAUNCHER";
     // The environment variable that carries the prompt text to the launcher.
     static constexpr const char* kPromptVariable = "BRISQO_LAUNCHER_PROMPT";
 
