@@ -27,11 +27,49 @@ namespace shims {
 
 namespace {
 
+bool runsPrivileged() {
+    const char* mark = std::getenv(std::string(platform::kPrivilegedEnvironmentMark).c_str());
+    return mark && *mark;
+}
+
+// The log, opened for appending without following a link at its name. Under
+// the privileged helper only a log inside the tree is written: every step
+// resolved inside the tree, a regular file with one link that is the tree
+// owner's (one made here is handed to him). -1 when it may not be written.
+int openLog(const std::string& file) {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    if (!runsPrivileged()) return ::open(file.c_str(), kFlags | O_CREAT, 0600);
+    if (!platform::hasVirtualRoot()) return -1;
+    const std::string root = platform::rootFolder();
+    struct stat tree {};
+    if (platform::normalizePath(file) != file || file.size() <= root.size() + 1 ||
+        file.compare(0, root.size(), root) != 0 || file[root.size()] != '/' || ::stat(root.c_str(), &tree) != 0)
+        return -1;
+    auto parent = platform::openParentFolder(platform::toLogical(file));
+    if (!parent) return -1;
+    bool made = true;
+    int fd = ::openat(parent->folder.get(), parent->name.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = ::openat(parent->folder.get(), parent->name.c_str(), kFlags);
+    }
+    struct stat st {};
+    if (fd >= 0 && made && ::fchown(fd, tree.st_uid, tree.st_gid) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != tree.st_uid)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void appendLogLine(const nlohmann::json& record) {
     const char* file = std::getenv("BRISQO_SHIM_LOG");
     if (!file || !*file) return;
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = openLog(file);
     if (fd < 0) return;
     if (::write(fd, line.data(), line.size()) < 0) {}
     ::close(fd);

@@ -575,7 +575,15 @@ int main(int argc, char** argv) {
     context.shims = shimsFolder();
     context.environment.push_back("PATH=" + (context.shims.empty() ? std::string(kSystemPath) : context.shims + ":" + kSystemPath));
     context.environment.push_back("BRISQO_ROOT=" + context.root);
-    if (!hello->shimLog.empty()) context.environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+    // The shims' log (a test's) only inside the tree; the shims open it there
+    // themselves, never through a link.
+    if (!hello->shimLog.empty()) {
+        if (isInsideRoot(hello->shimLog, context.root) && !context.root.empty() &&
+            platform::normalizePath(hello->shimLog) == hello->shimLog)
+            context.environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+        else
+            std::fprintf(stderr, "brisqo-root-helper: a shims' log outside the tree is not written\n");
+    }
     context.environment.push_back("LC_ALL=C");
     // Tells the command stand-ins that they act with administrator rights.
     context.environment.push_back(std::string(platform::kPrivilegedEnvironmentMark) + "=1");
