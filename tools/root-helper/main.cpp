@@ -176,10 +176,15 @@ struct Context {
     std::optional<RootFileOperations> files;
 };
 
+// The descriptor number at which a child receives the file it is to read.
+constexpr int kHandedOnDescriptor = 3;
+
 // Runs the command and waits for it, even when told to stop: the request in
 // progress always finishes. Its exit status, 128 plus the signal, or -1 when
 // it could not start.
-int spawnAndWait(std::vector<std::string> arguments, const Context& context, const std::string& folder) {
+// `handedOn`, when given, reaches the child as its descriptor 3.
+int spawnAndWait(std::vector<std::string> arguments, const Context& context, const std::string& folder,
+                 int handedOn = -1) {
     platform::ChildSpawn spawn;
     spawn.arguments = std::move(arguments);
     spawn.environment = context.environment;
@@ -188,6 +193,7 @@ int spawnAndWait(std::vector<std::string> arguments, const Context& context, con
     // output are empty.
     spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
                          platform::ChildDescriptor::nullDevice(STDOUT_FILENO, O_WRONLY)};
+    if (handedOn >= 0) spawn.descriptors.push_back(platform::ChildDescriptor::copy(handedOn, kHandedOnDescriptor));
     const platform::Result<pid_t> started = platform::spawnChild(spawn);
     if (!started) return -1;
     int status = 0;
@@ -252,6 +258,7 @@ Protocol::Reply jobOperation(const Protocol::Request& request, const Context& co
     if (context.shims.empty()) return refused(reply, "no launchctl to run");
     std::vector<std::string> command{context.shims + "/launchctl"};
     std::string subject;
+    int jobFile = -1;
     if (request.operation == Protocol::Operation::LoadJob) {
         if (request.paths.size() != 1) return refused(reply, "not one job file");
         const std::string& file = request.paths[0];
@@ -261,16 +268,19 @@ Protocol::Reply jobOperation(const Protocol::Request& request, const Context& co
         if (folder != "/Library/LaunchAgents" && folder != "/Library/LaunchDaemons")
             return refused(reply, "not a job file of the system's job folders: " + file);
         // What launchctl reads is what was checked: the file and every
-        // folder on its way are root's alone.
-        if (!context.files->isRootsAlone(file, why)) return refused(reply, why + ": " + file);
-        command.insert(command.end(), {"load", "-wF", context.files->hostPath(file)});
+        // folder on its way are root's alone, and launchctl gets the file
+        // opened then, never a path that could lead elsewhere by now.
+        jobFile = context.files->openRootsAlone(file, why);
+        if (jobFile < 0) return refused(reply, why + ": " + file);
+        command.insert(command.end(), {"load", "-wF", "/dev/fd/" + std::to_string(kHandedOnDescriptor)});
         subject = file;
     } else {
         if (!isAcceptableLabel(request.name)) return refused(reply, "not a job label");
         command.insert(command.end(), {"remove", request.name});
         subject = request.name;
     }
-    const int status = spawnAndWait(command, context, context.workFolder);
+    const int status = spawnAndWait(command, context, context.workFolder, jobFile);
+    if (jobFile >= 0) ::close(jobFile);
     if (status < 0) {
         reply.message = "cannot start launchctl";
         return reply;
