@@ -17,9 +17,8 @@
 // (its parent), never a value of a request. It does not start for a parent
 // that is being traced, and stops at the first request that finds it traced.
 // It ends on end of input, or when its parent dies, after the request in
-// progress. Every item acted on
-// is logged in the reply, one line each, and the program writes the lines to
-// the user's log.
+// progress. Every item acted on is logged in the reply, one line each, and
+// the program writes the lines to the user's log.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
