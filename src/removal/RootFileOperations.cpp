@@ -37,6 +37,11 @@ public:
     }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd = -1;
@@ -432,31 +437,38 @@ int RootFileOperations::openForReading(const std::string& path, std::string& why
 }
 
 bool RootFileOperations::isRootsAlone(const std::string& path, std::string& why) const {
-    if (!isAcceptablePath(path, why)) return false;
+    const int fd = openRootsAlone(path, why);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+int RootFileOperations::openRootsAlone(const std::string& path, std::string& why) const {
+    if (!isAcceptablePath(path, why)) return -1;
     std::vector<std::string> parts = components(path);
     Fd current(::openat(m_rootFd, ".", kFolderFlags));
     for (size_t i = 0; current.valid() && i < parts.size(); ++i) {
         if (!onlyRootWrites(current.get())) {
             why = "refused, a folder on the way is not root's alone";
-            return false;
+            return -1;
         }
         const bool last = i + 1 == parts.size();
         Fd next(::openat(current.get(), parts[i].c_str(), last ? O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK : kFolderFlags));
         if (!next.valid()) {
             why = "cannot open " + parts[i] + ": " + errorText(errno);
-            return false;
+            return -1;
         }
         if (last) {
             struct stat st {};
             if (::fstat(next.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 ||
                 (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
                 why = "refused, not a file of root's alone";
-                return false;
+                return -1;
             }
-            return true;
+            return next.release();
         }
         current = std::move(next);
     }
     why = "cannot open the tree's root";
-    return false;
+    return -1;
 }

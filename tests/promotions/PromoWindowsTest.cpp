@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <filesystem>
 #include <functional>
@@ -308,10 +309,22 @@ TEST_F(PromoWindowsTest, AClosedPageWindowLetsItsPageProcessEnd) {
     }
 }
 
+namespace {
+
+// Whether the program runs as root, whatever the tests run as: an ordinary
+// user's pages run their scripts (the engine has its sandbox), root's do not.
+struct RunningAsRoot {
+    explicit RunningAsRoot(bool asRoot) { PromoWebEngine::setRunningAsRootForTesting(asRoot); }
+    ~RunningAsRoot() { PromoWebEngine::setRunningAsRootForTesting(std::nullopt); }
+};
+
+}  // namespace
+
 // A clicked link of the news ("Read more") or of the catalogue ("Learn more")
 // opens in the browser, the page stays; when nothing could open it, the
 // page's window says so.
 TEST_F(PromoWindowsTest, ClickedLinksOpenInTheBrowserAndSayWhenNothingCouldOpenThem) {
+    RunningAsRoot user(false);
     ScriptedAlertPresenterScope alerts;
     struct Case {
         const char* name;
@@ -360,6 +373,7 @@ TEST_F(PromoWindowsTest, ClickedLinksOpenInTheBrowserAndSayWhenNothingCouldOpenT
 }
 
 TEST_F(PromoWindowsTest, TheAdvertisementStripCountsItsLoadsAcrossRestarts) {
+    RunningAsRoot user(false);
     const std::string page =
         "<html><body style=\"margin:0;background:#204080\"><p id=\"n\" style=\"color:white\">ad</p>"
         "<script>function showAdWithNumber(n){document.title='ad'+n;}</script></body></html>";
@@ -381,4 +395,36 @@ TEST_F(PromoWindowsTest, TheAdvertisementStripCountsItsLoadsAcrossRestarts) {
     platform::UserDefaults::resetStandardForTesting();  // a restart
     DependenciesWebAdsViewController again;
     ASSERT_TRUE(waitFor([&] { return again.webView()->title() == "ad2"; }));
+}
+
+// As root the engine shows the pages without its sandbox: they show with
+// their scripts off. The advertisement still shows (and counts its loads),
+// its script is not run, and the news shows its embedded page.
+TEST_F(PromoWindowsTest, AsRootThePagesShowWithTheirScriptsOff) {
+    RunningAsRoot asRoot(true);
+    const std::string page =
+        "<html><head><title>static</title></head><body style=\"margin:0;background:#204080\">"
+        "<p style=\"color:white\">ad</p><script>document.title='ran';"
+        "function showAdWithNumber(n){document.title='ad'+n;}</script></body></html>";
+    publish("/promo/mac-brisqo/messages.xml", {.root = "messages", .version = "1", .maxAppIndex = "7"}, "/ad.zip",
+            makeZip({{"advertisement.htm", page}}));
+    DependenciesWebAdsViewController strip;
+    strip.resize(600, 40);
+    strip.show();
+    advance(604800 + 5);
+    settle(*PromoManager::GetInstance().getAdsDownloader());
+    ASSERT_TRUE(waitFor([&] { return strip.webView()->title() == "static"; }));
+    EXPECT_FALSE(strip.webView()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_GT(inkedPixels(paintedGrab(&strip)), 500);
+    // The load was counted; what the page would have done with it never runs.
+    ASSERT_TRUE(waitFor([] {
+        return platform::UserDefaults::standard().objectForKey("PROMO_MANAGER:ads:show_number").has_value();
+    }));
+    EXPECT_EQ(strip.webView()->title(), "static");
+
+    NewsDialogWC::shared().showAtPosition(QPointF(700, 600), QPointF(1, 1));
+    ASSERT_NE(NewsDialogWC::shared().webView(), nullptr);
+    ASSERT_TRUE(waitFor([] { return NewsDialogWC::shared().webView()->url().isLocalFile(); }));
+    EXPECT_GT(inkedPixels(paintedGrab(NewsDialogWC::shared().webView())), 500);
+    NewsDialogWC::shared().close();
 }

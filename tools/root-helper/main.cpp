@@ -14,10 +14,11 @@
 // shell text.
 //
 // The user it works for is the real user of the program that started it
-// (its parent), never a value of a request. It ends on end of input, or
-// when its parent dies, after the request in progress. Every item acted on
-// is logged in the reply, one line each, and the program writes the lines to
-// the user's log.
+// (its parent), never a value of a request. It does not start for a parent
+// that is being traced, and stops at the first request that finds it traced.
+// It ends on end of input, or when its parent dies, after the request in
+// progress. Every item acted on is logged in the reply, one line each, and
+// the program writes the lines to the user's log.
 //
 // Run as `brisqo-root-helper --confine ...` the program is instead the
 // confinement of a knowledge-base script (RootConfinement.h), for the
@@ -55,6 +56,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileFlags.h"
 #include "platform/LaunchdJobs.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "removal/RootConfinement.h"
@@ -177,6 +179,9 @@ struct Context {
     std::optional<RootFileOperations> files;
 };
 
+// The descriptor number at which a child receives the file it is to read.
+constexpr int kHandedOnDescriptor = 3;
+
 // Runs the command and waits for it, even when told to stop: the request in
 // progress always finishes. Its exit status, 128 plus the signal, or -1 when
 // it could not start.
@@ -255,6 +260,7 @@ Protocol::Reply jobOperation(const Protocol::Request& request, const Context& co
     if (context.shims.empty()) return refused(reply, "no launchctl to run");
     std::vector<std::string> command{context.shims + "/launchctl"};
     std::string subject;
+    int jobFile = -1;
     if (request.operation == Protocol::Operation::LoadJob) {
         if (request.paths.size() != 1) return refused(reply, "not one job file");
         const std::string& file = request.paths[0];
@@ -264,16 +270,21 @@ Protocol::Reply jobOperation(const Protocol::Request& request, const Context& co
         if (folder != "/Library/LaunchAgents" && folder != "/Library/LaunchDaemons")
             return refused(reply, "not a job file of the system's job folders: " + file);
         // What launchctl reads is what was checked: the file and every
-        // folder on its way are root's alone.
-        if (!context.files->isRootsAlone(file, why)) return refused(reply, why + ": " + file);
-        command.insert(command.end(), {"load", "-wF", context.files->hostPath(file)});
+        // folder on its way are root's alone, and launchctl gets the file
+        // opened then, never a path that could lead elsewhere by now.
+        jobFile = context.files->openRootsAlone(file, why);
+        if (jobFile < 0) return refused(reply, why + ": " + file);
+        command.insert(command.end(), {"load", "-wF", "/dev/fd/" + std::to_string(kHandedOnDescriptor)});
         subject = file;
     } else {
         if (!isAcceptableLabel(request.name)) return refused(reply, "not a job label");
         command.insert(command.end(), {"remove", request.name});
         subject = request.name;
     }
-    const int status = spawnAndWait(command, context, context.workFolder);
+    std::vector<platform::ChildDescriptor> handedOn;
+    if (jobFile >= 0) handedOn.push_back(platform::ChildDescriptor::copy(jobFile, kHandedOnDescriptor));
+    const int status = spawnAndWait(command, context, context.workFolder, std::move(handedOn));
+    if (jobFile >= 0) ::close(jobFile);
     if (status < 0) {
         reply.message = "cannot start launchctl";
         return reply;
@@ -505,6 +516,13 @@ Protocol::Reply runKnowledgeBaseScript(const Protocol::Request& request, const C
     return reply;
 }
 
+// Whether the process is traced, or cannot be shown not to be: a tracer of
+// the program could send requests in its name.
+bool traced(pid_t pid) {
+    const std::optional<pid_t> tracer = platform::processTracer(pid);
+    return !tracer || *tracer != 0;
+}
+
 Protocol::Reply perform(const Protocol::Request& request, Context& context) {
     switch (request.operation) {
     case Protocol::Operation::MoveToTrash:
@@ -551,6 +569,12 @@ int main(int argc, char** argv) {
     // Nothing of root's reaches another process of the user through this one.
     ::prctl(PR_SET_DUMPABLE, 0);
     if (parent <= 0 || ::getppid() != parent) return 3;
+    // Root acts for the program alone, never for a process tracing it (or
+    // tracing the helper).
+    if (traced(parent) || traced(::getpid())) {
+        std::fprintf(stderr, "brisqo-root-helper: refused, the program that started it is being traced\n");
+        return 3;
+    }
     ::umask(077);
 
     Context context;
@@ -575,7 +599,15 @@ int main(int argc, char** argv) {
     context.shims = shimsFolder();
     context.environment.push_back("PATH=" + (context.shims.empty() ? std::string(kSystemPath) : context.shims + ":" + kSystemPath));
     context.environment.push_back("BRISQO_ROOT=" + context.root);
-    if (!hello->shimLog.empty()) context.environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+    // The shims' log (a test's) only inside the tree; the shims open it there
+    // themselves, never through a link.
+    if (!hello->shimLog.empty()) {
+        if (isInsideRoot(hello->shimLog, context.root) && !context.root.empty() &&
+            platform::normalizePath(hello->shimLog) == hello->shimLog)
+            context.environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+        else
+            std::fprintf(stderr, "brisqo-root-helper: a shims' log outside the tree is not written\n");
+    }
     context.environment.push_back("LC_ALL=C");
     // Tells the command stand-ins that they act with administrator rights.
     context.environment.push_back(std::string(platform::kPrivilegedEnvironmentMark) + "=1");
@@ -591,6 +623,14 @@ int main(int argc, char** argv) {
         Protocol::Reply reply;
         std::optional<Protocol::Request> request;
         if (status == Protocol::ReadStatus::Message) request = Protocol::decodeRequest(message);
+        if (request && traced(context.parent)) {
+            // A tracer came since: nothing more is done for this run.
+            reply.id = request->id;
+            reply = refused(reply, "the program is being traced");
+            reply.log = "the program is being traced: nothing more is done for it\n";
+            (void)Protocol::writeMessage(1, Protocol::encode(reply));
+            break;
+        }
         if (request) {
             reply = perform(*request, context);
             if (!reply.performed && reply.log.empty())

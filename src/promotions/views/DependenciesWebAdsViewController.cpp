@@ -27,6 +27,8 @@ DependenciesWebAdsViewController::DependenciesWebAdsViewController(QWidget* pare
         // The page picks its advertisement from the count; the one value in
         // the script is a number formatted here.
         const quint64 number = getShowNumberOfAd();
+        // Where the page's scripts are off (as root) it shows as it is.
+        if (!m_webView->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)) return;
         m_webView->page()->runJavaScript(QStringLiteral("showAdWithNumber(%1);").arg(number));
     });
     reloadAdvertisementContent();
