@@ -18,6 +18,7 @@ namespace {
 struct Database {
     std::string root;
     std::unordered_map<std::string, std::vector<std::string>> pathsByIdentifier;  // lower-cased identifier
+    std::unordered_map<std::string, std::vector<std::string>> nestedByApplication;  // application path
 };
 
 std::mutex g_mutex;
@@ -31,18 +32,14 @@ std::shared_ptr<const Database> buildDatabase() {
         [&](MetadataItem item) {
             if (item.bundleIdentifier && !item.bundleIdentifier->empty())
                 db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(item.path);
-            // The system registers the login items an application carries
-            // in Contents/Library/LoginItems along with it.
-            const std::string loginItems = item.path + "/Contents/Library/LoginItems";
-            if (auto names = contentsOfDirectory(loginItems))
-                for (const auto& name : *names) {
-                    const std::string path = loginItems + "/" + name;
-                    if (!isApplication(path)) continue;
-                    auto bundle = Bundle::bundleWithPath(path);
-                    auto identifier = bundle ? bundle->bundleIdentifier() : std::nullopt;
-                    if (identifier && !identifier->empty())
-                        db->pathsByIdentifier[toLowerAscii(*identifier)].push_back(path);
-                }
+            // The system registers the bundles an application carries
+            // (extensions, XPC services, login items, helpers) along with it.
+            auto& nested = db->nestedByApplication[item.path];
+            for (auto& bundle : nestedBundlesOf(item.path)) {
+                if (bundle.bundleIdentifier && !bundle.bundleIdentifier->empty())
+                    db->pathsByIdentifier[toLowerAscii(*bundle.bundleIdentifier)].push_back(bundle.path);
+                nested.push_back(std::move(bundle.path));
+            }
         },
         4);
     return db;
@@ -65,13 +62,35 @@ std::vector<std::string> applicationURLsForBundleIdentifier(std::string_view bun
     if (it == db->pathsByIdentifier.end()) return {};
     std::vector<std::string> out;
     for (const auto& path : it->second) {
-        // Still an application with that identifier: a bundle that opens with
-        // its information is a folder, so the name is all left to ask.
-        if (!equalsIgnoringCase(pathExtension(path), "app")) continue;
+        // Still a bundle with that identifier: a bundle that opens with its
+        // information is a folder, so the name is all left to ask.
+        if (!isNestedBundleExtension(pathExtension(path))) continue;
         auto bundle = Bundle::bundleWithInformationAtPath(path);
         auto id = bundle ? bundle->bundleIdentifier() : std::nullopt;
         if (id && equalsIgnoringCase(*id, bundleIdentifier)) out.push_back(path);
     }
+    return out;
+}
+
+std::vector<std::string> bundlesNestedInApplication(std::string_view applicationPath) {
+    if (applicationPath.empty()) return {};
+    std::shared_ptr<const Database> db;
+    {
+        // Not read yet: this one application is walked instead of the whole root.
+        std::unique_lock lock(g_mutex, std::try_to_lock);
+        if (lock.owns_lock() && g_database && g_database->root == rootFolder()) db = g_database;
+    }
+    std::vector<std::string> out;
+    const std::string path = normalizePath(applicationPath);
+    if (!db) {
+        if (!isApplication(path)) return {};
+        for (auto& bundle : nestedBundlesOf(path)) out.push_back(std::move(bundle.path));
+        return out;
+    }
+    auto it = db->nestedByApplication.find(path);
+    if (it == db->nestedByApplication.end()) return {};
+    for (const auto& nested : it->second)
+        if (isDirectory(nested)) out.push_back(nested);
     return out;
 }
 

@@ -484,6 +484,33 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
     return !cancelled(cancel);
 }
 
+bool isNestedBundleExtension(std::string_view extension) {
+    return equalsIgnoringCase(extension, "app") || equalsIgnoringCase(extension, "appex") ||
+           equalsIgnoringCase(extension, "xpc");
+}
+
+std::vector<MetadataItem> nestedBundlesOf(std::string_view applicationPath) {
+    std::vector<MetadataItem> nested;
+    DirectoryEnumerator::Options foldersOnly;
+    foldersOnly.foldersOnly = true;  // bundles are folders
+    foldersOnly.kindOnly = true;
+    DirectoryEnumerator walk(appendPathComponent(applicationPath, "Contents"), foldersOnly);
+    while (auto item = walk.next()) {
+        if (isQuitting()) break;
+        if (!item->info.isDirectory()) continue;  // a link is not followed
+        if (item->info.linkCount >= 2) {
+            walk.skipDescendants();
+            continue;
+        }
+        if (!isNestedBundleExtension(pathExtension(item->name))) continue;
+        MetadataItem bundle;
+        bundle.path = item->path;
+        if (auto opened = Bundle::bundleWithPath(item->path)) bundle.bundleIdentifier = opened->bundleIdentifier();
+        nested.push_back(std::move(bundle));
+    }
+    return nested;
+}
+
 namespace {
 
 // The file search's walk while a scan keeps listings: a folder an earlier
