@@ -151,3 +151,56 @@ TEST_F(SharedFilesFixture, TheAddApplicationUninstallTaskSelectsAsOneUnconfirmed
 }
 
 }  // namespace
+
+TEST_F(SharedFilesFixture, AnotherCopyOfAnEntrysApplicationIsTickedOnlyByItsOwnTick) {
+    // Studio.app and Studio-beta.app carry one identifier, so one entry lists
+    // both; a copy in the Trash is no installed application.
+    const std::string trashed = root.home() + "/.Trash/Studio.app";
+    for (const std::string path : {"/Applications/Studio.app", "/Applications/Studio-beta.app", trashed.c_str()})
+        writeBundle(path, {{"CFBundleIdentifier", path.find("beta") != std::string::npos ? "com.example.Studio"
+                                                                                          : "com.example.studio"}});
+    auto buildStudio = [&] {
+        auto entry = AppsListManager::GetInstance().getList()->addAppWithIdentifier(
+            DomainBundleIdentifier::initWithBundleId("com.example.studio"));
+        for (const std::string path : {"/Applications/Studio.app", "/Applications/Studio-beta.app", trashed.c_str()})
+            entry->dependenciesContainer()->addFileItem(bundleItem(path));
+        give(entry, item(std::string(kPrefs) + "com.example.studio.plist", APP_DEP_GROUP_PREFERENCES));
+        platform::drainMainQueue();
+        return entry;
+    };
+    auto ticked = [](const std::string& path) {
+        return AppDependencyItemGenerator::GetInstance().getCachedItemByPath(path)->isSelectedForRemove();
+    };
+    const std::pair<const char*, std::function<void(const AppsContainerPtr&)>> rows[] = {
+        {"setSelection", [](const AppsContainerPtr& e) { e->dependenciesContainer()->setSelection(true); }},
+        {"performCompleteRemoveSelection",
+         [](const AppsContainerPtr& e) { e->dependenciesContainer()->performCompleteRemoveSelection(); }},
+        {"keep common service files",
+         [](const AppsContainerPtr& e) { e->dependenciesContainer()->selectWithKeepCommonServiceFiles(); }},
+        {"select the entry with the user's Yes to shared files",
+         [](const AppsContainerPtr& e) { SharedFilesGate::selectEntries({e}, kGiven); }},
+        {"the executables group's setSelection",
+         [](const AppsContainerPtr& e) {
+             e->getDependencies()->getGroupWithType(APP_DEP_GROUP_EXECUTABLES)->setSelection(true);
+         }},
+    };
+    for (const auto& [name, run] : rows) {
+        SCOPED_TRACE(name);
+        resetModel();
+        buildApplications();
+        auto studio = buildStudio();
+        const auto main = studio->getInteractiveURL();
+        ASSERT_TRUE(main);
+        const std::string other =
+            *main == "/Applications/Studio.app" ? "/Applications/Studio-beta.app" : "/Applications/Studio.app";
+        run(studio);
+        EXPECT_TRUE(ticked(*main));
+        EXPECT_FALSE(ticked(other)) << other << " is another installed copy";
+        EXPECT_TRUE(ticked(trashed));
+        if (std::string(name).find("group") == std::string::npos)
+            EXPECT_TRUE(ticked(std::string(kPrefs) + "com.example.studio.plist"));
+        // The user's own tick takes it.
+        AppDependencyItemGenerator::GetInstance().getCachedItemByPath(other)->setSelection(true);
+        EXPECT_TRUE(ticked(other));
+    }
+}
