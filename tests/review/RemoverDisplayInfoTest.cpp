@@ -226,17 +226,10 @@ TEST_F(RunModelFixture, AFolderHoldingASkippedPathOrAnInstalledBundleIsLeftOut) 
 }
 
 TEST_F(RunModelFixture, AClickOnAnEntryWithTwoCopiesRemovesTheListedCopyAndKeepsWhatTheOtherUses) {
-    // Studio.app and Studio-beta.app carry one identifier: one entry lists both.
-    const std::vector<std::string> copies{"/Applications/Studio.app", "/Applications/Studio-beta.app"};
-    auto studio = AppsListManager::GetInstance().getList()->addAppWithIdentifier(
-        DomainBundleIdentifier::initWithBundleId("com.example.studio"));
-    for (const auto& path : copies) {
-        writeBundle(path, {{"CFBundleIdentifier", std::string("com.example.studio")}});
-        studio->dependenciesContainer()->addFileItem(bundleItem(path));
-    }
-    const auto prefs = item(std::string(kPrefs) + "com.example.studio.plist", APP_DEP_GROUP_PREFERENCES);
-    give(studio, prefs);
-    platform::drainMainQueue();
+    auto studio = studioInTwoCopies();
+    const auto& copies = kStudioCopies;
+    const auto prefs =
+        AppDependencyItemGenerator::GetInstance().getCachedItemByPath(std::string(kPrefs) + "com.example.studio.plist");
     sizeEverything();
     const auto listed = studio->getInteractiveURL();
     ASSERT_TRUE(listed);

@@ -288,7 +288,9 @@ TEST_F(BrisqoRemoveToolTest, OfTwoCopiesAPathRemovesThatCopyAloneAndTheIdentifie
         EXPECT_EQ(withResult(removal, "removed"), std::set<std::string>{copy});
         EXPECT_EQ(withResult(removal, "kept"), files);
         for (const auto& item : removal.items)
-            if (item["result"] == "kept") EXPECT_NE(item["reason"].get<std::string>().find("/Canvas.app"), std::string::npos);
+            if (item["result"] == "kept") {
+                EXPECT_NE(item["reason"].get<std::string>().find("/Canvas.app"), std::string::npos);
+            }
         EXPECT_FALSE(exists(copy));
         for (const auto& file : files) EXPECT_TRUE(exists(file)) << file;
     }
