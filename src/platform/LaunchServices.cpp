@@ -1,7 +1,9 @@
 #include "platform/LaunchServices.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/Bundle.h"
@@ -25,23 +27,35 @@ std::mutex g_mutex;
 std::shared_ptr<const Database>& g_database = *new std::shared_ptr<const Database>;  // lives for the process: background queues use it until the end
 
 std::shared_ptr<const Database> buildDatabase() {
+    constexpr int kThreads = 4;
     auto db = std::make_shared<Database>();
     db->root = rootFolder();
     // Only identifiers and places are kept: the bundles are not measured.
-    indexAllApplicationBundlesSideBySide(
-        [&](MetadataItem item) {
-            if (item.bundleIdentifier && !item.bundleIdentifier->empty())
-                db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(item.path);
-            // The system registers the bundles an application carries
-            // (extensions, XPC services, login items, helpers) along with it.
-            auto& nested = db->nestedByApplication[item.path];
-            for (auto& bundle : nestedBundlesOf(item.path)) {
-                if (bundle.bundleIdentifier && !bundle.bundleIdentifier->empty())
-                    db->pathsByIdentifier[toLowerAscii(*bundle.bundleIdentifier)].push_back(bundle.path);
-                nested.push_back(std::move(bundle.path));
-            }
-        },
-        4);
+    std::vector<MetadataItem> applications;
+    indexAllApplicationBundlesSideBySide([&](MetadataItem item) { applications.push_back(std::move(item)); }, kThreads);
+    // The system registers the bundles an application carries (extensions,
+    // XPC services, login items, helpers) along with it; each application's
+    // bundle is read on its own, side by side.
+    std::vector<std::vector<MetadataItem>> carried(applications.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < applications.size();) carried[i] = nestedBundlesOf(applications[i].path);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < kThreads; ++t) helpers.emplace_back(work);
+    work();
+    for (auto& helper : helpers) helper.join();
+    for (size_t i = 0; i < applications.size(); ++i) {
+        const auto& item = applications[i];
+        if (item.bundleIdentifier && !item.bundleIdentifier->empty())
+            db->pathsByIdentifier[toLowerAscii(*item.bundleIdentifier)].push_back(item.path);
+        auto& nested = db->nestedByApplication[item.path];
+        for (auto& bundle : carried[i]) {
+            if (bundle.bundleIdentifier && !bundle.bundleIdentifier->empty())
+                db->pathsByIdentifier[toLowerAscii(*bundle.bundleIdentifier)].push_back(bundle.path);
+            nested.push_back(std::move(bundle.path));
+        }
+    }
     return db;
 }
 
