@@ -450,30 +450,32 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
             if (app.bundlePath == bundle || isBelow(app.bundlePath, bundle)) return true;
         return false;
     };
-    // Copies of one application: the same bundle identifier, or the same
-    // entry for bundles without one.
-    auto copiesOf = [](const InstalledApplication& a, const InstalledApplication& b) {
-        if (!a.identifier.empty() || !b.identifier.empty()) return a.identifier == b.identifier;
-        return !a.uniqueIdentifier.empty() && a.uniqueIdentifier == b.uniqueIdentifier;
+    // Copies of one application share the bundle identifier, or the entry
+    // for bundles without one.
+    auto copyKey = [](const InstalledApplication& app) {
+        return app.identifier.empty() ? "u:" + app.uniqueIdentifier : "i:" + app.identifier;
     };
-    // An application of the run goes with it unless the run takes another
-    // copy of it but not this one: then this copy stays installed. A bundle
-    // inside another application goes and stays with the outermost one.
+    std::set<std::string> takenCopies;
+    std::map<std::string, const InstalledApplication*> byBundle;
+    for (const auto& app : installed) {
+        if (!app.bundlePath.empty()) byBundle.emplace(app.bundlePath, &app);
+        if (takenByRun(app)) takenCopies.insert(copyKey(app));
+    }
+    // A bundle inside another application goes and stays with the outermost one.
     auto outermost = [&](const InstalledApplication& app) {
         const InstalledApplication* outer = &app;
-        for (const auto& other : installed)
-            if (!other.bundlePath.empty() && isBelow(app.bundlePath, other.bundlePath) &&
-                other.bundlePath.size() < outer->bundlePath.size())
-                outer = &other;
+        for (auto folder = platform::deletingLastPathComponent(app.bundlePath); folder.size() > 1;
+             folder = platform::deletingLastPathComponent(folder))
+            if (auto found = byBundle.find(folder); found != byBundle.end()) outer = found->second;
         return outer;
     };
+    // An application of the run goes with it unless the run takes another
+    // copy of it but not this one: then this copy stays installed.
     auto inRun = [&](const InstalledApplication& given) {
         const InstalledApplication& app = *outermost(given);
         if (!ofRun(app)) return false;
         if (!scope.runBundles || takenByRun(app)) return true;
-        return std::none_of(installed.begin(), installed.end(), [&](const InstalledApplication& other) {
-            return &other != &app && copiesOf(app, other) && takenByRun(other);
-        });
+        return takenCopies.count(copyKey(app)) == 0;
     };
     // A copy that stays is named by its place: its copies share its name.
     auto shownName = [&](const InstalledApplication& app) { return ofRun(app) ? app.bundlePath : app.displayName; };

@@ -489,25 +489,44 @@ bool isNestedBundleExtension(std::string_view extension) {
            equalsIgnoringCase(extension, "xpc");
 }
 
-std::vector<MetadataItem> nestedBundlesOf(std::string_view applicationPath) {
-    std::vector<MetadataItem> nested;
+namespace {
+
+// Deep enough for a framework's helpers and services (Frameworks/Kit.framework/
+// Versions/A/Helpers/Kit Helper.app lies six levels below Contents) without
+// walking all of a large application, such as the SDKs inside a developer tool.
+constexpr int kNestedBundleLevels = 6;
+// Bundles inside bundles inside an application, and so on.
+constexpr int kNestedBundleDepth = 4;
+
+void addNestedBundles(std::string_view bundlePath, int depth, std::vector<MetadataItem>& nested) {
     DirectoryEnumerator::Options foldersOnly;
     foldersOnly.foldersOnly = true;  // bundles are folders
     foldersOnly.kindOnly = true;
-    DirectoryEnumerator walk(appendPathComponent(applicationPath, "Contents"), foldersOnly);
+    foldersOnly.maxLevel = kNestedBundleLevels;
+    DirectoryEnumerator walk(appendPathComponent(bundlePath, "Contents"), foldersOnly);
     while (auto item = walk.next()) {
-        if (isQuitting()) break;
+        if (isQuitting()) return;
         if (!item->info.isDirectory()) continue;  // a link is not followed
         if (item->info.linkCount >= 2) {
             walk.skipDescendants();
             continue;
         }
         if (!isNestedBundleExtension(pathExtension(item->name))) continue;
+        // A bundle's own contents are walked as its own, with their own levels.
+        walk.skipDescendants();
         MetadataItem bundle;
         bundle.path = item->path;
         if (auto opened = Bundle::bundleWithPath(item->path)) bundle.bundleIdentifier = opened->bundleIdentifier();
         nested.push_back(std::move(bundle));
+        if (depth + 1 < kNestedBundleDepth) addNestedBundles(item->path, depth + 1, nested);
     }
+}
+
+}  // namespace
+
+std::vector<MetadataItem> nestedBundlesOf(std::string_view applicationPath) {
+    std::vector<MetadataItem> nested;
+    addNestedBundles(applicationPath, 0, nested);
     return nested;
 }
 

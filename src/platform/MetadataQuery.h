@@ -70,9 +70,11 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
 // services (.xpc) anywhere inside it (Contents/PlugIns, Contents/XPCServices,
 // Contents/Library/LoginItems, Contents/MacOS, a framework's Helpers, ...),
 // and those nested in them, in walk order, each with its path and bundle
-// identifier (no size). Symbolic links and folders with several hard links are
-// not entered. The name search of the index does not report them: they are
-// parts of their application, never applications of their own.
+// identifier (no size). A bundle's folders are looked at six levels deep below
+// its Contents (a framework's Helpers and XPCServices lie there), bundles four
+// deep inside each other. Symbolic links and folders with several hard links
+// are not entered. The name search of the index does not report them: they
+// are parts of their application, never applications of their own.
 std::vector<MetadataItem> nestedBundlesOf(std::string_view applicationPath);
 // The name endings of such bundles: "app", "appex" and "xpc", without regard to case.
 bool isNestedBundleExtension(std::string_view extension);

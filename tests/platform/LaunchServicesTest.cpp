@@ -76,11 +76,14 @@ TEST_F(LaunchServicesTest, KnowsTheBundlesEachApplicationCarriesByTheirPlaceInsi
     };
     for (const auto& [path, identifier] : nested) app(path, identifier);
     root.write(outer + "/Contents/Resources/Docs.bundle/Contents/Info.plist", "");  // no kind that is registered
+    // Deeper than a bundle's registered places reach (an SDK's contents).
+    app(outer + "/Contents/Developer/Platforms/A.platform/Developer/SDKs/A.sdk/Tool.app", "com.docker.sdktool");
     root.symlink(outer + "/Contents/Frameworks/Kit.framework/Helpers", "Versions/A/Helpers");  // not followed
     app("/Applications/Plain.app", "com.example.plain");
 
     for (const auto& [path, identifier] : nested)
         EXPECT_EQ(applicationURLsForBundleIdentifier(identifier), std::vector<std::string>{path}) << identifier;
+    EXPECT_TRUE(applicationURLsForBundleIdentifier("com.docker.sdktool").empty());
     std::vector<std::string> expected;
     for (const auto& [path, identifier] : nested) expected.push_back(path);
     EXPECT_EQ(bundlesNestedInApplication(outer), expected);
