@@ -40,8 +40,11 @@ bool isLeftOut(std::string_view path) {
 
 // A scope that lies inside a package (or is one) holds nothing the index knows.
 bool isInsidePackage(std::string_view path) {
-    for (const auto& component : pathComponents(path))
-        if (component != "/" && isPackageExtension(pathExtension(component))) return true;
+    std::string folder;
+    for (const auto& component : pathComponents(path)) {
+        folder = folder.empty() ? component : appendPathComponent(folder, component);
+        if (component != "/" && isPackageExtension(pathExtension(component)) && !isContainerFolder(folder)) return true;
+    }
     return false;
 }
 
@@ -468,7 +471,9 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
                 walk.skipDescendants();
                 continue;
             }
-            if (hasApplicationName(item->name)) {
+            if (isContainerFolder(item->path)) {
+                keeping.enter(item->path);  // named after an identifier, no bundle
+            } else if (hasApplicationName(item->name)) {
                 walk.skipDescendants();
                 MetadataItem app = makeItem(item->path, cancel, measureSizes);
                 if (cancelled(cancel)) return false;
@@ -657,7 +662,8 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
                 }
                 // A package is one file; so is a disk image kept as a folder.
                 const std::string extension = pathExtension(item->name);
-                if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) {
+                if ((!isPackageExtension(extension) || isContainerFolder(item->path)) &&
+                    !equalsIgnoringCase(extension, "dmg")) {
                     if (readWalk) keeping.enter(item->path);
                     continue;
                 }
@@ -712,9 +718,9 @@ void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slot
         if (isQuitting()) return;
         keeping.add(*item);
         if (!item->info.isDirectory() || item->info.linkCount >= 2 || isLeftOut(item->path)) continue;
-        if (hasApplicationName(item->name)) {
+        if (hasApplicationName(item->name) && !isContainerFolder(item->path)) {
             slots.push_back(WalkSlot{makeItem(item->path, nullptr, false), {}, {}});
-        } else if (isPackageExtension(pathExtension(item->name))) {
+        } else if (isPackageExtension(pathExtension(item->name)) && !isContainerFolder(item->path)) {
             continue;
         } else if (levels > 0) {
             planWalk(item->path, levels - 1, slots);
