@@ -437,14 +437,22 @@ TEST_F(BrisqoRemoveToolTest, WhatAnApplicationCarriesGoesWithItAndNeverAsRemains
     writeBundle(docker, "com.docker.docker", "Docker");
     writeBundle(docker + "/Contents/MacOS/Docker Desktop.app", "com.electron.dockerdesktop", "Docker Desktop");
     writeBundle(docker + "/Contents/PlugIns/Share.appex", "io.sharekit.extension", "Share");
+    writeBundle(docker + "/Contents/XPCServices/Agent.xpc", "org.agentkit.service", "Agent");
+    writeBundle(docker + "/Contents/Library/LoginItems/Launcher.app", "net.launchkit.login", "Launcher");
+    writeBundle(docker + "/Contents/Frameworks/Kit.framework/Versions/A/Helpers/Kit Helper.app", "org.cef.kithelper",
+                "Kit Helper");
     const std::vector<std::string> carriedFiles{home + "/Library/Application Support/Docker Desktop",
                                                 home + "/Library/Logs/Docker Desktop",
                                                 home + "/Library/Preferences/com.electron.dockerdesktop.plist",
-                                                home + "/Library/Containers/io.sharekit.extension"};
+                                                home + "/Library/Containers/io.sharekit.extension",
+                                                home + "/Library/Containers/org.agentkit.service",
+                                                home + "/Library/Preferences/net.launchkit.login.plist",
+                                                home + "/Library/Preferences/org.cef.kithelper.plist"};
     for (const auto& file : carriedFiles) write(file.ends_with(".plist") ? file : file + "/data", "x");
 
     // No remains entry holds them while Docker is installed.
-    for (const char* name : {"bi:com.electron.dockerdesktop", "bi:io.sharekit.extension"}) {
+    for (const char* name : {"bi:com.electron.dockerdesktop", "bi:io.sharekit.extension", "bi:org.agentkit.service",
+                             "bi:net.launchkit.login", "bi:org.cef.kithelper"}) {
         Run removal = run({name});
         EXPECT_EQ(removal.exitCode, 2) << name << removal.report;
         EXPECT_TRUE(removal.items.empty()) << name;

@@ -368,6 +368,11 @@ TEST(FileOwnershipScanTest, TheFilesOfABundleAnApplicationCarriesGoToThatApplica
         {sync.path + "/Contents/PlugIns/Finder Tags.appex", "net.foldertag.findersync", "Finder Tags", ""},
         {chat.path + "/Contents/Frameworks/Chat Framework.framework/Versions/A/Helpers/Chat Helper.app",
          "org.cef.chathelper", "Chat Helper", ""},
+        {chat.path + "/Contents/Frameworks/Fetch.framework/Versions/B/XPCServices/Downloader.xpc",
+         "org.fetchkit.downloader", "Downloader", ""},
+        {chat.path + "/Contents/Frameworks/Chat Helper (Renderer).app", "io.rendererkit.helper", "Chat Helper (Renderer)", ""},
+        {docker.path + "/Contents/MacOS/Docker Desktop.app/Contents/PlugIns/Share.appex", "io.sharekit.extension",
+         "Share", ""},
     };
     MiniMac mac{{onePassword, docker, sync, chat}, {}, {}, {}};
     mac.apps.insert(mac.apps.end(), carried.begin(), carried.end());
@@ -382,6 +387,10 @@ TEST(FileOwnershipScanTest, TheFilesOfABundleAnApplicationCarriesGoToThatApplica
         {"~/Library/Containers/net.foldertag.findersync/", sync.identifier},
         {"~/Library/Preferences/org.cef.chathelper.plist", chat.identifier},
         {"~/Library/Caches/org.cef.chathelper/", chat.identifier},
+        {"~/Library/Containers/org.fetchkit.downloader/", chat.identifier},
+        {"~/Library/Caches/org.fetchkit.downloader/", chat.identifier},
+        {"~/Library/Preferences/io.rendererkit.helper.plist", chat.identifier},
+        {"~/Library/Containers/io.sharekit.extension/", docker.identifier},
     };
     for (const auto& [file, owner] : files) mac.files.push_back(file);
     mac.files.push_back("~/Library/Preferences/com.gone.app.plist");  // remains of an application that is gone
@@ -443,6 +452,24 @@ TEST(FileOwnershipScanTest, ACarriedBundleNeverTakesAnotherInstalledApplication)
         ASSERT_TRUE(scan.scan(c.mac, &error)) << c.what << ": " << error;
         for (const auto& [path, owners] : c.expected) EXPECT_EQ(scan.owners(path), owners) << c.what << ": " << path;
     }
+}
+
+TEST(FileOwnershipScanTest, CopiesOfOneApplicationAreOneEntryThatListsEachCopy) {
+    // Two copies side by side and one in the user's Applications folder.
+    const std::vector<std::string> copies{"/Applications/Canvas.app", "/Applications/Canvas-beta.app",
+                                          std::string(kHome) + "/Applications/Canvas.app"};
+    MiniMac mac{{}, {"~/Library/Preferences/com.example.canvas.plist", "~/Library/Caches/com.example.canvas/"}, {}, {}};
+    for (const auto& copy : copies) mac.apps.push_back({copy, "com.example.canvas", "Canvas", ""});
+    MiniMacScan scan;
+    std::string error;
+    ASSERT_TRUE(scan.scan(mac, &error)) << error;
+    std::vector<const ScannedEntry*> applications;
+    for (const auto& entry : scan.entries)
+        if (entry.list == "applications") applications.push_back(&entry);
+    ASSERT_EQ(applications.size(), 1u);
+    EXPECT_EQ(applications[0]->id, "bi:com.example.canvas");
+    for (const auto& path : copies) EXPECT_EQ(scan.owners(path), std::vector<std::string>{"bi:com.example.canvas"}) << path;
+    for (const auto& path : mac.files) EXPECT_EQ(scan.owners(path), std::vector<std::string>{"bi:com.example.canvas"}) << path;
 }
 
 // ---------------------------------------------------------------------------
