@@ -431,6 +431,26 @@ TEST_F(BrisqoRemoveToolTest, OfTwoCopiesAPathRemovesThatCopyAloneAndTheIdentifie
     for (const auto& path : expected) EXPECT_FALSE(exists(path)) << path;
 }
 
+TEST_F(BrisqoRemoveToolTest, ACopyOnTheSkipListKeepsTheFilesItUses) {
+    const std::string home = kHome;
+    const std::string kept = "/Applications/Canvas.app", removed = "/Applications/Canvas-beta.app";
+    for (const auto& copy : {kept, removed}) writeBundle(copy, "com.example.canvas", "Canvas");
+    const std::set<std::string> files{home + "/Library/Preferences/com.example.canvas.plist",
+                                      home + "/Library/Containers/com.example.canvas",
+                                      home + "/Library/Caches/com.example.canvas"};
+    for (const auto& file : files) write(file.ends_with(".plist") ? file : file + "/data", "x");
+    write(home + "/Library/Preferences/com.quorvel.Brisqo-Pro.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>KEY_skip_applications_JSON</key><string>[{\"path\":\"" + kept +
+              "\",\"isDirectory\":false}]</string></dict></plist>\n");
+    Run removal = run({removed});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    EXPECT_EQ(withResult(removal, "removed"), std::set<std::string>{removed});
+    EXPECT_FALSE(exists(removed));
+    EXPECT_TRUE(exists(kept));
+    for (const auto& file : files) EXPECT_TRUE(exists(file)) << file;
+}
+
 TEST_F(BrisqoRemoveToolTest, WhatAnApplicationCarriesGoesWithItAndNeverAsRemains) {
     const std::string home = kHome;
     const std::string docker = "/Applications/Docker.app";
