@@ -471,14 +471,14 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
                 walk.skipDescendants();
                 continue;
             }
-            if (isContainerFolder(item->path)) {
-                keeping.enter(item->path);  // named after an identifier, no bundle
-            } else if (hasApplicationName(item->name)) {
+            // A container named after an identifier ending in ".app" is a folder.
+            const bool package = isPackageExtension(pathExtension(item->name)) && !isContainerFolder(item->path);
+            if (package && hasApplicationName(item->name)) {
                 walk.skipDescendants();
                 MetadataItem app = makeItem(item->path, cancel, measureSizes);
                 if (cancelled(cancel)) return false;
                 found(std::move(app));
-            } else if (isPackageExtension(pathExtension(item->name))) {
+            } else if (package) {
                 walk.skipDescendants();
             } else {
                 keeping.enter(item->path);
@@ -718,9 +718,10 @@ void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slot
         if (isQuitting()) return;
         keeping.add(*item);
         if (!item->info.isDirectory() || item->info.linkCount >= 2 || isLeftOut(item->path)) continue;
-        if (hasApplicationName(item->name) && !isContainerFolder(item->path)) {
+        const bool package = isPackageExtension(pathExtension(item->name)) && !isContainerFolder(item->path);
+        if (package && hasApplicationName(item->name)) {
             slots.push_back(WalkSlot{makeItem(item->path, nullptr, false), {}, {}});
-        } else if (isPackageExtension(pathExtension(item->name)) && !isContainerFolder(item->path)) {
+        } else if (package) {
             continue;
         } else if (levels > 0) {
             planWalk(item->path, levels - 1, slots);
