@@ -86,6 +86,11 @@ void AddAppsOperation::performAfterRefindLogicWithManagerWithCompletion(AppsList
     for (size_t i = 0; i < m_arrTasks.size(); ++i)
         if (m_arrTasks[i]->isNeedUninstall() || m_arrTasks[i]->isNeedReset()) run.add(entries[i]);
     const auto unconfirmed = SharedFilesConfirmation::NotGiven;
+    auto isNamedByUninstallTask = [this](const std::string& path) {
+        return std::any_of(m_arrTasks.begin(), m_arrTasks.end(), [&](const std::shared_ptr<AddAppTask>& task) {
+            return task->isNeedUninstall() && task->path() && *task->path() == path;
+        });
+    };
 
     for (size_t i = 0; i < m_arrTasks.size(); ++i) {
         const auto& task = m_arrTasks[i];
@@ -95,9 +100,17 @@ void AddAppsOperation::performAfterRefindLogicWithManagerWithCompletion(AppsList
                 auto dependencies = appItem->getDependencies();
                 auto binaries = dependencies ? dependencies->getGroupWithName(AppDependencyGroup::GetBinariesGroupName())
                                              : nullptr;
-                if (auto item = binaries ? binaries->getItemWithPath(*task->path()) : nullptr)
-                    if (SharedFilesGate::maySelect(*item, run, unconfirmed)) item->setSelection(true);
+                auto item = binaries ? binaries->getItemWithPath(*task->path()) : nullptr;
+                // The bundle the task names is chosen by itself, also when it is
+                // another copy of the entry's application.
+                const bool chosenCopy = item && SharedFilesGate::isAnotherCopy(*item);
+                if (item && (chosenCopy || SharedFilesGate::maySelect(*item, run, unconfirmed))) item->setSelection(true);
                 if (auto container = appItem->dependenciesContainer()) container->setSelectionInRun(true, run, unconfirmed);
+                // Of several copies, the ones the tasks name: the copy the
+                // entry is named after only when a task names it.
+                const auto listed = appItem->getInteractiveURL();
+                auto listedItem = binaries && listed ? binaries->getItemWithPath(*listed) : nullptr;
+                if (chosenCopy && listedItem && !isNamedByUninstallTask(*listed)) listedItem->setSelection(false);
             } else if (task->isNeedReset()) {
                 if (auto container = appItem->dependenciesContainer())
                     container->performResetSelectionInRun(true, run, unconfirmed);

@@ -84,8 +84,9 @@ void FileItem::loadStandartInfoForPathWithDeep(std::string_view path, int32_t de
     // Before its own children load, so that every parent is reported before them.
     if (parent) parent->addChild(shared_from_this());
     if (m_bIsDir) {
-        // A folder itself, not a link: a package by its extension alone.
-        m_bIsPackage = platform::isPackageExtension(platform::pathExtension(path));
+        // A folder itself, not a link: a package by its extension, unless the
+        // system named it after an identifier (a container of "com.vendor.app").
+        m_bIsPackage = platform::isPackageExtension(platform::pathExtension(path)) && !platform::isContainerFolder(path);
         loadChildrenUsingPathWithDeep(path, deep);
     }
 }

@@ -26,7 +26,7 @@ std::optional<std::string> outermostAncestor(std::string_view path,
 
 bool ApplicationDirectoryUtils::isApplicationAtPath(std::optional<std::string_view> path) {
     if (!path || path->empty()) return false;
-    return hasApplicationName(*path) && platform::isDirectory(*path);
+    return hasApplicationName(*path) && !platform::isContainerFolder(*path) && platform::isDirectory(*path);
 }
 
 bool ApplicationDirectoryUtils::hasApplicationName(std::string_view path) {

@@ -9,7 +9,8 @@ class ApplicationDirectoryUtils {
 public:
     static bool isApplicationAtPath(std::optional<std::string_view> path);
     // What isApplicationAtPath asks of the name alone; a path whose name
-    // passes is an application when it is a folder (links followed).
+    // passes is an application when it is a folder (links followed) and no
+    // container folder (platform::isContainerFolder).
     static bool hasApplicationName(std::string_view path);
     // The outermost proper ancestor that is an application.
     static std::optional<std::string> parentAppPathForPath(std::string_view path);

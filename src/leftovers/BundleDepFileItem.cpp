@@ -6,6 +6,7 @@
 #include "leftovers/OpenedBundles.h"
 #include "platform/Workspace.h"
 #include "platform/CodeSignature.h"
+#include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
 #include "settings/BundleExcludeList.h"
@@ -66,7 +67,8 @@ APP_DEPENDENCY_GROUP_TYPE BundleDepFileItem::GroupTypeByFileName(std::string_vie
 
 APP_DEPENDENCY_GROUP_TYPE BundleDepFileItem::GroupTypeByFileItem(const FileItem& item) {
     const std::string& path = item.buildFullPath();
-    return groupTypeByName(path, item.resolvesToFolder() && ApplicationDirectoryUtils::hasApplicationName(path));
+    return groupTypeByName(path, item.resolvesToFolder() && ApplicationDirectoryUtils::hasApplicationName(path) &&
+                                     !platform::isContainerFolder(path));
 }
 
 bool BundleDepFileItem::IsAppInfoDepGroup(APP_DEPENDENCY_GROUP_TYPE type) {

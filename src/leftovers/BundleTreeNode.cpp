@@ -230,7 +230,10 @@ void BundleTreeNode::addDepFileItemsToMainBundleTreeWithSearcherDeep(const MainB
 
 void BundleTreeNode::addDepFileItemsToMainBundleTreeWithSearcherDeepWithDomainsStack(
     const MainBundleTreeSearcher& searcher, bool deep, std::set<std::string>& domainsStack) {
-    if (m_containsInDomains.size() == 1) {
+    // A node that holds application records of its own is an application
+    // installed by itself as well: its domain is not given to the one that
+    // carries a copy.
+    if (m_containsInDomains.size() == 1 && m_arrAppInfos.empty()) {
         if (auto main = findMainBundleTreeUsingSearcher(searcher)) {
             transferDepFilesToBundleTreeDeep(main, true);
             domainsStack.erase(m_sFullName);
@@ -294,7 +297,8 @@ void BundleTreeNode::transferDepFilesToBundleTreeDeep(const std::shared_ptr<Bund
     }
     if (!deep) return;
     const SubTrees children = m_arrSubTrees;
-    for (const auto& [name, child] : children) child->transferDepFilesToBundleTreeDeep(target, true);
+    for (const auto& [name, child] : children)
+        if (child->getAppInfos().empty()) child->transferDepFilesToBundleTreeDeep(target, true);
 }
 
 void BundleTreeNode::syncRemoveFromModelAppDepItem(const std::shared_ptr<AppDependencyItem>& item) {

@@ -118,6 +118,9 @@ public:
                                                                          std::set<std::string>& domainsStack);
     std::shared_ptr<BundleTreeNode> findMainBundleTreeUsingSearcher(const MainBundleTreeSearcher& searcher);
     DomainIdentifierPtr getMainBundleIdThatContainsThis() const;
+    // Moves the node's files (with deep, those of the nodes below as well) to
+    // the target. A node below that holds application records of its own is
+    // another application's domain: it keeps its files and its sub-nodes.
     void transferDepFilesToBundleTreeDeep(const std::shared_ptr<BundleTreeNode>& target, bool deep);
     // The item's removeFromModel on the main thread, waiting for it.
     static void syncRemoveFromModelAppDepItem(const std::shared_ptr<AppDependencyItem>& item);

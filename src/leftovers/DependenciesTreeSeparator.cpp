@@ -24,6 +24,7 @@
 #include "leftovers/SeparatorByName.h"
 #include "leftovers/SeparatorByPlace.h"
 #include "platform/Dispatch.h"
+#include "platform/MetadataQuery.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
 #include "settings/UserDefaultsSettings.h"
@@ -362,7 +363,12 @@ bool DependenciesTreeSeparator::addDepItemWithParentDepItemWithSystemOverrideDom
     const std::string path = item->getPath();
     if (isSkipPath(path)) item->setIsInSkipList(true);
     if (!isCanAddDepItem(item)) return false;
-    if (BundleDepFileItem::isPathInFramework(path)) return false;
+    // Nothing inside a framework or plug-in, except a bundle of an
+    // application that its search found there (a helper application in a
+    // framework's Helpers folder): it is placed as a part of that application.
+    if (BundleDepFileItem::isPathInFramework(path) &&
+        !(item->isBundleDepItem() && static_cast<const BundleDepFileItem&>(*item).isInOtherApp()))
+        return false;
 
     std::shared_ptr<DepFileItem> current = item;
     // Symbolic links stand for aliases, which are files: never bundles. (Only
@@ -426,15 +432,23 @@ bool DependenciesTreeSeparator::addSystemDepItem(const std::shared_ptr<DepFileIt
 
 void DependenciesTreeSeparator::addBundleWithPath(const std::string& path) {
     if (path.empty()) return;
-    if (auto parent = parentBundlePath(path)) addBundleWithPath(*parent);
+    const auto parent = parentBundlePath(path);
+    if (parent) addBundleWithPath(*parent);
+    // An extension or XPC service found inside an application (Launch
+    // Services knows it by its identifier) is a part of that application: it
+    // joins the tree as an application bundle inside another one, so that
+    // the files named after it go to the application that carries it.
+    const bool partOfApplication = parent && platform::isNestedBundleExtension(platform::pathExtension(path));
     // The name rules out what can be no bundle; whether an application's name
     // is a folder, the node tells.
-    if (!ApplicationDirectoryUtils::hasApplicationName(path) &&
+    if (!partOfApplication && !ApplicationDirectoryUtils::hasApplicationName(path) &&
         BundleDepFileItem::GroupTypeByFileName(path) == APP_DEP_GROUP_NOT_DEFINED)
         return;
     auto node = FileItem::createTreeForPathWithDeep(path, 0);
     if (!node) return;
-    const APP_DEPENDENCY_GROUP_TYPE group = BundleDepFileItem::GroupTypeByFileItem(*node);
+    APP_DEPENDENCY_GROUP_TYPE group = BundleDepFileItem::GroupTypeByFileItem(*node);
+    if (group == APP_DEP_GROUP_NOT_DEFINED && partOfApplication && node->resolvesToFolder())
+        group = APP_DEP_GROUP_EXECUTABLES;
     if (group == APP_DEP_GROUP_NOT_DEFINED) return;
     auto item = BundleDepFileItem::CreateFromFileItemWithGroup(node, group, m_openedBundles);
     if (item) addDepItem(item);

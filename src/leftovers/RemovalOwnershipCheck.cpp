@@ -11,6 +11,7 @@
 #include "knowledge/KnowledgeRecord.h"
 #include "knowledge/SkipListManager.h"
 #include "foundation/SystemSkipList.h"
+#include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/AppsContainer.h"
@@ -19,8 +20,10 @@
 #include "leftovers/DependenciesTreeSeparator.h"
 #include "leftovers/RemainsPlaces.h"
 #include "leftovers/SeparatedBundleItem.h"
+#include "leftovers/SharedFilesGate.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
+#include "platform/LaunchServices.h"
 #include "platform/Root.h"
 #include "platform/Text.h"
 #include "settings/BundleExcludeList.h"
@@ -341,6 +344,18 @@ std::vector<InstalledApplication> RemovalOwnershipCheck::installedApplications()
             auto app = applicationFromBundle(*bundlePath, identifier, {entry->displayName()});
             app.uniqueIdentifier = unique;
             installed.push_back(std::move(app));
+            // The other copies the entry lists are installed as well.
+            auto dependencies = entry->getDependencies();
+            if (!dependencies) return;
+            dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+                if (!item || !SharedFilesGate::isAnotherCopy(*item)) return;
+                const std::string path = item->getPath();
+                if (!platform::fileExists(path) || !bundlePaths.insert(path).second) return;
+                const auto& copy = static_cast<const BundleDepFileItem&>(*item->getDepFileItem());
+                auto other = applicationFromBundle(path, copy.getBundleID(), {copy.getDisplayName(), copy.getBinaryName()});
+                other.uniqueIdentifier = unique;
+                installed.push_back(std::move(other));
+            });
         };
         lists.iterateAllItemsOfList(list, [&](const AppsContainerPtr& entry, bool&) {
             if (auto members = lists.groupMembers(entry))
@@ -353,6 +368,26 @@ std::vector<InstalledApplication> RemovalOwnershipCheck::installedApplications()
     if (installed.empty() && !listed)
         for (auto& app : applicationsOnDisk())
             if (!paths.pathInTrash(app.bundlePath) && bundlePaths.insert(app.bundlePath).second) installed.push_back(std::move(app));
+    // What an application carries is installed with it and goes with it.
+    const size_t outerCount = installed.size();
+    for (size_t i = 0; i < outerCount; ++i)
+        for (const auto& path : platform::bundlesNestedInApplication(installed[i].bundlePath)) {
+            if (!bundlePaths.insert(path).second) continue;
+            auto bundle = platform::Bundle::bundleWithPath(path);
+            std::vector<std::string> names;
+            std::optional<std::string> identifier;
+            if (bundle) {
+                identifier = bundle->bundleIdentifier();
+                for (const char* key : {"CFBundleDisplayName", "CFBundleName"})
+                    if (const auto* value = bundle->objectForInfoDictionaryKey(key))
+                        if (const std::string* text = value->asString()) names.push_back(*text);
+                if (auto executable = bundle->executablePath()) names.push_back(platform::lastPathComponent(*executable));
+            }
+            auto app = applicationFromBundle(path, identifier, names);
+            app.uniqueIdentifier = installed[i].uniqueIdentifier;
+            app.displayName = installed[i].displayName;
+            installed.push_back(std::move(app));
+        }
     return installed;
 }
 
@@ -405,22 +440,57 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
         return RemovalVerdict{RemovalRefusal::ListedByInstalledApplication, *application};
 
     const std::vector<InstalledApplication> installed = scope.installed ? *scope.installed : installedApplications();
-    auto inRun = [&](const InstalledApplication& app) {
+    auto ofRun = [&](const InstalledApplication& app) {
         if (!app.uniqueIdentifier.empty() && scope.runIdentifiers.count(app.uniqueIdentifier) != 0) return true;
         return !app.identifier.empty() && scope.runIdentifiers.count("bi:" + app.identifier) != 0;
     };
+    auto takenByRun = [&](const InstalledApplication& app) {
+        if (!scope.runBundles) return false;
+        for (const auto& bundle : *scope.runBundles)
+            if (app.bundlePath == bundle || isBelow(app.bundlePath, bundle)) return true;
+        return false;
+    };
+    // Copies of one application share the bundle identifier, or the entry
+    // for bundles without one.
+    auto copyKey = [](const InstalledApplication& app) {
+        return app.identifier.empty() ? "u:" + app.uniqueIdentifier : "i:" + app.identifier;
+    };
+    std::set<std::string> takenCopies;
+    std::map<std::string, const InstalledApplication*> byBundle;
+    for (const auto& app : installed) {
+        if (!app.bundlePath.empty()) byBundle.emplace(app.bundlePath, &app);
+        if (takenByRun(app)) takenCopies.insert(copyKey(app));
+    }
+    // A bundle inside another application goes and stays with the outermost one.
+    auto outermost = [&](const InstalledApplication& app) {
+        const InstalledApplication* outer = &app;
+        for (auto folder = platform::deletingLastPathComponent(app.bundlePath); folder.size() > 1;
+             folder = platform::deletingLastPathComponent(folder))
+            if (auto found = byBundle.find(folder); found != byBundle.end()) outer = found->second;
+        return outer;
+    };
+    // An application of the run goes with it unless the run takes another
+    // copy of it but not this one: then this copy stays installed.
+    auto inRun = [&](const InstalledApplication& given) {
+        const InstalledApplication& app = *outermost(given);
+        if (!ofRun(app)) return false;
+        if (!scope.runBundles || takenByRun(app)) return true;
+        return takenCopies.count(copyKey(app)) == 0;
+    };
+    // A copy that stays is named by its place: its copies share its name.
+    auto shownName = [&](const InstalledApplication& app) { return ofRun(app) ? app.bundlePath : app.displayName; };
     if (isConfirmedPath(path)) return std::nullopt;
     for (const auto& app : installed) {
         if (inRun(app) || app.bundlePath.empty()) continue;
         if (isSameOrRelated(path, app.bundlePath))
-            return RemovalVerdict{RemovalRefusal::ListedByInstalledApplication, app.displayName};
+            return RemovalVerdict{RemovalRefusal::ListedByInstalledApplication, shownName(app)};
     }
     const auto components = namingComponents(path);
     for (const auto& app : installed) {
         if (inRun(app)) continue;
         for (size_t i = 0; i < components.size(); ++i)
             if (isNamedIn(components[i], app, installed, i == 0))
-                return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, app.displayName};
+                return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, shownName(app)};
     }
     // A folder that holds a folder named after another installed application
     // (a skip-listed one too), or anything named by its identifier, holds
@@ -433,7 +503,7 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
                 for (const auto& app : installed) {
                     if (inRun(app)) continue;
                     if (isNamedIn(name, app, installed, folder))
-                        return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, app.displayName};
+                        return RemovalVerdict{RemovalRefusal::MatchedByInstalledApplication, shownName(app)};
                 }
             }
     return std::nullopt;

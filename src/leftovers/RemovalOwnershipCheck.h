@@ -47,6 +47,13 @@ struct RemovalRunScope {
     std::set<std::string> runIdentifiers;
     // The installed applications; nothing means "as the program knows them now".
     std::optional<std::vector<InstalledApplication>> installed;
+    // The application bundles the run removes, when known (the ticked ones).
+    // An application of the run stays installed when the run takes a copy of
+    // it but not this one (Xcode-beta.app but not Xcode.app, or the copy a
+    // kept application carries inside it): its bundle and the files named
+    // after it stay, as another installed application's. A run that takes no
+    // copy of an application (its service files alone) takes them as before.
+    std::optional<std::set<std::string>> runBundles;
 };
 
 // One path offered for removal. For a helper report, the file group and the
@@ -81,7 +88,10 @@ public:
     // The installed applications the program knows: those the last scan
     // placed (shown, or kept out of the list by the skip list) and the entries
     // of the applications list; without a scan, the bundles in the usual
-    // application folders. Bundles in the Trash are not installed.
+    // application folders. Bundles in the Trash are not installed. The
+    // bundles each one carries (extensions, XPC services, login items and
+    // helper applications inside it, as Launch Services registers them) are
+    // installed with it, under its unique identifier and display name.
     static std::vector<InstalledApplication> installedApplications();
     // Whether the application is named in the file name: by its identifier
     // (anywhere at name boundaries, unless a longer installed identifier

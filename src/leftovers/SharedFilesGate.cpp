@@ -1,11 +1,15 @@
 #include "leftovers/SharedFilesGate.h"
 
+#include "foundation/PathsGenerator.h"
 #include "knowledge/DomainIdentifier.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/AppsContainer.h"
 #include "leftovers/AppsListsAccess.h"
+#include "leftovers/BundleDepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/RemovalOwnershipCheck.h"
+#include "platform/Text.h"
 
 SelectionRun::SelectionRun(const std::vector<std::shared_ptr<AppsContainer>>& entries) {
     for (const auto& entry : entries) add(entry);
@@ -35,7 +39,33 @@ std::set<std::string> SharedFilesGate::protectingEntries(const AppDependencyItem
     return protecting;
 }
 
+bool SharedFilesGate::isAnotherCopy(const AppDependencyItem& item) {
+    const auto& file = item.getDepFileItem();
+    if (!file || !file->isBundleDepItem()) return false;
+    const auto& bundle = static_cast<const BundleDepFileItem&>(*file);
+    if (!BundleDepFileItem::IsAppInfoDepGroup(bundle.getGroupType()) || bundle.isInOtherApp()) return false;
+    const auto& identifier = bundle.getBundleID();
+    const std::string path = item.getPath();
+    if (!identifier || identifier->empty() || PathsGenerator::GetInstance().pathInTrash(path)) return false;
+    std::set<std::shared_ptr<AppsContainer>> holders;
+    item.addAppItemsToSet(holders);
+    const auto applications = AppsListsAccess::shared().applicationsList();
+    if (!applications) return false;
+    for (const auto& holder : holders) {
+        if (holder->isLeftover() || holder->isGroupContainer() || holder->getList() != applications) continue;
+        const auto main = holder->getInteractiveURL();
+        if (!main || *main == path) continue;
+        auto mainItem = AppDependencyItemGenerator::GetInstance().getCachedItemByPath(*main);
+        const auto& mainFile = mainItem ? mainItem->getDepFileItem() : nullptr;
+        if (!mainFile || !mainFile->isBundleDepItem()) continue;
+        const auto& mainIdentifier = static_cast<const BundleDepFileItem&>(*mainFile).getBundleID();
+        if (mainIdentifier && platform::equalsIgnoringCase(*mainIdentifier, *identifier)) return true;
+    }
+    return false;
+}
+
 bool SharedFilesGate::isProtected(const AppDependencyItem& item, const SelectionRun& run) {
+    if (isAnotherCopy(item)) return true;
     std::set<std::shared_ptr<AppsContainer>> holders;
     item.addAppItemsToSet(holders);
     const auto applications = AppsListsAccess::shared().applicationsList();
@@ -50,6 +80,7 @@ bool SharedFilesGate::isProtected(const AppDependencyItem& item, const Selection
 
 bool SharedFilesGate::maySelectNotingConfirmation(const AppDependencyItem& item, const SelectionRun& run,
                                                   SharedFilesConfirmation confirmation) {
+    if (isAnotherCopy(item)) return false;
     if (!isProtected(item, run)) return true;
     if (confirmation != SharedFilesConfirmation::Given) return false;
     RemovalOwnershipCheck::noteConfirmedPath(item.getPath());

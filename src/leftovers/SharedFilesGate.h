@@ -38,13 +38,23 @@ class SharedFilesGate {
 public:
     // An item is protected for a run when a single application entry of the
     // applications list (a member of a group counts, a group entry or a
-    // remains entry does not) lists it, and that entry is outside the run.
+    // remains entry does not) lists it, and that entry is outside the run;
+    // another installed copy of an entry's application is always protected.
     static bool isProtected(const AppDependencyItem& item, const SelectionRun& run);
     // The unique identifiers of the entries that protect the item for the run.
     static std::set<std::string> protectingEntries(const AppDependencyItem& item, const SelectionRun& run);
+    // An item is also protected when it is another installed copy of the
+    // application of an entry that lists it (isAnotherCopy).
     static bool maySelect(const AppDependencyItem& item, const SelectionRun& run, SharedFilesConfirmation confirmation) {
+        if (isAnotherCopy(item)) return false;
         return confirmation == SharedFilesConfirmation::Given || !isProtected(item, run);
     }
+    // An application bundle that an application entry lists beside its own
+    // bundle with the same bundle identifier, at another path outside the
+    // Trash (Xcode-beta.app beside Xcode.app, or a copy in ~/Applications):
+    // another installed application. No bulk selection takes it, not even
+    // with the user's Yes to shared files; only its own tick does.
+    static bool isAnotherCopy(const AppDependencyItem& item);
     // maySelect, and a protected file taken with the user's Yes is remembered
     // as confirmed, so the removal's ownership check lets that very file go.
     static bool maySelectNotingConfirmation(const AppDependencyItem& item, const SelectionRun& run,

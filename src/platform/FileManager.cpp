@@ -31,6 +31,7 @@
 #include "platform/FileFlags.h"
 #include "platform/ProcessTable.h"
 #include "platform/Root.h"
+#include "platform/Text.h"
 #include "platform/UserDatabase.h"
 
 namespace platform {
@@ -403,8 +404,18 @@ bool isPackageExtension(std::string_view extension) {
     return false;
 }
 
+bool isContainerFolder(std::string_view path) {
+    // The parent's name first: almost every path asked is elsewhere.
+    const std::string parent = deletingLastPathComponent(path);
+    const std::string place = lastPathComponent(parent);
+    if (!equalsIgnoringCase(place, "Containers") && !equalsIgnoringCase(place, "Group Containers") &&
+        !equalsIgnoringCase(place, "Application Scripts"))
+        return false;
+    return equalsIgnoringCase(lastPathComponent(deletingLastPathComponent(parent)), "Library");
+}
+
 bool isPackage(std::string_view path) {
-    if (!isPackageExtension(pathExtension(path))) return false;
+    if (!isPackageExtension(pathExtension(path)) || isContainerFolder(path)) return false;
     auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();
 }
@@ -412,7 +423,7 @@ bool isPackage(std::string_view path) {
 bool isApplication(std::string_view path) {
     std::string ext = pathExtension(path);
     if (ext.size() != 3 || std::tolower((unsigned char)ext[0]) != 'a' || std::tolower((unsigned char)ext[1]) != 'p' ||
-        std::tolower((unsigned char)ext[2]) != 'p')
+        std::tolower((unsigned char)ext[2]) != 'p' || isContainerFolder(path))
         return false;
     auto info = fileInfoWithoutFlags(path, true);
     return info && info->isDirectory();

@@ -120,8 +120,16 @@ std::optional<std::string> resolveAlias(std::string_view path);
 
 // Packages: folders that Finder shows as one file, by extension.
 bool isPackageExtension(std::string_view extension);
+// A folder the system made for one application and named after its bundle
+// identifier: one directly in a user's Library/Containers, Library/Group
+// Containers or Library/Application Scripts. It is a plain folder whatever
+// its name ends in (the container of "com.vendor.app" is no application).
+// Asked of the path alone.
+bool isContainerFolder(std::string_view path);
+// A folder with a package extension that is no container folder.
 bool isPackage(std::string_view path);
-// An application: a folder whose name ends in ".app" (any case).
+// An application: a folder whose name ends in ".app" (any case) that is no
+// container folder.
 bool isApplication(std::string_view path);
 
 // Names in a folder, sorted bytewise, without "." and "..".

@@ -40,8 +40,11 @@ bool isLeftOut(std::string_view path) {
 
 // A scope that lies inside a package (or is one) holds nothing the index knows.
 bool isInsidePackage(std::string_view path) {
-    for (const auto& component : pathComponents(path))
-        if (component != "/" && isPackageExtension(pathExtension(component))) return true;
+    std::string folder;
+    for (const auto& component : pathComponents(path)) {
+        folder = folder.empty() ? component : appendPathComponent(folder, component);
+        if (component != "/" && isPackageExtension(pathExtension(component)) && !isContainerFolder(folder)) return true;
+    }
     return false;
 }
 
@@ -468,12 +471,14 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
                 walk.skipDescendants();
                 continue;
             }
-            if (hasApplicationName(item->name)) {
+            // A container named after an identifier ending in ".app" is a folder.
+            const bool package = isPackageExtension(pathExtension(item->name)) && !isContainerFolder(item->path);
+            if (package && hasApplicationName(item->name)) {
                 walk.skipDescendants();
                 MetadataItem app = makeItem(item->path, cancel, measureSizes);
                 if (cancelled(cancel)) return false;
                 found(std::move(app));
-            } else if (isPackageExtension(pathExtension(item->name))) {
+            } else if (package) {
                 walk.skipDescendants();
             } else {
                 keeping.enter(item->path);
@@ -482,6 +487,52 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
         keeping.endWalk();
     }
     return !cancelled(cancel);
+}
+
+bool isNestedBundleExtension(std::string_view extension) {
+    return equalsIgnoringCase(extension, "app") || equalsIgnoringCase(extension, "appex") ||
+           equalsIgnoringCase(extension, "xpc");
+}
+
+namespace {
+
+// Deep enough for a framework's helpers and services (Frameworks/Kit.framework/
+// Versions/A/Helpers/Kit Helper.app lies six levels below Contents) without
+// walking all of a large application, such as the SDKs inside a developer tool.
+constexpr int kNestedBundleLevels = 6;
+// Bundles inside bundles inside an application, and so on.
+constexpr int kNestedBundleDepth = 4;
+
+void addNestedBundles(std::string_view bundlePath, int depth, std::vector<MetadataItem>& nested) {
+    DirectoryEnumerator::Options foldersOnly;
+    foldersOnly.foldersOnly = true;  // bundles are folders
+    foldersOnly.kindOnly = true;
+    foldersOnly.maxLevel = kNestedBundleLevels;
+    DirectoryEnumerator walk(appendPathComponent(bundlePath, "Contents"), foldersOnly);
+    while (auto item = walk.next()) {
+        if (isQuitting()) return;
+        if (!item->info.isDirectory()) continue;  // a link is not followed
+        if (item->info.linkCount >= 2) {
+            walk.skipDescendants();
+            continue;
+        }
+        if (!isNestedBundleExtension(pathExtension(item->name))) continue;
+        // A bundle's own contents are walked as its own, with their own levels.
+        walk.skipDescendants();
+        MetadataItem bundle;
+        bundle.path = item->path;
+        if (auto opened = Bundle::bundleWithPath(item->path)) bundle.bundleIdentifier = opened->bundleIdentifier();
+        nested.push_back(std::move(bundle));
+        if (depth + 1 < kNestedBundleDepth) addNestedBundles(item->path, depth + 1, nested);
+    }
+}
+
+}  // namespace
+
+std::vector<MetadataItem> nestedBundlesOf(std::string_view applicationPath) {
+    std::vector<MetadataItem> nested;
+    addNestedBundles(applicationPath, 0, nested);
+    return nested;
 }
 
 namespace {
@@ -611,7 +662,8 @@ bool indexFilesByName(const std::vector<std::string>& scopes, const std::functio
                 }
                 // A package is one file; so is a disk image kept as a folder.
                 const std::string extension = pathExtension(item->name);
-                if (!isPackageExtension(extension) && !equalsIgnoringCase(extension, "dmg")) {
+                if ((!isPackageExtension(extension) || isContainerFolder(item->path)) &&
+                    !equalsIgnoringCase(extension, "dmg")) {
                     if (readWalk) keeping.enter(item->path);
                     continue;
                 }
@@ -666,9 +718,10 @@ void planWalk(const std::string& folder, int levels, std::vector<WalkSlot>& slot
         if (isQuitting()) return;
         keeping.add(*item);
         if (!item->info.isDirectory() || item->info.linkCount >= 2 || isLeftOut(item->path)) continue;
-        if (hasApplicationName(item->name)) {
+        const bool package = isPackageExtension(pathExtension(item->name)) && !isContainerFolder(item->path);
+        if (package && hasApplicationName(item->name)) {
             slots.push_back(WalkSlot{makeItem(item->path, nullptr, false), {}, {}});
-        } else if (isPackageExtension(pathExtension(item->name))) {
+        } else if (package) {
             continue;
         } else if (levels > 0) {
             planWalk(item->path, levels - 1, slots);

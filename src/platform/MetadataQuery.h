@@ -16,7 +16,8 @@
 // found by a walk of the root that
 // - never enters a package (an application inside another bundle, such as a
 //   login-item helper in Contents/Library/LoginItems, is not indexed on its
-//   own, as Spotlight leaves package contents out of name searches),
+//   own, as Spotlight leaves package contents out of name searches; see
+//   nestedBundlesOf for what an application carries),
 // - never enters a folder whose link count is 2 or more (nor indexes it),
 // - leaves out the system's private and pseudo folders (/System/Volumes,
 //   /private, /dev, /proc, /sys, /tmp, /var, /etc, /usr, ...),
@@ -63,6 +64,20 @@ bool indexApplicationBundles(const std::vector<std::string>& scopes, const std::
 bool indexFilesByName(const std::vector<std::string>& scopes, const std::function<void(MetadataItem)>& found,
                       const std::atomic<bool>* cancel = nullptr,
                       const std::function<bool(std::string_view path)>& wanted = nullptr);
+
+// The bundles nested in an application bundle that the system registers
+// along with it: applications (.app), app extensions (.appex) and XPC
+// services (.xpc) anywhere inside it (Contents/PlugIns, Contents/XPCServices,
+// Contents/Library/LoginItems, Contents/MacOS, a framework's Helpers, ...),
+// and those nested in them, in walk order, each with its path and bundle
+// identifier (no size). A bundle's folders are looked at six levels deep below
+// its Contents (a framework's Helpers and XPCServices lie there), bundles four
+// deep inside each other. Symbolic links and folders with several hard links
+// are not entered. The name search of the index does not report them: they
+// are parts of their application, never applications of their own.
+std::vector<MetadataItem> nestedBundlesOf(std::string_view applicationPath);
+// The name endings of such bundles: "app", "appex" and "xpc", without regard to case.
+bool isNestedBundleExtension(std::string_view extension);
 
 // The whole root without sizes, as indexApplicationBundles({}, found, nullptr,
 // false) gives it (the same bundles in the same order), with the folders a

@@ -364,10 +364,13 @@ std::vector<std::shared_ptr<UnifiedRemoveItem>> RemoverDisplayInfo::prepareRemov
     };
     std::vector<Candidate> candidates;
     std::set<std::string> tryPaths;
+    std::set<std::string> runPaths;  // an earlier try's removed ones too
     for (const auto& item : _items)
         item->enumerateRemovePairs([&](const RemoveDisplayItemPtr& shown, const std::shared_ptr<UnifiedRemoveItem>& engine) {
-            if (!shown || !engine || shown->isMarkedAsRemoved()) return;
+            if (!shown || !engine) return;
             auto path = filePathOf(engine);
+            if (!path.empty()) runPaths.insert(path);
+            if (shown->isMarkedAsRemoved()) return;
             if (!path.empty()) tryPaths.insert(path);
             candidates.push_back({shown, engine, std::move(path)});
         });
@@ -379,7 +382,12 @@ std::vector<std::shared_ptr<UnifiedRemoveItem>> RemoverDisplayInfo::prepareRemov
     // Nothing the user did not choose: every path passes the ownership check,
     // and a refused one stays with the reason on its row. A folder holding a
     // kept item says which one first.
-    const RemovalRunScope scope = buildRemovalRunScope();
+    RemovalRunScope scope = buildRemovalRunScope();
+    // The application bundles the user ticked: a copy left unticked stays
+    // installed, and so do the files named after it.
+    scope.runBundles.emplace();
+    for (const auto& app : *scope.installed)
+        if (runPaths.count(app.bundlePath)) scope.runBundles->insert(app.bundlePath);
     std::map<std::string, std::optional<RemovalVerdict>> verdicts;
     for (const auto& candidate : candidates) {
         if (isHoldsKeptItemError(candidate.displayItem->removeError())) candidate.displayItem->setRemoveError(std::nullopt);

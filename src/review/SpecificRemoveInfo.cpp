@@ -48,10 +48,17 @@ void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
         if (!list) continue;
         list->iterateAllDependencyGroupsWithBlock([&](const std::shared_ptr<AppDependencyGroup>& group) {
             if (definition->selectForReset() && AppDependencyGroup::IsGroupNeedForExecution(group->getName())) return;
+            const auto& chosenBundle = definition->chosenBundle();
+            const auto listedBundle = definition->item()->getInteractiveURL();
             for (const auto& item : group->buildCopyOfItemsArray()) {
                 if (definition->withoutCommonFiles() && item->isShared()) continue;
-                if (!SharedFilesGate::maySelectNotingConfirmation(*item, run, definition->sharedFilesConfirmation()))
+                // Of the application's copies, the one the request names.
+                const bool copy = SharedFilesGate::isAnotherCopy(*item) || (listedBundle && item->getPath() == *listedBundle);
+                if (chosenBundle && copy) {
+                    if (item->getPath() != *chosenBundle) continue;
+                } else if (!SharedFilesGate::maySelectNotingConfirmation(*item, run, definition->sharedFilesConfirmation())) {
                     continue;
+                }
                 std::set<std::shared_ptr<AppsContainer>> holders;
                 item->addAppItemsToSet(holders);
                 for (const auto& holder : holders) {

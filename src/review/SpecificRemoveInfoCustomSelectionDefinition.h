@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "leftovers/SharedFilesGate.h"
 
@@ -28,10 +30,16 @@ public:
     // sets it.
     SharedFilesConfirmation sharedFilesConfirmation() const { return m_confirmation; }
     void setSharedFilesConfirmation(SharedFilesConfirmation value) { m_confirmation = value; }
+    // The bundle the request names (a dropped or opened application): of
+    // several copies of the entry's application, that one alone is taken.
+    // Without it, the copy the entry is named after.
+    const std::optional<std::string>& chosenBundle() const { return m_chosenBundle; }
+    void setChosenBundle(std::optional<std::string> path) { m_chosenBundle = std::move(path); }
 
 private:
     std::shared_ptr<AppsContainer> m_item;
     bool m_withoutCommonFiles = false;
     bool m_selectForReset = false;
     SharedFilesConfirmation m_confirmation = SharedFilesConfirmation::NotGiven;
+    std::optional<std::string> m_chosenBundle;
 };

@@ -37,10 +37,15 @@ void DragAndDropRemoveDialogInfo::addRequestWithURLType(const std::string& url, 
 std::vector<std::shared_ptr<SpecificRemoveInfoCustomSelectionDefinition>>
 DragAndDropRemoveDialogInfo::customSelectionDefinitions(bool onlyNewApps) const {
     const auto& pairs = onlyNewApps ? m_newApps : m_apps;
+    // The new ones are the last of all, each with its request.
+    const size_t first = m_requestsWithAppItem.size() - pairs.size();
     std::vector<std::shared_ptr<SpecificRemoveInfoCustomSelectionDefinition>> definitions;
-    for (const auto& [entry, type] : pairs) {
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [entry, type] = pairs[i];
         auto definition = SpecificRemoveInfoCustomSelectionDefinition::initWithItem(entry);
         if (type == AppRemoveRequestType::reset) definition->setSelectForReset(true);
+        // The dropped bundle, of several copies of one application.
+        else definition->setChosenBundle(m_requestsWithAppItem[first + i].url);
         definitions.push_back(std::move(definition));
     }
     return definitions;

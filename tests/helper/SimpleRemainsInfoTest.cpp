@@ -96,11 +96,14 @@ TEST(PredicateQuoting, ValuesCannotWidenTheQuery) {
 TEST_F(SimpleRemainsInfoTest, OtherCopyTest) {
     makeApp("/Applications/Tools/Installed.app", "com.example.installed", "I");
     makeApp(m_root.home() + "/Downloads/Elsewhere.app", "com.example.elsewhere", "E");
+    // A copy an installed application carries inside it is installed too.
+    makeApp("/Applications/Tools/Installed.app/Contents/MacOS/Carried.app", "com.example.carried", "C");
     struct Case {
         std::string id;
         bool allowed;
     };
     for (const auto& c : std::vector<Case>{{"com.example.installed", false},
+                                           {"com.example.carried", false},
                                            {"com.example.elsewhere", true},
                                            {"' || kMDItemPath LIKE '*", true}}) {
         SCOPED_TRACE(c.id);

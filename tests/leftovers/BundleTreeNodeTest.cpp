@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "BundleTreeTestSupport.h"
@@ -224,14 +225,54 @@ TEST_F(BundleTreeNodeTest, ContainedApplicationsMoveTheirFilesToTheirApplication
     EXPECT_EQ(shared->reportMarks().back(), "made system because contains in 2+ apps");
 }
 
+TEST_F(BundleTreeNodeTest, AContainedDomainNeverTakesAnApplicationInstalledByItself) {
+    makeTree();
+    auto searcher = [&](const DomainIdentifierPtr& identifier) {
+        return BundleTreeNode::GetTreeWithDomainIdentifierUsingRootTreeCreateIfNotExist(identifier, tree, false);
+    };
+    placeApp("/Applications/Studio.app", "com.acme.studio");
+    // Studio carries a helper named by the vendor's prefix, and a copy of an
+    // application that is also installed by itself.
+    node("com.acme")->addParentDomainIdentifierWithReportMark(DomainBundleIdentifier::initWithBundleId("com.acme.studio"),
+                                                             "contained");
+    auto paint = placeApp("/Applications/Paint.app", "com.acme.paint");
+    auto viewer = placeApp("/Applications/Viewer.app", "org.viewer.app");
+    node("org.viewer.app")->addParentDomainIdentifierWithReportMark(
+        DomainBundleIdentifier::initWithBundleId("com.acme.studio"), "contained");
+    std::map<std::string, std::shared_ptr<DepFileItem>> caches;
+    for (const std::string identifier : {"com.acme", "com.acme.paint", "com.acme.tools", "org.viewer.app"}) {
+        const std::string path = root.home() + "/Library/Caches/" + identifier;
+        root.write(path + "/cache.db");
+        caches[identifier] = fileItem(path, 8);
+        caches[identifier]->addToBundleTreeNodeWithSeparatorType(node(identifier), SEPARATOR_FULL_DOMAIN);
+    }
+
+    tree->addDepFileItemsToMainBundleTreeWithSearcherDeep(searcher, true);
+
+    auto studio = node("com.acme.studio");
+    // The helper's domain and the vendor's domains without an application go to Studio.
+    EXPECT_EQ(caches["com.acme"]->getCurrentBundleTree(), studio);
+    EXPECT_EQ(caches["com.acme.tools"]->getCurrentBundleTree(), studio);
+    // Paint and Viewer, installed by themselves, keep their bundles and files.
+    EXPECT_EQ(paint->getCurrentBundleTree(), node("com.acme.paint"));
+    EXPECT_EQ(caches["com.acme.paint"]->getCurrentBundleTree(), node("com.acme.paint"));
+    EXPECT_EQ(viewer->getCurrentBundleTree(), node("org.viewer.app"));
+    EXPECT_EQ(caches["org.viewer.app"]->getCurrentBundleTree(), node("org.viewer.app"));
+    EXPECT_FALSE(node("org.viewer.app")->destinationTree());
+}
+
 // The entry of an application takes its bundle on the main queue, through a
 // delivery the working queue queued earlier. When the bundle then moves into
 // its containing application's node, it must leave that entry even though the
 // delivery had not run yet when the move began.
-TEST_F(BundleTreeNodeTest, AMovedApplicationLeavesAnEntryThatTakesItOnlyAfterTheMoveBegan) {
+TEST_F(BundleTreeNodeTest, AMovedBundleLeavesAnEntryThatTakesItOnlyAfterTheMoveBegan) {
     makeTree();
     placeApp("/Applications/Suite.app", "com.example.suite");
-    auto standalone = placeApp("/Applications/Helper.app", "net.helper.agent");
+    // A plug-in of the contained domain: an application installed by itself
+    // would keep its domain.
+    writeBundle("/Library/Plugins/Helper.bundle", {{"CFBundleIdentifier", std::string("net.helper.agent")}});
+    auto standalone = bundleItem("/Library/Plugins/Helper.bundle", APP_DEP_GROUP_PLUGINS);
+    standalone->addToBundleTreeNodeWithSeparatorType(node("net.helper.agent"), SEPARATOR_EXPLICIT_DOMAIN);
     auto helperNode = node("net.helper.agent");
     helperNode->addParentDomainIdentifierWithReportMark(DomainBundleIdentifier::initWithBundleId("com.example.suite"),
                                                         "contained");

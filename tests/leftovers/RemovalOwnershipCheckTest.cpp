@@ -174,4 +174,72 @@ TEST_F(RemovalOwnershipCheckTest, TheReasonNamesTheApplication) {
     EXPECT_NE(RemovalOwnershipCheck::reasonText(*verdict).find("Sync"), std::string::npos);
 }
 
+TEST_F(RemovalOwnershipCheckTest, ACopyTheRunDoesNotTakeStaysInstalledWithTheFilesNamedAfterIt) {
+    // Studio in two copies; the beta carries a login item, Alpha an extension
+    // (nested bundles are installed with their application, under its entry).
+    const std::string stable = "/Applications/Studio.app", beta = "/Applications/Studio-beta.app";
+    auto nested = [](const std::string& identifier, const std::string& outerIdentifier, const std::string& bundle) {
+        auto app = installedApp(identifier, "Part", bundle);
+        app.uniqueIdentifier = "bi:" + outerIdentifier;
+        return app;
+    };
+    installed.push_back(installedApp("com.example.studio", "Studio", stable));
+    installed.push_back(installedApp("com.example.studio", "Studio", beta));
+    installed.push_back(nested("com.example.studio.helper", "com.example.studio",
+                               beta + "/Contents/Library/LoginItems/Studio Helper.app"));
+    installed.push_back(nested("com.other.share", "com.example.alpha", "/Applications/Alpha.app/Contents/PlugIns/Share.appex"));
+
+    using Bundles = std::optional<std::set<std::string>>;
+    struct Row {
+        const char* what;
+        std::string path;
+        std::set<std::string> run;
+        Bundles runBundles;
+        Refusal expected;
+    };
+    const std::set<std::string> studioRun{"bi:com.example.studio"};
+    const std::string prefs = home("/Library/Preferences/com.example.studio.plist");
+    const std::string support = home("/Library/Application Support/Studio");
+    const std::string helperCache = home("/Library/Caches/com.example.studio.helper");
+    const std::string shareContainer = home("/Library/Containers/com.other.share");
+    const std::vector<Row> rows = {
+        {"the ticked copy", beta, studioRun, Bundles{{beta}}, kGoes},
+        {"the copy left unticked", stable, studioRun, Bundles{{beta}}, RemovalRefusal::ListedByInstalledApplication},
+        {"the preferences while the other copy stays", prefs, studioRun, Bundles{{beta}},
+         RemovalRefusal::MatchedByInstalledApplication},
+        {"the data folder while the other copy stays", support, studioRun, Bundles{{stable}},
+         RemovalRefusal::MatchedByInstalledApplication},
+        {"the preferences with both copies ticked", prefs, studioRun, Bundles{{stable, beta}}, kGoes},
+        {"the preferences when no copy is ticked (service files alone)", prefs, studioRun, Bundles{std::set<std::string>{}},
+         kGoes},
+        {"the preferences when the bundles are not known", prefs, studioRun, std::nullopt, kGoes},
+        {"the login item's cache with the copy that carries it", helperCache, studioRun, Bundles{{beta}}, kGoes},
+        {"the login item's cache while the copy that carries it stays", helperCache, studioRun, Bundles{{stable}},
+         RemovalRefusal::MatchedByInstalledApplication},
+        {"an extension's container while its application stays", shareContainer, studioRun, Bundles{{beta}},
+         RemovalRefusal::MatchedByInstalledApplication},
+        {"an extension's container with its application", shareContainer, {"bi:com.example.alpha"},
+         Bundles{{"/Applications/Alpha.app"}}, kGoes},
+        {"an extension's container for remains of its identifier", shareContainer, {"bi:com.other.share"},
+         Bundles{std::set<std::string>{}}, RemovalRefusal::MatchedByInstalledApplication},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RemovalRunScope scope;
+        scope.runIdentifiers = row.run;
+        scope.installed = installed;
+        scope.runBundles = row.runBundles;
+        const auto verdict = RemovalOwnershipCheck::check({row.path}, scope);
+        EXPECT_EQ(verdict ? Refusal(verdict->reason) : kGoes, row.expected);
+    }
+    // The copy that stays is named by its place: both copies are "Studio".
+    RemovalRunScope scope;
+    scope.runIdentifiers = studioRun;
+    scope.installed = installed;
+    scope.runBundles = std::set<std::string>{beta};
+    const auto verdict = RemovalOwnershipCheck::check({prefs}, scope);
+    ASSERT_TRUE(verdict);
+    EXPECT_NE(RemovalOwnershipCheck::reasonText(*verdict).find(stable), std::string::npos);
+}
+
 }  // namespace

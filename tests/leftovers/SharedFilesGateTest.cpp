@@ -151,3 +151,70 @@ TEST_F(SharedFilesFixture, TheAddApplicationUninstallTaskSelectsAsOneUnconfirmed
 }
 
 }  // namespace
+
+TEST_F(SharedFilesFixture, AnotherCopyOfAnEntrysApplicationIsTickedOnlyByItsOwnTick) {
+    // A copy in the Trash is no installed application: it goes with the entry.
+    const std::string trashed = root.home() + "/.Trash/Studio.app";
+    writeBundle(trashed, {{"CFBundleIdentifier", std::string("com.example.Studio")}});
+    auto ticked = [](const std::string& path) {
+        return AppDependencyItemGenerator::GetInstance().getCachedItemByPath(path)->isSelectedForRemove();
+    };
+    const std::pair<const char*, std::function<void(const AppsContainerPtr&)>> rows[] = {
+        {"setSelection", [](const AppsContainerPtr& e) { e->dependenciesContainer()->setSelection(true); }},
+        {"performCompleteRemoveSelection",
+         [](const AppsContainerPtr& e) { e->dependenciesContainer()->performCompleteRemoveSelection(); }},
+        {"keep common service files",
+         [](const AppsContainerPtr& e) { e->dependenciesContainer()->selectWithKeepCommonServiceFiles(); }},
+        {"select the entry with the user's Yes to shared files",
+         [](const AppsContainerPtr& e) { SharedFilesGate::selectEntries({e}, kGiven); }},
+        {"the executables group's setSelection",
+         [](const AppsContainerPtr& e) {
+             e->getDependencies()->getGroupWithType(APP_DEP_GROUP_EXECUTABLES)->setSelection(true);
+         }},
+    };
+    for (const auto& [name, run] : rows) {
+        SCOPED_TRACE(name);
+        resetModel();
+        buildApplications();
+        auto studio = studioInTwoCopies();
+        studio->dependenciesContainer()->addFileItem(bundleItem(trashed));
+        platform::drainMainQueue();
+        const auto main = studio->getInteractiveURL();
+        ASSERT_TRUE(main);
+        const std::string other = *main == kStudioCopies[0] ? kStudioCopies[1] : kStudioCopies[0];
+        run(studio);
+        EXPECT_TRUE(ticked(*main));
+        EXPECT_FALSE(ticked(other)) << other << " is another installed copy";
+        EXPECT_TRUE(ticked(trashed));
+        if (std::string(name).find("group") == std::string::npos) {
+            EXPECT_TRUE(ticked(std::string(kPrefs) + "com.example.studio.plist"));
+        }
+        // The user's own tick takes it.
+        AppDependencyItemGenerator::GetInstance().getCachedItemByPath(other)->setSelection(true);
+        EXPECT_TRUE(ticked(other));
+    }
+}
+
+TEST_F(SharedFilesFixture, AnUninstallTaskTakesTheCopyItNames) {
+    auto& manager = AppsListManager::GetInstance();
+    auto ticked = [](const std::string& path) {
+        return AppDependencyItemGenerator::GetInstance().getCachedItemByPath(path)->isSelectedForRemove();
+    };
+    for (const auto& named : std::vector<std::vector<size_t>>{{0}, {1}, {0, 1}}) {
+        resetModel();
+        buildApplications();
+        auto studio = studioInTwoCopies();
+        AddAppsOperation operation;
+        for (size_t i : named) {
+            auto task = std::make_shared<AddAppTask>();
+            task->setPath(kStudioCopies[i]);
+            task->setIsNeedUninstall(true);
+            operation.addTask(task);
+        }
+        operation.performAfterRefindLogicWithManagerWithCompletion(manager, nullptr);
+        for (size_t i = 0; i < kStudioCopies.size(); ++i)
+            EXPECT_EQ(ticked(kStudioCopies[i]), std::find(named.begin(), named.end(), i) != named.end())
+                << kStudioCopies[i] << " with " << named.size() << " named";
+        EXPECT_TRUE(ticked(std::string(kPrefs) + "com.example.studio.plist"));
+    }
+}

@@ -82,6 +82,23 @@ protected:
         member = suite->childrenCopy()[0];
     }
 
+    // An entry of one application in two copies that carry one identifier,
+    // Studio.app and Studio-beta.app, with its preferences.
+    AppsContainerPtr studioInTwoCopies() {
+        auto entry = AppsListManager::GetInstance().getList()->addAppWithIdentifier(
+            DomainBundleIdentifier::initWithBundleId("com.example.studio"));
+        for (const auto& path : kStudioCopies) {
+            // The identifier is compared without regard to case.
+            const bool beta = path.find("beta") != std::string::npos;
+            writeBundle(path, {{"CFBundleIdentifier", std::string(beta ? "com.example.Studio" : "com.example.studio")}});
+            entry->dependenciesContainer()->addFileItem(bundleItem(path));
+        }
+        give(entry, item(std::string(kPrefs) + "com.example.studio.plist", APP_DEP_GROUP_PREFERENCES));
+        platform::drainMainQueue();
+        return entry;
+    }
+    static inline const std::vector<std::string> kStudioCopies{"/Applications/Studio.app", "/Applications/Studio-beta.app"};
+
     // Which of the shared files are ticked, by name.
     std::set<std::string> tickedSharedFiles() const {
         std::set<std::string> ticked;

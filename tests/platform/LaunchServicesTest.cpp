@@ -2,6 +2,7 @@
 
 #include "platform/FileManager.h"
 #include "platform/LaunchServices.h"
+#include "platform/MetadataQuery.h"
 #include "support/TempRoot.h"
 
 using namespace platform;
@@ -59,4 +60,44 @@ TEST_F(LaunchServicesTest, KnowsWhatIsGoneAtOnceAndWhatIsNewAfterInvalidation) {
               (std::vector<std::string>{"/Applications/New.app"}));
     EXPECT_EQ(applicationURLsForBundleIdentifier("org.sample.Renamed"),
               (std::vector<std::string>{"/Applications/Player.app"}));
+}
+
+TEST_F(LaunchServicesTest, KnowsTheBundlesEachApplicationCarriesByTheirPlaceInsideIt) {
+    const std::string outer = "/Applications/Docker.app";
+    app(outer, "com.docker.docker");
+    // One of each kind a real application carries, and one nested in a nested one.
+    const std::vector<std::pair<std::string, std::string>> nested = {
+        {outer + "/Contents/Frameworks/Kit.framework/Versions/A/Helpers/Kit Helper.app", "org.kit.helper"},
+        {outer + "/Contents/Library/LoginItems/Launcher.app", "com.docker.launcher"},
+        {outer + "/Contents/MacOS/Docker Desktop.app", "com.electron.dockerdesktop"},
+        {outer + "/Contents/MacOS/Docker Desktop.app/Contents/PlugIns/Share.appex", "com.electron.share"},
+        {outer + "/Contents/PlugIns/Finder Sync.appex", "com.docker.findersync"},
+        {outer + "/Contents/XPCServices/Agent.xpc", "com.docker.agent"},
+    };
+    for (const auto& [path, identifier] : nested) app(path, identifier);
+    root.write(outer + "/Contents/Resources/Docs.bundle/Contents/Info.plist", "");  // no kind that is registered
+    // Deeper than a bundle's registered places reach (an SDK's contents).
+    app(outer + "/Contents/Developer/Platforms/A.platform/Developer/SDKs/A.sdk/Tool.app", "com.docker.sdktool");
+    root.symlink(outer + "/Contents/Frameworks/Kit.framework/Helpers", "Versions/A/Helpers");  // not followed
+    app("/Applications/Plain.app", "com.example.plain");
+
+    for (const auto& [path, identifier] : nested)
+        EXPECT_EQ(applicationURLsForBundleIdentifier(identifier), std::vector<std::string>{path}) << identifier;
+    EXPECT_TRUE(applicationURLsForBundleIdentifier("com.docker.sdktool").empty());
+    std::vector<std::string> expected;
+    for (const auto& [path, identifier] : nested) expected.push_back(path);
+    EXPECT_EQ(bundlesNestedInApplication(outer), expected);
+    EXPECT_TRUE(bundlesNestedInApplication("/Applications/Plain.app").empty());
+    EXPECT_TRUE(bundlesNestedInApplication("/Applications/Unknown.app").empty());
+
+    // The name search of the index never reports them as applications.
+    std::vector<std::string> indexed;
+    indexApplicationBundles({}, [&](MetadataItem item) { indexed.push_back(item.path); }, nullptr, false);
+    EXPECT_EQ(indexed, (std::vector<std::string>{outer, "/Applications/Plain.app"}));
+
+    // One gone since is left out.
+    ASSERT_TRUE(removeItem(outer + "/Contents/XPCServices/Agent.xpc").ok());
+    EXPECT_TRUE(applicationURLsForBundleIdentifier("com.docker.agent").empty());
+    expected.pop_back();
+    EXPECT_EQ(bundlesNestedInApplication(outer), expected);
 }

@@ -356,6 +356,10 @@ TEST_F(MetadataQueryTest, TheWalkSideBySideFindsWhatOneWalkFindsInTheSameOrder) 
     app("/Library/Linked/Lambda.app", "com.test.lambda", 10);
     setFolderLinkCountForTesting("/Library/Linked", 2);
     root.write(root.home() + "/Library/Preferences/File.app", "a file");
+    // A container named after an identifier that ends in ".app" is a folder:
+    // not indexed, and walked like any other.
+    const std::string container = root.home() + "/Library/Containers/com.test.mu.app";
+    app(container + "/Data/Applications/Mu.app", "com.test.mu", 10);
     auto walk = [](auto index) {
         std::vector<std::pair<std::string, std::string>> found;
         index([&](MetadataItem item) {
@@ -376,6 +380,8 @@ TEST_F(MetadataQueryTest, TheWalkSideBySideFindsWhatOneWalkFindsInTheSameOrder) 
     for (const std::string expected : {"/Library/Zeta.app", "/Library/Application Support/Vendor/Deep/Eta.app",
                                        "/Library/Application Support/Aardvark/Theta.app"})
         EXPECT_TRUE(paths.count(root.home() + expected)) << expected;
+    EXPECT_TRUE(paths.count(container + "/Data/Applications/Mu.app"));
+    EXPECT_FALSE(paths.count(container));
     EXPECT_FALSE(paths.count(root.home() + "/Library/Caches/Linked/Iota.app"));
     EXPECT_FALSE(paths.count(root.home() + "/Library/Thing.plugin/Kappa.app"));
     EXPECT_FALSE(paths.count("/Library/Linked/Lambda.app"));

@@ -124,18 +124,37 @@ TEST(Files, FactsAsAMacReportsThem) {
 
 TEST(Files, PackagesAndApplications) {
     TempRoot root;
-    for (const char* p : {"/A/Editor.app", "/A/Pane.prefPane", "/A/Kit.framework", "/A/Driver.kext", "/A/plain"})
+    // Folders the system names after an identifier, which may end in a
+    // package's extension, and bundles that only look like such places.
+    const std::string home = "/Users/a/Library";
+    const std::vector<std::string> containers{home + "/Containers/com.zqv1.app", home + "/Group Containers/QW12ER34TY.com.zqv1.app",
+                                              home + "/Application Scripts/com.zqv1.app", home + "/containers/org.kit.plugin"};
+    for (const std::string p : {"/A/Editor.app", "/A/Pane.prefPane", "/A/Kit.framework", "/A/Driver.kext", "/A/plain"})
+        root.mkdir(p);
+    for (const auto& p : containers) root.mkdir(p);
+    for (const char* p : {"/A/Containers/Editor.app", "/Users/a/Library/Containers/com.x/Data/Applications/Tool.app"})
         root.mkdir(p);
     root.write("/A/file.app");
     struct Case {
-        const char* path;
+        std::string path;
         bool package, app;
-    } cases[] = {{"/A/Editor.app", true, true},    {"/A/Pane.prefPane", true, false}, {"/A/Kit.framework", false, false},
-                 {"/A/Driver.kext", true, false}, {"/A/plain", false, false},        {"/A/file.app", false, false}};
+    } cases[] = {{"/A/Editor.app", true, true},
+                 {"/A/Pane.prefPane", true, false},
+                 {"/A/Kit.framework", false, false},
+                 {"/A/Driver.kext", true, false},
+                 {"/A/plain", false, false},
+                 {"/A/file.app", false, false},
+                 {containers[0], false, false},
+                 {containers[1], false, false},
+                 {containers[2], false, false},
+                 {containers[3], false, false},
+                 {"/A/Containers/Editor.app", true, true},
+                 {"/Users/a/Library/Containers/com.x/Data/Applications/Tool.app", true, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(isPackage(c.path), c.package) << c.path;
         EXPECT_EQ(isApplication(c.path), c.app) << c.path;
     }
+    for (const auto& p : containers) EXPECT_TRUE(isContainerFolder(p)) << p;
 }
 
 TEST(Files, EnumerationIsOrderedAndSkips) {

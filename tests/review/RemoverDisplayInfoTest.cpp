@@ -225,6 +225,53 @@ TEST_F(RunModelFixture, AFolderHoldingASkippedPathOrAnInstalledBundleIsLeftOut) 
     EXPECT_EQ(model->getTotalRemovedCountOfItems(), 0);
 }
 
+TEST_F(RunModelFixture, AClickOnAnEntryWithTwoCopiesRemovesTheListedCopyAndKeepsWhatTheOtherUses) {
+    auto studio = studioInTwoCopies();
+    const auto& copies = kStudioCopies;
+    const auto prefs =
+        AppDependencyItemGenerator::GetInstance().getCachedItemByPath(std::string(kPrefs) + "com.example.studio.plist");
+    sizeEverything();
+    const auto listed = studio->getInteractiveURL();
+    ASSERT_TRUE(listed);
+    const std::string other = *listed == copies[0] ? copies[1] : copies[0];
+    auto ticked = [&] {
+        std::vector<std::shared_ptr<AppDependencyItem>> files;
+        studio->getDependencies()->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& file) {
+            if (file->isSelectedForRemove()) files.push_back(file);
+        });
+        return files;
+    };
+    auto handedOver = [](const FakeRemoveRun& run) {
+        std::set<std::string> paths;
+        for (const auto& item : run.items())
+            if (auto file = std::dynamic_pointer_cast<AppDependencyItem>(item)) paths.insert(file->getPath());
+        return paths;
+    };
+
+    // The click: the other copy stays unticked, and the preferences it uses
+    // are refused with its place as the reason.
+    studio->dependenciesContainer()->setSelection(true);
+    auto model = readyModel({appItem(studio, ticked())});
+    auto run = start(model);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(handedOver(*run), std::set<std::string>{*listed});
+    bool prefsRefused = false;
+    for (const auto& row : model->items())
+        row->enumerateRemovePairs([&](const RemoveDisplayItemPtr& shown, const std::shared_ptr<UnifiedRemoveItem>& engine) {
+            auto file = std::dynamic_pointer_cast<AppDependencyItem>(engine);
+            if (file != prefs) return;
+            prefsRefused = shown->removeError() && shown->removeError()->message.find(other) != std::string::npos;
+        });
+    EXPECT_TRUE(prefsRefused);
+
+    // The user ticks the other copy as well: both copies and the preferences go.
+    AppDependencyItemGenerator::GetInstance().getCachedItemByPath(other)->setSelection(true);
+    auto both = readyModel({appItem(studio, ticked())});
+    auto second = start(both);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(handedOver(*second), (std::set<std::string>{copies[0], copies[1], prefs->getPath()}));
+}
+
 TEST_F(RunModelFixture, AnEmptyModelIsNeverReadyAndNeverComplete) {
     auto model = readyModel({appItem(alpha, {})});
     EXPECT_TRUE(model->items().empty());

@@ -61,6 +61,33 @@ TEST_F(RemoveRequestFixture, ASharedFileIsTakenOnlyWithConfirmationAndThenUnderE
     EXPECT_EQ(std::count(bothChoice["bi:com.example.beta"].begin(), bothChoice["bi:com.example.beta"].end(), prefs), 1);
 }
 
+TEST_F(RemoveRequestFixture, OfTwoCopiesTheRequestTakesTheOneItNames) {
+    auto studio = studioInTwoCopies();
+    const std::string prefs = std::string(kPrefs) + "com.example.studio.plist";
+    const std::string listed = *studio->getInteractiveURL();
+    const std::string other = listed == kStudioCopies[0] ? kStudioCopies[1] : kStudioCopies[0];
+    const std::pair<std::optional<std::string>, std::vector<std::string>> rows[] = {
+        {std::nullopt, {listed, prefs}},  // the list's Uninstall: the copy the entry is named after
+        {listed, {listed, prefs}},
+        {other, {other, prefs}},          // the other copy dropped
+    };
+    for (const auto& [named, expected] : rows) {
+        SCOPED_TRACE(named.value_or("no bundle named"));
+        auto d = definition(studio);
+        d->setChosenBundle(named);
+        SpecificRemoveInfo request;
+        request.addCustomSelectionsThatRepresentDefinitions({d});
+        EXPECT_EQ(chosen(request)["bi:com.example.studio"], sorted(expected));
+    }
+    // Both copies dropped: both go.
+    auto first = definition(studio), second = definition(studio);
+    first->setChosenBundle(kStudioCopies[0]);
+    second->setChosenBundle(kStudioCopies[1]);
+    SpecificRemoveInfo both;
+    both.addCustomSelectionsThatRepresentDefinitions({first, second});
+    EXPECT_EQ(chosen(both)["bi:com.example.studio"], sorted({kStudioCopies[0], kStudioCopies[1], prefs}));
+}
+
 TEST_F(RemoveRequestFixture, WithoutCommonFilesAndSelectForResetNarrowTheChoice) {
     auto withoutCommon = definition(alpha, true);
     withoutCommon->setWithoutCommonFiles(true);

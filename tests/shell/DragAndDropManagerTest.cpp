@@ -162,8 +162,17 @@ TEST_F(DialogInfoTest, TheDescriptionFollowsRequestOrderWithResetMarksAndIsADrop
     EXPECT_EQ(definitions[1]->item(), lists.entries[kViewer]);
     EXPECT_TRUE(definitions[1]->selectForReset());
     EXPECT_FALSE(definitions[1]->withoutCommonFiles());
+    // An uninstall takes the dropped bundle, of several copies of one application.
+    EXPECT_EQ(definitions[0]->chosenBundle(), kEditor);
+    EXPECT_FALSE(definitions[1]->chosenBundle());
     info.clearNewApps();
     EXPECT_TRUE(info.customSelectionDefinitions(true).empty());
+    info.addRequestWithURLType(kNew, Type::uninstall);  // no entry
+    lists.addEntry("/Applications/Editor-beta.app", "com.example.editor");
+    info.addRequestWithURLType("/Applications/Editor-beta.app", Type::uninstall);
+    const auto later = info.customSelectionDefinitions(true);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0]->chosenBundle(), "/Applications/Editor-beta.app");
 
     auto description = info.buildSpecificRemoveInfoWithOnlyNewApps(false);
     EXPECT_TRUE(description->dragAndDrop());

@@ -66,6 +66,13 @@ protected:
     bool exists(const std::string& logical) const {
         return fs::exists(fs::symlink_status(root + logical));
     }
+    void writeBundle(const std::string& bundle, const std::string& identifier, const std::string& name) const {
+        write(bundle + "/Contents/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>CFBundleIdentifier</key><string>" + identifier + "</string><key>CFBundleExecutable</key>"
+              "<string>" + name + "</string><key>CFBundleName</key><string>" + name + "</string></dict></plist>\n");
+        write(bundle + "/Contents/MacOS/" + name, "#!/bin/sh\n");
+    }
     // Every entry below the folder, relative names.
     std::vector<std::string> entriesOf(const std::string& logical) const {
         std::vector<std::string> names;
@@ -154,6 +161,13 @@ protected:
             else result.summary = json;
         }
         return result;
+    }
+    // The paths of the run's lines with that result.
+    static std::set<std::string> withResult(const Run& run, const std::string& result) {
+        std::set<std::string> paths;
+        for (const auto& item : run.items)
+            if (item["result"] == result) paths.insert(item["path"].get<std::string>());
+        return paths;
     }
     std::string shimLog() const {
         std::ifstream in(folder + "/shims.log");
@@ -375,6 +389,104 @@ TEST_F(BrisqoRemoveToolTest, AnIdentifierThatIsAnotherApplicationsPrefixLeavesTh
                              "/Library/Caches/com.cloudco.Sync"})
         EXPECT_TRUE(exists(std::string(kHome) + path)) << path;
     EXPECT_TRUE(exists("/Applications/Sync.app"));
+}
+
+TEST_F(BrisqoRemoveToolTest, OfTwoCopiesAPathRemovesThatCopyAloneAndTheIdentifierEveryCopyWithTheirFiles) {
+    // Three copies of one application: two side by side, one in ~/Applications.
+    const std::string home = kHome;
+    const std::vector<std::string> copies{"/Applications/Canvas.app", "/Applications/Canvas-beta.app",
+                                          home + "/Applications/Canvas.app"};
+    for (const auto& copy : copies) writeBundle(copy, "com.example.canvas", "Canvas");
+    const std::set<std::string> files{home + "/Library/Preferences/com.example.canvas.plist",
+                                      home + "/Library/Caches/com.example.canvas",
+                                      home + "/Library/Application Support/Canvas"};
+    write(home + "/Library/Preferences/com.example.canvas.plist", "x");
+    write(home + "/Library/Caches/com.example.canvas/data", "x");
+    write(home + "/Library/Application Support/Canvas/data", "x");
+
+    // By path: that copy alone; the files the copies share stay, with the
+    // place of a copy that stays as the reason.
+    for (const auto& copy : {copies[1], copies[2]}) {
+        SCOPED_TRACE(copy);
+        Run removal = run({copy});
+        ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+        EXPECT_EQ(withResult(removal, "removed"), std::set<std::string>{copy});
+        EXPECT_EQ(withResult(removal, "kept"), files);
+        for (const auto& item : removal.items)
+            if (item["result"] == "kept") {
+                EXPECT_NE(item["reason"].get<std::string>().find("/Canvas.app"), std::string::npos);
+            }
+        EXPECT_FALSE(exists(copy));
+        for (const auto& file : files) EXPECT_TRUE(exists(file)) << file;
+    }
+    EXPECT_TRUE(exists(copies[0]));
+    // By identifier: every copy left, and the files with the last one.
+    writeBundle(copies[1], "com.example.canvas", "Canvas");
+    Run removal = run({"bi:com.example.canvas"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    std::set<std::string> expected = files;
+    expected.insert(copies[0]);
+    expected.insert(copies[1]);
+    EXPECT_EQ(withResult(removal, "removed"), expected);
+    for (const auto& path : expected) EXPECT_FALSE(exists(path)) << path;
+}
+
+TEST_F(BrisqoRemoveToolTest, ACopyOnTheSkipListKeepsTheFilesItUses) {
+    const std::string home = kHome;
+    const std::string kept = "/Applications/Canvas.app", removed = "/Applications/Canvas-beta.app";
+    for (const auto& copy : {kept, removed}) writeBundle(copy, "com.example.canvas", "Canvas");
+    const std::set<std::string> files{home + "/Library/Preferences/com.example.canvas.plist",
+                                      home + "/Library/Containers/com.example.canvas",
+                                      home + "/Library/Caches/com.example.canvas"};
+    for (const auto& file : files) write(file.ends_with(".plist") ? file : file + "/data", "x");
+    write(home + "/Library/Preferences/com.quorvel.Brisqo-Pro.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>KEY_skip_applications_JSON</key><string>[{\"path\":\"" + kept +
+              "\",\"isDirectory\":false}]</string></dict></plist>\n");
+    Run removal = run({removed});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    EXPECT_EQ(withResult(removal, "removed"), std::set<std::string>{removed});
+    EXPECT_FALSE(exists(removed));
+    EXPECT_TRUE(exists(kept));
+    for (const auto& file : files) EXPECT_TRUE(exists(file)) << file;
+}
+
+TEST_F(BrisqoRemoveToolTest, WhatAnApplicationCarriesGoesWithItAndNeverAsRemains) {
+    const std::string home = kHome;
+    const std::string docker = "/Applications/Docker.app";
+    writeBundle(docker, "com.docker.docker", "Docker");
+    writeBundle(docker + "/Contents/MacOS/Docker Desktop.app", "com.electron.dockerdesktop", "Docker Desktop");
+    writeBundle(docker + "/Contents/PlugIns/Share.appex", "io.sharekit.extension", "Share");
+    writeBundle(docker + "/Contents/XPCServices/Agent.xpc", "org.agentkit.service", "Agent");
+    writeBundle(docker + "/Contents/Library/LoginItems/Launcher.app", "net.launchkit.login", "Launcher");
+    writeBundle(docker + "/Contents/Frameworks/Kit.framework/Versions/A/Helpers/Kit Helper.app", "org.cef.kithelper",
+                "Kit Helper");
+    const std::vector<std::string> carriedFiles{home + "/Library/Application Support/Docker Desktop",
+                                                home + "/Library/Logs/Docker Desktop",
+                                                home + "/Library/Preferences/com.electron.dockerdesktop.plist",
+                                                home + "/Library/Containers/io.sharekit.extension",
+                                                home + "/Library/Containers/org.agentkit.service",
+                                                home + "/Library/Preferences/net.launchkit.login.plist",
+                                                home + "/Library/Preferences/org.cef.kithelper.plist"};
+    for (const auto& file : carriedFiles) write(file.ends_with(".plist") ? file : file + "/data", "x");
+
+    // No remains entry holds them while Docker is installed.
+    for (const char* name : {"bi:com.electron.dockerdesktop", "bi:io.sharekit.extension", "bi:org.agentkit.service",
+                             "bi:net.launchkit.login", "bi:org.cef.kithelper"}) {
+        Run removal = run({name});
+        EXPECT_EQ(removal.exitCode, 2) << name << removal.report;
+        EXPECT_TRUE(removal.items.empty()) << name;
+    }
+    for (const auto& file : carriedFiles) EXPECT_TRUE(exists(file)) << file;
+
+    Run removal = run({docker});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    const auto removed = withResult(removal, "removed");
+    EXPECT_TRUE(removed.count(docker));
+    for (const auto& file : carriedFiles) {
+        EXPECT_TRUE(removed.count(file)) << file << removal.summary.dump();
+        EXPECT_FALSE(exists(file)) << file;
+    }
 }
 
 TEST_F(BrisqoRemoveToolTest, ASuiteMemberIsRemovedWithItsOwnFilesAndTheSuitesSharedFilesStay) {

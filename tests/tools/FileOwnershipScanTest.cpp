@@ -271,6 +271,20 @@ TEST(FileOwnershipScanTest, EachFileOfTheExamplesGoesToTheApplicationItBelongsTo
           {"~/Library/Preferences/com.runningwithcrayons.Alfred-2.plist", {"bi:com.runningwithcrayons.alfred-2"}},
           {"~/Library/Containers/com.zqv1.other.thing", {"bi:com.zqv1.app"}},
           {"~/Library/Containers/com.1password.safari", {"bi:com.1password.1password"}}}},
+        {"a folder the system names after an identifier ending in .app is no bundle",
+         {{{"/Applications/Zeta.app", "com.zqv1.app", "Zeta", ""}},
+          {"~/Library/Containers/com.zqv1.app/Data/Library/Preferences/com.zqv1.app.plist",
+           "~/Library/Group Containers/QW12ER34TY.com.zqv1.app/", "~/Library/Application Scripts/com.zqv1.app/",
+           "~/Library/Containers/io.gone.app/Data/x", "~/Library/Group Containers/QW12ER34TY.io.gone.app/",
+           "~/Library/Preferences/io.gone.app.plist"},
+          {},
+          {}},
+         {{"~/Library/Containers/com.zqv1.app", {"bi:com.zqv1.app"}},
+          {"~/Library/Group Containers/QW12ER34TY.com.zqv1.app", {"bi:com.zqv1.app"}},
+          {"~/Library/Application Scripts/com.zqv1.app", {"bi:com.zqv1.app"}},
+          {"~/Library/Containers/io.gone.app", {"bi:io.gone.app"}},
+          {"~/Library/Group Containers/QW12ER34TY.io.gone.app", {"bi:io.gone.app"}},
+          {"~/Library/Preferences/io.gone.app.plist", {"bi:io.gone.app"}}}},
         {"a skip-listed sibling keeps its files and its vendor's folder",
          {{golang, goPlus},
           {"/Library/Application Support/Acme/license.dat", "~/Library/Preferences/com.acme.goplus.plist",
@@ -334,6 +348,130 @@ TEST(FileOwnershipScanTest, EachFileOfTheExamplesGoesToTheApplicationItBelongsTo
     }
 }
 
+std::string lower(std::string text) {
+    for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST(FileOwnershipScanTest, TheFilesOfABundleAnApplicationCarriesGoToThatApplication) {
+    // One of each kind an application carries, with identifiers of other
+    // vendors, so that only the bundle's place tells whose files they are.
+    const MacApp onePassword{"/Applications/1Password.app", "com.1password.1password", "1Password", ""};
+    const MacApp docker{"/Applications/Docker.app", "com.docker.docker", "Docker", ""};
+    const MacApp sync{"/Applications/Sync.app", "com.sync.app", "Sync", ""};
+    const MacApp chat{"/Applications/Chat.app", "com.chat.mac", "Chat", ""};
+    const std::vector<MacApp> carried = {
+        {onePassword.path + "/Contents/PlugIns/1Password Safari.appex", "com.1password.safari", "1Password Safari", ""},
+        {docker.path + "/Contents/MacOS/Docker Desktop.app", "com.electron.dockerdesktop", "Docker Desktop", ""},
+        {sync.path + "/Contents/XPCServices/Agent.xpc", "io.agentkit.service", "Agent", ""},
+        {sync.path + "/Contents/Library/LoginItems/Launcher.app", "org.launchkit.synclauncher", "Launcher", ""},
+        {sync.path + "/Contents/PlugIns/Finder Tags.appex", "net.foldertag.findersync", "Finder Tags", ""},
+        {chat.path + "/Contents/Frameworks/Chat Framework.framework/Versions/A/Helpers/Chat Helper.app",
+         "org.cef.chathelper", "Chat Helper", ""},
+        {chat.path + "/Contents/Frameworks/Fetch.framework/Versions/B/XPCServices/Downloader.xpc",
+         "org.fetchkit.downloader", "Downloader", ""},
+        {chat.path + "/Contents/Frameworks/Chat Helper (Renderer).app", "io.rendererkit.helper", "Chat Helper (Renderer)", ""},
+        {docker.path + "/Contents/MacOS/Docker Desktop.app/Contents/PlugIns/Share.appex", "io.sharekit.extension",
+         "Share", ""},
+    };
+    MiniMac mac{{onePassword, docker, sync, chat}, {}, {}, {}};
+    mac.apps.insert(mac.apps.end(), carried.begin(), carried.end());
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"~/Library/Containers/com.1password.safari/", onePassword.identifier},
+        {"~/Library/Application Support/Docker Desktop/", docker.identifier},
+        {"~/Library/Logs/Docker Desktop/", docker.identifier},
+        {"~/Library/Preferences/com.electron.dockerdesktop.plist", docker.identifier},
+        {"~/Library/Preferences/io.agentkit.service.plist", sync.identifier},
+        {"~/Library/Caches/io.agentkit.service/", sync.identifier},
+        {"~/Library/Preferences/org.launchkit.synclauncher.plist", sync.identifier},
+        {"~/Library/Containers/net.foldertag.findersync/", sync.identifier},
+        {"~/Library/Preferences/org.cef.chathelper.plist", chat.identifier},
+        {"~/Library/Caches/org.cef.chathelper/", chat.identifier},
+        {"~/Library/Containers/org.fetchkit.downloader/", chat.identifier},
+        {"~/Library/Caches/org.fetchkit.downloader/", chat.identifier},
+        {"~/Library/Preferences/io.rendererkit.helper.plist", chat.identifier},
+        {"~/Library/Containers/io.sharekit.extension/", docker.identifier},
+    };
+    for (const auto& [file, owner] : files) mac.files.push_back(file);
+    mac.files.push_back("~/Library/Preferences/com.gone.app.plist");  // remains of an application that is gone
+
+    MiniMacScan scan;
+    std::string error;
+    ASSERT_TRUE(scan.scan(mac, &error)) << error;
+    for (const auto& [file, owner] : files)
+        EXPECT_EQ(scan.owners(file), std::vector<std::string>{"bi:" + lower(owner)}) << file;
+    // A carried bundle is never an application of its own, nor remains.
+    std::set<std::string> applications;
+    for (const auto& entry : scan.entries) {
+        if (entry.list == "applications") applications.insert(entry.path);
+        for (const auto& bundle : carried) EXPECT_NE(entry.id, "bi:" + lower(bundle.identifier)) << entry.list;
+    }
+    EXPECT_EQ(applications, (std::set<std::string>{onePassword.path, docker.path, sync.path, chat.path}));
+    bool goneListed = false;
+    for (const auto& entry : scan.entries)
+        goneListed = goneListed || (entry.list == "leftovers" && entry.files.count(logical("~/Library/Preferences/com.gone.app.plist")));
+    EXPECT_TRUE(goneListed);
+}
+
+TEST(FileOwnershipScanTest, ACarriedBundleNeverTakesAnotherInstalledApplication) {
+    const MacApp studio{"/Applications/Studio.app", "com.acme.studio", "Studio", ""};
+    const MacApp paint{"/Applications/Paint.app", "com.acme.paint", "Paint", ""};
+    const MacApp docker{"/Applications/Docker.app", "com.docker.docker", "Docker", ""};
+    const MacApp desktop{"/Applications/Docker Desktop.app", "com.electron.dockerdesktop", "Docker Desktop", ""};
+    const MacApp sync{"/Applications/Sync.app", "com.sync.app", "Sync", ""};
+    const MacApp chat{"/Applications/Chat.app", "com.chat.mac", "Chat", ""};
+    const std::vector<PlacementCase> cases = {
+        {"a login item named by its vendor's prefix leaves the vendor's other application alone",
+         {{studio, paint, {studio.path + "/Contents/Library/LoginItems/Acme Helper.app", "com.acme", "Acme Helper", ""}},
+          {"~/Library/Preferences/com.acme.plist", "~/Library/Preferences/com.acme.paint.plist",
+           "~/Library/Caches/com.acme.paint/"},
+          {},
+          {}},
+         {{"~/Library/Preferences/com.acme.plist", {"bi:com.acme.studio"}},
+          {"/Applications/Paint.app", {"bi:com.acme.paint"}},
+          {"~/Library/Preferences/com.acme.paint.plist", {"bi:com.acme.paint"}},
+          {"~/Library/Caches/com.acme.paint", {"bi:com.acme.paint"}}}},
+        {"an application installed by itself keeps its files when another carries a copy",
+         {{docker, desktop, {docker.path + "/Contents/MacOS/Docker Desktop.app", desktop.identifier, desktop.name, ""}},
+          {"~/Library/Preferences/com.electron.dockerdesktop.plist"},
+          {},
+          {}},
+         {{"~/Library/Preferences/com.electron.dockerdesktop.plist", {"bi:com.electron.dockerdesktop"}},
+          {"/Applications/Docker Desktop.app", {"bi:com.electron.dockerdesktop"}}}},
+        {"a helper two applications carry is neither's alone, and no remains",
+         {{sync, chat, {sync.path + "/Contents/Frameworks/E.framework/Helpers/E Helper.app", "com.github.electron.helper", "E Helper", ""},
+           {chat.path + "/Contents/Frameworks/E.framework/Helpers/E Helper.app", "com.github.electron.helper", "E Helper", ""}},
+          {"~/Library/Preferences/com.github.electron.helper.plist"},
+          {},
+          {}},
+         {{"~/Library/Preferences/com.github.electron.helper.plist", {}}}},
+    };
+    for (const auto& c : cases) {
+        MiniMacScan scan;
+        std::string error;
+        ASSERT_TRUE(scan.scan(c.mac, &error)) << c.what << ": " << error;
+        for (const auto& [path, owners] : c.expected) EXPECT_EQ(scan.owners(path), owners) << c.what << ": " << path;
+    }
+}
+
+TEST(FileOwnershipScanTest, CopiesOfOneApplicationAreOneEntryThatListsEachCopy) {
+    // Two copies side by side and one in the user's Applications folder.
+    const std::vector<std::string> copies{"/Applications/Canvas.app", "/Applications/Canvas-beta.app",
+                                          std::string(kHome) + "/Applications/Canvas.app"};
+    MiniMac mac{{}, {"~/Library/Preferences/com.example.canvas.plist", "~/Library/Caches/com.example.canvas/"}, {}, {}};
+    for (const auto& copy : copies) mac.apps.push_back({copy, "com.example.canvas", "Canvas", ""});
+    MiniMacScan scan;
+    std::string error;
+    ASSERT_TRUE(scan.scan(mac, &error)) << error;
+    std::vector<const ScannedEntry*> applications;
+    for (const auto& entry : scan.entries)
+        if (entry.list == "applications") applications.push_back(&entry);
+    ASSERT_EQ(applications.size(), 1u);
+    EXPECT_EQ(applications[0]->id, "bi:com.example.canvas");
+    for (const auto& path : copies) EXPECT_EQ(scan.owners(path), std::vector<std::string>{"bi:com.example.canvas"}) << path;
+    for (const auto& path : mac.files) EXPECT_EQ(scan.owners(path), std::vector<std::string>{"bi:com.example.canvas"}) << path;
+}
+
 // ---------------------------------------------------------------------------
 // Generated Macs
 
@@ -346,11 +484,6 @@ std::string madeUpWord(std::mt19937& random, bool capital = true) {
     for (int i = 0; i < 3; ++i) word += kSyllables[pick(random)];
     if (capital) word[0] = char(word[0] - 'a' + 'A');
     return word;
-}
-
-std::string lower(std::string text) {
-    for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 struct GeneratedMac {

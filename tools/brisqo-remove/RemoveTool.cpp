@@ -8,6 +8,7 @@
 // itself was not removed (the summary then carries an "error"), 2 on bad input.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +36,11 @@
 #include "knowledge/UnicodeText.h"
 #include "leftovers/AppDependenciesList.h"
 #include "leftovers/AppDependencyItem.h"
+#include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/DepFileItem.h"
 #include "leftovers/DependenciesContainerProtocol.h"
 #include "leftovers/RemovalOwnershipCheck.h"
+#include "leftovers/SharedFilesGate.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/FileReference.h"
@@ -57,7 +60,9 @@ void usage() {
                  "usage: brisqo-remove [--permanently] [--] APPLICATION\n"
                  "Removes an installed application of the Mac under BRISQO_ROOT with the files only it uses.\n"
                  "APPLICATION is its bundle path (/Applications/Name.app), its unique identifier (bi:...)\n"
-                 "or its display name. Without --permanently everything goes to the Trash.\n");
+                 "or its display name. Of several copies of one application, a bundle path removes that\n"
+                 "copy alone, the identifier every copy, the name the copy the list shows.\n"
+                 "Without --permanently everything goes to the Trash.\n");
 }
 
 // Printed texts are UTF-8 even where a name in the tree is not.
@@ -85,6 +90,20 @@ bool rootIsGiven(std::string& error) {
 
 std::string uniqueIdentifierOf(const AppsContainerPtr& entry) {
     return entry->domainIdentifier() ? entry->domainIdentifier()->uniqueIdentifier() : "";
+}
+
+// The bundles of the entry's application: its own and those of its copies
+// elsewhere (another bundle with its identifier), never one inside another.
+std::vector<std::string> applicationBundlesOf(const AppsContainerPtr& entry) {
+    std::vector<std::string> bundles;
+    if (auto main = entry->getInteractiveURL()) bundles.push_back(*main);
+    auto dependencies = entry->getDependencies();
+    if (!dependencies) return bundles;
+    dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+        if (!item || std::find(bundles.begin(), bundles.end(), item->getPath()) != bundles.end()) return;
+        if (SharedFilesGate::isAnotherCopy(*item)) bundles.push_back(item->getPath());
+    });
+    return bundles;
 }
 
 // The installed applications the argument names: by bundle path, unique
@@ -120,8 +139,8 @@ std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::s
         if (entry->isGroupContainer()) continue;
         bool matches = false;
         if (byPath) {
-            auto bundle = entry->getInteractiveURL();
-            matches = bundle && platform::normalizePath(*bundle) == path;
+            // Any copy of the entry's application: each is named by its own place.
+            for (const auto& bundle : applicationBundlesOf(entry)) matches = matches || platform::normalizePath(bundle) == path;
         } else {
             matches = (identifier && uniqueIdentifierOf(entry) == identifier->uniqueIdentifier()) ||
                       entry->displayName() == name;
@@ -144,7 +163,7 @@ std::vector<AppsContainerPtr> entriesNamedIgnoringCase(const std::string& name, 
 // Nothing of an earlier session stays ticked; then the entry is ticked as the
 // list's "keep common service files" answer does, and every item that
 // another application also lists is unticked again, executables included.
-void tickOwnFiles(const AppsContainerPtr& entry) {
+void tickOwnFiles(const AppsContainerPtr& entry, const std::set<std::string>& chosenBundles) {
     auto& manager = AppsListManager::GetInstance();
     for (const auto& list : {manager.getList(), manager.getLeftovers()})
         for (const auto& other : scanListEntries(list))
@@ -156,6 +175,10 @@ void tickOwnFiles(const AppsContainerPtr& entry) {
     dependencies->iterateAllDependencyItemsWithBlock([](const std::shared_ptr<AppDependencyItem>& item) {
         if (item && item->isSelectedForRemove() && item->isShared()) item->setSelection(false);
     });
+    // Of the application's copies, the chosen ones.
+    for (const auto& bundle : applicationBundlesOf(entry))
+        if (auto item = AppDependencyItemGenerator::GetInstance().getCachedItemByPath(bundle))
+            item->setSelection(chosenBundles.count(bundle) != 0 && !item->isShared());
 }
 
 // The knowledge base's scripts for the application, chosen for its version.
@@ -257,7 +280,23 @@ int removeToolMain(int argc, char** argv) {
     }
     const auto& entry = candidates.front();
 
-    tickOwnFiles(entry);
+    // The copies it removes: named by a bundle path, that bundle alone; by
+    // identifier, every copy; by name, the one the entry is named after. A
+    // copy that stays keeps the files named after the application.
+    std::set<std::string> chosenBundles;
+    const auto copies = applicationBundlesOf(entry);
+    if (application->front() == '/') {
+        for (const auto& bundle : copies)
+            if (platform::normalizePath(bundle) == platform::normalizePath(*application)) chosenBundles.insert(bundle);
+    } else if (auto identifier = DomainIdentifierBuilder::shared().restoreDomainIdentifierByUniqueIdentifier(
+                   std::string_view(*application));
+               identifier && identifier->uniqueIdentifier() == uniqueIdentifierOf(entry)) {
+        chosenBundles.insert(copies.begin(), copies.end());
+    } else if (!copies.empty()) {
+        chosenBundles.insert(copies.front());
+    }
+
+    tickOwnFiles(entry, chosenBundles);
     RemovalRunInput input;
     input.permanently = permanently;
     std::vector<std::shared_ptr<AppDependencyItem>> ticked;
@@ -268,9 +307,10 @@ int removeToolMain(int argc, char** argv) {
     // Known by every identifier it carries: as a list member and by its bundle.
     scope.runIdentifiers.insert(uniqueIdentifierOf(entry));
     scope.installed = RemovalOwnershipCheck::installedApplications();
-    if (auto bundle = entry->getInteractiveURL())
+    scope.runBundles = chosenBundles;
+    for (const auto& bundle : chosenBundles)
         for (const auto& app : *scope.installed)
-            if (!app.uniqueIdentifier.empty() && platform::normalizePath(app.bundlePath) == platform::normalizePath(*bundle))
+            if (!app.uniqueIdentifier.empty() && platform::normalizePath(app.bundlePath) == platform::normalizePath(bundle))
                 scope.runIdentifiers.insert(app.uniqueIdentifier);
     std::vector<std::pair<std::shared_ptr<AppDependencyItem>, RemovalVerdict>> refused;
     for (const auto& item : ticked) {
@@ -290,13 +330,15 @@ int removeToolMain(int argc, char** argv) {
 
     const RemovalRunOutcome outcome = runRemoval(input);
 
-    // What the user chose is the application itself: its bundles (or, for
-    // the remains of one, any of its files).
+    // What the user chose is the application itself: the chosen copies and
+    // the other bundles it lists (or, for the remains of one, any of its files).
     std::set<std::string> chosen;
     if (auto dependencies = entry->getDependencies())
         dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
             if (auto file = item ? item->getDepFileItem() : nullptr; file && file->isBundleDepItem()) chosen.insert(item->getPath());
         });
+    for (const auto& bundle : copies)
+        if (!chosenBundles.count(bundle)) chosen.erase(bundle);
     int64_t removed = 0, failed = 0, removedChosen = 0;
     for (const auto& item : input.items) {
         nlohmann::ordered_json line;
