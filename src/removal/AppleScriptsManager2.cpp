@@ -169,17 +169,23 @@ void AppleScriptsManager2::executeInstalledScript(std::optional<std::string> pat
         answerOnMain(std::move(completion), false, std::nullopt);
         return;
     }
+    // Held while it runs: another run (its start-up clean-up, or the end of
+    // its own task) removes the script only when no one holds it.
+    auto held = platform::holdFileInUse(*path);
     auto task = platform::UserAppleScriptTask::make(*path);
-    if (!task) {
+    if (!held || !task) {
         answerOnMain(std::move(completion), false, std::nullopt);
         return;
     }
-    (*task)->executeAction(std::move(arguments), [path = *path, completion = std::move(completion)](
+    auto hold = std::make_shared<platform::UniqueFd>(std::move(*held));
+    (*task)->executeAction(std::move(arguments), [path = *path, hold, completion = std::move(completion)](
                                                      platform::Result<std::string> answer) mutable {
         if (answer) answerOnMain(std::move(completion), true, std::move(*answer));
         else answerOnMain(std::move(completion), false, std::nullopt);
-        // Every run installs the script afresh.
-        (void)platform::removeItem(path);
+        // Every run installs the script afresh; one that another run still
+        // uses stays for that run to remove.
+        hold->reset();
+        (void)platform::removeFileNoOneHolds(path);
     });
 }
 

@@ -809,9 +809,26 @@ TEST_F(InterruptedRemovalTest, MovesAcrossDevicesKilledWhileCopyingLeaveNoPartia
     EXPECT_STREQ(tag, "blue");
 }
 
+// How many log lines name each path in the Trash, over every log of removed
+// files.
+std::map<std::string, int> trashPathsNamedByLogs(const std::string& root) {
+    std::map<std::string, int> named;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root + kDataFolder + "/Removed", ec)) {
+        auto log = nlohmann::json::parse(fileBytes(entry.path().string()), nullptr, false);
+        EXPECT_FALSE(log.is_discarded()) << entry.path();
+        if (log.is_discarded()) continue;
+        for (const auto& [group, changes] : log["changes"].items())
+            for (const auto& moved : changes.value("moved to trash", nlohmann::json::array()))
+                ++named[moved["path in trash"].get<std::string>()];
+    }
+    return named;
+}
+
 // A kill inside a batch of moves, before the log file is written again, and
 // again in the next run: once a run has finished, every item in the Trash is
-// named by a log, the killed passes' logs finished from their journals.
+// named by exactly one log line, the killed passes' logs finished from their
+// journals (each into its own file), and no journal stays.
 TEST_F(InterruptedRemovalTest, EveryMovedItemIsInALogWhateverMoveAKillCameBefore) {
     for (int at : {4, 7}) {
         Run killed = run({"bi:com.example.editor"}, {"BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill"});
@@ -819,25 +836,93 @@ TEST_F(InterruptedRemovalTest, EveryMovedItemIsInALogWhateverMoveAKillCameBefore
     }
     Run finishing = run({"bi:com.example.editor"});
     ASSERT_EQ(finishing.exitCode, 0) << finishing.report;
-    const std::string removed = kDataFolder + "/Removed";
-    std::set<std::string> named;
     for (const auto& name : entriesOf(kDataFolder))
         EXPECT_EQ(name.rfind(".pass-", 0), std::string::npos) << "a journal left behind: " << name;
-    for (const auto& name : entriesOf(removed)) {
-        auto log = nlohmann::json::parse(fileBytes(root + removed + "/" + name), nullptr, false);
-        ASSERT_FALSE(log.is_discarded()) << name;
-        for (const auto& [group, changes] : log["changes"].items())
-            for (const auto& entry : changes.value("moved to trash", nlohmann::json::array()))
-                named.insert(entry["path in trash"].get<std::string>());
-    }
+    auto named = trashPathsNamedByLogs(root);
     const std::string there = fs::path(part(0)).filename().string();  // in the Trash before
     size_t trashed = 0;
     for (const auto& entry : entriesOf(kTrash)) {
         if (entry == there) continue;
         ++trashed;
-        EXPECT_TRUE(named.count(kTrash + "/" + entry)) << "in the Trash, in no log: " << entry;
+        EXPECT_EQ(named[kTrash + "/" + entry], 1) << "log lines naming " << entry;
     }
     EXPECT_GT(trashed, 6u);
+}
+
+// Across devices, a run killed after a copy took its real name in the Trash
+// and before its original was removed: the next run finishes that move
+// (the original goes, the copy stays once), logs the item once, where its
+// copy is, and leaves no hidden folder, journal or second copy.
+TEST_F(InterruptedRemovalTest, AMoveAcrossDevicesKilledBetweenPlacingTheCopyAndRemovingTheOriginalIsLoggedOnce) {
+    const std::vector<std::string> crossDevice = {"BRISQO_TEST_TRASH_CROSS_DEVICE=1"};
+    for (int at : {1, 3}) {
+        auto environment = crossDevice;
+        environment.push_back("BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill-placed");
+        Run killed = run({"bi:com.example.editor"}, environment);
+        ASSERT_EQ(killed.exitCode, -1) << "not killed at move " << at << killed.report;
+        checkEveryFileIsInPlaceOrInTheTrash();
+        if (HasFailure()) return;
+    }
+    Run finishing = run({"bi:com.example.editor"}, crossDevice);
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.report;
+    checkEveryFileIsInPlaceOrInTheTrash();
+    for (const auto& item : editorItems) EXPECT_FALSE(exists(item)) << item;
+    for (const auto& name : entriesOf(kDataFolder))
+        EXPECT_EQ(name.rfind(".pass-", 0), std::string::npos) << "a journal left behind: " << name;
+    auto named = trashPathsNamedByLogs(root);
+    const std::string there = fs::path(part(0)).filename().string();
+    for (const auto& entry : entriesOf(kTrash)) {
+        EXPECT_NE(entry.rfind(".brisqo-moving-", 0), 0u) << entry;
+        if (entry != there) EXPECT_EQ(named[kTrash + "/" + entry], 1) << "log lines naming " << entry;
+    }
+    // Each file once in the Trash.
+    size_t editorFiles = 0;
+    for (const auto& [path, bytes] : before) {
+        (void)bytes;
+        for (const auto& item : editorItems)
+            if (path == item || path.rfind(item + "/", 0) == 0) {
+                ++editorFiles;
+                break;
+            }
+    }
+    EXPECT_EQ(filesBelow(kTrash).size(), editorFiles + 1);
+}
+
+// A kill while a file the removal writes atomically has its temporary
+// beside it (the session's login items, the task starter, the Dock's list
+// in the defaults command, the loaded jobs in the launchctl command): the
+// next run removes that temporary, and every file it was to replace is
+// still whole.
+TEST_F(InterruptedRemovalTest, TheTemporaryOfAnAtomicWriteThatAKillLeftIsRemovedByTheNextRun) {
+    struct Case {
+        std::string application, folder, file;
+    };
+    const std::string preferences = std::string(kHome) + "/Library/Preferences";
+    const std::vector<Case> cases = {
+        {"bi:com.example.editor", preferences, "com.apple.loginitems.plist"},
+        {"bi:com.example.editor", std::string(kHome) + "/Library/Application Scripts/com.quorvel.Brisqo-Pro",
+         "startSeparateTask3.scpt"},
+        {"bi:com.example.editor", preferences, "com.apple.dock.plist"},
+        {"Sync", "/private/var/db/com.quorvel.brisqo.launchd", "user.plist"},
+    };
+    auto temporariesOf = [&](const Case& c) {
+        std::vector<std::string> found;
+        for (const auto& name : entriesOf(c.folder)) {
+            const std::string prefix = "." + c.file + ".";
+            if (name.size() == prefix.size() + 10 && name.rfind(prefix, 0) == 0) found.push_back(name);
+        }
+        return found;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Run killed = run({c.application}, {"BRISQO_TEST_WRITE_FAULT=" + c.file + ":kill"});
+        ASSERT_EQ(temporariesOf(c).size(), 1u) << "no temporary was left: " << killed.report;
+        Run next = run({c.application});
+        EXPECT_EQ(next.exitCode, 0) << next.summary.dump() << next.report;
+        EXPECT_EQ(temporariesOf(c), std::vector<std::string>{}) << next.report;
+        if (c.file.ends_with(".plist"))
+            EXPECT_NE(fileBytes(root + c.folder + "/" + c.file).find("</plist>"), std::string::npos) << c.file;
+    }
 }
 
 // A killed run still leaves its log of removed files, whole up to its last
