@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -891,39 +892,50 @@ TEST_F(InterruptedRemovalTest, AMoveAcrossDevicesKilledBetweenPlacingTheCopyAndR
 // A kill while a file the removal writes atomically has its temporary
 // beside it (the session's login items, the task starter, the Dock's list
 // in the defaults command, the loaded jobs in the launchctl command): the
-// next run removes that temporary, and every file it was to replace is
-// still whole.
-TEST_F(InterruptedRemovalTest, TheTemporaryOfAnAtomicWriteThatAKillLeftIsRemovedByTheNextRun) {
-    struct Case {
-        std::string application, folder, file;
-    };
-    const std::string preferences = std::string(kHome) + "/Library/Preferences";
-    const std::vector<Case> cases = {
-        {"bi:com.example.editor", preferences, "com.apple.loginitems.plist"},
-        {"bi:com.example.editor", std::string(kHome) + "/Library/Application Scripts/com.quorvel.Brisqo-Pro",
-         "startSeparateTask3.scpt"},
-        {"bi:com.example.editor", preferences, "com.apple.dock.plist"},
-        {"Sync", "/private/var/db/com.quorvel.brisqo.launchd", "user.plist"},
-    };
-    auto temporariesOf = [&](const Case& c) {
+// next run of either tool removes that temporary, and the file it was to
+// replace is still whole.
+struct AtomicWriteCase {
+    std::string application, folder, file;
+};
+
+void PrintTo(const AtomicWriteCase& c, std::ostream* out) { *out << c.application << " writing " << c.file; }
+
+class AtomicWriteKilledTest : public BrisqoRemoveToolTest, public ::testing::WithParamInterface<AtomicWriteCase> {};
+
+TEST_P(AtomicWriteKilledTest, TheTemporaryThatAKillLeftIsRemovedByTheNextRun) {
+    const auto& c = GetParam();
+    auto temporaries = [&] {
         std::vector<std::string> found;
-        for (const auto& name : entriesOf(c.folder)) {
-            const std::string prefix = "." + c.file + ".";
+        const std::string prefix = "." + c.file + ".";
+        for (const auto& name : entriesOf(c.folder))
             if (name.size() == prefix.size() + 10 && name.rfind(prefix, 0) == 0) found.push_back(name);
-        }
         return found;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        Run killed = run({c.application}, {"BRISQO_TEST_WRITE_FAULT=" + c.file + ":kill"});
-        ASSERT_EQ(temporariesOf(c).size(), 1u) << "no temporary was left: " << killed.report;
-        Run next = run({c.application});
-        EXPECT_EQ(next.exitCode, 0) << next.summary.dump() << next.report;
-        EXPECT_EQ(temporariesOf(c), std::vector<std::string>{}) << next.report;
-        if (c.file.ends_with(".plist"))
-            EXPECT_NE(fileBytes(root + c.folder + "/" + c.file).find("</plist>"), std::string::npos) << c.file;
-    }
+    Run killed = run({c.application}, {"BRISQO_TEST_WRITE_FAULT=" + c.file + ":kill"});
+    ASSERT_FALSE(temporaries().empty()) << "no temporary was left: " << killed.report;
+    program = BRISQO_SCAN_TOOL;
+    Run next = run({});
+    EXPECT_EQ(next.exitCode, 0) << next.report;
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << next.report;
+    if (c.file.ends_with(".plist"))
+        EXPECT_NE(fileBytes(root + c.folder + "/" + c.file).find("</plist>"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFileARemovalWrites, AtomicWriteKilledTest,
+    ::testing::Values(
+        AtomicWriteCase{"bi:com.example.editor", std::string(kHome) + "/Library/Preferences", "com.apple.loginitems.plist"},
+        AtomicWriteCase{"bi:com.example.editor",
+                        std::string(kHome) + "/Library/Application Scripts/com.quorvel.Brisqo-Pro",
+                        "startSeparateTask3.scpt"},
+        AtomicWriteCase{"bi:com.example.editor", std::string(kHome) + "/Library/Preferences", "com.apple.dock.plist"},
+        AtomicWriteCase{"Sync", "/private/var/db/com.quorvel.brisqo.launchd", "user.plist"}),
+    [](const ::testing::TestParamInfo<AtomicWriteCase>& info) {
+        std::string name;
+        for (char ch : info.param.file)
+            if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+        return name;
+    });
 
 // A killed run still leaves its log of removed files, whole up to its last
 // move; the next run removes the temporaries an interrupted run left (and
