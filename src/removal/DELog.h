@@ -83,8 +83,10 @@ public:
     // were taken.
     int foldInJournalsOfInterruptedPasses();
 
-    // The largest journal a pass is expected to write; one larger is set aside.
-    static constexpr uint64_t kJournalBound = 32ull << 20;
+    // The largest journal a pass is expected to write (some twenty thousand
+    // items, each with its outcome); one larger is set aside. Folding in a
+    // planted journal just under it still takes only a few seconds.
+    static constexpr uint64_t kJournalBound = 8ull << 20;
 
     std::optional<std::string> logFolderPath() const;
     bool hasRemovedItems();
