@@ -621,6 +621,7 @@ int nameUnnamedTemporary(int fd, int folder, const std::string& name, std::strin
 namespace {
 Result<void> writeFileAtomicallyOnce(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode,
                                      bool& temporaryVanished);
+int removeWriteTemporariesAt(int folder, const std::function<bool(std::string_view finalName)>& isOurs);
 }  // namespace
 
 Result<void> writeFileAtomically(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode) {
@@ -640,6 +641,10 @@ Result<void> writeFileAtomicallyOnce(std::string_view path, std::string_view dat
     if (!parent) return parent.error();
     const int folder = parent->folder.get();
     const std::string& name = parent->name;
+    // What a writer of this file killed before it could finish left beside
+    // it goes first (none that a living writer holds).
+    const std::string stem = name.substr(0, 200);
+    removeWriteTemporariesAt(folder, [&stem](std::string_view finalName) { return finalName == stem; });
     struct stat existing {};
     const bool replacesFile = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
                               S_ISREG(existing.st_mode);
@@ -1969,10 +1974,11 @@ Result<int> removeInterruptedMoveCopies(std::string_view folder) {
     return removed;
 }
 
-Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
-                                              const std::function<bool(std::string_view finalName)>& isOurs) {
-    Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
-    if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
+namespace {
+
+int removeWriteTemporariesAt(int folder, const std::function<bool(std::string_view finalName)>& isOurs) {
+    Fd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return 0;
     std::vector<std::string> names;
     forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) {
         // "." + the final name + "." + ten letters or digits: writeFileAtomically's temporaries.
@@ -1992,6 +1998,15 @@ Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
         if (::unlinkat(fd.get(), name.c_str(), 0) == 0) ++removed;
     }
     return removed;
+}
+
+}  // namespace
+
+Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
+                                              const std::function<bool(std::string_view finalName)>& isOurs) {
+    Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
+    if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
+    return removeWriteTemporariesAt(fd.get(), isOurs);
 }
 
 Result<UniqueFd> holdFileInUse(std::string_view path) {

@@ -144,7 +144,8 @@ Result<std::string> readFile(std::string_view path, uint64_t maxBytes = UINT64_M
 // whole before it has that name where the file system allows, and is held
 // locked by the writer from the moment it has it, so that the clean-up of an
 // interrupted run (removeInterruptedWriteTemporaries) takes only what a
-// killed writer left.
+// killed writer left. Before it writes, the temporaries of the same file that
+// killed writers left beside it are removed.
 // The file keeps the permissions of the regular file it replaces; a new one
 // gets newFileMode (less the umask), by default 0600 under a user's Library
 // (private, as a Mac writes preferences) and 0644 elsewhere.

@@ -229,6 +229,27 @@ TEST(TrashMoves, TheTemporariesOfInterruptedWritesAreRemovedByTheirNamesOnly) {
                                         "com.quorvel.Brisqo-Pro.plist"}));
 }
 
+// Every atomic write first takes away what a killed writer of the same file
+// left beside it (the browsers' files that removing an extension rewrites
+// included): only temporaries of that file, none a living writer holds.
+TEST(TrashMoves, AnAtomicWriteTakesAwayTheTemporariesOfItsFileThatKilledWritersLeft) {
+    TempRoot root;
+    const std::string folder = "/Users/tester/Library/Application Support/Google/Chrome/Default";
+    root.write(folder + "/.Preferences.Xy12Ab34Cd", "{\"partial");
+    root.write(folder + "/.Secure Preferences.Xy12Ab34Cd", "another file's");
+    const std::string busy = folder + "/.Preferences.BusyBusy00";
+    root.write(busy, "being written");
+    const int held = ::open(root.phys(busy).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(writeFileAtomically(folder + "/Preferences", "{}").ok());
+    ::close(held);
+    EXPECT_EQ(namesIn(root, folder),
+              (std::vector<std::string>{".Preferences.BusyBusy00", ".Secure Preferences.Xy12Ab34Cd", "Preferences"}));
+    EXPECT_EQ(*readFile(folder + "/Preferences"), "{}");
+}
+
 // A Trash whose own permissions keep items out is what the error names, not
 // the item. The rule is the user's, so it is asked in a child that becomes an
 // ordinary user.
