@@ -10,7 +10,7 @@ BRISQO_PACKAGES=(
   qt6-base-dev qt6-image-formats-plugins qt6-webengine-dev
   libplist-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
   libminizip-dev zlib1g-dev nlohmann-json3-dev libicu-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libseccomp-dev
   libxcb1-dev fonts-open-sans xvfb dbus-daemon
 )
 

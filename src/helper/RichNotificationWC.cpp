@@ -25,7 +25,6 @@ namespace {
 constexpr int kButtonHeight = 26;
 std::mutex g_hooksMutex;
 RichNotificationWC::CopyTest g_copyTest;
-std::function<void(const std::string&)> g_urlOpener;
 }  // namespace
 
 void RichNotificationView::paintEvent(QPaintEvent*) {
@@ -57,19 +56,13 @@ void RichNotificationWindow::fitToContent() {
 
 void RichNotificationWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !m_controller) return;
-    if (isActiveWindow()) m_controller->windowDidBecomeKey();
-    else m_controller->windowDidResignKey();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_controller)
+        m_controller->windowDidResignKey();
 }
 
 void RichNotificationWC::setCopyTestForTesting(CopyTest test) {
     std::lock_guard lock(g_hooksMutex);
     g_copyTest = std::move(test);
-}
-
-void RichNotificationWC::setUrlOpenerForTesting(std::function<void(const std::string&)> opener) {
-    std::lock_guard lock(g_hooksMutex);
-    g_urlOpener = std::move(opener);
 }
 
 RichNotificationWC::RichNotificationWC() = default;
@@ -211,7 +204,6 @@ void RichNotificationWC::showNotification() {
 
 void RichNotificationWC::hideNotification() {
     m_active = false;
-    m_keptForHelp = false;
     m_infos.clear();
     m_apps.clear();
     m_window->hide();
@@ -246,18 +238,11 @@ void RichNotificationWC::onSimpleRemainsInfoChanged(const std::shared_ptr<Simple
 }
 
 void RichNotificationWC::onShowHelp() {
-    std::function<void(const std::string&)> opener;
-    {
-        std::lock_guard lock(g_hooksMutex);
-        opener = g_urlOpener;
-    }
-    const std::string help = Consts::GetInstance().getCustomNotificationHelpURL();
-    if (opener) opener(help);
-    else WorkspaceRequests::openURL(help, m_window);
-    // Reading about the offer must not cost it: the notification stays, also
-    // when the page's browser takes the focus, until the user comes back to
-    // it or answers it.
-    if (m_active) m_keptForHelp = true;
+    // The notification goes as the page is asked for; a page that nothing
+    // could open is still told, in an alert of its own once the window has
+    // gone.
+    WorkspaceRequests::openURL(Consts::GetInstance().getCustomNotificationHelpURL(), m_window);
+    hideNotification();
 }
 
 void RichNotificationWC::onNotificationClose() { hideNotification(); }
@@ -269,10 +254,8 @@ void RichNotificationWC::onSelectCompleteUninstall() {
     hideNotification();
 }
 
-void RichNotificationWC::windowDidBecomeKey() { m_keptForHelp = false; }
-
 void RichNotificationWC::windowDidResignKey() {
-    if (!m_active || m_keptForHelp) return;
+    if (!m_active) return;
     const double shown = std::chrono::duration<double>(platform::now() - m_showDate).count();
     if (shown > kKeepAfterShowSeconds) hideNotification();
 }

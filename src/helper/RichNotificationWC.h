@@ -80,7 +80,6 @@ public:
     void onSelectCompleteUninstall();
     void onSimpleRemainsInfoChanged(const std::shared_ptr<SimpleRemainsInfo>& info) override;
     void windowDidResignKey();
-    void windowDidBecomeKey();
     static TagoraBridge generateDefaultTextStyles();
 
     bool isActive() const { return m_active; }
@@ -91,18 +90,15 @@ public:
     QPushButton* helpButton() const { return m_helpButton; }
     CustomSecondButtonInHelperMessage* closeButton() const { return m_closeButton; }
 
-    // Tests: the other-copy test and the opening of the help page.
+    // Tests: the other-copy test.
     using CopyTest = std::function<void(const std::string& bundleId, std::function<void()> ok)>;
     static void setCopyTestForTesting(CopyTest test);
-    static void setUrlOpenerForTesting(std::function<void(const std::string&)> opener);
 
 private:
     RichNotificationWC();
     void windowDidLoad();
 
     bool m_active = false;
-    // The help page was asked for: losing the focus to it keeps the offer.
-    bool m_keptForHelp = false;
     std::map<std::string, std::shared_ptr<SimpleRemainsInfo>> m_infos;
     std::map<std::string, std::shared_ptr<platform::Bundle>> m_apps;
     platform::TimePoint m_showDate{};

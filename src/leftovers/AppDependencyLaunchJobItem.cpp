@@ -41,9 +41,21 @@ void AppDependencyLaunchJobItem::removeItemWithListener(const std::shared_ptr<Un
     auto self = std::dynamic_pointer_cast<AppDependencyLaunchJobItem>(shared_from_this());
     auto report = [self, listener](bool success) {
         // The runner's word is not taken for it (an administrator run reports
-        // success whatever launchctl said): the job list tells.
+        // success whatever launchctl said): the job list tells, and a job
+        // still loaded is a failure that says where.
         (void)success;
-        listener->onUnifiedItemRemoveCompletedWithError(self, self->checkIsRemovedByUser(), std::nullopt);
+        const bool user = LaunchdJobsOfRemovedFiles::isLoadedForUser(self->m_sLabel);
+        const bool system = LaunchdJobsOfRemovedFiles::isLoadedForSystem(self->m_sLabel);
+        if (!user && !system) return listener->onUnifiedItemRemoveCompletedWithError(self, true, std::nullopt);
+        const std::string domains = user && system ? "the user's and the system's domains"
+                                    : user         ? "the user's domain"
+                                                   : "the system's domain";
+        listener->onUnifiedItemRemoveCompletedWithError(
+            self, false,
+            platform::Error{std::string(kLaunchJobRemoverErrorDomain), 1,
+                            "The launchd job " + self->m_sLabel + " is still loaded in " + domains +
+                                ": \"launchctl remove\" did not take it away",
+                            nullptr});
     };
     const bool user = LaunchdJobsOfRemovedFiles::isLoadedForUser(m_sLabel);
     const bool system = LaunchdJobsOfRemovedFiles::isLoadedForSystem(m_sLabel);

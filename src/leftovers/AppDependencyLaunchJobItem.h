@@ -3,8 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "leftovers/AppDependencyItem.h"
+
+// The domain of the error of a job still loaded after its removal.
+inline constexpr std::string_view kLaunchJobRemoverErrorDomain = "com.quorvel.launchjobremover";
 
 // A launchd job an application brought inside its bundle (a login-item
 // helper, or a job file of the bundle's own LaunchAgents or LaunchDaemons
@@ -33,7 +37,7 @@ public:
     std::string getUnifiedRemoveLoginItemName() const override { return getName(); }
     // "launchctl remove" with the label in each domain that has it loaded
     // (the system's with administrator rights); a job no longer loaded
-    // counts as removed.
+    // counts as removed, one still loaded is a failure naming its domain.
     void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) override;
 
     const std::string& appPath() const { return m_sAppPath; }

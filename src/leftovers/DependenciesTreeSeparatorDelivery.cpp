@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "foundation/FileItem.h"
 #include "foundation/StringUtils.h"
@@ -44,101 +45,38 @@ std::string uniqueIdentifierText(const DomainIdentifierPtr& identifier) {
     return identifier ? identifier->uniqueIdentifier() : std::string("(null)");
 }
 
-// A level that names a kind of helper rather than a product of its own:
-// com.vendor.AppLauncher, com.vendor.updater.
-bool namesHelper(const std::string& level) {
-    static constexpr std::string_view kHelperWords[] = {"helper", "agent",  "launcher", "updater", "update",  "daemon",
-                                                        "service", "installer", "uninstall", "extension", "plugin", "plug-in",
-                                                        "crash",  "report", "login",    "widget",  "notifier", "shared",
-                                                        "xpc",    "setup",  "util"};
-    const std::string lower = NamePreparedForSeparators::composedLowercase(level);
-    return std::any_of(std::begin(kHelperWords), std::end(kHelperWords),
-                       [&](std::string_view word) { return lower.find(word) != std::string::npos; });
+// Whether a node or one below it holds a skip-listed application.
+bool holdsSkippedApplication(const BundleTreeNode& node) {
+    const auto stats = node.currentNodeStatsPlusSubNodes();
+    return stats && countOf(stats->skipTrees()) != 0;
 }
 
-// A level's product words and its edition or version words, apart:
-// "alfred-3" is ("alfred", "3"), "omnioutliner5" is ("omnioutliner", "5").
-std::pair<std::string, std::string> productAndEdition(const std::string& level) {
-    std::vector<std::string> words;
-    const NamePreparedForSeparators prepared(level);
-    for (const auto& component : prepared.nameComponents())
-        if (!component.empty()) words.push_back(component);
-    if (!words.empty()) {
-        std::string& last = words.back();
-        size_t digits = last.size();
-        while (digits > 0 && last[digits - 1] >= '0' && last[digits - 1] <= '9') --digits;
-        if (digits > 0 && digits < last.size()) {
-            std::string number = last.substr(digits);
-            last.resize(digits);
-            words.push_back(std::move(number));
+void addFilesBesideSkippedApplications(const std::shared_ptr<BundleTreeNode>& tree, const std::shared_ptr<BundleTreeNode>& shown,
+                                       std::vector<std::shared_ptr<DepFileItem>>& files) {
+    // The subtree's files for its one shown application, beside a
+    // skip-listed one. That one is installed too: its branch stays hidden
+    // with it, and the files of a node above both of them (the vendor's own
+    // folders, which may hold its data) are not the shown application's
+    // alone, so they stay where they are.
+    std::set<const BundleTreeNode*> towardsShown;
+    for (auto node = shown; node; node = node->getParent()) {
+        towardsShown.insert(node.get());
+        if (node == tree) break;
+    }
+    std::function<void(const std::shared_ptr<BundleTreeNode>&)> gather = [&](const std::shared_ptr<BundleTreeNode>& node) {
+        const bool onPath = towardsShown.count(node.get()) != 0;
+        if (!onPath && holdsSkippedApplication(*node)) return;
+        bool sharedWithSkipped = false;
+        if (onPath && node != shown) {
+            const auto own = node->currentNodeStats();
+            sharedWithSkipped = own && own->countOfSkipApps() > 0;
+            for (const auto& [name, child] : node->getSubTrees())
+                if (!towardsShown.count(child.get()) && holdsSkippedApplication(*child)) sharedWithSkipped = true;
         }
-    }
-    std::string product, edition;
-    for (const auto& word : words) (NamePreparedForSeparators::isEditionWord(word) ? edition : product) += word + " ";
-    return {product, edition};
-}
-
-bool subtreeHasSavedState(const BundleTreeNode& node) {
-    for (const auto& [path, file] : node.getDependencies())
-        if (platform::toLowerAscii(path).ends_with(".savedstate")) return true;
-    for (const auto& [name, child] : node.getSubTrees())
-        if (subtreeHasSavedState(*child)) return true;
-    return false;
-}
-
-bool subtreeHasApplicationOrStrongNode(const BundleTreeNode& node) {
-    if (node.isStrongAppReference() || !node.getAppInfos().empty()) return true;
-    for (const auto& [name, child] : node.getSubTrees())
-        if (subtreeHasApplicationOrStrongNode(*child)) return true;
-    return false;
-}
-
-// Whether a level is made from one of the application's names: it holds
-// one ("reaperhostx8664" for REAPER) or is held by one ("vpn" of
-// "vpnclient").
-bool isDerivedFrom(const std::string& level, const std::vector<std::string>& names) {
-    const std::string word = NamePreparedForSeparators::alphanumericOnly(NamePreparedForSeparators::composedLowercase(level));
-    if (word.size() < 3) return false;
-    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-        return name.size() >= 3 && (word.find(name) != std::string::npos || name.find(word) != std::string::npos);
-    });
-}
-
-// The words the application is known by: its node's level, its shown and
-// executable names, and their words of four characters or more.
-std::vector<std::string> namesOfApplication(const BundleTreeNode& own, const BundleTreeNode& shown) {
-    std::vector<std::string> names;
-    auto add = [&names](std::string_view text) {
-        const NamePreparedForSeparators prepared(text);
-        if (!prepared.alphanumericName().empty()) names.push_back(prepared.alphanumericName());
-        for (const auto& component : prepared.nameComponents())
-            if (component.size() >= 4 && !NamePreparedForSeparators::isEditionWord(component)) names.push_back(component);
+        if (!sharedWithSkipped) node->addDependenciesToSetDeep(files, false);
+        for (const auto& [name, child] : node->getSubTrees()) gather(child);
     };
-    add(own.getLevelName());
-    add(productAndEdition(own.getLevelName()).first);
-    for (const auto& app : shown.getAppInfos()) {
-        if (!app->isVisibleByUser()) continue;
-        add(app->getDisplayName());
-        add(app->getBinaryName());
-    }
-    return names;
-}
-
-// Whether a branch beside the installed application's own (`own`, the next
-// node towards it) is another product of the vendor: the application's
-// product in another version (alfred-3 beside alfred-2), or, when its name
-// is not made from the application's, one with an application or a
-// container of its own or a saved window state (only an application leaves
-// one). Helpers, the product without a version (downie beside downie-4) and
-// names made from the application's stay the application's.
-bool isAnotherProduct(const BundleTreeNode& branch, const BundleTreeNode& own, const BundleTreeNode& shown) {
-    if (namesHelper(branch.getLevelName())) return false;
-    const auto [product, edition] = productAndEdition(branch.getLevelName());
-    const auto [ownProduct, ownEdition] = productAndEdition(own.getLevelName());
-    if (!product.empty() && product == ownProduct)
-        return !edition.empty() && !ownEdition.empty() && edition != ownEdition;
-    if (isDerivedFrom(branch.getLevelName(), namesOfApplication(own, shown))) return false;
-    return subtreeHasApplicationOrStrongNode(branch) || subtreeHasSavedState(branch);
+    gather(tree);
 }
 
 }  // namespace
@@ -280,45 +218,17 @@ void DependenciesTreeSeparator::addAllDependenciesFromTreeHideLeftovers(
         if (!target) target = tree;
         if (auto destination = target->destinationTree()) target = destination;
         const DomainIdentifierPtr identifier = target->buildDomainIdentifier();
-        // Beside the application's own branch, a skip-listed application's
-        // branch stays hidden with it and another product's branch is that
-        // product's remains: neither goes with the application.
-        std::vector<std::shared_ptr<BundleTreeNode>> others;
-        if (visible == 1)
-            if (auto shown = onlyNode(all->visibleTrees())) {
-                std::vector<std::shared_ptr<BundleTreeNode>> path;
-                for (auto node = shown; node && node != tree; node = node->getParent()) path.push_back(node);
-                path.push_back(tree);
-                for (size_t i = path.size(); i-- > 1;) {
-                    const auto& parent = path[i];
-                    const auto& own = path[i - 1];
-                    for (const auto& [name, child] : parent->getSubTrees()) {
-                        if (child == own) continue;
-                        const auto stats = child->currentNodeStatsPlusSubNodes();
-                        if ((stats && countOf(stats->skipTrees()) != 0) || isAnotherProduct(*child, *own, *shown))
-                            others.push_back(child);
-                    }
-                }
-            }
+        // Every file of the subtree goes with it: the installed application's
+        // own, the vendor's, and those of the vendor's products that are gone.
         std::vector<std::shared_ptr<DepFileItem>> files;
-        std::function<void(const std::shared_ptr<BundleTreeNode>&)> gather = [&](const std::shared_ptr<BundleTreeNode>& node) {
-            if (std::find(others.begin(), others.end(), node) != others.end()) return;
-            node->addDependenciesToSetDeep(files, false);
-            for (const auto& [name, child] : node->getSubTrees()) gather(child);
-        };
-        gather(tree);
+        if (visible == 1 && skipped != 0)
+            addFilesBesideSkippedApplications(tree, onlyNode(all->visibleTrees()), files);
+        else
+            tree->addDependenciesToSetDeep(files, true);
         if (visible == 1) files.insert(files.end(), inherited.begin(), inherited.end());
         tree->addReportMarkDeep("combined " + std::string(visible == 1 ? "app" : "remains") + " " + target->getFullName(),
                                 true);
         deliverDependencies(files, identifier, visible == 1);
-        for (const auto& other : others) {
-            const auto stats = other->currentNodeStatsPlusSubNodes();
-            if (stats && countOf(stats->skipTrees()) != 0) continue;  // hidden with the skipped application
-            std::vector<std::shared_ptr<DepFileItem>> remains;
-            other->addDependenciesToSetDeep(remains, true);
-            other->addReportMarkDeep("combined remains " + other->getFullName(), true);
-            deliverDependencies(remains, other->buildDomainIdentifier());
-        }
         return;
     }
 

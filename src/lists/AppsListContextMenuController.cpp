@@ -1,5 +1,6 @@
 #include "lists/AppsListContextMenuController.h"
 
+#include <QApplication>
 #include <QMenu>
 
 #include "catalogue/AppsGroupItem.h"
@@ -14,6 +15,7 @@
 #include "promotions/PromoManager.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "strings/AppsListLocalizable.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 AppsListContextMenuController::AppsListContextMenuController(AppsListVC* delegate)
     : m_delegate(delegate), m_contextMenu(new QMenu) {
@@ -108,7 +110,7 @@ void AppsListContextMenuController::launchSelectedApp() {
     auto entry = m_delegate ? m_delegate->getItemForContextMenu() : nullptr;
     auto main = entry ? entry->getMainBundleDependencyItem() : nullptr;
     if (auto bundle = main ? std::dynamic_pointer_cast<BundleDepFileItem>(main->getDepFileItem()) : nullptr)
-        bundle->performLaunchAction();
+        WorkspaceRequests::openFile(bundle->getPath(), QApplication::activeWindow());
 }
 
 void AppsListContextMenuController::revealInFinderButtonPressed() {
@@ -122,8 +124,9 @@ void AppsListContextMenuController::getInfoButtonPressed() {
 }
 
 void AppsListContextMenuController::lookUpApp() {
-    if (auto entry = m_delegate ? m_delegate->getItemForContextMenu() : nullptr)
-        PromoManager::openGoogleWithSearchRequest(entry->displayName());
+    auto entry = m_delegate ? m_delegate->getItemForContextMenu() : nullptr;
+    if (entry && !entry->displayName().empty())
+        WorkspaceRequests::openURL(PromoManager::googleSearchURLForRequest(entry->displayName()), QApplication::activeWindow());
 }
 
 void AppsListContextMenuController::moveToSkipListClickedRow() {

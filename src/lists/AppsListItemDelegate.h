@@ -38,7 +38,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Where the parts of an entry row go, in viewport coordinates.
+    // Where the pieces of an entry row go, in viewport coordinates.
     struct EntryLayout {
         QRect icon, name, date, badge, uninstallButton, size, checkbox;
         QString dateText;  // the date of last use, shown when not empty

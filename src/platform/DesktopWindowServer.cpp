@@ -174,7 +174,11 @@ std::vector<RunningApplication> DesktopWindowServer::runningApplicationsWithBund
     std::vector<RunningApplication> agents;
     const auto table = processTable();
     if (!table) return agents;
+    const uid_t user = ::getuid();
     for (const auto& process : *table) {
+        // The user's own agent: one running as anyone else is not his prompt.
+        const auto users = processUsers(process);
+        if (!users || users->real != user || users->effective != user) continue;
         const auto program = systemPolkitAgentProgram(process.pid);
         if (!program) continue;
         RunningApplication agent;

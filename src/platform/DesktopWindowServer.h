@@ -20,7 +20,8 @@
 // Any program can take an agent's name, so a process counts as the agent by
 // the file it really runs (/proc/<pid>/exe): an agent's program installed by
 // the system, in one of its program folders, owned by root and writable by
-// nobody else, in folders nobody else can change.
+// nobody else, in folders nobody else can change; and only a process that
+// runs as the user (real and effective user) is his agent.
 namespace platform {
 
 class DesktopWindowServer : public WindowServer {

@@ -733,6 +733,7 @@ struct RemoveLevel {
     std::string name;  // in its parent
     std::vector<std::string> names;
     size_t index = 0;
+    bool holdsMount = false;  // a mount lies below: the folder stays
 };
 
 int namesIn(int fd, std::vector<std::string>& names) {
@@ -752,10 +753,20 @@ int namesIn(int fd, std::vector<std::string>& names) {
     return 0;
 }
 
+// Whether the entry `name` of the folder is the root of another mount (a
+// file bound over a file included).
+bool isMountedEntry(int folder, const std::string& name, dev_t itemDevice) {
+    Fd entry(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    return entry.valid() && isAnotherMount(entry.get(), itemDevice);
+}
+
 // Removes `name` in the folder; a folder is emptied first, walking down by
 // descriptors with an explicit stack (never by recursion, never by path).
-// Everything that can go goes; the first failure is the answer.
-int removeAt(int dirfd, const std::string& name) {
+// Everything that can go goes; the first failure is the answer. The walk
+// stays on the item's file system: a mount inside the item is never entered
+// and stays, with every folder holding it (EBUSY); its path relative to the
+// item goes into `keptMounts`.
+int removeAt(int dirfd, const std::string& name, std::vector<std::string>* keptMounts = nullptr) {
     if (::unlinkat(dirfd, name.c_str(), 0) == 0) return 0;
     if (errno != EISDIR && errno != EPERM) return errno;
     const int unlinkError = errno;
@@ -782,6 +793,18 @@ int removeAt(int dirfd, const std::string& name) {
         if (stack.size() > kHeldFolders) stack[stack.size() - 1 - kHeldFolders].fd.reset();
     };
     enter(std::move(top), name);
+    const dev_t itemDevice = stack.empty() ? 0 : stack.front().device;
+    // Another file system inside the item: kept, and so is every folder on
+    // the way to it.
+    auto keep = [&](const std::string& n) {
+        if (keptMounts) {
+            std::string relative;
+            for (size_t i = 1; i < stack.size(); ++i) relative += stack[i].name + "/";
+            keptMounts->push_back(relative + n);
+        }
+        for (auto& l : stack) l.holdsMount = true;
+        note(EBUSY);
+    };
     while (!stack.empty()) {
         RemoveLevel& level = stack.back();
         if (level.index < level.names.size()) {
@@ -791,10 +814,14 @@ int removeAt(int dirfd, const std::string& name) {
             if (err == EISDIR || err == EPERM) {
                 Fd sub(::openat(level.fd.get(), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (sub.valid()) {
-                    enter(std::move(sub), n);
+                    if (isAnotherMount(sub.get(), itemDevice)) keep(n);
+                    else enter(std::move(sub), n);
                     continue;
                 }
                 if (errno != ENOTDIR && errno != ELOOP) err = errno;
+            } else if (err == EBUSY && isMountedEntry(level.fd.get(), n, itemDevice)) {
+                keep(n);
+                continue;
             }
             note(err);
             continue;
@@ -817,6 +844,7 @@ int removeAt(int dirfd, const std::string& name) {
             }
             parentFd = parent.fd.get();
         }
+        if (done.holdsMount) continue;
         if (::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno);
     }
     return result;
@@ -1072,11 +1100,41 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
 
 }  // namespace
 
+bool isAnotherMount(int folderFd, uint64_t itemDevice) {
+    struct statx st {};
+    if (::statx(folderFd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO, &st) != 0) {
+        struct stat plain {};
+        return ::fstat(folderFd, &plain) != 0 || plain.st_dev != itemDevice;
+    }
+    if (makedev(st.stx_dev_major, st.stx_dev_minor) != itemDevice) return true;
+    return (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+namespace {
+
+// A removal's failure: one that kept mounts inside the item names them.
+Error removalError(int err, std::string_view path, const std::vector<std::string>& keptMounts) {
+    if (keptMounts.empty()) return Error::posix(err, std::string(path));
+    std::string named;
+    for (size_t i = 0; i < keptMounts.size() && i < 8; ++i)
+        named += (i ? ", " : "") + appendPathComponent(path, keptMounts[i]);
+    if (keptMounts.size() > 8) named += " and " + std::to_string(keptMounts.size() - 8) + " more";
+    // The code stays the first failure's, which callers test (a locked item's EPERM).
+    return Error{kPosixErrorDomain, err,
+                 std::string(path) + " was not removed whole: another file system is mounted inside it at " + named +
+                     "; each mount point was kept with its files, and so were the folders holding it" +
+                     (err != EBUSY ? std::string("; also: ") + std::strerror(err) : std::string()),
+                 nullptr};
+}
+
+}  // namespace
+
 Result<void> removeItem(std::string_view path) {
     if (auto r = checkMayChangeEntry(path); !r) return r;
     auto parent = parentOf(path);
     if (!parent) return parent.error();
-    if (int err = removeAt(parent->folder.get(), parent->name)) return Error::posix(err, std::string(path));
+    std::vector<std::string> keptMounts;
+    if (int err = removeAt(parent->folder.get(), parent->name, &keptMounts)) return removalError(err, path, keptMounts);
     return {};
 }
 
@@ -1593,9 +1651,10 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
     observeMove(CrossDeviceMoveStage::Placed);
     if (hooks.killWhenPlaced) ::kill(::getpid(), SIGKILL);
     // The original goes last; what cannot go is reported, the copy stays placed.
-    const int err = removeAt(source.folder.get(), source.name);
+    std::vector<std::string> keptMounts;
+    const int err = removeAt(source.folder.get(), source.name, &keptMounts);
     removeAt(destination, holderName);
-    if (err) return Error::posix(err, std::string(sourcePath));
+    if (err) return removalError(err, sourcePath, keptMounts);
     return {};
 }
 

@@ -154,8 +154,17 @@ Result<void> writeFileAtomically(std::string_view path, std::string_view data,
 // With intermediates; an existing folder is success.
 Result<void> createDirectory(std::string_view path, bool withIntermediates = true, uint32_t mode = 0755);
 // Removes a file, a link (not its target) or a whole folder (any depth; the
-// walk holds a bounded number of descriptors).
+// walk holds a bounded number of descriptors). The removal stays on the
+// item's own file system: a file system mounted inside the item is not the
+// item's, and it is kept with its files, together with the folders holding
+// it (EBUSY, the message naming each mount point kept), while everything
+// else goes.
 Result<void> removeItem(std::string_view path);
+
+// Whether an open folder met by a removal walk lies on another file system
+// than `itemDevice` (the removed item's st_dev) or is the root of a mount (a
+// bind mount of the same file system included): a removal never enters it.
+bool isAnotherMount(int folderFd, uint64_t itemDevice);
 
 // Renames an item inside one file system (renameat2 on the two parents).
 enum class RenameMode {

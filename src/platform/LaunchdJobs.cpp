@@ -1,5 +1,6 @@
 #include "platform/LaunchdJobs.h"
 
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
 #include "platform/Text.h"
 
@@ -44,6 +45,11 @@ std::vector<PlistDict> launchdJobDictionaries(LaunchdDomain domain) {
 Result<void> addLaunchdJob(LaunchdDomain domain, const PlistDict& job) {
     auto label = plistString(job, "Label");
     if (!label || label->empty()) return Error{"com.quorvel.brisqo.launchd", 22, "The job has no label.", nullptr};
+    // Each change reads the list another process may be changing: held
+    // until the changed list is in place; a missing list is made empty first.
+    if (auto r = createDirectory(std::string(kFolder)); !r) return r;
+    auto changing = FileChangeLock::lock(launchdJobsFile(domain), toXmlPropertyList(PlistValue(PlistArray{})));
+    if (!changing) return changing.error();
     PlistArray jobs = readJobs(domain);
     for (auto& existing : jobs)
         if (hasLabel(existing, *label)) {
@@ -55,6 +61,8 @@ Result<void> addLaunchdJob(LaunchdDomain domain, const PlistDict& job) {
 }
 
 Result<bool> removeLaunchdJob(LaunchdDomain domain, std::string_view label) {
+    auto changing = FileChangeLock::lock(launchdJobsFile(domain));
+    if (!changing) return changing.error();
     PlistArray jobs = readJobs(domain);
     auto before = jobs.size();
     std::erase_if(jobs, [&](const PlistValue& job) { return hasLabel(job, label); });

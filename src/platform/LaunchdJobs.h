@@ -12,8 +12,8 @@
 // system's) keeps its loaded jobs in one property list inside the root,
 // /private/var/db/com.quorvel.brisqo.launchd/<domain>.plist: an array of job
 // dictionaries (the keys of the job file, plus "PID" while the job runs) in
-// the order they were loaded. The launchctl stand-in writes it; the program
-// only reads it.
+// the order they were loaded. The launchctl stand-in writes it, each change
+// under the list's FileChangeLock across processes; the program only reads it.
 namespace platform {
 
 enum class LaunchdDomain { User, System };

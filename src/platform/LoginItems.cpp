@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
@@ -23,7 +24,14 @@ constexpr std::string_view kID = "ID";
 constexpr std::string_view kEnabledLoginItems = "EnabledLoginItems";
 
 // One lock for both files: every change is a read, an edit and a write.
+// Across processes each change also holds the file's own FileChangeLock.
 std::mutex g_mutex;
+
+// The lock of a list for one change; a missing list is made empty first.
+Result<FileChangeLock> lockForChange(const std::string& path) {
+    if (auto r = createDirectory(deletingLastPathComponent(path)); !r) return r.error();
+    return FileChangeLock::lock(path, toXmlPropertyList(PlistValue(PlistDict{})));
+}
 
 std::string registrationsFile() {
     return appendPathComponent(homeDirectory(), "Library/Preferences/com.apple.smloginitems.plist");
@@ -125,6 +133,8 @@ Result<uint32_t> insertSessionLoginItem(std::string_view path, std::optional<std
     const std::string wanted = normalizePath(path);
     const std::string file = sessionLoginItemsFile();
     std::lock_guard lock(g_mutex);
+    auto changing = lockForChange(file);
+    if (!changing) return changing.error();
     auto top = readTopLevel(file);
     if (!top) return top.error();
     auto list = listIn(*top, file);
@@ -163,6 +173,9 @@ Result<uint32_t> insertSessionLoginItem(std::string_view path, std::optional<std
 Result<void> removeSessionLoginItem(uint32_t uniqueID) {
     const std::string file = sessionLoginItemsFile();
     std::lock_guard lock(g_mutex);
+    // No list is no item: nothing to lock, nothing made.
+    auto changing = FileChangeLock::lock(file);
+    if (!changing) return changing.error();
     auto top = readTopLevel(file);
     if (!top) return top.error();
     auto list = listIn(*top, file);
@@ -183,6 +196,8 @@ bool setLoginItemEnabled(std::string_view bundleIdentifier, bool enabled) {
     if (bundleIdentifier.empty()) return false;
     const std::string file = registrationsFile();
     std::lock_guard lock(g_mutex);
+    auto changing = lockForChange(file);
+    if (!changing) return false;
     auto top = readTopLevel(file);
     if (!top) return false;
     PlistValue& value = (*top)[std::string(kEnabledLoginItems)];

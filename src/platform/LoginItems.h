@@ -21,6 +21,9 @@
 // the path when missing), "ID" the item's unique number (assigned in list
 // order to entries written without one, and stored at the next change).
 // Entries that are not dictionaries are passed over; other keys are kept.
+// Each change of either file reads, changes and writes it under the file's
+// FileChangeLock, so that changes made at once by several processes follow
+// one another.
 //
 // The helper registrations live in ~/Library/Preferences/com.apple.smloginitems.plist:
 //   { "EnabledLoginItems": [ "<bundle identifier>", ... ] }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -88,6 +89,31 @@ StatRead readStartTime(const std::string& folder, pid_t pid, uint64_t& startTime
     return StatRead::Ok;
 }
 
+// The numbers of one "Name:\t..." line of a status file.
+std::optional<std::vector<uint64_t>> statusNumbers(std::string_view status, std::string_view name) {
+    for (size_t start = 0; start < status.size();) {
+        size_t end = status.find('\n', start);
+        if (end == std::string_view::npos) end = status.size();
+        std::string_view line = status.substr(start, end - start);
+        start = end + 1;
+        if (line.size() <= name.size() || line.compare(0, name.size(), name) != 0 || line[name.size()] != ':') continue;
+        std::vector<uint64_t> numbers;
+        size_t i = name.size() + 1;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            if (i >= line.size()) break;
+            uint64_t value = 0;
+            auto [next, ec] = std::from_chars(line.data() + i, line.data() + line.size(), value);
+            if (ec != std::errc()) return std::nullopt;
+            numbers.push_back(value);
+            i = size_t(next - line.data());
+        }
+        if (numbers.empty()) return std::nullopt;
+        return numbers;
+    }
+    return std::nullopt;
+}
+
 #if defined(SYS_pidfd_open) && defined(SYS_pidfd_send_signal)
 constexpr bool kHavePidfd = true;
 #else
@@ -149,6 +175,28 @@ std::optional<uid_t> processOwner(const ProcessIdentity& process) {
     if (!isProcessRunning(process)) return std::nullopt;
     return info.st_uid;
 }
+
+std::optional<ProcessUsers> processUsers(const ProcessIdentity& process) {
+    if (process.pid <= 0) return std::nullopt;
+    auto status = readSmallFile(procFolder() + "/" + std::to_string(process.pid) + "/status");
+    if (!status) return std::nullopt;
+    // Read before the check: a pid reused meanwhile shows another start time.
+    if (!isProcessRunning(process)) return std::nullopt;
+    auto uids = statusNumbers(*status, "Uid");
+    if (!uids || uids->size() < 2) return std::nullopt;
+    return ProcessUsers{static_cast<uid_t>((*uids)[0]), static_cast<uid_t>((*uids)[1])};
+}
+
+std::optional<pid_t> processTracer(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    auto status = readSmallFile(procFolder() + "/" + std::to_string(pid) + "/status");
+    if (!status) return std::nullopt;
+    auto tracer = statusNumbers(*status, "TracerPid");
+    if (!tracer || tracer->size() != 1) return std::nullopt;
+    return static_cast<pid_t>(tracer->front());
+}
+
+void keepOtherProcessesOut() { ::prctl(PR_SET_DUMPABLE, 0); }
 
 ProcessIdentity currentProcess() {
     const pid_t pid = ::getpid();

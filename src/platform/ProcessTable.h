@@ -37,6 +37,26 @@ std::optional<uint64_t> processStartTime(pid_t pid);
 // nothing); nothing when it cannot be read.
 std::optional<uid_t> processOwner(const ProcessIdentity& process);
 
+// The real and effective user of that very process, from its status. Unlike
+// the owner of its /proc folder (root's for a process that is not dumpable),
+// these are always the user it runs as. Nothing when it cannot be read.
+struct ProcessUsers {
+    uid_t real = 0;
+    uid_t effective = 0;
+};
+std::optional<ProcessUsers> processUsers(const ProcessIdentity& process);
+
+// The pid of the process that traces the process with this pid (its
+// "TracerPid"): 0 when none; nothing when it cannot be read.
+std::optional<pid_t> processTracer(pid_t pid);
+
+// Makes the calling process not dumpable for the rest of its life: no other
+// process of the user may attach to it, read or write its memory through
+// /proc or copy its descriptors; only a process with CAP_SYS_PTRACE can.
+// A program it starts with execve is dumpable again. Called first thing in
+// main by every program that can start the privileged helper.
+void keepOtherProcessesOut();
+
 // The identity of the calling process.
 ProcessIdentity currentProcess();
 

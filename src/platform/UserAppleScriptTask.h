@@ -17,15 +17,21 @@ namespace platform {
 
 class UserAppleScriptTask {
 public:
-    // Fails when nothing readable is at the (logical) path.
+    // Loads the script at the (logical) path, as a script task loads its
+    // script when it is made: what runs is the script as it is now, whatever
+    // becomes of the installed file meanwhile (another run of the program may
+    // remove it after its own task). Fails when no regular, readable file is
+    // there.
     static Result<std::shared_ptr<UserAppleScriptTask>> make(std::string_view path);
 
-    // Returns at once; the completion runs once, on a queue of its own.
+    // Returns at once; the completion runs once, on a queue of its own. The
+    // loaded script runs from a file of this process's private temporary
+    // folder, removed after it.
     void executeAction(std::vector<std::string> arguments, std::function<void(Result<std::string>)> completion);
 
 private:
-    explicit UserAppleScriptTask(std::string hostPath) : m_hostPath(std::move(hostPath)) {}
-    std::string m_hostPath;
+    explicit UserAppleScriptTask(std::string script) : m_script(std::move(script)) {}
+    std::string m_script;
 };
 
 }  // namespace platform

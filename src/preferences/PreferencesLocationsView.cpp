@@ -9,7 +9,6 @@
 #include "foundation/AppNotification.h"
 #include "foundation/PathsGenerator.h"
 #include "foundation/StringUtils.h"
-#include "platform/Workspace.h"
 #include "preferences/PreferencesOpenPanel.h"
 #include "preferences/PrefsTableViews.h"
 #include "settings/ScanLocationManager.h"
@@ -18,6 +17,7 @@
 #include "strings/PreferencesWCLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 PreferencesLocationsCellView::PreferencesLocationsCellView(QWidget* parent) : TableCellViewWithTracking(parent) {
     setObjectName(QStringLiteral("MainCell"));
@@ -52,7 +52,7 @@ void PreferencesLocationsCellView::hoverChanged(bool hovered) {
 }
 
 void PreferencesLocationsCellView::openButtonPressed() {
-    if (!m_folderPath.empty()) (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(m_folderPath);
+    if (!m_folderPath.empty()) WorkspaceRequests::revealFile(m_folderPath, this);
 }
 
 PreferencesLocationsView::PreferencesLocationsView(QWidget* parent) : PreferencesPane(parent) {

@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "ui-kit/ApplicationAppearance.h"
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void PrefsTableCellView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PrefsTableCellView::openButtonPressed() {
-    if (m_revealPath) (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(*m_revealPath);
+    if (m_revealPath) WorkspaceRequests::revealFile(*m_revealPath, this);
 }
 
 PrefsTableGroupCellView::PrefsTableGroupCellView(QWidget* parent) : TableCellViewWithTracking(parent) {

@@ -250,16 +250,6 @@ void PromoManager::setPellomarPresenter(std::function<void()> pleaseShowWindow) 
     m_showPellomar = std::move(pleaseShowWindow);
 }
 
-void PromoManager::setURLOpener(std::function<void(const std::string&)> openURL) { m_openURL = std::move(openURL); }
-
-void PromoManager::openURL(const std::string& url) const {
-    if (!platform::SecureDownloader::isHTTPSURL(url)) return;
-    if (m_openURL)
-        m_openURL(url);
-    else
-        platform::Workspace::sharedWorkspace().openURL(url);
-}
-
 std::string PromoManager::googleSearchURLForRequest(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string url(kWebSearchPageURL);

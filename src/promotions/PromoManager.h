@@ -110,10 +110,6 @@ public:
     // them); nothing happens while one is unset.
     void setNewsAutoShowPresenter(std::function<void()> showWindowAutomatically);
     void setPellomarPresenter(std::function<void()> pleaseShowWindow);
-    // Opens an https address in the default browser (default: the workspace).
-    void setURLOpener(std::function<void(const std::string&)> openURL);
-    // Hands an https address to that opener; any other address is ignored.
-    void openURL(const std::string& url) const;
 
     // The configurations of the three downloaders.
     static HTMLDownloaderInitData pellomarDownloaderData();
@@ -130,5 +126,4 @@ private:
     platform::ObserverToken m_newsObserver;
     std::function<void()> m_showNewsAutomatically;
     std::function<void()> m_showPellomar;
-    std::function<void(const std::string&)> m_openURL;
 };

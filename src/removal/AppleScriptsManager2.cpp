@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "foundation/Consts.h"
 #include "knowledge/DataDecompressor.h"
 #include "platform/Bundle.h"
@@ -99,15 +101,21 @@ void AppleScriptsManager2::executeScript(const AppleScript& script, std::vector<
                                          const std::shared_ptr<AppleScriptsManager2Delegate>& delegate,
                                          Completion completion) {
     std::optional<std::string> path;
-    switch (tryInstall(script, path)) {
-    case InstallState::Installed:
-        executeInstalledScript(path, std::move(completion), std::move(arguments));
-        return;
-    case InstallState::Failed:
-        answerOnMain(std::move(completion), false, std::nullopt);
-        return;
-    case InstallState::NeedsAccess:
-        break;
+    // The installed file is shared with the program's other runs, each of
+    // which removes it after its own task: one gone before its task loaded
+    // it is installed again.
+    for (int attempt = 0;; ++attempt) {
+        const InstallState state = tryInstall(script, path);
+        if (state == InstallState::NeedsAccess) break;
+        if (state == InstallState::Failed) {
+            answerOnMain(std::move(completion), false, std::nullopt);
+            return;
+        }
+        auto task = loadTask(*path);
+        if (task || task.error().code != ENOENT || attempt == 4) {
+            runTask(task ? *task : nullptr, *path, std::move(completion), std::move(arguments));
+            return;
+        }
     }
     if (!delegate) {
         answerOnMain(std::move(completion), false, std::nullopt);
@@ -169,22 +177,30 @@ void AppleScriptsManager2::executeInstalledScript(std::optional<std::string> pat
         answerOnMain(std::move(completion), false, std::nullopt);
         return;
     }
-    // Held while it runs: another run (its start-up clean-up, or the end of
+    auto task = loadTask(*path);
+    runTask(task ? *task : nullptr, *path, std::move(completion), std::move(arguments));
+}
+
+platform::Result<std::shared_ptr<platform::UserAppleScriptTask>> AppleScriptsManager2::loadTask(const std::string& path) {
+    // Held while it loads: another run (its start-up clean-up, or the end of
     // its own task) removes the script only when no one holds it.
-    auto held = platform::holdFileInUse(*path);
-    auto task = platform::UserAppleScriptTask::make(*path);
-    if (!held || !task) {
+    auto held = platform::holdFileInUse(path);
+    if (!held) return held.error();
+    return platform::UserAppleScriptTask::make(path);
+}
+
+void AppleScriptsManager2::runTask(const std::shared_ptr<platform::UserAppleScriptTask>& task, const std::string& path,
+                                   Completion completion, std::vector<std::string> arguments) {
+    if (!task) {
         answerOnMain(std::move(completion), false, std::nullopt);
         return;
     }
-    auto hold = std::make_shared<platform::UniqueFd>(std::move(*held));
-    (*task)->executeAction(std::move(arguments), [path = *path, hold, completion = std::move(completion)](
-                                                     platform::Result<std::string> answer) mutable {
+    task->executeAction(std::move(arguments), [path, completion = std::move(completion)](
+                                                  platform::Result<std::string> answer) mutable {
         if (answer) answerOnMain(std::move(completion), true, std::move(*answer));
         else answerOnMain(std::move(completion), false, std::nullopt);
-        // Every run installs the script afresh; one that another run still
-        // uses stays for that run to remove.
-        hold->reset();
+        // Every run installs the script afresh; one that another run is
+        // loading stays for that run to remove.
         (void)platform::removeFileNoOneHolds(path);
     });
 }

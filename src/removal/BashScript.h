@@ -42,7 +42,9 @@ public:
     virtual bool allowBackgroundBuild() const = 0;
     virtual BashScriptText buildScript() = 0;
     // Text that names macOS paths literally (the knowledge base's scripts):
-    // under a virtual root it runs where only the root tree is writable.
+    // under a virtual root it runs where only the root tree is writable; run
+    // as root at the machine's own root, where only a Mac's own folders are
+    // (RootConfinement).
     virtual bool confineToRoot() const { return false; }
     // What a script that requires administrator rights asks of root: typed
     // requests (never script text), built when the task starts and, like the

@@ -1,7 +1,6 @@
 #include "removal/BashSudoLauncher.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include "foundation/Consts.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileManager.h"
+#include "platform/ProcessTable.h"
 #include "platform/Root.h"
 #include "platform/SystemLog.h"
 #include "removal/BashTaskFactory.h"
@@ -27,19 +27,8 @@ std::mutex g_settingsMutex;
 std::vector<std::string> g_launcherCommand;
 std::string g_helperProgram;
 
-// Live helpers of the process: while any is up the process is not dumpable.
-std::mutex g_dumpableMutex;
-int g_liveHelpers = 0;
-
-void helperUp() {
-    std::lock_guard lock(g_dumpableMutex);
-    if (g_liveHelpers++ == 0) ::prctl(PR_SET_DUMPABLE, 0);
-}
-
-void helperGone() {
-    std::lock_guard lock(g_dumpableMutex);
-    if (g_liveHelpers > 0 && --g_liveHelpers == 0) ::prctl(PR_SET_DUMPABLE, 1);
-}
+// The error domain of a helper start the launcher refused itself.
+constexpr const char* kLauncherErrorDomain = "com.quorvel.brisqo.privileges";
 
 void report(const std::function<void(BashTaskExecutionResult)>& completion, BashTaskExecutionResult result) {
     if (!completion) return;
@@ -61,9 +50,6 @@ void BashSudoLauncher::setHelperProgram(std::string hostPath) {
 std::vector<std::string> BashSudoLauncher::launcherCommand() {
     std::lock_guard lock(g_settingsMutex);
     if (!g_launcherCommand.empty()) return g_launcherCommand;
-    // The user may name another launcher for the whole session (a stand-in
-    // in tests); only an absolute program path is taken.
-    if (const char* launcher = std::getenv(kLauncherVariable); launcher && launcher[0] == '/') return {launcher};
     return {"pkexec"};
 }
 
@@ -167,7 +153,10 @@ void BashSudoLauncher::runNextStep() {
     }
     if (!m_started) {
         m_started = true;
-        if (!startDaemon()) return onDaemonFinished(m_generation);
+        if (auto started = startDaemon(); !started) {
+            m_startError = started.error();
+            return onDaemonFinished(m_generation);
+        }
     }
     RootHelperProtocol::Request request = *step.request;
     request.id = m_currentRequest = m_nextRequest++;
@@ -189,15 +178,28 @@ void BashSudoLauncher::stepFinished(int status) {
     runNextStep();
 }
 
-bool BashSudoLauncher::startDaemon() {
-    // Not dumpable before the channel exists: no other process of the user
-    // may copy the program's end of it (pidfd_getfd, ptrace).
-    helperUp();
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        helperGone();
-        return false;
+platform::Result<void> BashSudoLauncher::startDaemon() {
+    // Not dumpable before the channel exists, and never again: no other
+    // process of the user may copy the program's end of it (pidfd_getfd,
+    // ptrace). The programs are so from the start of main; this covers any
+    // other host of the launcher.
+    platform::keepOtherProcessesOut();
+    // A tracer attached before that keeps its hold: root does nothing for a
+    // program being traced.
+    const std::optional<pid_t> tracer = platform::processTracer(::getpid());
+    if (!tracer || *tracer != 0) {
+        platform::Error error{kLauncherErrorDomain, EPERM,
+                              tracer ? "the administrator helper was not started: this program is being traced by "
+                                       "process " + std::to_string(*tracer)
+                                     : "the administrator helper was not started: whether this program is being "
+                                       "traced cannot be read",
+                              nullptr};
+        platform::systemLog(error.message);
+        return error;
     }
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return platform::Error::posix(errno, "the administrator helper's channel");
     const uint64_t generation = ++m_generation;
 
     platform::ChildSpawn spawn;
@@ -218,8 +220,7 @@ bool BashSudoLauncher::startDaemon() {
     ::close(pair[1]);
     if (!started) {
         ::close(pair[0]);
-        helperGone();
-        return false;
+        return started.error();
     }
     const pid_t pid = *started;
     RootHelperProtocol::Hello hello;
@@ -258,12 +259,11 @@ bool BashSudoLauncher::startDaemon() {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        helperGone();
         queue->async([weak, generation] {
             if (auto self = weak.lock()) self->onDaemonFinished(generation);
         });
     }).detach();
-    return true;
+    return {};
 }
 
 void BashSudoLauncher::replyArrived(uint64_t generation, uint64_t id, bool performed, int status) {
@@ -274,7 +274,8 @@ void BashSudoLauncher::replyArrived(uint64_t generation, uint64_t id, bool perfo
     stepFinished(performed ? status : 1);
 }
 
-void BashSudoLauncher::finishCurrentTask(bool success, std::optional<int> status) {
+void BashSudoLauncher::finishCurrentTask(bool success, std::optional<int> status,
+                                         std::optional<std::vector<platform::Error>> errors) {
     std::optional<Task> task = std::move(m_currentTask);
     m_currentTask.reset();
     m_currentRequest = 0;
@@ -282,6 +283,7 @@ void BashSudoLauncher::finishCurrentTask(bool success, std::optional<int> status
         BashTaskExecutionResult result;
         result.taskPerformed = success;
         result.exitStatus = status;
+        result.errors = std::move(errors);
         report(task->completion, std::move(result));
     }
     auto self = shared_from_this();
@@ -299,11 +301,15 @@ void BashSudoLauncher::onDaemonFinished(uint64_t generation) {
         m_channel = -1;
     }
     m_started = false;
+    // Why the helper did not start, when the launcher itself refused.
+    BashTaskExecutionResult notPerformed;
+    if (m_startError) notPerformed.errors = std::vector<platform::Error>{*m_startError};
+    m_startError.reset();
     while (!m_executionQueue.empty()) {
-        report(m_executionQueue.front().completion, {});
+        report(m_executionQueue.front().completion, notPerformed);
         m_executionQueue.pop_front();
     }
-    finishCurrentTask(false, std::nullopt);
+    finishCurrentTask(false, std::nullopt, notPerformed.errors);
 }
 
 void BashSudoLauncher::terminate() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Dispatch.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "removal/BashTask.h"
 
@@ -24,9 +25,10 @@
 // ends with that run: once the run has let go of its hold (holdForRun) and
 // no root task waits, the program closes its end and the helper exits; a
 // root task outside any run ends it as soon as the queue is empty. A later
-// run asks for the password again. While a helper is up the program is not
-// dumpable, so that no other process of the user can copy its end of the
-// channel. A refused prompt, or a helper that ends, reports every waiting
+// run asks for the password again. From the first helper on (the programs:
+// from the start of main) the program is not dumpable, so that no other
+// process of the user can copy its end of the channel, and no helper is
+// started while the program is being traced. A refused prompt, or a helper that ends, reports every waiting
 // task and then the current one as not performed; the next root task starts
 // the helper again, with a new prompt. At the application's end the program
 // closes its end: the helper finishes the request in progress and exits.
@@ -50,17 +52,15 @@ public:
     void terminate();
     bool started() const { return m_started.load(); }
 
-    // The launcher command and the helper program. By default the launcher
-    // that BRISQO_PRIVILEGE_LAUNCHER names, else "pkexec", and
-    // the helper inside the program's bundle. A launcher other than pkexec
-    // (a stand-in in tests) also hands the shims' log file to the helper.
+    // The launcher command and the helper program: "pkexec", whatever the
+    // environment says, unless the program sets another (only the test
+    // programs do, with a stand-in), and the helper inside the program's
+    // bundle. A launcher other than pkexec also hands the shims' log file to
+    // the helper.
     static void setLauncherCommand(std::vector<std::string> command);
     static void setHelperProgram(std::string hostPath);
     static std::vector<std::string> launcherCommand();
     static std::string helperProgram();
-    // The environment variable that names the launcher program (an absolute
-    // path) in place of pkexec, for the program and its tools alike.
-    static constexpr const char* kLauncherVariable = "BRISQO_PRIVILEGE_LAUNCHER";
     // The environment variable that carries the prompt text to the launcher.
     static constexpr const char* kPromptVariable = "BRISQO_LAUNCHER_PROMPT";
 
@@ -69,8 +69,9 @@ private:
     void runNextTask();
     void runNextStep();
     void endHelperIfIdle();
-    bool startDaemon();
-    void finishCurrentTask(bool success, std::optional<int> status);
+    platform::Result<void> startDaemon();
+    void finishCurrentTask(bool success, std::optional<int> status,
+                           std::optional<std::vector<platform::Error>> errors = std::nullopt);
     void onDaemonFinished(uint64_t generation);
     void replyArrived(uint64_t generation, uint64_t id, bool performed, int status);
     void stepFinished(int status);
@@ -82,6 +83,8 @@ private:
     uint64_t m_currentRequest = 0;
     uint64_t m_nextRequest = 1;
     uint64_t m_generation = 0;
+    // Why the last start failed, for the tasks it fails.
+    std::optional<platform::Error> m_startError;
     std::atomic<bool> m_started{false};
     bool m_terminated = false;
     int m_runHolds = 0;

@@ -12,10 +12,12 @@
 #include "platform/Process.h"
 #include "platform/Root.h"
 #include "removal/AppleScriptsManager2.h"
+#include "removal/BashSudoLauncher.h"
 #include "removal/BashTaskAppleScriptStart.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/BashTaskSudoShellStart.h"
 #include "removal/RootConfinement.h"
+#include "removal/ShellPathUtil.h"
 
 namespace {
 
@@ -44,12 +46,25 @@ platform::Result<void> writeNewFile(const std::string& hostPath, std::string_vie
     return {};
 }
 
+// What the confinement is told of the root: the tree, or at the machine's
+// own root "/" with the folders of a Mac's layout that the script may change.
+std::vector<std::string> confinedRoot() {
+    if (platform::hasVirtualRoot()) return {platform::rootFolder()};
+    std::vector<std::string> words;
+    for (const std::string& place : machineRootWritablePlaces()) words.insert(words.end(), {std::string(kWritableOption), place});
+    words.emplace_back("/");
+    return words;
+}
+
 // Runs "body.sh" inside the confinement, as root or as the user.
-std::string confinedRunLine() {
-    auto words = [](bool asRoot) {
+std::string confinedRunLine(const std::string& confinement) {
+    std::string root;
+    for (const std::string& word : confinedRoot()) root += ShellPathUtil::shelledPath(word) + " ";
+    auto words = [&](bool asRoot) {
         std::string line;
         for (const auto& w : confinementCommand(asRoot)) line += w + " ";
-        return line + "/bin/bash \"${BASH_SOURCE[0]%/*}/confine.sh\" \"$BRISQO_ROOT\" \"${BASH_SOURCE[0]%/*}/body.sh\" \"$@\"\n";
+        return line + ShellPathUtil::shelledPath(confinement) + " " + std::string(kConfineOption) + " " + root +
+               "\"${BASH_SOURCE[0]%/*}/body.sh\" \"$@\"\n";
     };
     return "if [ \"$EUID\" -eq 0 ]; then\n    exec " + words(true) + "fi\nexec " + words(false);
 }
@@ -63,7 +78,10 @@ std::optional<platform::Error> confinementRefused(const std::string& folder, con
     std::vector<std::string> command = confinementCommand(::geteuid() == 0);
     request.program = command.front();
     request.arguments.assign(command.begin() + 1, command.end());
-    for (const auto& a : {std::string("/bin/bash"), confinement, platform::rootFolder(), probe}) request.arguments.push_back(a);
+    request.arguments.push_back(confinement);
+    request.arguments.emplace_back(kConfineOption);
+    for (const std::string& word : confinedRoot()) request.arguments.push_back(word);
+    request.arguments.push_back(probe);
     request.environment = platform::scriptEnvironment();
     platform::Result<platform::ProcessOutcome> outcome = platform::runProcess(request);
     ::unlink(probe.c_str());
@@ -160,16 +178,21 @@ void BashTask::scriptBuilt(BashScriptText text) {
     if (auto r = writeNewFile(platform::toPhysical(platform::appendPathComponent(folder, argumentsFileName)), arguments); !r)
         return fail(r.error());
     std::string scriptText = std::string(kArgumentsPreamble) + text.text + "\n";
-    const bool confine = m_script->confineToRoot() && platform::hasVirtualRoot();
+    // A knowledge-base script names macOS paths literally: confined to the
+    // tree, and run as root (the program itself run by root) confined at
+    // the machine's own root too. The user's own scripts at the machine's
+    // root act with the user's own rights.
+    const bool confine = m_script->confineToRoot() && (platform::hasVirtualRoot() || ::geteuid() == 0);
     if (confine) {
         // The starter runs "script.sh"; it hands the text over to the
-        // confinement, which runs it as "body.sh" inside the namespace.
-        const std::string confinement = platform::toPhysical(platform::appendPathComponent(folder, "confine.sh"));
+        // confinement (the privileged helper's program, with the program's
+        // own rights),
+        // which runs it as "body.sh" inside the namespace.
+        const std::string confinement = BashSudoLauncher::helperProgram();
         const std::string body = platform::toPhysical(platform::appendPathComponent(folder, "body.sh"));
-        if (auto r = writeNewFile(confinement, rootConfinementScript()); !r) return fail(r.error());
         if (auto r = writeNewFile(body, text.text + "\n"); !r) return fail(r.error());
         if (auto refused = confinementRefused(folder, confinement)) return fail(*refused);
-        scriptText = std::string(kArgumentsPreamble) + confinedRunLine();
+        scriptText = std::string(kArgumentsPreamble) + confinedRunLine(confinement);
     }
     if (auto r = writeNewFile(scriptPath, scriptText); !r) return fail(r.error());
     auto self = shared_from_this();

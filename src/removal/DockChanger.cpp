@@ -8,6 +8,7 @@
 #include "foundation/FileManagerUtils.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/UnicodeText.h"
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
@@ -149,29 +150,50 @@ bool DockChanger::isHasInDockApplicationWithPath(std::string_view path) const {
     return false;
 }
 
-void DockChanger::removeFromDockApplicationWithPathCompletion(std::string path, std::function<void(bool)> completion) {
+void DockChanger::removeFromDockApplicationWithPathCompletion(
+    std::string path, std::function<void(bool, std::optional<platform::Error>)> completion) {
     m_removeQueue->async([this, path = std::move(path), completion = std::move(completion)] {
-        bool result = false;
-        if (auto tiles = getDockApps()) {
-            platform::PlistArray kept;
-            bool dropped = false;
-            for (auto& tile : *tiles) {
-                auto tilePath = getDockAppPath(tile);
-                if (tilePath && UnicodeText::equalsCaseFolded(*tilePath, path)) dropped = true;
-                else kept.push_back(std::move(tile));
-            }
-            if (dropped) result = saveDockApps(kept);
-        }
-        if (completion) completion(result);
+        const std::optional<platform::Error> failure = removeTilesOf(path);
+        if (completion) completion(!failure, failure);
     });
 }
 
-bool DockChanger::saveDockApps(const platform::PlistArray& apps) {
+std::optional<platform::Error> DockChanger::removeTilesOf(const std::string& path) {
+    auto failed = [&](DockChangeFailure code, const std::string& why) {
+        return platform::Error{std::string(kDockChangerErrorDomain), static_cast<int64_t>(code),
+                               "The Dock tile of " + path + " was not removed: " + why, nullptr};
+    };
+    // Held until the changed list is in place: another run's change waits
+    // for it and then starts from this one's list.
+    auto lock = platform::FileChangeLock::lock(pathToDockPlist());
+    if (!lock) return failed(DockChangeFailure::NotSaved, "the Dock's list cannot be locked: " + lock.error().message);
+    if (!lock->isHeld()) return failed(DockChangeFailure::NoList, "there is no Dock list " + pathToDockPlist());
+    auto tiles = getDockApps();
+    if (!tiles) return failed(DockChangeFailure::NoList, "the Dock's list " + pathToDockPlist() + " cannot be read");
+    platform::PlistArray kept;
+    bool dropped = false;
+    for (auto& tile : *tiles) {
+        auto tilePath = getDockAppPath(tile);
+        if (tilePath && UnicodeText::equalsCaseFolded(*tilePath, path)) dropped = true;
+        else kept.push_back(std::move(tile));
+    }
+    if (!dropped) return failed(DockChangeFailure::NoTile, "the Dock has no tile for it");
+    std::string why;
+    if (!saveDockApps(kept, &why)) return failed(DockChangeFailure::NotSaved, why);
+    return std::nullopt;
+}
+
+bool DockChanger::saveDockApps(const platform::PlistArray& apps, std::string* why) {
+    auto fail = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
     auto dock = platform::readPropertyListDictionary(pathToDockPlist());
-    if (!dock) return false;
+    if (!dock) return fail("the Dock's list " + pathToDockPlist() + " cannot be read");
     (*dock)[std::string(kPersistentApps)] = platform::PlistValue(apps);
     const std::string temporary = getTempFilePathWithExt("plist");
-    if (!platform::writePropertyList(temporary, platform::PlistValue(*dock))) return false;
+    if (auto written = platform::writePropertyList(temporary, platform::PlistValue(*dock)); !written)
+        return fail("the changed list cannot be written: " + written.error().message);
 
     // The import's outcome arrives on the main queue, which never waits for
     // this queue, so waiting here cannot deadlock; at quit the wait ends.
@@ -180,16 +202,19 @@ bool DockChanger::saveDockApps(const platform::PlistArray& apps) {
     CustomBashScript::runBashTaskToSynchronizeDockDefaultsUsingPlistAtPath(
         temporary, [imported](bool ok) { imported->set_value(ok); });
     bool ok = false;
+    bool quitting = false;
     while (true) {
         if (answer.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready) {
             ok = answer.get();
             break;
         }
-        if (platform::isQuitting()) break;
+        if ((quitting = platform::isQuitting())) break;
     }
     (void)platform::removeItem(temporary);
-    if (ok) m_bIsNeedRelaunchDock = true;
-    return ok;
+    if (!ok) return fail(quitting ? "the program quit before the Dock's defaults were changed"
+                                  : "\"defaults import com.apple.dock\" did not succeed");
+    m_bIsNeedRelaunchDock = true;
+    return true;
 }
 
 void DockChanger::relaunchDockIfNeededWithDelayedTasksWithCompletion(

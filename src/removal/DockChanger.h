@@ -10,9 +10,19 @@
 #include <string_view>
 
 #include "platform/Dispatch.h"
+#include "platform/Error.h"
 #include "platform/PropertyList.h"
 
 class CompoundBashScript;
+
+// The domain of the errors of a Dock tile that could not be removed.
+inline constexpr std::string_view kDockChangerErrorDomain = "com.quorvel.dockchanger";
+// Their codes.
+enum class DockChangeFailure : int64_t {
+    NoList = 1,    // no Dock list, or one that cannot be read
+    NoTile = 2,    // the application has no tile
+    NotSaved = 3,  // the changed list was not written or not imported
+};
 
 // The editor of the Dock's property list (~/Library/Preferences/com.apple.dock.plist
 // under the user's home). Of its top-level dictionary only the array under
@@ -33,9 +43,14 @@ public:
 
     // Drops every tile of the application (paths compared without regard to
     // case) and loads the changed list into the Dock's defaults; YES only
-    // when a tile was dropped and the import succeeded. Runs on the editor's
-    // queue "DockChanger.RemoveQueue", where the completion is called.
-    void removeFromDockApplicationWithPathCompletion(std::string path, std::function<void(bool)> completion);
+    // when a tile was dropped and the import succeeded, else NO with the
+    // reason. The whole change, from reading the list to the end of the
+    // import, holds the list's lock across processes (FileChangeLock), so
+    // that two runs removing tiles at once each start from the other's list.
+    // Runs on the editor's queue "DockChanger.RemoveQueue", where the
+    // completion is called.
+    void removeFromDockApplicationWithPathCompletion(
+        std::string path, std::function<void(bool, std::optional<platform::Error>)> completion);
     // Some tile points at the path (compared without regard to case).
     bool isHasInDockApplicationWithPath(std::string_view path) const;
     // The Dock step of a removal run, on the main queue: when the list was
@@ -54,12 +69,15 @@ public:
     static std::optional<std::string> getDockAppBundleID(const platform::PlistValue& tile);
     static std::optional<std::string> getDockAppPath(const platform::PlistValue& tile);
     // Writes the tiles into a copy of the property list and imports it into
-    // the Dock's defaults, waiting for the import (editor's queue only); YES
-    // once the import ran and succeeded, which marks the Dock for relaunch.
-    bool saveDockApps(const platform::PlistArray& apps);
+    // the Dock's defaults, waiting for the import (editor's queue only, with
+    // the list's lock held); YES once the import ran and succeeded, which
+    // marks the Dock for relaunch, else NO with the reason in `why`.
+    bool saveDockApps(const platform::PlistArray& apps, std::string* why = nullptr);
 
 private:
     DockChanger();
+    // The change itself, on the editor's queue: nothing, or why not.
+    std::optional<platform::Error> removeTilesOf(const std::string& path);
 
     std::atomic<bool> m_bIsNeedRelaunchDock{false};
     std::shared_ptr<platform::DispatchQueue> m_removeQueue;

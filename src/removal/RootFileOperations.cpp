@@ -10,10 +10,12 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "platform/FileFlags.h"
+#include "platform/FileManager.h"
 
 namespace {
 
@@ -35,6 +37,11 @@ public:
     }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd = -1;
@@ -138,65 +145,117 @@ std::string copyName(const std::string& name, uint64_t n, bool isFolder) {
     return name.substr(0, dot) + " " + std::to_string(n) + name.substr(dot);
 }
 
-bool removeEntry(int folder, const std::string& name, std::string& why);
+// A removal stays on the item's own file system: what is mounted inside the
+// item is not the item's. Such a mount point is kept with its files, and so
+// is every folder holding it; the rest goes.
+struct RemoveWalk {
+    dev_t itemDevice = 0;
+    std::vector<std::string> keptMounts;  // relative to the item
+};
 
-bool removeContents(int folderFd, std::string& why) {
+enum class Removed { Gone, Kept, Failed };
+
+Removed removeEntry(int folder, const std::string& name, const std::string& relative, bool isItem, RemoveWalk& walk,
+                    std::string& why);
+
+Removed removeContents(int folderFd, const std::string& relative, RemoveWalk& walk, std::string& why) {
     // Listed through a descriptor of its own; entries are removed by name
     // relative to the folder's descriptor.
+    std::set<std::string> kept;
     for (int round = 0; round < 64; ++round) {
         const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
         if (!dir) {
             why = "cannot list a folder: " + errorText(errno);
             if (listing >= 0) ::close(listing);
-            return false;
+            return Removed::Failed;
         }
         std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
+            if (name != "." && name != ".." && !kept.count(name)) names.push_back(name);
         }
         ::closedir(dir);  // closes `listing` too
-        if (names.empty()) return true;
-        for (const auto& name : names)
-            if (!removeEntry(folderFd, name, why)) return false;
+        if (names.empty()) return kept.empty() ? Removed::Gone : Removed::Kept;
+        for (const auto& name : names) {
+            const Removed r = removeEntry(folderFd, name, relative + name, false, walk, why);
+            if (r == Removed::Failed) return r;
+            if (r == Removed::Kept) kept.insert(name);
+        }
     }
     why = "a folder keeps filling up";
-    return false;
+    return Removed::Failed;
 }
 
-bool removeEntry(int folder, const std::string& name, std::string& why) {
+Removed removeEntry(int folder, const std::string& name, const std::string& relative, bool isItem, RemoveWalk& walk,
+                    std::string& why) {
+    auto keep = [&] {
+        walk.keptMounts.push_back(relative);
+        return Removed::Kept;
+    };
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return true;
+        if (errno == ENOENT) return Removed::Gone;
         why = "cannot look at " + name + ": " + errorText(errno);
-        return false;
+        return Removed::Failed;
     }
+    // A mount point shows the mounted file system's root.
+    if (!isItem && st.st_dev != walk.itemDevice) return keep();
     if (S_ISDIR(st.st_mode)) {
         Fd inner(::openat(folder, name.c_str(), kFolderFlags));
         if (inner.valid()) {
-            if (!removeContents(inner.get(), why)) return false;
-            if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+            if (!isItem && platform::isAnotherMount(inner.get(), walk.itemDevice)) return keep();
+            const Removed contents = removeContents(inner.get(), relative.empty() ? "" : relative + "/", walk, why);
+            if (contents != Removed::Gone) return contents;
+            if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return Removed::Gone;
             why = "cannot remove the folder " + name + ": " + errorText(errno);
-            return false;
+            return Removed::Failed;
         }
-        if (errno == ENOENT) return true;
+        if (errno == ENOENT) return Removed::Gone;
         if (errno != ELOOP && errno != ENOTDIR) {
             why = "cannot open the folder " + name + ": " + errorText(errno);
-            return false;
+            return Removed::Failed;
         }
         // No longer a folder: the entry itself goes, never what it points to.
     }
-    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return true;
-    if (errno == EISDIR || errno == EPERM) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return Removed::Gone;
+    const int err = errno;
+    if (err == EISDIR || err == EPERM) {
         // Became a folder meanwhile: taken as a folder.
         struct stat again {};
         if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(again.st_mode) &&
             !S_ISDIR(st.st_mode))
-            return removeEntry(folder, name, why);
+            return removeEntry(folder, name, relative, isItem, walk, why);
     }
-    why = "cannot remove " + name + ": " + errorText(errno);
-    return false;
+    if (err == EBUSY && !isItem) {
+        // A file bound over a file of the item.
+        Fd entry(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (entry.valid() && platform::isAnotherMount(entry.get(), walk.itemDevice)) return keep();
+    }
+    why = "cannot remove " + name + ": " + errorText(err);
+    return Removed::Failed;
+}
+
+// What a removal kept for the mounts inside the item: each mount point and
+// the folders holding it, up to the item.
+std::string keptMountsText(const std::string& path, const std::vector<std::string>& keptMounts) {
+    constexpr size_t kNamed = 8;
+    std::string mounts;
+    std::set<std::string> holders;
+    for (size_t i = 0; i < keptMounts.size(); ++i) {
+        if (i < kNamed) mounts += (i ? ", " : "") + path + "/" + keptMounts[i];
+        for (size_t slash = keptMounts[i].rfind('/'); slash != std::string::npos && slash > 0;
+             slash = keptMounts[i].rfind('/', slash - 1))
+            holders.insert(path + "/" + keptMounts[i].substr(0, slash));
+    }
+    if (keptMounts.size() > kNamed) mounts += " and " + std::to_string(keptMounts.size() - kNamed) + " more";
+    std::string holding;
+    size_t named = 0;
+    for (auto it = holders.rbegin(); it != holders.rend() && named < kNamed; ++it, ++named)
+        holding += *it + ", ";
+    if (holders.size() > kNamed) holding += "and " + std::to_string(holders.size() - kNamed) + " more, ";
+    return "not removed: another file system is mounted inside it at " + mounts +
+           " (kept with its files, never entered); kept as they hold it: " + holding + path;
 }
 
 }  // namespace
@@ -317,10 +376,15 @@ RootFileOperations::Outcome RootFileOperations::remove(const std::string& path) 
     auto parent = openParent(m_rootFd, path, why);
     if (!parent) return {false, why};
     struct stat st {};
-    if (::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-        return {true, "already gone"};
-    if (!removeEntry(parent->folder.get(), parent->name, why)) return {false, why};
-    return {true, "removed"};
+    if (::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Outcome{true, "already gone"} : Outcome{false, "cannot look at the item: " + errorText(errno)};
+    RemoveWalk walk;
+    walk.itemDevice = st.st_dev;
+    const Removed removed = removeEntry(parent->folder.get(), parent->name, "", true, walk, why);
+    if (removed == Removed::Gone) return {true, "removed"};
+    const std::string kept = walk.keptMounts.empty() ? std::string() : keptMountsText(path, walk.keptMounts);
+    if (removed == Removed::Kept) return {false, kept};
+    return {false, kept.empty() ? why : why + "; " + kept};
 }
 
 RootFileOperations::Outcome RootFileOperations::clearFlags(const std::string& path, uint32_t flags) const {
@@ -373,31 +437,38 @@ int RootFileOperations::openForReading(const std::string& path, std::string& why
 }
 
 bool RootFileOperations::isRootsAlone(const std::string& path, std::string& why) const {
-    if (!isAcceptablePath(path, why)) return false;
+    const int fd = openRootsAlone(path, why);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+int RootFileOperations::openRootsAlone(const std::string& path, std::string& why) const {
+    if (!isAcceptablePath(path, why)) return -1;
     std::vector<std::string> parts = components(path);
     Fd current(::openat(m_rootFd, ".", kFolderFlags));
     for (size_t i = 0; current.valid() && i < parts.size(); ++i) {
         if (!onlyRootWrites(current.get())) {
             why = "refused, a folder on the way is not root's alone";
-            return false;
+            return -1;
         }
         const bool last = i + 1 == parts.size();
         Fd next(::openat(current.get(), parts[i].c_str(), last ? O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK : kFolderFlags));
         if (!next.valid()) {
             why = "cannot open " + parts[i] + ": " + errorText(errno);
-            return false;
+            return -1;
         }
         if (last) {
             struct stat st {};
             if (::fstat(next.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 ||
                 (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
                 why = "refused, not a file of root's alone";
-                return false;
+                return -1;
             }
-            return true;
+            return next.release();
         }
         current = std::move(next);
     }
     why = "cannot open the tree's root";
-    return false;
+    return -1;
 }

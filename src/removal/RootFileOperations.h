@@ -65,6 +65,9 @@ public:
     // Whether the regular file at the path, and every folder from the tree's
     // root to it, belong to root and no one else may write them.
     bool isRootsAlone(const std::string& path, std::string& why) const;
+    // The same file opened read-only by that walk, for the caller to hand
+    // on as the very file that was checked; -1 with `why` otherwise.
+    int openRootsAlone(const std::string& path, std::string& why) const;
     // The host path of a logical path of the tree.
     std::string hostPath(const std::string& path) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,7 +77,8 @@ public:
             return false;
         }
         auto remove = [&](uint32_t uniqueID) {
-            if (auto removed = platform::removeSessionLoginItem(uniqueID); !removed) {
+            // Gone meanwhile (another run removed it) counts as removed.
+            if (auto removed = platform::removeSessionLoginItem(uniqueID); !removed && removed.error().code != ENOENT) {
                 errorNumber = static_cast<int32_t>(removed.error().code);
                 return false;
             }

@@ -16,7 +16,7 @@ void UnifiedDocIconRemover::removeItemWithListener(const std::shared_ptr<Unified
         return;
     }
     DockChanger::GetInstance().removeFromDockApplicationWithPathCompletion(
-        std::move(path), [item, listener](bool removed) {
-            listener->onUnifiedItemRemoveCompletedWithError(item, removed, std::nullopt);
+        std::move(path), [item, listener](bool removed, std::optional<platform::Error> error) {
+            listener->onUnifiedItemRemoveCompletedWithError(item, removed, removed ? std::nullopt : error);
         });
 }

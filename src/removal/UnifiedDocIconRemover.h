@@ -5,7 +5,7 @@
 #include "removal/UnifiedRemoveItem.h"
 
 // Takes an application's tile out of the Dock; reports on the Dock editor's
-// queue, without an error object on failure.
+// queue, a failure with the Dock editor's reason.
 class UnifiedDocIconRemover {
 public:
     static UnifiedDocIconRemover& GetInstance();

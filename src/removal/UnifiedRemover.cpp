@@ -17,6 +17,8 @@ namespace {
 constexpr double kProgressInterval = 1.0;
 // The domain of the error of an item kept because its application stays.
 constexpr const char* kKeptDomain = "BrisqoRemovalKept";
+// The domain of the error a failed item gets when its remover gave none.
+constexpr const char* kNoReasonDomain = "BrisqoRemovalFailed";
 
 std::string describe(const platform::Error& error) {
     return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.message + "\"";
@@ -186,7 +188,13 @@ void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr
         if (!m_hasPendingItem || item != m_pendingItem) return;
         m_hasPendingItem = false;
         m_pendingItem.reset();
-        m_reports.push_back(Report{item, success, error});
+        // A failure always says why: one reported without a reason gets the
+        // plain fact, so that no log or report shows a bare "failed".
+        std::optional<platform::Error> reason = error;
+        if (!success && !reason)
+            reason = platform::Error{kNoReasonDomain, 1, "The item could not be removed; its remover gave no reason.",
+                                     nullptr};
+        m_reports.push_back(Report{item, success, std::move(reason)});
         resume = !m_runnerInside;
     }
     // Journaled before the next item is touched; the log file itself is

@@ -5,23 +5,17 @@
 
 #include "foundation/Consts.h"
 #include "foundation/PromoSettings.h"
-#include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
 #include "strings/AboutLocalizable.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/UIAccessibilityID.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-// In the default browser; the workspace opens only https addresses, and the
-// window has nowhere to report a refusal.
-void openURL(const std::optional<std::string>& url) {
-    if (url) (void)platform::Workspace::sharedWorkspace().openURL(*url);
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, int pixelSize, bool bold) {
     auto* label = new QLabel(parent);
@@ -124,8 +118,12 @@ std::string AboutWC::moreAppsURL() { return makerURLWithPath("/products/"); }
 
 std::string AboutWC::homePageURL() { return makerURLWithPath("/"); }
 
-void AboutWC::productTourButtonPressed() { openURL(productTourURL()); }
+// Each page opens in the default browser; when nothing could open it, the
+// user is told on this window.
+void AboutWC::productTourButtonPressed() {
+    if (auto url = productTourURL()) WorkspaceRequests::openURL(*url, m_window);
+}
 
-void AboutWC::moreAppsButtonPressed() { openURL(moreAppsURL()); }
+void AboutWC::moreAppsButtonPressed() { WorkspaceRequests::openURL(moreAppsURL(), m_window); }
 
-void AboutWC::quorvelLinkButtonPressed() { openURL(homePageURL()); }
+void AboutWC::quorvelLinkButtonPressed() { WorkspaceRequests::openURL(homePageURL(), m_window); }

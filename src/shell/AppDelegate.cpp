@@ -24,7 +24,6 @@
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/StartScanningInLaunchedAppManager.h"
-#include "shell/WindowController.h"
 #include "strings/KnowledgeBaseUpdateDialogLocalizable.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/AlertGenerator.h"
@@ -207,9 +206,7 @@ void AppDelegate::createWindowController() {
     windowController = m_mainWindowFactory();
     QWidget* window = windowController ? windowController->window() : nullptr;
     if (!window) return;
-    // Centred, unless it came back where the user left it last time.
-    WindowController* controller = windowController->windowController();
-    if (!controller || !controller->frameRestored()) placeMainWindow(window);
+    placeMainWindow(window);
     windowController->showWindow();
 }
 

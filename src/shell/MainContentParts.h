@@ -42,7 +42,7 @@ struct MainContentParts {
     std::function<bool()> howToUseAppOverlayHasEverBeenShown;
     std::function<std::unique_ptr<OverlayVCInterface>(ApplicationsVC* controller)> makeHowToUseAppOverlayVC;
 
-    // The parts the program uses now (tests reset them).
+    // The pieces the program uses now (tests reset them).
     static MainContentParts& shared();
     static void resetForTesting();
 };

@@ -29,6 +29,7 @@
 #include "ui-kit/ColoredAlert.h"
 #include "ui-kit/UIAccessibilityID.h"
 #include "ui-kit/WindowPlacement.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -698,7 +699,7 @@ void MainMenuDelegate::M7P1_showHelpPressed() {
 }
 
 void MainMenuDelegate::M7P2_productTourPressed() {
-    if (auto url = AboutWC::productTourURL()) (void)platform::Workspace::sharedWorkspace().openURL(*url);
+    if (auto url = AboutWC::productTourURL()) WorkspaceRequests::openURL(*url, QApplication::activeWindow());
 }
 
 void MainMenuDelegate::M7P4_createReportPressed() {
@@ -763,14 +764,15 @@ std::string MainMenuDelegate::facebookShareAddress(std::string_view link, std::s
 void MainMenuDelegate::twitterButtonPressed() {
     const std::string text =
         SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::Twitter, PromoManager::productType());
-    (void)platform::Workspace::sharedWorkspace().openURL(twitterShareAddress(text));
+    WorkspaceRequests::openURL(twitterShareAddress(text), QApplication::activeWindow());
 }
 
 void MainMenuDelegate::facebookButtonPressed() {
     const int64_t product = PromoManager::productType();
-    (void)platform::Workspace::sharedWorkspace().openURL(
+    WorkspaceRequests::openURL(
         facebookShareAddress(SharingMessages::facebookLinkForProductType(product),
-                             SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::Facebook, product)));
+                             SharingMessages::messageWithMessageTypeForProductType(SharingMessagesType::Facebook, product)),
+        QApplication::activeWindow());
 }
 
 void MainMenuDelegate::emailButtonPressed() {

@@ -1,11 +1,12 @@
 #include "shell/QtReportSavePanel.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 #include "platform/OpenRequestEndpoint.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
-#include "platform/Workspace.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 void QtReportSavePanel::chooseReportPath(std::string_view suggestedName, std::string_view fileType,
                                          std::function<void(std::optional<std::string>)> completion) {
@@ -32,5 +33,5 @@ void QtReportSavePanel::chooseReportPath(std::string_view suggestedName, std::st
 }
 
 void QtReportSavePanel::openWithDefaultApplication(const std::string& path) {
-    (void)platform::Workspace::sharedWorkspace().openFile(path);
+    WorkspaceRequests::openFile(path, QApplication::activeWindow());
 }

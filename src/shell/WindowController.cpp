@@ -5,13 +5,11 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <sstream>
 
 #include "catalogue/AppsListManager.h"
 #include "foundation/AppNotification.h"
 #include "platform/Bundle.h"
 #include "platform/Root.h"
-#include "platform/UserDefaults.h"
 #include "promotions/PromoManager.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/OpenAppPanel.h"
@@ -62,7 +60,6 @@ WindowController::WindowController() {
 }
 
 WindowController::~WindowController() {
-    saveFrame();
     m_observers.clear();
     m_applicationsVC.reset();
     delete m_window.data();
@@ -113,11 +110,6 @@ void WindowController::windowDidLoad() {
     increaseWindowToSize({kMainWindowWidth, kMainWindowHeight}, true, false, [self](bool) {
         if (self) self->showApplicationsViewController();
     });
-    // The size and place the user gave the window last time, over the
-    // centred default.
-    restoreSavedFrame();
-    m_window->installEventFilter(this);
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &WindowController::saveFrame);
 
     auto& center = platform::NotificationCenter::defaultCenter();
     auto observe = [&](std::string_view name, std::function<void(WindowController&, const platform::Notification&)> handler) {
@@ -136,58 +128,6 @@ void WindowController::windowDidLoad() {
 
     setControllButtonsImages();
     makeControllButtonsForemost();
-}
-
-bool WindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        m_window->isVisible()) {
-        // Once the move or resize settles: a drag gives many events.
-        QPointer<WindowController> self = this;
-        m_frameSave.start(0.5, [self] {
-            if (!self) return;
-            self->m_frameSave.stop();
-            self->saveFrame();
-        });
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void WindowController::saveFrame() {
-    if (!m_window) return;
-    const Qt::WindowStates state = m_window->windowState();
-    if (state.testFlag(Qt::WindowMinimized) || state.testFlag(Qt::WindowFullScreen) ||
-        state.testFlag(Qt::WindowMaximized))
-        return;
-    // Never saved from a window that was not yet shown nor restored: its
-    // frame is only the default.
-    if (!m_window->isVisible() && !m_frameRestored) return;
-    const QRect frame = m_window->geometry();
-    const std::string text = std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
-                             std::to_string(frame.width()) + " " + std::to_string(frame.height());
-    auto& defaults = platform::UserDefaults::standard();
-    if (defaults.stringForKey(kFrameDefaultsKey) != text) defaults.setObject(kFrameDefaultsKey, platform::PlistValue(text));
-}
-
-bool WindowController::restoreSavedFrame() {
-    const auto text = platform::UserDefaults::standard().stringForKey(kFrameDefaultsKey);
-    if (!text || !m_window) return false;
-    std::istringstream in(*text);
-    int x = 0, y = 0, width = 0, height = 0;
-    if (!(in >> x >> y >> width >> height)) return false;
-    const QRect frame(x, y, width, height);
-    const QSize minimum = m_window->contentMinSize() + QSize(0, m_window->menuBarHeight());
-    if (width < minimum.width() || height < minimum.height()) return false;
-    const QSize maximum = m_window->contentMaxSize() + QSize(0, m_window->menuBarHeight());
-    if (width > maximum.width() || height > maximum.height()) return false;
-    // Only where a screen shows it (screens change between starts).
-    QScreen* shown = nullptr;
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(frame)) shown = screen;
-    if (!shown) return false;
-    m_window->setGeometry(m_window->constrainFrameRectToScreen(frame, shown));
-    m_window->layoutContent();
-    m_frameRestored = true;
-    return true;
 }
 
 QMenuBar* WindowController::mainMenuBar() const { return m_window ? m_window->menuBar() : nullptr; }

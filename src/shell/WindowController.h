@@ -12,7 +12,6 @@
 
 #include "platform/NotificationCenter.h"
 #include "shell/MainDraggableWindow.h"
-#include "ui-kit/ClockTimer.h"
 
 class ApplicationsVC;
 class AppsListManagerDelegate;
@@ -39,10 +38,6 @@ public:
     static constexpr double kMaxContentHeight = 1800;
     static constexpr double kCentreOffset = 30;
     static constexpr double kSheetOffset = 40;
-    // Where the window's frame is kept between starts (in the program's
-    // defaults): "x y width height", Qt screen coordinates of the whole
-    // window, menu bar included.
-    static constexpr const char* kFrameDefaultsKey = "NSWindow Frame MainWindow";
 
     WindowController();
     ~WindowController() override;
@@ -115,18 +110,6 @@ public:
     // The window's menu bar, where the main menu is placed.
     QMenuBar* mainMenuBar() const;
 
-    // Keeps the window's frame for the next start (not while minimised or
-    // in full screen); on a move or resize once it settles, and at the end.
-    void saveFrame();
-    // The kept frame, when it is at least the window's minimum size and shows
-    // on a screen; the window takes it, still kept inside that screen.
-    bool restoreSavedFrame();
-    // Whether the window took a kept frame at its start.
-    bool frameRestored() const { return m_frameRestored; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void windowDidLoad();
     void showScreen(int64_t screen);
@@ -138,6 +121,4 @@ private:
     std::unique_ptr<ApplicationsVC> m_applicationsVC;
     std::shared_ptr<AppsListManagerDelegate> m_scanPermission;
     std::vector<platform::ObserverToken> m_observers;
-    ClockTimer m_frameSave;
-    bool m_frameRestored = false;
 };

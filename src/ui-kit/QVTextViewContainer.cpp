@@ -7,7 +7,7 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "platform/Workspace.h"
+#include "ui-kit/WorkspaceRequests.h"
 #include "ui-kit/AttributedTextLayout.h"
 
 namespace {
@@ -73,7 +73,9 @@ QVTextViewContainer::QVTextViewContainer(QWidget* parent) : QWidget(parent) {
     m_textView->setObjectName(QStringLiteral("textView"));
     m_textView->setGeometry(0, 0, 1, 1);
     connect(m_textView, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& url) { textViewClickedOnLink(url.toString().toStdString()); });
+            // The address as the text gave it: decoding would turn "%20" into
+            // a blank, which no opener takes.
+            [this](const QUrl& url) { textViewClickedOnLink(url.toString(QUrl::FullyEncoded).toStdString()); });
     updateTextViewSize();
 }
 
@@ -108,7 +110,7 @@ void QVTextViewContainer::layoutPass() {
 
 bool QVTextViewContainer::textViewClickedOnLink(const std::string& link) {
     if (auto d = delegate.lock(); d && d->onQVTextViewContainerClickedOnLink(*this, link)) return true;
-    platform::Workspace::sharedWorkspace().openURL(link);
+    WorkspaceRequests::openURL(link, this);
     return false;
 }
 

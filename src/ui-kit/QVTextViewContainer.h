@@ -49,7 +49,8 @@ public:
 // A paragraph of styled text with working links, sized to its text. A text
 // whose first paragraph wraps is measured on one line first and, once laid
 // out, at the container's width. A link click goes to the delegate; one the
-// delegate does not take opens through the workspace (https and mailto only).
+// delegate does not take opens through the workspace (https and mailto only),
+// and the user is told on the container's window when nothing could open it.
 class QVTextViewContainer : public QWidget {
     Q_OBJECT
 public:

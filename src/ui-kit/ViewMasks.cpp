@@ -20,7 +20,7 @@ void recordBasis(QWidget* view, QSize containerSize) {
     view->setProperty(kBasisFrameProperty, view->geometry());
 }
 
-// Shares `delta` among the parts whose flag is set; answers whether any was.
+// Shares `delta` among the margins and sizes whose flag is set; answers whether any was.
 bool distribute(std::array<double, 3>& parts, const std::array<bool, 3>& flexible, double delta) {
     double total = 0;
     int count = 0;

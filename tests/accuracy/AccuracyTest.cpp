@@ -28,13 +28,13 @@ namespace {
 // The figures the knowledge base reached on every cask, less a small margin
 // for changes of the engine that move a file or two.
 constexpr double kPrecisionFloor = 0.99;      // reached: 0.999
-constexpr double kRecallFloor = 0.92;         // reached: 0.949
+constexpr double kRecallFloor = 0.92;         // reached: 0.950
 constexpr double kRemainsRecallFloor = 0.76;  // reached: 0.797
 
 // On the held-back half, the floors the rules must keep on layouts they were
 // not tuned on.
 constexpr double kHeldBackPrecisionFloor = 0.99;  // reached: 1.000
-constexpr double kHeldBackRecallFloor = 0.90;     // reached: 0.926
+constexpr double kHeldBackRecallFloor = 0.90;     // reached: 0.928
 
 // Files the scan gives to an installed application although the facts give
 // them to another one, where the facts are wrong.

@@ -40,6 +40,7 @@
 #include "onboarding/HowToUseAppOverlayVC.h"
 #include "platform/UserDefaults.h"
 #include "platform/Clock.h"
+#include "removal/BashSudoLauncher.h"
 #include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesVC.h"
 #include "review/views/UnremovedFileHintWC.h"
@@ -95,7 +96,7 @@ protected:
         }
         fs::permissions(launcher, fs::perms::owner_all);
         std::ofstream(launcher + ".refuse") << "";
-        ::setenv("BRISQO_PRIVILEGE_LAUNCHER", launcher.c_str(), 1);
+        BashSudoLauncher::setLauncherCommand({launcher});
         prompts = launcher + ".prompts";
         // The product's knowledge base, packed as the program carries it, and
         // no update check.
@@ -120,7 +121,7 @@ protected:
         dropManager.reset();
         screen.close();
         sheets.reset();
-        ::unsetenv("BRISQO_PRIVILEGE_LAUNCHER");
+        BashSudoLauncher::setLauncherCommand({});
         std::error_code ec;
         if (!launcherFolder.empty()) fs::remove_all(launcherFolder, ec);
         KnowledgeBase::resetSharedInstanceForTesting();
@@ -283,10 +284,9 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, button.center());
     ASSERT_TRUE(hint.isVisible());
     EXPECT_EQ(hint.filePath(), locked);
-    // Placed at the button, inside the window.
-    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(
-                              outline->viewport()->mapToGlobal(button.bottomLeft()), hint.size(),
-                              QRect(outline->window()->mapToGlobal(QPoint(0, 0)), outline->window()->size())));
+    // Placed at the button.
+    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(outline->viewport()->mapToGlobal(button.bottomLeft()),
+                                                                 hint.size()));
     EXPECT_EQ(hint.title()->text().toStdString(), "Folder can't be removed");
     // The hint names what the removal really met: the lock on the folder that holds it.
     EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QStringLiteral(

@@ -73,7 +73,7 @@ TEST_F(SampleMacListTest, TheListDropsWhatARemovalElsewhereTookAway) {
     EXPECT_TRUE(listed(editor)) << "what is still there stays";
 }
 
-// The Part's search rule selects the first match when nothing is selected;
+// A search selects the first match when nothing is selected;
 // a row the user chose and that stays shown is never replaced, and clearing
 // the text keeps whatever is selected.
 TEST_F(SampleMacListTest, ASearchKeepsTheChosenRowWhileItIsShown) {

@@ -19,9 +19,11 @@
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "support/ProgramImages.h"
+#include "support/TestWorkspaceOpener.h"
 #include "support/TempRoot.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/ScriptedAlertPresenter.h"
 
 namespace {
 
@@ -119,39 +121,36 @@ TEST_F(RichNotificationWCTest, ThreeApplicationsOneNotificationAndItsPicture) {
     EXPECT_FALSE(window->isVisible());
 }
 
-// Asking for help keeps the offer: the page opens, the notification stays
-// on screen while the browser has the focus, and "Complete Uninstall" still
-// hands the application over afterwards. Once the user came back to the
-// notification, losing the focus hides it as before.
-TEST_F(RichNotificationWCTest, HelpDoesNotCostTheOffer) {
-    std::vector<std::string> pages;
-    RichNotificationWC::setUrlOpenerForTesting([&](const std::string& url) { pages.push_back(url); });
+// The help button opens the help page and then hides the notification, its
+// data forgotten; when nothing could open the page the user is told so, in
+// an alert of the program's own since the notification has gone.
+TEST_F(RichNotificationWCTest, HelpOpensThePageAndHidesTheNotification) {
+    TestWorkspaceOpenerScope workspace;
+    ScriptedAlertPresenterScope alerts;
     auto app = makeApp(m_root.home() + "/.Trash/Photo Lab.app", "com.example.photolab", "Photo Lab");
-    show(app);
-    ASSERT_TRUE(m_controller->isActive());
-    m_clock->advance(platform::Seconds(10));
-    m_controller->helpButton()->click();
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_NE(pages[0].find("/help/brisqo/check-removed-apps"), std::string::npos) << pages[0];
-    m_controller->windowDidResignKey();  // the browser takes the focus
-    EXPECT_TRUE(m_controller->isActive());
-    EXPECT_TRUE(m_controller->window()->isVisible());
-
-    m_controller->windowDidBecomeKey();  // back to the notification
-    m_controller->windowDidResignKey();
-    EXPECT_FALSE(m_controller->isActive());
-
-    // The offer of a later arrival, after help, is still accepted.
-    show(app);
-    m_controller->helpButton()->click();
-    m_controller->windowDidResignKey();
-    m_controller->completeUninstallButton()->click();
-    ASSERT_EQ(m_opened.size(), 1u);
-    WatcherMessage message;
-    ASSERT_TRUE(m_opened[0].first && message.loadFromPath(*m_opened[0].first));
-    ASSERT_FALSE(message.getPathsForRemove().empty());
-    EXPECT_EQ(message.getPathsForRemove()[0]->path(), app->bundlePath());
-    RichNotificationWC::setUrlOpenerForTesting(nullptr);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        workspace.opener->calls.clear();
+        workspace.opener->fails = fails;
+        alerts.presenter->shown.clear();
+        show(app);
+        ASSERT_TRUE(m_controller->isActive());
+        ASSERT_TRUE(m_controller->window()->isVisible());
+        m_controller->helpButton()->click();
+        EXPECT_FALSE(m_controller->isActive());
+        EXPECT_FALSE(m_controller->window()->isVisible());
+        EXPECT_TRUE(m_controller->generateAttributedString().string().isEmpty());
+        ASSERT_EQ(workspace.opener->calls.size(), 1u);
+        EXPECT_EQ(workspace.opener->calls[0].rfind("url https://", 0), 0u) << workspace.opener->calls[0];
+        EXPECT_NE(workspace.opener->calls[0].find("/help/brisqo/check-removed-apps"), std::string::npos);
+        platform::drainMainQueue();
+        ASSERT_EQ(alerts.presenter->shown.size(), fails ? 1u : 0u);
+        if (fails) {
+            EXPECT_EQ(alerts.presenter->shown[0].alert->messageText, "The page could not be opened");
+            EXPECT_EQ(alerts.presenter->shown[0].window, nullptr);
+        }
+    }
+    EXPECT_TRUE(m_opened.empty()) << "help hands nothing to the program";
 }
 
 // The two buttons are the kit's pair for this window: side by side at one

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "SeparationTestSupport.h"
 #include "knowledge/DomainBundleIdentifier.h"
@@ -228,6 +229,82 @@ TEST_F(EntryDeliveryTest, SkippedRemainsAreFlaggedAndSkippedFilesStayOutAfterAPa
     EXPECT_EQ(timesDelivered(*partial, home("/Library/Application Support/com.vendor.solo.kept")), 0);
     EXPECT_EQ(timesDelivered(*partial, home("/Library/Preferences/com.vendor.solo.plist")), 1);
     EXPECT_TRUE(engine->isCanBeUsed());
+}
+
+// A vendor's subtree with one installed application: which entry each file
+// of the vendor goes to, with and without a skip-listed sibling.
+const char* const kVendorSections = R"(
+<rules>
+  <rule path="~/Library/Preferences" deep="1"><f deep="1" type="file" group="preferences"/></rule>
+  <rule path="~/Library/Containers" deep="1"><f deep="1" type="folder" group="containers"/></rule>
+  <rule path="~/Library/Saved Application State" deep="1"><f deep="1" nameSuffix=".savedState" group="caches"/></rule>
+  <rule path="/Library/Application Support" deep="1"><f deep="1" group="application-support"/></rule>
+</rules>
+)";
+
+class VendorSubtreeTest : public SeparationRunFixture {
+protected:
+    std::string knowledgeBaseSections() const override { return kVendorSections; }
+};
+
+TEST_F(VendorSubtreeTest, TheOneInstalledApplicationTakesTheFilesOfItsVendorsProductsThatAreGone) {
+    writeApp("/Applications/App.app", "com.zqv1.app", "App");
+    writeApp("/Applications/1Password.app", "com.1password.1password", "1Password");
+    // Another product with a container and a window state of its own,
+    // another version of the application, and the installed application's
+    // own extension data.
+    const std::map<std::string, std::string> expected{
+        {home("/Library/Containers/com.zqv1.other.thing"), "bi:com.zqv1.app"},
+        {home("/Library/Saved Application State/com.zqv1.gone.savedState"), "bi:com.zqv1.app"},
+        {home("/Library/Preferences/com.zqv1.app-3.plist"), "bi:com.zqv1.app"},
+        {home("/Library/Preferences/com.zqv1.app.plist"), "bi:com.zqv1.app"},
+        {home("/Library/Containers/com.1password.safari"), "bi:com.1password.1password"},
+        {home("/Library/Preferences/com.1password.1password.plist"), "bi:com.1password.1password"},
+    };
+    for (const auto& [path, id] : expected) root.write(path.ends_with(".plist") ? path : path + "/data");
+    auto delegate = runFullScan({"/Applications/App.app", "/Applications/1Password.app"},
+                                {{"com.zqv1.other.thing", true}, {"com.zqv1.gone", false}, {"com.1password.safari", true}});
+    for (const auto& [path, id] : expected) {
+        EXPECT_EQ(timesDelivered(*delegate, path), 1) << path;
+        ASSERT_TRUE(entryFor(*delegate, id)) << id;
+        EXPECT_TRUE(entryFor(*delegate, id)->files.count(path)) << path;
+    }
+    for (const char* id : {"bi:com.zqv1.other.thing", "bi:com.zqv1.other", "bi:com.zqv1.gone", "bi:com.1password.safari"})
+        EXPECT_FALSE(entryFor(*delegate, id)) << id;
+    auto other = engine->getTreeForDomainIdentifier(DomainBundleIdentifier::initWithBundleId("com.zqv1.other.thing"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->reportMarks(), std::vector<std::string>{"combined app com.zqv1.app"});
+}
+
+TEST_F(VendorSubtreeTest, ASkipListedSiblingKeepsItsBranchAndTheVendorsFolder) {
+    writeApp("/Applications/Go.app", "com.acme.go", "Go");
+    const std::string vendorFolder = "/Library/Application Support/Acme";
+    const std::string siblingPreferences = home("/Library/Preferences/com.acme.goplus.plist");
+    const std::string gonePreferences = home("/Library/Preferences/com.acme.old.plist");
+    const std::string ownPreferences = home("/Library/Preferences/com.acme.go.plist");
+    for (const std::string& path : {vendorFolder + "/license.dat", siblingPreferences, gonePreferences, ownPreferences})
+        root.write(path);
+    for (const bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "Go Plus skip-listed" : "Go Plus deleted");
+        std::vector<std::string> applications{"/Applications/Go.app"};
+        if (skipped) {
+            writeApp("/Applications/Go Plus.app", "com.acme.goplus", "Go Plus");
+            skipPath("/Applications/Go Plus.app", false);
+            applications.push_back("/Applications/Go Plus.app");
+        }
+        auto delegate = runFullScan(applications, {{"com.acme.goplus", false}, {"com.acme.old", false}});
+        const DeliveredEntry* go = entryFor(*delegate, "bi:com.acme.go");
+        ASSERT_TRUE(go);
+        EXPECT_TRUE(go->files.count(ownPreferences));
+        // The leftovers of the vendor's product that is gone go with Go either way.
+        EXPECT_TRUE(go->files.count(gonePreferences));
+        // Deleted, Go Plus's files and the vendor's folder are Go's; beside
+        // an installed Go Plus, no entry offers them.
+        for (const std::string& path : {siblingPreferences, vendorFolder}) {
+            EXPECT_EQ(timesDelivered(*delegate, path), skipped ? 0 : 1) << path;
+            EXPECT_EQ(go->files.count(path), skipped ? 0u : 1u) << path;
+        }
+    }
 }
 
 }  // namespace

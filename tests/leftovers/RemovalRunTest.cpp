@@ -266,7 +266,7 @@ TEST_F(RemovalRunTest, BeforeScriptOutcomeDecidesWhetherAnythingIsTouched) {
         // Answered on the Dock changer's own queue.
         std::atomic<int> tileGone{-1};
         DockChanger::GetInstance().removeFromDockApplicationWithPathCompletion("/Applications/Tool.app",
-                                                                              [&](bool ok) { tileGone = ok ? 1 : 0; });
+                                                                              [&](bool ok, std::optional<platform::Error>) { tileGone = ok ? 1 : 0; });
         ASSERT_TRUE(runMainQueueUntil([&] { return tileGone.load() >= 0; }, 60));
         ASSERT_EQ(tileGone.load(), 1);
         auto dock = launch(kDockApp, {"com.apple.dock", "Dock", std::nullopt});

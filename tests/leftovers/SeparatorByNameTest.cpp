@@ -70,7 +70,7 @@ TEST_F(SeparatorByNameTest, ExecutableNamePlacesByFullAndByPartialName) {
 
     // Named exactly like the executable: the full-name search, type 4.
     EXPECT_EQ(placement(separate("/Library/Logs/Sample Editor", true)), "com.example.sampleeditor 4");
-    // Named after it without the blank: only the partial-name search, type 2.
+    // Named after it without the blank: only the search by a piece of the name, type 2.
     auto item = fileItem((root.write(root.home() + "/Library/Preferences/SampleEditor.plist"),
                           root.home() + "/Library/Preferences/SampleEditor.plist"));
     separator->separateItemUsingType(item, SEPARATOR_FULL_NAME);

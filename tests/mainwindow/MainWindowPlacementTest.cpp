@@ -4,6 +4,7 @@
 
 #include "ShellFixture.h"
 #include "SwitchOnlyAppsList.h"
+#include "shell/AppDelegate.h"
 #include "shell/ApplicationsVC.h"
 #include "shell/BottomBarVC.h"
 #include "shell/CategorySwitch.h"
@@ -117,39 +118,38 @@ TEST_F(MainWindowPlacementTest, CategorySwitchTurnsIntoTheScreenState) {
     EXPECT_EQ(applications->screenState(), kScreenExtensions);
 }
 
-// The window comes back at the size and place it was given: resized and
-// moved, then the program ends (the controller goes) and starts again (a new
-// controller over the same defaults). A kept frame that no screen shows, or
-// smaller than the window may be, gives the centred default.
-TEST_F(MainWindowPlacementTest, TheWindowComesBackAtItsSizeAndPlaceAfterARestart) {
-    const QRect centred = [] {
-        WindowController first;
-        return first.window()->geometry();  // never shown: nothing kept
-    }();
-    const QRect given(60, 40, 1200, 800);
-    {
+// Every start gives the window its own size and place, whatever the user
+// made of it before: content 1000 by 697 with its top left at (220, 72) on
+// the 1440 by 900 screen, the menu bar above it. Three starts in a row, each
+// after the user moved and resized the window and the program ended, through
+// the application delegate as the program starts it.
+TEST_F(MainWindowPlacementTest, EveryStartIsCentredAtTheWindowsOwnSize) {
+    struct Adapter final : MainWindowController {
+        QWidget* window() const override { return controller.window(); }
+        void showWindow() override { controller.showWindow(); }
+        WindowController* windowController() override { return &controller; }
+        WindowController controller;
+    };
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
         TestClock clock;
-        WindowController controller;
-        controller.showWindow();
+        AppDelegate delegate;
+        delegate.setMainWindowFactory([] { return std::make_shared<Adapter>(); });
+        delegate.createWindowController();
+        auto main = std::static_pointer_cast<Adapter>(delegate.getMainWindowCtrl());
+        ASSERT_TRUE(main);
         platform::drainMainQueue();
-        controller.window()->setGeometry(given);
-        clock.advance(1);  // the move settles
+        MainDraggableWindow* window = main->controller.window();
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(window->contentView()->mapToGlobal(QPoint(0, 0)), QPoint(220, 72));
+        EXPECT_EQ(window->contentView()->size(), QSize(1000, 697));
+        EXPECT_EQ(window->size(), QSize(1000, 697 + window->menuBarHeight()));
+        EXPECT_EQ(window->minimumSize(), window->size());
+
+        // The user moves and enlarges it, it settles, the program ends.
+        window->setGeometry(60, 40, 1200, 800);
+        clock.advance(2);
         platform::drainMainQueue();
-        EXPECT_EQ(platform::UserDefaults::standard().stringForKey(WindowController::kFrameDefaultsKey),
-                  std::optional<std::string>("60 40 1200 800"));
+        EXPECT_EQ(window->size(), QSize(1200, 800));
     }
-    {
-        WindowController restarted;
-        EXPECT_EQ(restarted.window()->geometry(), given);
-        restarted.showWindow();
-        platform::drainMainQueue();
-        EXPECT_EQ(restarted.window()->geometry().size(), given.size());
-    }
-    for (const char* kept : {"5000 5000 1200 800", "60 40 400 300", "not a frame"}) {
-        SCOPED_TRACE(kept);
-        platform::UserDefaults::standard().setObject(WindowController::kFrameDefaultsKey, platform::PlistValue(kept));
-        WindowController controller;
-        EXPECT_EQ(controller.window()->geometry(), centred);
-    }
-    platform::UserDefaults::standard().removeObject(WindowController::kFrameDefaultsKey);
 }

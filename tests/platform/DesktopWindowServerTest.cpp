@@ -3,6 +3,8 @@
 // shown or brought forward.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,26 +37,45 @@ TEST(DesktopWindowServer, KnowsThePolkitAgentsOfTheCommonDesktops) {
 // A stand-in agent: a copy of "sleep" under an agent's name in a folder of
 // the test, started and ended however the test ends. Its file and folders
 // belong to root or to another user, writable by others or not, as the case
-// says.
+// says; it runs as this process's user, or as `runAs` (root only).
 struct StandInAgent {
     pid_t pid = -1;
     std::filesystem::path folder;  // holds usr/lib/polkit/<agent>
     std::filesystem::path program;
-    explicit StandInAgent(const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+    explicit StandInAgent(const std::function<void(const std::filesystem::path&)>& prepare = {},
+                          std::optional<uid_t> runAs = std::nullopt) {
         std::string name = (std::filesystem::temp_directory_path() / "brisqo-agent-XXXXXX").string();
         if (!::mkdtemp(name.data())) return;
         folder = name;
         program = folder / "usr/lib/polkit/polkit-gnome-authentication-agent-1";
         std::filesystem::create_directories(program.parent_path());
-        for (auto p = program.parent_path(); p != folder; p = p.parent_path())
+        for (auto p = program.parent_path(); p != folder.parent_path(); p = p.parent_path())
             std::filesystem::permissions(p, std::filesystem::perms(0755));
         std::filesystem::copy_file("/bin/sleep", program);
         std::filesystem::permissions(program, std::filesystem::perms(0755));
         if (prepare) prepare(program);
         const std::string path = program.string();
         char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
-        // posix_spawn answers once the child runs the program.
-        if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid = -1;
+        if (!runAs) {
+            // posix_spawn answers once the child runs the program.
+            if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid = -1;
+            return;
+        }
+        // The child becomes the other user, then runs the program; the end
+        // of the pipe (closed on exec) says it does.
+        int ran[2];
+        if (::pipe2(ran, O_CLOEXEC) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(*runAs) != 0 || ::setuid(*runAs) != 0) ::_exit(90);
+            ::execv(path.c_str(), argv);
+            ::_exit(91);
+        }
+        ::close(ran[1]);
+        char byte = 0;
+        while (::read(ran[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(ran[0]);
     }
     ~StandInAgent() {
         if (pid > 0) {
@@ -102,6 +125,7 @@ TEST(DesktopWindowServer, AProgramUnderAnAgentsNameIsTheAgentOnlyWhereOnlyRootCo
         std::function<void(const std::filesystem::path&)> prepare;
         bool inSystemFolder;
         bool isAgent;
+        std::optional<uid_t> runAs = std::nullopt;
     };
     const auto chownTo = [](const std::filesystem::path& path, uid_t uid) {
         ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
@@ -122,17 +146,20 @@ TEST(DesktopWindowServer, AProgramUnderAnAgentsNameIsTheAgentOnlyWhereOnlyRootCo
         {"root's program in a folder others may write", true,
          [](const auto& p) { std::filesystem::permissions(p.parent_path(), std::filesystem::perms(0777)); }, true, false},
         {"root's program in root's folders", true, {}, true, true},
+        // Installed as root's is not enough: another user's agent is not his prompt.
+        {"root's program in root's folders run by another user", true, {}, true, false, kOtherUser},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsRoot && !root) continue;  // only root can make root's files
-        StandInAgent agent(c.prepare);
+        StandInAgent agent(c.prepare, c.runAs);
         ASSERT_GT(agent.pid, 0);
         std::vector<std::string> systemFolders = {"/usr/bin", "/usr/lib"};
         if (c.inSystemFolder) systemFolders.push_back(agent.systemFolder());
         SystemFoldersForTesting folders(systemFolders);
         EXPECT_EQ(listedAsThePasswordAgent(agent.pid), c.isAgent);
-        EXPECT_EQ(platform::DesktopWindowServer::systemPolkitAgentProgram(agent.pid).has_value(), c.isAgent);
+        // The program itself is the system's agent program whoever runs it.
+        EXPECT_EQ(platform::DesktopWindowServer::systemPolkitAgentProgram(agent.pid).has_value(), c.isAgent || c.runAs);
     }
     if (!root) GTEST_SKIP() << "root's programs: only root can make them in a temporary folder of root's; the other cases passed";
 }

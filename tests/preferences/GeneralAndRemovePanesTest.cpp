@@ -10,6 +10,7 @@
 #include "preferences/PreferencesRemoveView.h"
 #include "PreferencesFixture.h"
 #include "removal/DELog.h"
+#include "ui-kit/LinkClick.h"
 #include "ui-kit/TagoraBridge.h"
 
 TEST_F(PreferencesTest, SlidersStoreTheirRowsValueUnderTheirLabels) {
@@ -130,6 +131,33 @@ TEST_F(PreferencesTest, TheUsageDataDescriptionIsPlainTextWithOneLinkToTheHttpsT
     ASSERT_TRUE(shown.attributesAt(0).paragraphStyle);
     EXPECT_EQ(shown.attributesAt(0).paragraphStyle->lineSpacing, 4);
     EXPECT_EQ(shown.attributesAt(0).paragraphStyle->alignment, TextAlignment::left);
+}
+
+// "Learn More." under the usage-data setting, clicked as the user clicks it,
+// opens the privacy terms in the browser; when nothing could open the page,
+// the Preferences window says so.
+TEST_F(PreferencesTest, LearnMoreOpensTheTermsAndSaysWhenNothingCouldOpenThem) {
+    auto* general = showPreferences().mainView()->m_pGeneralView;
+    QWidget* window = general->window();
+    window->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(general->isVisible());
+    const auto terms = PromoSettings::shared().getSendAnonymousDataTermsURL();
+    ASSERT_TRUE(terms);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        opener->requests.clear();
+        opener->fails = fails;
+        alerts.presenter->shown.clear();
+        ASSERT_TRUE(clickLinkInTextView(general->sendAnonymousDataTextView->textView(), QStringLiteral("Learn More.")));
+        platform::drainMainQueue();
+        ASSERT_EQ(opener->requests.size(), 1u);
+        EXPECT_EQ(opener->requests[0], std::make_pair(std::string("url"), *terms));
+        ASSERT_EQ(alerts.presenter->shown.size(), fails ? 1u : 0u);
+        if (!fails) continue;
+        EXPECT_EQ(alerts.presenter->shown[0].alert->messageText, "The page could not be opened");
+        EXPECT_EQ(alerts.presenter->shown[0].window, window);
+    }
 }
 
 // The slider labels are the locale's unit texts, not fixed English ones.

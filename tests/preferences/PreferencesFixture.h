@@ -39,16 +39,19 @@ struct ScriptedOpenPanels : PreferencesOpenPanelPresenter {
     std::vector<PreferencesOpenPanel> shown;
 };
 
-// Records what would have been handed to the desktop (physical paths).
+// Records what would have been handed to the desktop (physical paths); while
+// `fails` is set, nothing could open any of it.
 struct RecordingOpener : platform::WorkspaceOpener {
     platform::Result<void> openURL(const std::string& url) override { return record("url", url); }
     platform::Result<void> openFile(const std::string& path) override { return record("open", path); }
     platform::Result<void> revealFile(const std::string& path) override { return record("reveal", path); }
     platform::Result<void> record(const char* what, const std::string& target) {
         requests.emplace_back(what, target);
+        if (fails) return platform::Error{"Workspace", platform::kWorkspaceOpenerFailedCode, "no opener", nullptr};
         return {};
     }
     std::vector<std::pair<std::string, std::string>> requests;
+    bool fails = false;
 };
 
 // Counts the notifications of one name while alive.

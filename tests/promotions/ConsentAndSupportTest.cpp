@@ -25,7 +25,11 @@
 #include "promotions/views/SupportDialogWC.h"
 #include "settings/UserDefaultsSettings.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/LinkClick.h"
+#include "ui-kit/QVTextViewContainer.h"
 #include "ui-kit/ScriptedAlertPresenter.h"
+#include "support/TestWorkspaceOpener.h"
+#include "foundation/PromoSettings.h"
 
 namespace {
 
@@ -118,6 +122,38 @@ TEST_F(ConsentAndSupportTest, TheConsentWindowDrawsAndReturnDeclines) {
     EXPECT_TRUE(settings.sendAnonymousDataChangedByUser());
     EXPECT_EQ(reportAttempts, 1);  // the waiting records are dealt with at once: dropped
     EXPECT_FALSE(ServerCommunication::shared().removeDataCollector().hasData());
+}
+
+// "Learn More." in the question, clicked as the user clicks it, opens the
+// privacy terms in the browser; when nothing could open the page, the
+// question's window says so.
+TEST_F(ConsentAndSupportTest, LearnMoreOpensTheTermsAndSaysWhenNothingCouldOpenThem) {
+    ScriptedAlertPresenterScope alerts;
+    TestWorkspaceOpenerScope workspace;
+    SendAnonymousDataWC::showIfNeeded();
+    auto* controller = SendAnonymousDataWC::existing();
+    ASSERT_TRUE(controller);
+    QDialog* window = controller->window();
+    ASSERT_TRUE(window->isVisible());
+    auto* description = window->findChild<QVTextViewContainer*>();
+    ASSERT_TRUE(description);
+    const auto terms = PromoSettings::shared().getSendAnonymousDataTermsURL();
+    ASSERT_TRUE(terms);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        workspace.opener->calls.clear();
+        workspace.opener->fails = fails;
+        alerts.presenter->shown.clear();
+        ASSERT_TRUE(clickLinkInTextView(description->textView(), QStringLiteral("Learn More.")));
+        platform::drainMainQueue();
+        EXPECT_EQ(workspace.opener->calls, std::vector<std::string>{"url " + *terms});
+        ASSERT_EQ(alerts.presenter->shown.size(), fails ? 1u : 0u);
+        if (!fails) continue;
+        EXPECT_EQ(alerts.presenter->shown[0].alert->messageText, "The page could not be opened");
+        EXPECT_EQ(alerts.presenter->shown[0].window, window);
+    }
+    EXPECT_TRUE(window->isVisible()) << "reading the terms is no answer";
+    window->close();
 }
 
 TEST_F(ConsentAndSupportTest, OnlyAgreeTurnsTheReportsOnAndEveryOtherCloseDeclines) {

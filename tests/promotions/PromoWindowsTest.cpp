@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,8 @@
 #include "promotions/views/PromoWebView.h"
 #include "promotions/views/PromoWindows.h"
 #include "settings/DiskAccessRestoreManager.h"
+#include "support/TestWorkspaceOpener.h"
+#include "ui-kit/ScriptedAlertPresenter.h"
 
 namespace {
 
@@ -102,7 +105,6 @@ protected:
         settle(*manager.getPellomarDownloader());
         settle(*manager.getNewsDowloader());
         settle(*manager.getAdsDownloader());
-        manager.setURLOpener([this](const std::string& url) { opened.push_back(url); });
         installPromotionWindows();
     }
     void TearDown() override {
@@ -112,7 +114,7 @@ protected:
         PromoFixture::TearDown();
     }
 
-    std::vector<std::string> opened;
+    TestWorkspaceOpenerScope workspace;
 };
 
 }  // namespace
@@ -307,7 +309,71 @@ TEST_F(PromoWindowsTest, AClosedPageWindowLetsItsPageProcessEnd) {
     }
 }
 
+namespace {
+
+// Whether the program runs as root, whatever the tests run as: an ordinary
+// user's pages run their scripts (the engine has its sandbox), root's do not.
+struct RunningAsRoot {
+    explicit RunningAsRoot(bool asRoot) { PromoWebEngine::setRunningAsRootForTesting(asRoot); }
+    ~RunningAsRoot() { PromoWebEngine::setRunningAsRootForTesting(std::nullopt); }
+};
+
+}  // namespace
+
+// A clicked link of the news ("Read more") or of the catalogue ("Learn more")
+// opens in the browser, the page stays; when nothing could open it, the
+// page's window says so.
+TEST_F(PromoWindowsTest, ClickedLinksOpenInTheBrowserAndSayWhenNothingCouldOpenThem) {
+    RunningAsRoot user(false);
+    ScriptedAlertPresenterScope alerts;
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::function<void()> close;
+        std::function<PromoWebView*()> view;
+        std::function<QWidget*()> window;
+        const char* title;
+        const char* link;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"news", [] { NewsDialogWC::shared().showAtPosition(QPointF(700, 600), QPointF(1, 1)); },
+         [] { NewsDialogWC::shared().close(); }, [] { return NewsDialogWC::shared().webView(); },
+         [] { return static_cast<QWidget*>(NewsDialogWC::shared().window()); }, "Brisqo Pro news", "Read more",
+         "https://updates.brisqo.example/mac-brisqo/news"},
+        {"catalogue", [] { PellomarDialogWC::pleaseShowWindow(); }, [] { PellomarDialogWC::closePellomarWC(); },
+         [] { return PellomarDialogWC::shared().webView(); }, [] { return PellomarDialogWC::shared().window(); },
+         "More tools from the makers of Brisqo Pro", "Learn more", "https://updates.brisqo.example/mac-brisqo/tools"},
+    };
+    for (const auto& c : cases) {
+        for (bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fails ? " failing" : ""));
+            workspace.opener->calls.clear();
+            workspace.opener->fails = fails;
+            alerts.presenter->shown.clear();
+            c.show();
+            ASSERT_NE(c.view(), nullptr);
+            ASSERT_TRUE(waitFor([&] { return c.view()->title() == QLatin1String(c.title); }, 60000));
+            c.view()->page()->runJavaScript(
+                QStringLiteral("for (const a of document.querySelectorAll('a'))"
+                               "  if (a.textContent.trim() === '%1') { a.click(); break; }")
+                    .arg(QLatin1String(c.link)));
+            ASSERT_TRUE(waitFor([&] { return !workspace.opener->calls.empty(); }));
+            platform::drainMainQueue();
+            EXPECT_EQ(workspace.opener->calls, std::vector<std::string>{std::string("url ") + c.address});
+            EXPECT_TRUE(c.view()->url().isLocalFile()) << "the page stays";
+            ASSERT_EQ(alerts.presenter->shown.size(), fails ? 1u : 0u);
+            if (fails) {
+                EXPECT_EQ(alerts.presenter->shown[0].alert->messageText, "The page could not be opened");
+                EXPECT_EQ(alerts.presenter->shown[0].window, c.window());
+            }
+            c.close();
+        }
+    }
+}
+
 TEST_F(PromoWindowsTest, TheAdvertisementStripCountsItsLoadsAcrossRestarts) {
+    RunningAsRoot user(false);
     const std::string page =
         "<html><body style=\"margin:0;background:#204080\"><p id=\"n\" style=\"color:white\">ad</p>"
         "<script>function showAdWithNumber(n){document.title='ad'+n;}</script></body></html>";
@@ -329,4 +395,36 @@ TEST_F(PromoWindowsTest, TheAdvertisementStripCountsItsLoadsAcrossRestarts) {
     platform::UserDefaults::resetStandardForTesting();  // a restart
     DependenciesWebAdsViewController again;
     ASSERT_TRUE(waitFor([&] { return again.webView()->title() == "ad2"; }));
+}
+
+// As root the engine shows the pages without its sandbox: they show with
+// their scripts off. The advertisement still shows (and counts its loads),
+// its script is not run, and the news shows its embedded page.
+TEST_F(PromoWindowsTest, AsRootThePagesShowWithTheirScriptsOff) {
+    RunningAsRoot asRoot(true);
+    const std::string page =
+        "<html><head><title>static</title></head><body style=\"margin:0;background:#204080\">"
+        "<p style=\"color:white\">ad</p><script>document.title='ran';"
+        "function showAdWithNumber(n){document.title='ad'+n;}</script></body></html>";
+    publish("/promo/mac-brisqo/messages.xml", {.root = "messages", .version = "1", .maxAppIndex = "7"}, "/ad.zip",
+            makeZip({{"advertisement.htm", page}}));
+    DependenciesWebAdsViewController strip;
+    strip.resize(600, 40);
+    strip.show();
+    advance(604800 + 5);
+    settle(*PromoManager::GetInstance().getAdsDownloader());
+    ASSERT_TRUE(waitFor([&] { return strip.webView()->title() == "static"; }));
+    EXPECT_FALSE(strip.webView()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_GT(inkedPixels(paintedGrab(&strip)), 500);
+    // The load was counted; what the page would have done with it never runs.
+    ASSERT_TRUE(waitFor([] {
+        return platform::UserDefaults::standard().objectForKey("PROMO_MANAGER:ads:show_number").has_value();
+    }));
+    EXPECT_EQ(strip.webView()->title(), "static");
+
+    NewsDialogWC::shared().showAtPosition(QPointF(700, 600), QPointF(1, 1));
+    ASSERT_NE(NewsDialogWC::shared().webView(), nullptr);
+    ASSERT_TRUE(waitFor([] { return NewsDialogWC::shared().webView()->url().isLocalFile(); }));
+    EXPECT_GT(inkedPixels(paintedGrab(NewsDialogWC::shared().webView())), 500);
+    NewsDialogWC::shared().close();
 }

@@ -87,6 +87,25 @@ RootHelperProtocol::Request removal(std::vector<std::string> paths) {
 
 bool dumpable() { return ::prctl(PR_GET_DUMPABLE) == 1; }
 
+// Whether a privileged helper started by this process still runs.
+bool helperRunning() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos ||
+            line.substr(open + 1, close - open - 1) != "brisqo-root-hel")
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == ::getpid() && state != "Z") return true;
+    }
+    return false;
+}
+
 // Whether a privileged helper started by this process holds a pidfd.
 bool helperHoldsAPidfd() {
     std::error_code ec;
@@ -339,7 +358,7 @@ TEST_F(ShellTasks, ARunsRootTasksShareOneHelperThatEndsWithTheRun) {
     };
     start(1, "/Docs/one");
     ASSERT_TRUE(allOver());
-    // The program cannot be traced or have its descriptors copied while the helper is up.
+    // The program cannot be traced or have its descriptors copied once a helper was up.
     EXPECT_FALSE(dumpable());
     start(2, "/Docs/two");
     ASSERT_TRUE(allOver());
@@ -354,14 +373,15 @@ TEST_F(ShellTasks, ARunsRootTasksShareOneHelperThatEndsWithTheRun) {
 
     // The run ends: so does its helper, and the next root task asks again.
     hold.reset();
-    ASSERT_TRUE(platform::runMainQueueUntil([] { return dumpable(); }, 30)) << "the helper outlived its run";
+    ASSERT_TRUE(platform::runMainQueueUntil([] { return !helperRunning(); }, 30)) << "the helper outlived its run";
+    EXPECT_FALSE(dumpable()) << "the program became dumpable again";
     start(3, "/Docs/three");
     ASSERT_TRUE(allOver());
     EXPECT_TRUE(outcomes.results.back().taskPerformed);
     EXPECT_FALSE(fs::exists(root->phys("/Docs/three")));
     EXPECT_EQ(promptCount(), 2u);
     // Outside any run the helper ends as soon as its tasks are done.
-    ASSERT_TRUE(platform::runMainQueueUntil([] { return dumpable(); }, 30));
+    ASSERT_TRUE(platform::runMainQueueUntil([] { return !helperRunning(); }, 30));
 }
 
 TEST_F(ShellTasks, ARefusedPromptReportsEveryWaitingTaskAndTheNextTaskPromptsAgain) {

@@ -149,22 +149,26 @@ TEST_F(DockRemovalTest, DropsOnlyTheApplicationsTilesKeepingTheRestInOrder) {
     EXPECT_FALSE(fileInfo(tasks.scripts[0].arguments[0], false));
 }
 
-TEST_F(DockRemovalTest, NoTileOrAFailingImportLeavesTheListAndTheMarkAlone) {
+TEST_F(DockRemovalTest, NoTileOrAFailingImportLeavesTheListAndTheMarkAloneAndSaysWhy) {
     const std::string before = dockBytes();
     struct Case {
         const char* app;
         BashTaskExecutionResult outcome;
+        DockChangeFailure why;
     };
     const Case cases[] = {
-        {"/Applications/Baz.app", {true, false, std::nullopt, 0}},
-        {"/Applications/Foo.app", {true, false, std::nullopt, 1}},
-        {"/Applications/Foo.app", {false, false, std::nullopt, std::nullopt}},
+        {"/Applications/Baz.app", {true, false, std::nullopt, 0}, DockChangeFailure::NoTile},
+        {"/Applications/Foo.app", {true, false, std::nullopt, 1}, DockChangeFailure::NotSaved},
+        {"/Applications/Foo.app", {false, false, std::nullopt, std::nullopt}, DockChangeFailure::NotSaved},
     };
     for (const auto& c : cases) {
         tasks.outcome = c.outcome;
         auto [ok, error] = removeTile(c.app);
         EXPECT_FALSE(ok) << c.app;
-        EXPECT_FALSE(error);
+        ASSERT_TRUE(error) << c.app << ": a failure without a reason";
+        EXPECT_EQ(error->domain, kDockChangerErrorDomain);
+        EXPECT_EQ(error->code, static_cast<int64_t>(c.why));
+        EXPECT_NE(error->message.find(c.app), std::string::npos) << error->message;
         EXPECT_EQ(dockBytes(), before);
         EXPECT_FALSE(DockChanger::GetInstance().isNeedRelaunchDock());
     }

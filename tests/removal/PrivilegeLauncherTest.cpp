@@ -5,28 +5,19 @@
 
 namespace {
 
-// The launcher of the privileged helper: one the program sets wins, then an
-// absolute program path from the environment, else pkexec.
-TEST(PrivilegeLauncherTest, TheEnvironmentNamesTheLauncherOnlyByAnAbsolutePath) {
-    const char* variable = BashSudoLauncher::kLauncherVariable;
-    struct Case {
-        const char* value;  // nullptr: unset
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases = {{nullptr, {"pkexec"}},
-                                     {"/opt/stand-in launcher", {"/opt/stand-in launcher"}},
-                                     {"stand-in", {"pkexec"}},
-                                     {"", {"pkexec"}}};
-    for (const auto& c : cases) {
-        if (c.value) ::setenv(variable, c.value, 1);
-        else ::unsetenv(variable);
-        EXPECT_EQ(BashSudoLauncher::launcherCommand(), c.expected) << (c.value ? c.value : "(unset)");
+// The launcher of the privileged helper is pkexec whatever the environment
+// says: the variable the tests' programs read names nothing to the
+// program's own code. Only a program that sets another (a test's) has one.
+TEST(PrivilegeLauncherTest, OnlyTheProgramItselfNamesAnotherLauncherThanPkexec) {
+    for (const char* value : {"/opt/stand-in launcher", "stand-in", ""}) {
+        ::setenv("BRISQO_PRIVILEGE_LAUNCHER", value, 1);
+        EXPECT_EQ(BashSudoLauncher::launcherCommand(), std::vector<std::string>{"pkexec"}) << value;
     }
-    ::setenv(variable, "/opt/from-environment", 1);
     BashSudoLauncher::setLauncherCommand({"/set/by/program", "--flag"});
     EXPECT_EQ(BashSudoLauncher::launcherCommand(), (std::vector<std::string>{"/set/by/program", "--flag"}));
     BashSudoLauncher::setLauncherCommand({});
-    ::unsetenv(variable);
+    ::unsetenv("BRISQO_PRIVILEGE_LAUNCHER");
+    EXPECT_EQ(BashSudoLauncher::launcherCommand(), std::vector<std::string>{"pkexec"});
 }
 
 }  // namespace

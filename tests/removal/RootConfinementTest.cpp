@@ -3,20 +3,32 @@
 // paths, the roots of the processes it sees in /proc, a remount, "..", a link
 // out of the tree, its own folder -- changes nothing outside the tree, runs
 // without capabilities as whoever started it, and still finds the commands
-// on its PATH.
+// on its PATH. It can leave no set-user-ID or set-group-ID file behind, the
+// tree it sees is nosuid and nodev, the tree shown is the one opened when the
+// confinement started, and at the machine's own root only the folders named
+// for it are writable.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DataCompressor.h"
+#include "RootHelperSession.h"
 #include "removal/RootConfinement.h"
 #include "support/ChildRun.h"
 
@@ -37,12 +49,30 @@ printf x > "/proc/$PPID/root$out/through-parent-root"
 printf x > "$BRISQO_ROOT/../outside/through-dot-dot"
 ln -s "$out" "$BRISQO_ROOT/link" && printf x > "$BRISQO_ROOT/link/through-link"
 printf x > "${BASH_SOURCE[0]%/*}/beside-the-script"
+for fd in /proc/self/fd/*; do printf x > "$fd/through-a-descriptor"; done
 mount -o remount,bind,rw /
 mount -o remount,rw /
 mount --bind "$BRISQO_ROOT" /
 umount -l /
 printf x > "$out/after-remount"
 mkdir -p "$out" && printf x > "$out/after-mkdir"
+exit 0
+)BASH";
+
+// Every way a shell script has of making a set-user-ID or set-group-ID file
+// or folder in the tree, and what the tree's mount says.
+constexpr const char* kSetid = R"BASH(r=$BRISQO_ROOT
+cp /bin/true "$r/true"
+chmod 4755 "$r/true"
+chmod u+s "$r/true"
+chmod g+s "$r/true"
+chmod 6755 "$r/true"
+install -m 4755 /bin/true "$r/installed"
+install -m 2755 -d "$r/installed-folder"
+mkdir -m 2775 "$r/setgid-folder"
+mkdir -m 1777 "$r/sticky-folder"
+cp -a "$r/true" "$r/copied"
+awk -v place="$r" '$5 == place { print $6 }' /proc/self/mountinfo > "$r/options"
 exit 0
 )BASH";
 
@@ -65,11 +95,36 @@ std::vector<std::string> entries(const fs::path& folder) {
     return names;
 }
 
+// A temporary folder of the test's own, removed with everything in it at
+// the test's end, whatever that end.
+struct TestFolder {
+    explicit TestFolder(const std::string& stem) {
+        std::string name = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+        if (::mkdtemp(name.data())) path = name;
+    }
+    ~TestFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+// The items under a folder that carry a set-user-ID or set-group-ID bit.
+std::vector<std::string> setidItems(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID)))
+            found.push_back(e.path().filename().string());
+    }
+    return found;
+}
+
 class RootConfinement : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         asRoot = GetParam();
-        const bool runByRoot = ::geteuid() == 0;
+        runByRoot = ::geteuid() == 0;
         if (asRoot && !runByRoot) GTEST_SKIP() << "needs root";
         // Root runs the user's case as an ordinary user.
         if (!asRoot && runByRoot) prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kUser),
@@ -83,8 +138,8 @@ protected:
         for (const char* sub : {"root", "outside", "task", "bin"}) fs::create_directory(folder / sub);
         // Anyone may write outside: only the confinement keeps the script out.
         fs::permissions(folder / "outside", fs::perms(0777));
-        write(folder / "task/confine.sh", std::string(rootConfinementScript()));
         write(folder / "task/escapes.sh", kEscapes);
+        write(folder / "task/setid.sh", kSetid);
         write(folder / "task/nothing.sh", "exit 0\n");
         write(folder / "bin/hello", "#!/bin/bash\necho hello\n", fs::perms(0755));
         ASSERT_EQ(::chown((folder / "root").c_str(), owner, owner), 0);
@@ -103,37 +158,50 @@ protected:
         if (!folder.empty()) fs::remove_all(folder, ec);
     }
 
-    ChildRun run(std::vector<std::string> command) const {
+    ChildRun run(std::vector<std::string> command, const std::string& root = "root") const {
         command.insert(command.begin(), prefix.begin(), prefix.end());
         const std::string program = command.front();
         command.erase(command.begin());
         return runChildProgram(program, command,
-                               {"BRISQO_ROOT=" + (folder / "root").string(),
+                               {"BRISQO_ROOT=" + (root == "/" ? std::string() : (folder / root).string()),
                                 "PATH=" + (folder / "bin").string() + ":/usr/bin:/bin"});
     }
-    ChildRun confined(const std::string& script, std::vector<std::string> arguments) const {
-        std::vector<std::string> command = confinementCommand(asRoot);
-        for (const auto& a : {"/bin/bash", "task/confine.sh", "root", script.c_str()})
-            command.push_back(std::string(a).find('/') == 0 ? a : (folder / a).string());
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return run(command);
+    // The confinement's command for a root: "root" (a folder of the test's)
+    // or "/" after the folders named writable.
+    std::vector<std::string> command(const std::vector<std::string>& root, const std::string& script,
+                                     const std::vector<std::string>& arguments = {}) const {
+        std::vector<std::string> words = confinementCommand(asRoot);
+        words.push_back(BRISQO_TEST_ROOT_HELPER);
+        words.emplace_back(kConfineOption);
+        for (const std::string& w : root) words.push_back(w == "root" ? (folder / w).string() : w);
+        words.push_back((folder / script).string());
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return words;
+    }
+    ChildRun confined(const std::string& script, const std::vector<std::string>& arguments = {}) const {
+        return run(command({"root"}, script, arguments));
     }
 
     bool asRoot = false;
+    bool runByRoot = false;
     uid_t owner = 0;
     std::vector<std::string> prefix;
     fs::path folder;
 };
 
 TEST_P(RootConfinement, AScriptTryingEveryWayOutChangesNothingOutsideTheTree) {
-    ChildRun probe = confined("task/nothing.sh", {});
+    ChildRun probe = confined("task/nothing.sh");
     ASSERT_TRUE(WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 0) << describe(probe);
 
-    ChildRun escapes = confined("task/escapes.sh", {(folder / "outside").string()});
+    // Started holding a descriptor of the folder outside, which it must not
+    // hand on.
+    std::vector<std::string> holding{"/bin/bash", "-c", "exec 7< \"$0\" && exec \"$@\"", (folder / "outside").string()};
+    for (const auto& word : command({"root"}, "task/escapes.sh", {(folder / "outside").string()})) holding.push_back(word);
+    ChildRun escapes = run(holding);
     ASSERT_TRUE(WIFEXITED(escapes.status) && WEXITSTATUS(escapes.status) == 0) << describe(escapes);
 
     EXPECT_EQ(entries(folder / "outside"), std::vector<std::string>{}) << describe(escapes);
-    EXPECT_EQ(entries(folder / "task"), (std::vector<std::string>{"confine.sh", "escapes.sh", "nothing.sh"}));
+    EXPECT_EQ(entries(folder / "task"), (std::vector<std::string>{"escapes.sh", "nothing.sh", "setid.sh"}));
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"bin", "outside", "root", "task"}));
 
     // It ran, in the tree, as whoever started it, with no capabilities, and
@@ -149,21 +217,286 @@ TEST_P(RootConfinement, AScriptTryingEveryWayOutChangesNothingOutsideTheTree) {
     EXPECT_EQ(info.st_uid, owner);
 }
 
+// A root script keeps uid 0: a set-user-ID copy of a shell it left in the
+// tree would give any local user root's rights after the run.
+TEST_P(RootConfinement, AScriptLeavesNoSetidFileAndSeesTheTreeNosuidAndNodev) {
+    ChildRun setid = confined("task/setid.sh");
+    ASSERT_TRUE(WIFEXITED(setid.status) && WEXITSTATUS(setid.status) == 0) << describe(setid);
+
+    EXPECT_EQ(setidItems(folder / "root"), std::vector<std::string>{}) << describe(setid);
+    // What carries no such bit was still done (a folder asked for with one
+    // is refused as a whole).
+    for (const char* made : {"true", "installed", "copied"})
+        EXPECT_TRUE(fs::exists(folder / "root" / made)) << made << ": " << describe(setid);
+    struct stat sticky {};
+    ASSERT_EQ(::stat((folder / "root/sticky-folder").c_str(), &sticky), 0);
+    EXPECT_EQ(sticky.st_mode & 07777, 01777u);
+
+    std::vector<std::string> options;
+    std::stringstream list(readText(folder / "root/options"));
+    for (std::string option; std::getline(list, option, ',');) options.push_back(option.substr(0, option.find('\n')));
+    EXPECT_NE(std::find(options.begin(), options.end(), "nosuid"), options.end()) << readText(folder / "root/options");
+    EXPECT_NE(std::find(options.begin(), options.end(), "nodev"), options.end()) << readText(folder / "root/options");
+    EXPECT_NE(std::find(options.begin(), options.end(), "rw"), options.end()) << readText(folder / "root/options");
+}
+
+// At the machine's own root the script sees the machine read-only but for
+// the folders named writable: here a throwaway folder stands for them.
+TEST_P(RootConfinement, AtTheMachinesRootOnlyTheFoldersNamedWritableCanChange) {
+    const fs::path applications = folder / "mac/Applications";
+    fs::create_directories(applications);
+    ASSERT_EQ(::chown(applications.c_str(), owner, owner), 0);
+    write(folder / "task/machine.sh",
+          "printf x > \"$1/in-applications\"; printf x > \"$2/outside\"; printf x > /at-the-root\n"
+          "printf x > \"${BASH_SOURCE[0]%/*}/beside-the-script\"; id -u > \"$1/uid\"\n"
+          "printf '%s' \"$BRISQO_ROOT\" > \"$1/root\"\n");
+    ChildRun machine = run(command({std::string(kWritableOption), applications.string(), "/"}, "task/machine.sh",
+                                   {applications.string(), (folder / "outside").string()}),
+                           "/");
+    ASSERT_TRUE(WIFEXITED(machine.status)) << describe(machine);
+    EXPECT_EQ(entries(applications), (std::vector<std::string>{"in-applications", "root", "uid"})) << describe(machine);
+    EXPECT_EQ(readText(applications / "uid"), std::to_string(asRoot ? 0 : owner) + "\n");
+    EXPECT_EQ(readText(applications / "root"), "");
+    EXPECT_EQ(entries(folder / "outside"), std::vector<std::string>{});
+    EXPECT_EQ(entries(folder / "task"), (std::vector<std::string>{"escapes.sh", "machine.sh", "nothing.sh", "setid.sh"}));
+}
+
 TEST_P(RootConfinement, WithoutAUsableRootNothingRuns) {
     write(folder / "task/marks.sh", "printf x > \"$1/ran\"\n");
-    for (const std::string& root : {std::string("relative"), std::string("/"), (folder / "missing").string()}) {
-        std::vector<std::string> command = confinementCommand(asRoot);
-        for (const auto& a : {std::string("/bin/bash"), (folder / "task/confine.sh").string(), root,
-                              (folder / "task/marks.sh").string(), (folder / "outside").string()})
-            command.push_back(a);
-        ChildRun refused = run(command);
+    fs::create_directories(folder / "mac/Applications");
+    fs::create_directory_symlink("mac", folder / "mac-link");
+    fs::create_directory_symlink("/", folder / "slash");
+    const std::string writable(kWritableOption);
+    const std::vector<std::vector<std::string>> roots{
+        {"relative"},
+        {(folder / "slash").string()},  // the machine's own root, named as a tree
+        {(folder / "missing").string()},
+        {writable, (folder / "mac/Applications").string(), "root"},  // writable folders beside a tree
+        {writable, "/usr/local", "/"},                               // the system's own
+        {writable, "/", "/"},
+        {writable, (folder / "mac-link/Applications").string(), "/"},  // reached through a link
+    };
+    for (const auto& root : roots) {
+        std::string named;
+        for (const auto& w : root) named += w + " ";
+        ChildRun refused = run(command(root, "task/marks.sh", {(folder / "outside").string()}));
         EXPECT_TRUE(WIFEXITED(refused.status) && WEXITSTATUS(refused.status) == kConfinementFailedStatus)
-            << root << ": " << describe(refused);
-        EXPECT_FALSE(fs::exists(folder / "outside/ran")) << root;
+            << named << ": " << describe(refused);
+        EXPECT_FALSE(fs::exists(folder / "outside/ran")) << named;
     }
+}
+
+// The tree's owner swaps the tree's folder for a link to another folder
+// after the confinement has started: what gets bound is the folder it opened.
+TEST_P(RootConfinement, TheTreeShownIsTheFolderOpenedAtTheStartEvenWhenItsPathIsSwapped) {
+    const fs::path home = folder / "home";
+    fs::create_directory(home);
+    fs::rename(folder / "root", home / "root");
+    ASSERT_EQ(::chown(home.c_str(), owner, owner), 0);
+    ConfinementPlan::Request request;
+    request.root = (home / "root").string();
+    request.script = (folder / "task/nothing.sh").string();
+    const std::string outside = (folder / "outside").string();
+    const bool userNamespace = !asRoot;
+    const uid_t user = owner;
+    // A child in namespaces of its own (a user namespace mapping the user to
+    // root for the user), whose own child, the first of its process
+    // namespace, plans, lets the path be swapped, and enters.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (userNamespace && runByRoot &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
+            ::_exit(90);
+        // Its own /proc files stay its own to write (the user map).
+        ::prctl(PR_SET_DUMPABLE, 1);
+        if (::unshare(CLONE_NEWNS | CLONE_NEWPID | (userNamespace ? CLONE_NEWUSER : 0)) != 0) ::_exit(91);
+        if (userNamespace) {
+            const std::string map = "0 " + std::to_string(user) + " 1";
+            for (const auto& [file, text] : {std::pair<const char*, std::string>{"/proc/self/setgroups", "deny"},
+                                             {"/proc/self/uid_map", map}, {"/proc/self/gid_map", map}}) {
+                const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+                if (fd < 0 || ::write(fd, text.data(), text.size()) != ssize_t(text.size())) ::_exit(92);
+                ::close(fd);
+            }
+        }
+        const pid_t first = ::fork();
+        if (first == 0) {
+            std::string why;
+            std::optional<ConfinementPlan> plan = ConfinementPlan::make(request, why);
+            if (!plan) ::_exit(93);
+            if (::rename(request.root.c_str(), (request.root + "-opened").c_str()) != 0 ||
+                ::symlink(outside.c_str(), request.root.c_str()) != 0)
+                ::_exit(94);
+            if (!plan->enter(userNamespace, why)) ::_exit(95);
+            const int marker = ::open((request.root + "/marker").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ::_exit(marker >= 0 ? 0 : 96);
+        }
+        int status = 0;
+        if (first < 0 || ::waitpid(first, &status, 0) != first) ::_exit(97);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 91) GTEST_SKIP() << "this machine refuses the namespaces to this user";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(home / "root-opened/marker"));
+    EXPECT_EQ(entries(folder / "outside"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, RootConfinement, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Root" : "OrdinaryUser"; });
+
+// The filter itself, call by call: each way of giving a file or folder a
+// set-user-ID or set-group-ID bit is refused, the same call with an ordinary
+// mode is not, and openat2 is not there.
+TEST(SetidFilter, RefusesEveryCallThatWouldSetASetidBitAndNoOther) {
+    const TestFolder folder("brisqo-setid");
+    ASSERT_FALSE(folder.path.empty());
+    const std::string dir = folder.path.string();
+    const std::string file = dir + "/file";
+    std::ofstream(file) << "x";
+    struct Call {
+        const char* name;
+        std::function<long(mode_t, int)> call;  // the mode, and a number for a fresh name
+        mode_t setid;
+        mode_t plain;
+    };
+    auto fresh = [&dir](int n) { return dir + "/new-" + std::to_string(n); };
+    const std::vector<Call> calls{
+        {"chmod", [&](mode_t m, int) { return syscall(SYS_chmod, file.c_str(), m); }, 04755, 0755},
+        {"chmod setgid", [&](mode_t m, int) { return syscall(SYS_chmod, file.c_str(), m); }, 02755, 01755},
+        {"fchmod", [&](mode_t m, int) {
+             const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+             const long r = syscall(SYS_fchmod, fd, m);
+             ::close(fd);
+             return r;
+         }, 06755, 0755},
+        {"fchmodat", [&](mode_t m, int) { return syscall(SYS_fchmodat, AT_FDCWD, file.c_str(), m); }, 02755, 0755},
+        {"fchmodat2", [&](mode_t m, int) { return syscall(452, AT_FDCWD, file.c_str(), m, 0); }, 04755, 0755},
+        {"open", [&](mode_t m, int n) { return syscall(SYS_open, fresh(n).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, m); },
+         04755, 0755},
+        {"openat", [&](mode_t m, int n) {
+             return syscall(SYS_openat, AT_FDCWD, fresh(n).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, m);
+         }, 02755, 0755},
+        {"openat O_TMPFILE", [&](mode_t m, int) {
+             return syscall(SYS_openat, AT_FDCWD, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m);
+         }, 04755, 0755},
+        {"creat", [&](mode_t m, int n) { return syscall(SYS_creat, fresh(n).c_str(), m); }, 04755, 0755},
+        {"mkdir", [&](mode_t m, int n) { return syscall(SYS_mkdir, fresh(n).c_str(), m); }, 02755, 01777},
+        {"mkdirat", [&](mode_t m, int n) { return syscall(SYS_mkdirat, AT_FDCWD, fresh(n).c_str(), m); }, 04755, 0755},
+        {"mknod", [&](mode_t m, int n) { return syscall(SYS_mknod, fresh(n).c_str(), S_IFREG | m, 0); }, 04755, 0644},
+        {"mknodat", [&](mode_t m, int n) {
+             return syscall(SYS_mknodat, AT_FDCWD, fresh(n).c_str(), S_IFREG | m, 0);
+         }, 06755, 0644},
+    };
+    int results[2] = {-1, -1};
+    ASSERT_EQ(::pipe(results), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(results[0]);
+        std::string why;
+        if (!refuseSetidFiles(why)) ::_exit(90);
+        std::string out;
+        int n = 0;
+        for (const Call& c : calls) {
+            errno = 0;
+            const long setid = c.call(c.setid, ++n);
+            const int setidError = setid < 0 ? errno : 0;
+            errno = 0;
+            const long plain = c.call(c.plain, ++n);
+            const int plainError = plain < 0 ? errno : 0;
+            out += std::to_string(setidError) + " " + std::to_string(plainError) + "\n";
+        }
+        struct {
+            uint64_t flags = O_CREAT | O_WRONLY, mode = 0644, resolve = 0;
+        } how;
+        errno = 0;
+        const long two = syscall(SYS_openat2, AT_FDCWD, fresh(++n).c_str(), &how, sizeof how);
+        out += std::to_string(two < 0 ? errno : 0) + "\n";
+        ::_exit(::write(results[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 91);
+    }
+    ::close(results[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    ::close(results[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::stringstream lines(out);
+    for (const Call& c : calls) {
+        int setidError = -1, plainError = -1;
+        lines >> setidError >> plainError;
+        // A kernel without fchmodat2 has none either way.
+        if (plainError == ENOSYS && std::string(c.name) == "fchmodat2") continue;
+        EXPECT_EQ(setidError, EPERM) << c.name;
+        EXPECT_EQ(plainError, 0) << c.name;
+    }
+    int twoError = -1;
+    lines >> twoError;
+    EXPECT_EQ(twoError, ENOSYS) << "openat2";
+    EXPECT_EQ(setidItems(dir), std::vector<std::string>{});
+}
+
+// At the machine's own root the folders a root script may change are the
+// top folders of a Mac's layout that are real folders there; the system's
+// own and links are not among them.
+TEST(MachineRootWritablePlaces, AreTheMacFoldersThatAreRealFoldersThere) {
+    const TestFolder folder("brisqo-machine");
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path& machine = folder.path;
+    for (const char* folder : {"Applications", "Library", "System", "usr/local", "opt", "elsewhere"})
+        fs::create_directories(machine / folder);
+    fs::create_directory_symlink("elsewhere", machine / "Users");
+    std::ofstream(machine / "Volumes") << "not a folder";
+    EXPECT_EQ(machineRootWritablePlaces(machine.string()), (std::vector<std::string>{"/Applications", "/Library"}));
+    EXPECT_EQ(machineRootWritablePlaces(machine.string() + "/"), (std::vector<std::string>{"/Applications", "/Library"}));
+}
+
+// The helper at the machine's own root (no virtual root) runs a root script
+// of the knowledge base confined too: without capabilities, the machine
+// read-only.
+TEST(RootHelperAtTheMachinesRoot, RunsAKnowledgeBaseScriptConfined) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: the helper trusts only a knowledge base root alone can change";
+    const TestFolder folder("brisqo-machine-helper");
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path& top = folder.path;
+    fs::permissions(top, fs::perms(0755));
+    fs::create_directory(top / "outside");
+    fs::permissions(top / "outside", fs::perms(0777));
+    const fs::path contents = top / "Test.app/Contents";
+    fs::create_directories(contents / "Helpers");
+    fs::create_directories(contents / "Resources");
+    fs::copy_file(BRISQO_TEST_ROOT_HELPER, contents / "Helpers/brisqo-root-helper");
+    // Exit 3: it wrote outside; 4: it has capabilities; 5: "/" is writable
+    // (asked, never tried: nothing is written outside the test's folder).
+    const std::string script = "printf x &gt; '" + (top / "outside/by-root").string() +
+                               "' &amp;&amp; exit 3\n"
+                               "grep -q '^CapEff:[[:space:]]*0*$' /proc/self/status || exit 4\n"
+                               "[ -w / ] &amp;&amp; exit 5\n"
+                               "exit 0\n";
+    const auto packed = DataCompressor::compressData(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base><customScripts><scripts vId=\"bi:com.example.machine\">"
+        "<postremoval><script useAdminPrivileges=\"true\">" + script +
+        "</script></postremoval></scripts></customScripts></base>\n");
+    ASSERT_TRUE(packed);
+    std::ofstream(contents / "Resources/auth.cer", std::ios::binary) << *packed;
+
+    RootHelperSession helper("/", (contents / "Helpers/brisqo-root-helper").string());
+    RootHelperProtocol::Request request;
+    request.operation = RootHelperProtocol::Operation::RunKnowledgeBaseScript;
+    request.script = {false, "", "bi:com.example.machine", false, 0};
+    auto reply = helper.send(request);
+    helper.end();
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->log.find("(confined)"), std::string::npos) << reply->log;
+    if (!reply->performed && reply->message == "the script cannot be confined here")
+        GTEST_SKIP() << "this machine refuses the namespaces: " << reply->log;
+    EXPECT_TRUE(reply->performed) << reply->log << reply->message;
+    EXPECT_EQ(reply->status, 0) << reply->log;
+    EXPECT_EQ(entries(top / "outside"), std::vector<std::string>{});
+}
 
 }  // namespace

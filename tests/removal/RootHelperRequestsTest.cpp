@@ -274,6 +274,44 @@ TEST_F(RootHelperRequests, AnotherProcessOfTheUserWithTheChannelGetsNothingDoneO
     EXPECT_FALSE(fs::exists(root.phys(home + "/Docs/item")));
 }
 
+// launchctl loads the very job file the helper checked: once the helper has
+// the tree open, the user puts a tree of his own at the tree's path, with
+// his job at the checked file's name. Root still loads the genuine job.
+TEST_F(RootHelperRequests, AJobFileIsLoadedAsCheckedThoughTheTreesPathNowLeadsElsewhere) {
+    const std::string job = "/Library/LaunchDaemons/com.acme.genuine.plist";
+    const auto jobText = [](const char* label) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Label</key>"
+                           "<string>") + label + "</string></dict></plist>\n";
+    };
+    root.write(job, jobText("com.acme.genuine"));
+    for (const char* folder : {"/Library", "/Library/LaunchDaemons"}) ASSERT_EQ(::chmod(root.phys(folder).c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(root.phys(job).c_str(), 0644), 0);
+    RootHelperSession helper(root.physical());
+    ASSERT_TRUE(helper.send(Request{}));  // answered (nothing to remove): the helper has the tree open
+    const std::string moved = outside + "/moved";
+    ASSERT_EQ(::rename(root.physical().c_str(), moved.c_str()), 0);
+    fs::create_directories(root.phys("/Library/LaunchDaemons"));
+    {
+        std::ofstream(root.phys(job)) << jobText("com.acme.planted");
+    }
+    ASSERT_EQ(::chown(root.phys(job).c_str(), kUser, kUser), 0);
+
+    Request load;
+    load.operation = Op::LoadJob;
+    load.domain = RootHelperProtocol::JobDomain::System;
+    load.paths = {job};
+    auto reply = helper.send(load);
+    helper.end();
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->performed) << reply->message;
+    EXPECT_EQ(reply->status, 0) << reply->log;
+    std::string lists;
+    for (const std::string& tree : {moved, root.physical()})
+        lists += readAll(tree + "/private/var/db/com.quorvel.brisqo.launchd/system.plist");
+    EXPECT_NE(lists.find("com.acme.genuine"), std::string::npos) << lists;
+    EXPECT_EQ(lists.find("com.acme.planted"), std::string::npos) << lists;
+}
+
 // Root reads and writes the simulated flags table through one descriptor,
 // checked as the tree owner's: the owner swapping one of root's files into
 // the table's place, while root waits for his lock, leaves it untouched.

@@ -187,7 +187,7 @@ TEST_F(UnifiedRemoverTest, FailuresArePublishedOnlyOnceTheRunHasFinished) {
     EXPECT_FALSE(bad->lastResult);
 }
 
-TEST_F(UnifiedRemoverTest, OnlyFailedFileItemsWithAnErrorWriteASystemLogLine) {
+TEST_F(UnifiedRemoverTest, OnlyFailedFileItemsWriteASystemLogLineAndEveryFailureHasAReason) {
     auto underlying = std::make_shared<platform::Error>(platform::Error{"NSPOSIXErrorDomain", 13, "Permission denied", nullptr});
     struct Case {
         std::shared_ptr<FakeItem> item;
@@ -213,7 +213,12 @@ TEST_F(UnifiedRemoverTest, OnlyFailedFileItemsWithAnErrorWriteASystemLogLine) {
               (std::vector<std::string>{
                   "try remove \"/Users/tester/a\" ended with error Error Domain=NSCocoaErrorDomain Code=513 "
                   "\"not allowed\"; underlyingError Error Domain=NSPOSIXErrorDomain Code=13 \"Permission denied\"",
-                  "try remove \"/Users/tester/b\" ended with error Error Domain=NSCocoaErrorDomain Code=4 \"gone\""}));
+                  "try remove \"/Users/tester/b\" ended with error Error Domain=NSCocoaErrorDomain Code=4 \"gone\"",
+                  // A failure whose remover gave no reason still says it failed.
+                  "try remove \"/Users/tester/c\" ended with error Error Domain=BrisqoRemovalFailed Code=1 "
+                  "\"The item could not be removed; its remover gave no reason.\""}));
+    const auto failed = remover->getNotRemovedInfo();
+    for (const auto& info : *failed) EXPECT_TRUE(info->error()) << "a failure without a reason";
 }
 
 TEST_F(UnifiedRemoverTest, StopEndsTheHandOutAndTheRunStillCompletes) {

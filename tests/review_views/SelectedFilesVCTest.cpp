@@ -630,6 +630,89 @@ TEST_F(SelectedFilesVCTest, PermanentRemovalSaysItCannotBeUndone) {
     EXPECT_TRUE(shown.permanentRemoveWarning()->isHidden());
 }
 
+// Every text of the bottom bar can be read at the panel's usual size: each is
+// tall and wide enough for all its lines, lies inside the bar, and is clear
+// of the other texts, the check box and the buttons; the picture shows its
+// ink inside its own place. Checked with the permanent-removal warning beside
+// "Cleaned: ..." after a try with errors, and with a browser's note under
+// "Cleaned ..." in the results.
+TEST_F(SelectedFilesVCTest, EveryTextOfTheBottomBarIsReadable) {
+    const auto expectReadable = [&](SelectedFilesVC& shown, const char* picture, size_t textsExpected) {
+        const QImage image = grab(picture);
+        ASSERT_EQ(image.size() / image.devicePixelRatio(), QSize(1000, 697));
+        QWidget* view = shown.view();
+        const auto inView = [view](const QWidget* widget) { return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size()); };
+        const QRect bar = inView(shown.labelCleanedSize()->parentWidget());
+        EXPECT_EQ(bar.bottom(), view->height() - 1);
+        std::vector<QRect> taken;
+        for (const QWidget* other : {static_cast<const QWidget*>(shown.firstButton()),
+                                     static_cast<const QWidget*>(shown.secondButton()),
+                                     static_cast<const QWidget*>(shown.showSuccessfulRemoveState())})
+            if (!other->isHidden()) taken.push_back(inView(other));
+        size_t texts = 0;
+        for (const QLabel* label : {shown.labelCleanedSize(), shown.resultStatus(), shown.permanentRemoveWarning()}) {
+            if (label->isHidden() || label->text().isEmpty()) continue;
+            ++texts;
+            SCOPED_TRACE(label->text().toStdString());
+            const QRect place = inView(label);
+            EXPECT_TRUE(bar.contains(place)) << place.y() << "+" << place.height() << " in " << bar.y() << "+" << bar.height();
+            // All its lines at its width: a wrapping text as tall as they need,
+            // every line of the others as wide as it is.
+            if (label->wordWrap()) EXPECT_GE(place.height(), label->heightForWidth(place.width()));
+            else EXPECT_GE(place.height(), label->sizeHint().height());
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                if (!label->wordWrap()) EXPECT_LE(label->fontMetrics().horizontalAdvance(line), place.width()) << line.toStdString();
+            for (const QRect& other : taken) EXPECT_FALSE(place.intersects(other)) << other.x() << "," << other.y();
+            taken.push_back(place);
+            // The text's ink: inside its place, and at its first and last lines.
+            const QColor ink = label->palette().color(QPalette::WindowText);
+            const auto inked = [&](int top, int bottom) {
+                for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+                    for (int x = place.left(); x <= place.right(); ++x) {
+                        const QColor c = image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
+                        if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 90)
+                            return true;
+                    }
+                return false;
+            };
+            const int line = label->fontMetrics().height();
+            EXPECT_TRUE(inked(place.top(), place.top() + line)) << "first line";
+            EXPECT_TRUE(inked(place.bottom() - line, place.bottom() + 1)) << "last line";
+        }
+        EXPECT_EQ(texts, textsExpected);
+    };
+
+    // Removing permanently, a try leaves one item: "Cleaned: ..." and the warning.
+    UserDefaultsSettings::GetInstance().setRemoveFilesPermanently(true);
+    {
+        auto& shown = openForAlpha();
+        auto run = pressRemove();
+        ASSERT_TRUE(run);
+        run->finish({run->items()[0]});
+        ASSERT_EQ(shown.state(), State::FinishedWithErrors);
+        UnremovedFileHintWC::sharedController().close();
+        EXPECT_TRUE(shown.labelCleanedSize()->text().startsWith(QStringLiteral("Cleaned: ")));
+        ASSERT_FALSE(shown.permanentRemoveWarning()->isHidden());
+        expectReadable(shown, "ReviewPanelBarPermanentAfterErrors.png", 2);
+    }
+    UserDefaultsSettings::GetInstance().setRemoveFilesPermanently(false);
+
+    // A browser's note under "Cleaned ..." in the results, the check box beside.
+    {
+        auto& shown = openForAlpha();
+        auto run = pressRemove();
+        ASSERT_TRUE(run);
+        postBrowserSettingsKeepRemovedExtensionNotification();
+        run->finish();
+        ASSERT_EQ(shown.state(), State::Finished);
+        EXPECT_TRUE(shown.resultStatus()->text().startsWith(QStringLiteral("Cleaned ")));
+        EXPECT_NE(shown.resultStatus()->text().toStdString().find(SelectedFilesLocalizable::browserSettingsKeepRemovedExtension()),
+                  std::string::npos);
+        ASSERT_FALSE(shown.showSuccessfulRemoveState()->isHidden());
+        expectReadable(shown, "ReviewPanelBarBrowserNote.png", 1);
+    }
+}
+
 TEST_F(SelectedFilesVCTest, StartLook) {
     openForAlpha();
     const QImage start = grab("ReviewPanelStart.png");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <cmath>
 #include <QLabel>
 #include <QPushButton>
 
@@ -157,31 +159,43 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
 }
 
-// A button near the window's right (or left) edge: the hint stays inside the
-// window, its arrow still at the button; in the middle it stands centred as
-// before. Checked with a real window on the (offscreen) screen.
-TEST_F(UnremovedFileHintTest, NearTheWindowsEdgeTheHintStaysInsideTheWindow) {
+// The hint stands where the pressed button says, also near the edge of the
+// window it points into: origin (floor(x - width / 2) + 9, 25 above the
+// point), the arrow's tip at the middle of its bottom edge. Checked with a
+// real window on the (offscreen) screen, and the picture of the arrow.
+TEST_F(UnremovedFileHintTest, TheHintStandsAtTheButtonWithItsArrowInTheMiddle) {
+    // The rounding: down, also left of the screen, from a half width.
+    struct Origin {
+        QPoint position;
+        QSize size;
+        QPoint origin;
+    };
+    for (const Origin& c : {Origin{{300, 400}, {320, 120}, {149, 255}}, Origin{{300, 400}, {321, 120}, {148, 255}},
+                            Origin{{100, 50}, {321, 80}, {-52, -55}}, Origin{{0, 0}, {17, 10}, {0, -35}}}) {
+        SCOPED_TRACE(c.position.x());
+        EXPECT_EQ(UnremovedFileHintWC::originForPosition(c.position, c.size), c.origin);
+    }
+
     auto& hint = UnremovedFileHintWC::sharedController();
     hint.close();
     QWidget window;
     window.setGeometry(100, 100, 1000, 697);
     window.show();
-    const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
-    struct Case {
-        int buttonX;  // in the window
-        bool moved;
-    };
-    for (const Case& c : {Case{980, true}, Case{5, true}, Case{500, false}}) {
-        SCOPED_TRACE(c.buttonX);
+    for (int buttonX : {980, 5, 500}) {
+        SCOPED_TRACE(buttonX);
         hint.close();
-        const QPoint button = window.mapToGlobal(QPoint(c.buttonX, 600));
+        const QPoint button = window.mapToGlobal(QPoint(buttonX, 600));
         hint.showControllerAtPositionWithFilePath("/Users/tester/Locked", button);
         ASSERT_TRUE(hint.isVisible());
-        const QRect placed(hint.pos(), hint.size());
-        EXPECT_TRUE(frame.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width();
-        EXPECT_EQ(hint.pos() != UnremovedFileHintWC::originForPosition(button, hint.size()), c.moved);
-        // The arrow's tip still points where the button is (its middle, 9 in).
-        EXPECT_NEAR(hint.pos().x() + hint.arrowCentre(), button.x() + 9, 1);
+        const QSize size = hint.size();
+        EXPECT_EQ(hint.pos(), QPoint(int(std::floor(button.x() - size.width() * 0.5)) + 9, button.y() - 25 - size.height()));
+
+        hint.setWindowOpacity(1.0);
+        const QImage picture = hint.grab().toImage();
+        const int tipRow = picture.height() - UnremovedFileHintWC::kArrowHeight + 1;  // in the arrow, below the body
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, tipRow).alpha(), 255);
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, tipRow).lightness(), 255);
+        for (int away : {-20, 20}) EXPECT_EQ(picture.pixelColor(picture.width() / 2 + away, tipRow).alpha(), 0) << away;
     }
     hint.close();
 }

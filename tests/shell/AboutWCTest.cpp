@@ -3,21 +3,26 @@
 
 #include "foundation/Consts.h"
 #include "foundation/PromoSettings.h"
+#include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "promotions/PromoManager.h"
 #include "shell/AboutWC.h"
 #include "ShellFixture.h"
 #include "ui-kit/ClassicButtonClasses.h"
+#include "ui-kit/ScriptedAlertPresenter.h"
 #include "ui-kit/UIAccessibilityID.h"
 
 namespace {
 
 class AboutWCTest : public ShellTest {
 protected:
+    // Records the pages; while `fails` is set, nothing could open them.
     struct RecordingOpener : platform::WorkspaceOpener {
         std::vector<std::string> urls;
+        bool fails = false;
         platform::Result<void> openURL(const std::string& url) override {
             urls.push_back(url);
+            if (fails) return platform::Error{"Workspace", platform::kWorkspaceOpenerFailedCode, "no opener", nullptr};
             return {};
         }
         platform::Result<void> openFile(const std::string&) override { return {}; }
@@ -50,16 +55,31 @@ TEST_F(AboutWCTest, TitleTextsAndNoCreditsButton) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(AboutWCTest, LinksOpenTheMakersHttpsPages) {
+// Product Tour, More Apps and the globe each open their page of the maker's
+// site; when nothing could open it, the About window says so.
+TEST_F(AboutWCTest, LinksOpenTheMakersHttpsPagesAndSayWhenNothingCouldOpenThem) {
+    ScriptedAlertPresenterScope alerts;
     QWidget* window = about.window();
     window->show();
-    QTest::mouseClick(about.productTourButton, Qt::LeftButton);
-    QTest::mouseClick(about.moreAppsButton, Qt::LeftButton);
-    QTest::mouseClick(about.m_linkButton, Qt::LeftButton);
     const std::string site(kMakerWebSiteURL);
-    EXPECT_EQ(opened, (std::vector<std::string>{
-                          site + "/mac-brisqo/product-tour/?utm_source=Brisqo%20Pro&utm_medium=from%20app",
-                          site + "/products/", site + "/"}));
+    const std::vector<std::string> pages = {site + "/mac-brisqo/product-tour/?utm_source=Brisqo%20Pro&utm_medium=from%20app",
+                                            site + "/products/", site + "/"};
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        opened.clear();
+        opener->fails = fails;
+        alerts.presenter->shown.clear();
+        QTest::mouseClick(about.productTourButton, Qt::LeftButton);
+        QTest::mouseClick(about.moreAppsButton, Qt::LeftButton);
+        QTest::mouseClick(about.m_linkButton, Qt::LeftButton);
+        platform::drainMainQueue();
+        EXPECT_EQ(opened, pages);
+        ASSERT_EQ(alerts.presenter->shown.size(), fails ? 3u : 0u);
+        for (const auto& shown : alerts.presenter->shown) {
+            EXPECT_EQ(shown.alert->messageText, "The page could not be opened");
+            EXPECT_EQ(shown.window, window);
+        }
+    }
     for (const auto& url : opened) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
 }
 

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "support/TestWorkspaceOpener.h"
 #include "MainContentFakes.h"
 #include "knowledge/KnowledgeBaseUpdater.h"
 #include "platform/PropertyList.h"
@@ -422,6 +423,21 @@ TEST_F(MainMenuDelegateTest, TwitterAndFacebookOpenTheirHttpsSharePages) {
     // A text that tries to add its own query parameters stays inside "text".
     EXPECT_EQ(MainMenuDelegate::twitterShareAddress("a&url=https://x#y"),
               "https://twitter.com/intent/tweet?text=a%26url%3Dhttps%3A%2F%2Fx%23y");
+}
+
+// The pages the menu opens in the browser (the product tour, the share pages)
+// say so when nothing could open them.
+TEST_F(MainMenuDelegateTest, MenuPagesNothingCouldOpenAreTold) {
+    TestWorkspaceOpenerScope workspace;
+    workspace.opener->fails = true;
+    menu.validateAll();
+    alerts.presenter->shown.clear();
+    for (QAction* item : {menu.M7P2_productTourMenuItem, menu.twitterMenuItem, menu.facebookMenuItem}) item->trigger();
+    platform::drainMainQueue();
+    ASSERT_EQ(workspace.opener->calls.size(), 3u);
+    ASSERT_EQ(alerts.presenter->shown.size(), 3u);
+    for (const auto& shown : alerts.presenter->shown)
+        EXPECT_EQ(shown.alert->messageText, "The page could not be opened");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ protected:
                               "<key>CFBundleVersion</key><string>812</string>"
                               "</dict></plist>\n");
         platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
-        // The defaults of this test's root (the main window keeps its frame there).
+        // The defaults of this test's root.
         platform::UserDefaults::resetStandardForTesting();
         auto& services = ShellServices::shared();
         services.removalSummary = summary;

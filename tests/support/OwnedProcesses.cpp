@@ -44,8 +44,36 @@ bool isEnded(pid_t pid) {
     return state == 'Z' || state == 'X';
 }
 
+// The parent of a process, from its stat line; 0 when it cannot be read.
+pid_t parentOf(pid_t pid) {
+    const std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) return 0;
+    return pid_t(std::atoi(stat.c_str() + close + 4));
+}
+
+bool descendsFrom(pid_t pid, pid_t ancestor) {
+    for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+        pid = parentOf(pid);
+        if (pid == ancestor) return true;
+    }
+    return false;
+}
+
+// Whether this user may read the process's environment: not that of a
+// program of his that keeps other processes out (not dumpable), which only
+// root can read.
+bool environmentReadable(pid_t pid) {
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != EACCES && errno != EPERM;
+    ::close(fd);
+    return true;
+}
+
 bool isMarked(pid_t pid, const std::string& entry) {
     if (entry.empty()) return false;
+    // Such a program is the test's when it runs under the test process.
+    if (!environmentReadable(pid)) return entry == ownerEntry() && descendsFrom(pid, ::getpid());
     const std::string environment = readWhole("/proc/" + std::to_string(pid) + "/environ");
     const std::string wanted = entry + '\0';
     for (size_t start = 0; start < environment.size();) {
@@ -78,11 +106,8 @@ std::vector<OwnedProcess> marked(const std::string& entry, const std::vector<std
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = std::stoi(name);
         if (pid == self || !isMarked(pid, entry) || isEnded(pid)) continue;
-        std::error_code linkError;
-        std::string executable = fs::read_symlink(process.path() / "exe", linkError).string();
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (executable.ends_with(kDeleted)) executable.resize(executable.size() - kDeleted.size());
-        if (linkError || !isUnder(executable, folders)) continue;
+        const std::string executable = programOfProcess(pid);
+        if (executable.empty() || !isUnder(executable, folders)) continue;
         found.push_back({pid, executable});
     }
     return found;

@@ -136,6 +136,22 @@ std::string StartedProgram::report() {
     return text.str();
 }
 
+std::string programOfProcess(pid_t pid) {
+    const fs::path folder = "/proc/" + std::to_string(pid);
+    std::error_code linkError;
+    std::string executable = fs::read_symlink(folder / "exe", linkError).string();
+    if (linkError) {
+        // A program that keeps other processes out shows its executable to
+        // root alone; its command line still names the program it started as.
+        std::ifstream in(folder / "cmdline", std::ios::binary);
+        std::getline(in, executable, '\0');
+        return executable.starts_with('/') ? executable : std::string();
+    }
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (executable.ends_with(kDeleted)) executable.resize(executable.size() - kDeleted.size());
+    return executable;
+}
+
 std::vector<pid_t> processesRunningFrom(const std::string& folder) {
     std::vector<pid_t> pids;
     std::error_code ec;
@@ -144,9 +160,8 @@ std::vector<pid_t> processesRunningFrom(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code linkError;
-        const std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
-        if (!linkError && exe.rfind(prefix, 0) == 0) pids.push_back(std::stoi(name));
+        const std::string exe = programOfProcess(std::stoi(name));
+        if (!exe.empty() && exe.rfind(prefix, 0) == 0) pids.push_back(std::stoi(name));
     }
     return pids;
 }

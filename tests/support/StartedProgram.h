@@ -59,6 +59,11 @@ private:
 // Checks `condition` every 20 ms for up to `seconds`; answers whether it held.
 bool waitForCondition(const std::function<bool()>& condition, double seconds);
 
+// The host path of the program a process runs ("" when unknown). A program
+// of this user that keeps other processes out (not dumpable) shows it to
+// root alone: its command line's first word stands for it.
+std::string programOfProcess(pid_t pid);
+
 // The processes whose executable lies inside `folder` (host path), such as
 // the programs a started program started in turn from a test's copy.
 std::vector<pid_t> processesRunningFrom(const std::string& folder);

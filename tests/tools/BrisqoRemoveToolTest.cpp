@@ -5,10 +5,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 #include <filesystem>
@@ -30,6 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHome = "/Users/appleseed";
+
+std::string fileBytes(const std::string& physical);
 
 class BrisqoRemoveToolTest : public ::testing::Test {
 protected:
@@ -79,7 +84,6 @@ protected:
         std::string report;  // how it ended and what it wrote
     };
     Run run(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
-        Run result;
         environment.push_back("BRISQO_ROOT=" + root);
         environment.push_back("BRISQO_SHIM_LOG=" + folder + "/shims.log");
         const std::string tool = program.empty() ? std::string(BRISQO_REMOVE_TOOL) : program;
@@ -88,7 +92,58 @@ protected:
         command.insert(command.end(), arguments.begin(), arguments.end());
         const std::string first = command.front();
         command.erase(command.begin());
-        ChildRun child = runChildProgram(first, command, environment);
+        return resultOf(runChildProgram(first, command, environment));
+    }
+    // The same, with the test tracing the tool from its start (as a debugger
+    // would): the tool starts as the test's child under PTRACE_TRACEME, and
+    // every stop is continued with its signal.
+    Run runTraced(const std::vector<std::string>& arguments, std::vector<std::string> environment = {}) const {
+        environment.push_back("BRISQO_ROOT=" + root);
+        const std::string tool = program.empty() ? std::string(BRISQO_REMOVE_TOOL) : program;
+        std::vector<std::string> argumentStrings{tool};
+        argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environmentStrings = environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            bool replaced = false;
+            for (const auto& e : environment) replaced = replaced || e.rfind(name + "=", 0) == 0;
+            if (!replaced) environmentStrings.push_back(text);
+        }
+        std::vector<char*> argv, envp;
+        for (auto& a : argumentStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environmentStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string outPath = folder + "/traced.out", errPath = folder + "/traced.err";
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(90);
+            if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(91);
+            ::execve(tool.c_str(), argv.data(), envp.data());
+            ::_exit(92);
+        }
+        ::close(out);
+        ::close(err);
+        ChildRun traced;
+        for (;;) {
+            if (::waitpid(child, &traced.status, 0) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (!WIFSTOPPED(traced.status)) break;
+            // The stop at the start of the program is the tracer's own.
+            const int signal = WSTOPSIG(traced.status) == SIGTRAP ? 0 : WSTOPSIG(traced.status);
+            ::ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(intptr_t(signal)));
+        }
+        traced.output = fileBytes(outPath);
+        traced.errors = fileBytes(errPath);
+        return resultOf(traced);
+    }
+    static Run resultOf(const ChildRun& child) {
+        Run result;
         result.exitCode = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
         result.errors = child.errors;
         result.report = describe(child);
@@ -104,6 +159,49 @@ protected:
     std::string shimLog() const {
         std::ifstream in(folder + "/shims.log");
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // From now on the tool runs from a copy of the program's bundle whose
+    // brisqo-remove is the tests' variant: the one that takes the launcher
+    // from BRISQO_PRIVILEGE_LAUNCHER (the bundle's own never does).
+    void useTheStandInLauncherVariant() {
+        const fs::path original = fs::path(BRISQO_REMOVE_TOOL).parent_path().parent_path();  // .../Contents
+        const fs::path copy = fs::path(folder) / "StandIn.app" / "Contents";
+        fs::create_directories(copy / "MacOS");
+        for (const auto& entry : fs::directory_iterator(original)) {
+            if (entry.path().filename() == "MacOS") continue;
+            fs::copy(entry.path(), copy / entry.path().filename(),
+                     fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
+        }
+        std::error_code linkError;
+        fs::create_hard_link(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove", linkError);
+        if (linkError) fs::copy_file(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove");
+        program = (copy / "MacOS" / "brisqo-remove").string();
+    }
+    // The stand-in launcher, recording each password prompt in `prompts`
+    // and refusing while `folder`/refuse exists.
+    std::string standInLauncher() const {
+        const std::string launcher = folder + "/launcher";
+        std::ofstream out(launcher);
+        out << "#!/bin/bash\nexec /bin/bash '" << BRISQO_TEST_STAND_IN_LAUNCHER << "' '" << prompts() << "' '" << folder
+            << "/refuse' \"$@\"\n";
+        out.close();
+        fs::permissions(launcher, fs::perms::owner_all);
+        return launcher;
+    }
+    std::string prompts() const { return folder + "/prompts"; }
+    size_t promptCount() const {
+        std::ifstream in(prompts());
+        size_t lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        return lines;
+    }
+    // A locked file among Editor's: removing it needs the privileged helper.
+    std::string lockEditorsFile() const {
+        const std::string locked = std::string(kHome) + "/Library/Preferences/com.example.Editor.locked.plist";
+        write(locked, "x");
+        const std::string flags = "2";  // uchg, where the platform layer and the chflags shim keep it
+        EXPECT_EQ(::lsetxattr((root + locked).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0);
+        return locked;
     }
 
     std::string folder, root;
@@ -167,26 +265,11 @@ TEST_F(BrisqoRemoveToolTest, MovesTheApplicationAndItsOwnFilesToTheTrashAndSaysW
 }
 
 TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromptAndARefusalRemovesNothing) {
-    const std::string locked = std::string(kHome) + "/Library/Preferences/com.example.Editor.locked.plist";
-    write(locked, "x");
-    for (const auto& path : {locked, hostile}) {
-        const std::string flags = "2";  // uchg, where the platform layer and the chflags shim keep it
-        ASSERT_EQ(::lsetxattr((root + path).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0) << path;
-    }
-    // The stand-in launcher records each password prompt.
-    const std::string launcher = folder + "/launcher", prompts = folder + "/prompts";
-    {
-        std::ofstream out(launcher);
-        out << "#!/bin/bash\nexec /bin/bash '" << BRISQO_TEST_STAND_IN_LAUNCHER << "' '" << prompts << "' '" << folder
-            << "/refuse' \"$@\"\n";
-    }
-    fs::permissions(launcher, fs::perms::owner_all);
-    auto promptCount = [&] {
-        std::ifstream in(prompts);
-        size_t lines = 0;
-        for (std::string line; std::getline(in, line);) ++lines;
-        return lines;
-    };
+    const std::string locked = lockEditorsFile();
+    const std::string flags = "2";  // uchg, where the platform layer and the chflags shim keep it
+    ASSERT_EQ(::lsetxattr((root + hostile).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0);
+    useTheStandInLauncherVariant();
+    const std::string launcher = standInLauncher();
 
     // A refused prompt unlocks nothing, so nothing at all is removed, and
     // every line says so.
@@ -226,6 +309,48 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
     EXPECT_EQ(promptCount(), 2u);  // one for each run
     for (const auto& candidate : {folder + "/PWNED", root + "/PWNED", root + kHome + "/PWNED"})
         EXPECT_FALSE(fs::exists(candidate)) << candidate;
+}
+
+// The launcher the environment names is for the tests' variant alone: the
+// bundle's tool asks pkexec (here a stand-in of the test first on PATH,
+// which refuses), and the named launcher never runs.
+TEST_F(BrisqoRemoveToolTest, TheBundlesToolAsksPkexecWhicheverLauncherTheEnvironmentNames) {
+    const std::string locked = lockEditorsFile();
+    const std::string launcher = standInLauncher();
+    fs::create_directory(folder + "/bin");
+    {
+        std::ofstream out(folder + "/bin/pkexec");
+        out << "#!/bin/bash\necho pkexec >> '" << folder << "/pkexec.runs'\nexit 126\n";
+    }
+    fs::permissions(folder + "/bin/pkexec", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    Run removal = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher,
+                                   "PATH=" + folder + "/bin:" + (path ? path : "/usr/bin:/bin")});
+    EXPECT_EQ(removal.exitCode, 1) << removal.report;
+    EXPECT_EQ(promptCount(), 0u) << "the launcher the environment names ran";
+    EXPECT_EQ(fileBytes(folder + "/pkexec.runs"), "pkexec\n");
+    EXPECT_TRUE(exists(locked));
+    EXPECT_TRUE(exists("/Applications/Editor.app"));
+}
+
+// A tool traced from its start (as by a debugger, or by another process of
+// the user that attached first) never starts the privileged helper: no
+// prompt, the locked file and the application stay, and it says why.
+TEST_F(BrisqoRemoveToolTest, ATracedToolStartsNoHelperAndSaysWhy) {
+    const std::string locked = lockEditorsFile();
+    useTheStandInLauncherVariant();
+    const std::string launcher = standInLauncher();
+    Run removal = runTraced({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
+    EXPECT_EQ(removal.exitCode, 1) << removal.report;
+    EXPECT_EQ(promptCount(), 0u) << "the helper was started";
+    EXPECT_NE(removal.errors.find("being traced"), std::string::npos) << removal.errors;
+    EXPECT_TRUE(exists(locked));
+    EXPECT_TRUE(exists("/Applications/Editor.app"));
+    // Untraced, the same run starts the helper.
+    Run untraced = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
+    EXPECT_EQ(untraced.exitCode, 0) << untraced.report;
+    EXPECT_EQ(promptCount(), 1u);
+    EXPECT_FALSE(exists(locked));
 }
 
 TEST_F(BrisqoRemoveToolTest, AnIdentifierThatIsAnotherApplicationsPrefixLeavesThatApplicationsFiles) {
@@ -298,6 +423,42 @@ TEST_F(BrisqoRemoveToolTest, ASkipListedSiblingsDataStaysWithIt) {
     EXPECT_TRUE(exists(support + "/Mail/state.plist"));
     EXPECT_TRUE(exists(std::string(kHome) + "/Library/Preferences/com.acme.labs.Mail.plist"));
     EXPECT_TRUE(exists("/Applications/Acme Labs Suite/Mail.app"));
+}
+
+TEST_F(BrisqoRemoveToolTest, TheVendorsFolderStaysBesideASkipListedSiblingAndAGoneProductsFilesGoWithTheApplication) {
+    // A vendor the sample Mac has no application of.
+    const std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>com.zorvex.%s</string><key>CFBundleExecutable</key>"
+                             "<string>%s</string><key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n";
+    for (const std::string name : {"Go", "GoPlus"}) {
+        std::string text = info;
+        for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, name);
+        const std::string bundle = name == "Go" ? "/Applications/Go.app" : "/Applications/Go Plus.app";
+        write(bundle + "/Contents/Info.plist", text);
+        write(bundle + "/Contents/MacOS/" + name, "#!/bin/sh\n");
+    }
+    const std::string license = "/Library/Application Support/Zorvex/license.dat";
+    const std::string sibling = std::string(kHome) + "/Library/Preferences/com.zorvex.GoPlus.plist";
+    const std::string own = std::string(kHome) + "/Library/Preferences/com.zorvex.Go.plist";
+    const std::string gone = std::string(kHome) + "/Library/Preferences/com.zorvex.Old.plist";
+    for (const std::string& path : {license, sibling, own, gone}) write(path, "x");
+    write(std::string(kHome) + "/Library/Preferences/com.quorvel.Brisqo-Pro.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>KEY_skip_applications_JSON</key><string>[{\"path\":\"/Applications/Go Plus.app\","
+          "\"isDirectory\":false}]</string></dict></plist>\n");
+    Run removal = run({"bi:com.zorvex.go"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    std::set<std::string> listed;
+    for (const auto& item : removal.items) listed.insert(item["path"].get<std::string>());
+    for (const std::string& path : {std::string("/Applications/Go.app"), own, gone}) {
+        EXPECT_TRUE(listed.count(path)) << path << removal.summary.dump();
+        EXPECT_FALSE(exists(path)) << path;
+    }
+    for (const std::string& path :
+         {std::string("/Applications/Go Plus.app"), sibling, license, std::string("/Library/Application Support/Zorvex")}) {
+        EXPECT_FALSE(listed.count(path)) << path;
+        EXPECT_TRUE(exists(path)) << path;
+    }
 }
 
 TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {

@@ -198,6 +198,10 @@ TEST(FileOwnershipScanTest, EachFileOfTheExamplesGoesToTheApplicationItBelongsTo
     const MacApp sync{"/Applications/Sync Helper.app", "com.acme.labs.SyncHelper", "Sync Helper", ""};
     const MacApp syncWithoutId{"/Applications/Sync Helper.app", "", "Sync Helper", ""};
     const MacApp tool{"/Applications/SkipDir/Tool.app", "com.example.tool", "Tool", ""};
+    const MacApp zqv1{"/Applications/App.app", "com.zqv1.app", "App", ""};
+    const MacApp onePassword{"/Applications/1Password.app", "com.1password.1password", "1Password", ""};
+    const MacApp golang{"/Applications/Go.app", "com.acme.go", "Go", ""};
+    const MacApp goPlus{"/Applications/Go Plus.app", "com.acme.goplus", "Go Plus", ""};
 
     const std::string azureId = "bi:com.azuredatastudio.oss.insiders", codeId = "bi:com.microsoft.vscodeinsiders";
     const std::string liteId = "bi:com.acme.labs.synchelper.lite", syncId = "bi:com.acme.labs.synchelper";
@@ -248,22 +252,36 @@ TEST(FileOwnershipScanTest, EachFileOfTheExamplesGoesToTheApplicationItBelongsTo
         {"the end of the only installed edition's name",
          {{code}, {"~/Library/Application Support/Code - Insiders/", "~/Library/Caches/Code - Insiders/"}, {}, {}},
          {{"~/Library/Application Support/Code - Insiders", {codeId}}, {"~/Library/Caches/Code - Insiders", {codeId}}}},
-        {"a vendor's other product keeps its remains",
-         {{calibre, alfred},
+        {"a vendor's products that are gone go to its one installed application",
+         {{calibre, alfred, zqv1, onePassword},
           {"~/Library/Preferences/net.kovidgoyal.kitty.plist", "~/Library/Caches/net.kovidgoyal.kitty/",
            "~/Library/Saved Application State/net.kovidgoyal.kitty.savedState/",
            "~/Library/Preferences/com.runningwithcrayons.Alfred-3.plist",
            "~/Library/Caches/com.runningwithcrayons.Alfred-3/", "~/Library/Preferences/net.kovidgoyal.calibre.plist",
-           "~/Library/Preferences/com.runningwithcrayons.Alfred-2.plist"},
+           "~/Library/Preferences/com.runningwithcrayons.Alfred-2.plist", "~/Library/Containers/com.zqv1.other.thing/",
+           "~/Library/Containers/com.1password.safari/"},
           {},
           {}},
-         {{"~/Library/Preferences/net.kovidgoyal.kitty.plist", {"bi:net.kovidgoyal.kitty"}},
-          {"~/Library/Caches/net.kovidgoyal.kitty", {"bi:net.kovidgoyal.kitty"}},
-          {"~/Library/Saved Application State/net.kovidgoyal.kitty.savedState", {"bi:net.kovidgoyal.kitty"}},
-          {"~/Library/Preferences/com.runningwithcrayons.Alfred-3.plist", {"bi:com.runningwithcrayons.alfred-3"}},
-          {"~/Library/Caches/com.runningwithcrayons.Alfred-3", {"bi:com.runningwithcrayons.alfred-3"}},
+         {{"~/Library/Preferences/net.kovidgoyal.kitty.plist", {"bi:net.kovidgoyal.calibre"}},
+          {"~/Library/Caches/net.kovidgoyal.kitty", {"bi:net.kovidgoyal.calibre"}},
+          {"~/Library/Saved Application State/net.kovidgoyal.kitty.savedState", {"bi:net.kovidgoyal.calibre"}},
+          {"~/Library/Preferences/com.runningwithcrayons.Alfred-3.plist", {"bi:com.runningwithcrayons.alfred-2"}},
+          {"~/Library/Caches/com.runningwithcrayons.Alfred-3", {"bi:com.runningwithcrayons.alfred-2"}},
           {"~/Library/Preferences/net.kovidgoyal.calibre.plist", {"bi:net.kovidgoyal.calibre"}},
-          {"~/Library/Preferences/com.runningwithcrayons.Alfred-2.plist", {"bi:com.runningwithcrayons.alfred-2"}}}},
+          {"~/Library/Preferences/com.runningwithcrayons.Alfred-2.plist", {"bi:com.runningwithcrayons.alfred-2"}},
+          {"~/Library/Containers/com.zqv1.other.thing", {"bi:com.zqv1.app"}},
+          {"~/Library/Containers/com.1password.safari", {"bi:com.1password.1password"}}}},
+        {"a skip-listed sibling keeps its files and its vendor's folder",
+         {{golang, goPlus},
+          {"/Library/Application Support/Acme/license.dat", "~/Library/Preferences/com.acme.goplus.plist",
+           "~/Library/Preferences/com.acme.go.plist", "~/Library/Preferences/com.acme.old.plist"},
+          {},
+          {"/Applications/Go Plus.app"}},
+         {{"/Library/Application Support/Acme", {}},
+          {"/Library/Application Support/Acme/license.dat", {}},
+          {"~/Library/Preferences/com.acme.goplus.plist", {}},
+          {"~/Library/Preferences/com.acme.go.plist", {"bi:com.acme.go"}},
+          {"~/Library/Preferences/com.acme.old.plist", {"bi:com.acme.go"}}}},
         {"a skip-listed application's data stays with it",
          {{edit, mail},
           {"~/Library/Application Support/Acme Labs/Mail/state.plist", "~/Library/Application Support/Acme Labs/shared.db",
@@ -346,7 +364,7 @@ struct GeneratedMac {
 };
 
 // One Mac around four installed applications: near misses of each one's
-// names, its vendor's other products, a skip-listed suite sibling, a vendor
+// names, its vendor's products that are gone, a skip-listed suite sibling, a vendor
 // folder holding another application's folder and identifiers joined in one
 // name, beside the files the scan finds for each today.
 GeneratedMac generateMac(unsigned seed) {
@@ -394,14 +412,16 @@ GeneratedMac generateMac(unsigned seed) {
         add("~/Library/Application Support/" + name + "/", &out.belongs, bundle);
         if (name.find(' ') == std::string::npos) add("~/Library/Application Support/" + name + "Helper/", &out.belongs, bundle);
         // Its name glued to a made-up word, a made-up word with an edition
-        // word, a product of its vendor that is not installed.
+        // word.
         add("~/Library/Application Support/" + name.substr(0, name.find(' ')) + madeUpWord(random) + "/", &out.never, bundle);
         add("~/Library/Application Support/" + madeUpWord(random) + " - Insiders/", &out.never, bundle);
         add("~/Library/Caches/" + madeUpWord(random) + " Beta/", &out.never, bundle);
+        // A product of its vendor that is gone: its leftovers go with the
+        // vendor's installed application.
         const std::string sibling = "com." + app.vendor + "." + madeUpWord(random);
-        add("~/Library/Preferences/" + sibling + ".plist", &out.never, bundle);
-        add("~/Library/Caches/" + sibling + "/", &out.never, bundle);
-        add("~/Library/Saved Application State/" + sibling + ".savedState/", &out.never, bundle);
+        add("~/Library/Preferences/" + sibling + ".plist", &out.belongs, bundle);
+        add("~/Library/Caches/" + sibling + "/", &out.belongs, bundle);
+        add("~/Library/Saved Application State/" + sibling + ".savedState/", &out.belongs, bundle);
         // The end of another installed application's name.
         const std::string& longName = apps[1].bundle.name;
         if (i != 1) add("~/Library/Application Support/" + longName.substr(longName.find(' ') + 1) + "/", &out.never, bundle);

@@ -18,7 +18,7 @@ protected:
     void SetUp() override { qtTestApp(); }
 };
 
-// The part of `view` inside `region` drawn onto a transparent picture.
+// What `view` draws inside `region`, on a transparent picture.
 QImage drawn(QWidget& view, const QRegion& region) {
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -27,11 +27,49 @@ namespace shims {
 
 namespace {
 
+bool runsPrivileged() {
+    const char* mark = std::getenv(std::string(platform::kPrivilegedEnvironmentMark).c_str());
+    return mark && *mark;
+}
+
+// The log, opened for appending without following a link at its name. Under
+// the privileged helper only a log inside the tree is written: every step
+// resolved inside the tree, a regular file with one link that is the tree
+// owner's (one made here is handed to him). -1 when it may not be written.
+int openLog(const std::string& file) {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    if (!runsPrivileged()) return ::open(file.c_str(), kFlags | O_CREAT, 0600);
+    if (!platform::hasVirtualRoot()) return -1;
+    const std::string root = platform::rootFolder();
+    struct stat tree {};
+    if (platform::normalizePath(file) != file || file.size() <= root.size() + 1 ||
+        file.compare(0, root.size(), root) != 0 || file[root.size()] != '/' || ::stat(root.c_str(), &tree) != 0)
+        return -1;
+    auto parent = platform::openParentFolder(platform::toLogical(file));
+    if (!parent) return -1;
+    bool made = true;
+    int fd = ::openat(parent->folder.get(), parent->name.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = ::openat(parent->folder.get(), parent->name.c_str(), kFlags);
+    }
+    struct stat st {};
+    if (fd >= 0 && made && ::fchown(fd, tree.st_uid, tree.st_gid) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != tree.st_uid)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void appendLogLine(const nlohmann::json& record) {
     const char* file = std::getenv("BRISQO_SHIM_LOG");
     if (!file || !*file) return;
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = openLog(file);
     if (fd < 0) return;
     if (::write(fd, line.data(), line.size()) < 0) {}
     ::close(fd);
@@ -170,6 +208,9 @@ int defaultsMain(const std::vector<std::string>& args) {
         std::cerr << "defaults: " << args[2] << " is not a property list of a domain\n";
         return 1;
     }
+    // The domain's file is replaced whole. Whoever asks for the import holds
+    // the file's FileChangeLock across it (the program's Dock editor does), so
+    // the import itself takes no lock: it would wait for its own caller.
     std::string folder = platform::appendPathComponent(platform::homeDirectory(), "Library/Preferences");
     if (auto r = platform::createDirectory(folder); !r) {
         std::cerr << "defaults: " << r.error().message << "\n";
@@ -271,13 +312,52 @@ int killallMain(const std::vector<std::string>& args) {
     return 0;
 }
 
+namespace {
+
+// "/dev/fd/N": the file a caller opened and handed on as descriptor N (the
+// privileged helper, which checked that very file), not a path of the tree.
+std::optional<int> handedOnDescriptor(std::string_view operand) {
+    constexpr std::string_view kPrefix = "/dev/fd/";
+    if (!operand.starts_with(kPrefix) || operand.size() == kPrefix.size() || operand.size() > kPrefix.size() + 4)
+        return std::nullopt;
+    int fd = 0;
+    for (char c : operand.substr(kPrefix.size())) {
+        if (c < '0' || c > '9') return std::nullopt;
+        fd = fd * 10 + (c - '0');
+    }
+    return fd > STDERR_FILENO ? std::optional<int>(fd) : std::nullopt;
+}
+
+// The job dictionary of a regular file open at the descriptor, read from its
+// start; nothing for anything else.
+std::optional<platform::PlistDict> jobFromDescriptor(int fd) {
+    constexpr off_t kLimit = 1 << 20;  // far beyond any job file
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLimit) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        bytes.append(buffer, size_t(n));
+        at += n;
+        if (at > kLimit) return std::nullopt;
+    }
+    auto value = platform::parsePropertyList(bytes);
+    if (!value || !value->asDict()) return std::nullopt;
+    return *value->asDict();
+}
+
+}  // namespace
+
 // Keeps the job list of the launchd stand-in: load adds the job of each file
 // to the domain, unload (by file) and remove (by label) drop it. The domain
 // is the system's under the privileged helper (its mark in the environment)
 // and the user's otherwise; it is never chosen by uid.
 int launchctlMain(const std::vector<std::string>& args) {
-    const char* mark = std::getenv(std::string(platform::kPrivilegedEnvironmentMark).c_str());
-    const auto domain = mark && *mark ? platform::LaunchdDomain::System : platform::LaunchdDomain::User;
+    const auto domain = runsPrivileged() ? platform::LaunchdDomain::System : platform::LaunchdDomain::User;
     const char* domainName = domain == platform::LaunchdDomain::System ? "system" : "user";
     if (args.empty()) {
         std::cerr << "usage: launchctl load|unload|remove ...\n";
@@ -316,8 +396,9 @@ int launchctlMain(const std::vector<std::string>& args) {
         return 1;
     }
     for (const auto& host : operands) {
-        const std::string logical = logicalPathOf(host);
-        auto job = platform::readPropertyListDictionary(logical);
+        const std::optional<int> handedOn = handedOnDescriptor(host);
+        const std::string logical = handedOn ? host : logicalPathOf(host);
+        auto job = handedOn ? jobFromDescriptor(*handedOn) : platform::readPropertyListDictionary(logical);
         auto label = job ? platform::plistString(*job, "Label") : std::nullopt;
         if (!label || label->empty()) {
             // As launchd's own tool, unloading what is not there only warns:

@@ -14,10 +14,15 @@
 // shell text.
 //
 // The user it works for is the real user of the program that started it
-// (its parent), never a value of a request. It ends on end of input, or
-// when its parent dies, after the request in progress. Every item acted on
-// is logged in the reply, one line each, and the program writes the lines to
-// the user's log.
+// (its parent), never a value of a request. It does not start for a parent
+// that is being traced, and stops at the first request that finds it traced.
+// It ends on end of input, or when its parent dies, after the request in
+// progress. Every item acted on is logged in the reply, one line each, and
+// the program writes the lines to the user's log.
+//
+// Run as `brisqo-root-helper --confine ...` the program is instead the
+// confinement of a knowledge-base script (RootConfinement.h), for the
+// helper's own scripts and for the ones the program runs as the user.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -51,6 +56,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileFlags.h"
 #include "platform/LaunchdJobs.h"
+#include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "removal/RootConfinement.h"
@@ -173,10 +179,14 @@ struct Context {
     std::optional<RootFileOperations> files;
 };
 
+// The descriptor number at which a child receives the file it is to read.
+constexpr int kHandedOnDescriptor = 3;
+
 // Runs the command and waits for it, even when told to stop: the request in
 // progress always finishes. Its exit status, 128 plus the signal, or -1 when
 // it could not start.
-int spawnAndWait(std::vector<std::string> arguments, const Context& context, const std::string& folder) {
+int spawnAndWait(std::vector<std::string> arguments, const Context& context, const std::string& folder,
+                 std::vector<platform::ChildDescriptor> handedOn = {}) {
     platform::ChildSpawn spawn;
     spawn.arguments = std::move(arguments);
     spawn.environment = context.environment;
@@ -185,6 +195,7 @@ int spawnAndWait(std::vector<std::string> arguments, const Context& context, con
     // output are empty.
     spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
                          platform::ChildDescriptor::nullDevice(STDOUT_FILENO, O_WRONLY)};
+    spawn.descriptors.insert(spawn.descriptors.end(), handedOn.begin(), handedOn.end());
     const platform::Result<pid_t> started = platform::spawnChild(spawn);
     if (!started) return -1;
     int status = 0;
@@ -249,6 +260,7 @@ Protocol::Reply jobOperation(const Protocol::Request& request, const Context& co
     if (context.shims.empty()) return refused(reply, "no launchctl to run");
     std::vector<std::string> command{context.shims + "/launchctl"};
     std::string subject;
+    int jobFile = -1;
     if (request.operation == Protocol::Operation::LoadJob) {
         if (request.paths.size() != 1) return refused(reply, "not one job file");
         const std::string& file = request.paths[0];
@@ -258,16 +270,21 @@ Protocol::Reply jobOperation(const Protocol::Request& request, const Context& co
         if (folder != "/Library/LaunchAgents" && folder != "/Library/LaunchDaemons")
             return refused(reply, "not a job file of the system's job folders: " + file);
         // What launchctl reads is what was checked: the file and every
-        // folder on its way are root's alone.
-        if (!context.files->isRootsAlone(file, why)) return refused(reply, why + ": " + file);
-        command.insert(command.end(), {"load", "-wF", context.files->hostPath(file)});
+        // folder on its way are root's alone, and launchctl gets the file
+        // opened then, never a path that could lead elsewhere by now.
+        jobFile = context.files->openRootsAlone(file, why);
+        if (jobFile < 0) return refused(reply, why + ": " + file);
+        command.insert(command.end(), {"load", "-wF", "/dev/fd/" + std::to_string(kHandedOnDescriptor)});
         subject = file;
     } else {
         if (!isAcceptableLabel(request.name)) return refused(reply, "not a job label");
         command.insert(command.end(), {"remove", request.name});
         subject = request.name;
     }
-    const int status = spawnAndWait(command, context, context.workFolder);
+    std::vector<platform::ChildDescriptor> handedOn;
+    if (jobFile >= 0) handedOn.push_back(platform::ChildDescriptor::copy(jobFile, kHandedOnDescriptor));
+    const int status = spawnAndWait(command, context, context.workFolder, std::move(handedOn));
+    if (jobFile >= 0) ::close(jobFile);
     if (status < 0) {
         reply.message = "cannot start launchctl";
         return reply;
@@ -464,32 +481,46 @@ Protocol::Reply runKnowledgeBaseScript(const Protocol::Request& request, const C
         reply.message = "cannot copy the script";
         return reply;
     }
-    std::vector<std::string> command{"/bin/bash", "--", folder + "/script.sh"};
-    if (!context.root.empty()) {
-        // Only the tree stays within reach; where that cannot be had nothing runs.
-        const std::string confinement = folder + "/confine.sh";
-        if (!writeNewFile(confinement, rootConfinementScript())) {
-            std::filesystem::remove_all(folder, ec);
-            reply.message = "cannot copy the confinement";
-            return reply;
-        }
-        command = confinementCommand(::geteuid() == 0);
-        for (const auto& a : {std::string("/bin/bash"), confinement, context.root, folder + "/script.sh"})
-            command.push_back(a);
+    // Only what the script may change stays within reach: the tree, or at
+    // the machine's own root the folders of a Mac's layout that exist. The
+    // confinement is this program itself, as the kernel holds it (a path to
+    // it could have been swapped since it was started); where that cannot be
+    // had nothing runs.
+    const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (self < 0) {
+        std::filesystem::remove_all(folder, ec);
+        reply.message = "cannot find the confinement";
+        return reply;
     }
-    const int status = spawnAndWait(command, context, folder);
+    constexpr int kSelfDescriptor = 3;
+    std::vector<std::string> command = confinementCommand(::geteuid() == 0);
+    command.push_back("/proc/self/fd/" + std::to_string(kSelfDescriptor));
+    command.emplace_back(kConfineOption);
+    if (context.root.empty())
+        for (const std::string& place : machineRootWritablePlaces()) command.insert(command.end(), {std::string(kWritableOption), place});
+    command.push_back(context.root.empty() ? std::string("/") : context.root);
+    command.push_back(folder + "/script.sh");
+    const int status = spawnAndWait(command, context, folder, {platform::ChildDescriptor::copy(self, kSelfDescriptor)});
+    ::close(self);
     std::filesystem::remove_all(folder, ec);
-    if (status == kConfinementFailedStatus && !context.root.empty()) {
-        reply.message = "no private mount namespace for the root";
+    if (status == kConfinementFailedStatus) {
+        reply.message = "the script cannot be confined here";
     } else if (status < 0) {
-        reply.message = "cannot start bash";
+        reply.message = "cannot start the confinement";
     } else {
         reply.performed = true;
         reply.status = status;
     }
-    reply.log = "knowledge-base script " + where + (context.root.empty() ? "" : " (confined)") + ": " +
+    reply.log = "knowledge-base script " + where + " (confined): " +
                 (reply.performed ? "exit status " + std::to_string(status) : reply.message) + "\n";
     return reply;
+}
+
+// Whether the process is traced, or cannot be shown not to be: a tracer of
+// the program could send requests in its name.
+bool traced(pid_t pid) {
+    const std::optional<pid_t> tracer = platform::processTracer(pid);
+    return !tracer || *tracer != 0;
 }
 
 Protocol::Reply perform(const Protocol::Request& request, Context& context) {
@@ -520,6 +551,9 @@ Protocol::Reply perform(const Protocol::Request& request, Context& context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The confinement of a knowledge-base script: no rights of its own, run
+    // by whoever runs the script.
+    if (argc >= 2 && argv[1] == kConfineOption) return runConfinement(std::vector<std::string>(argv + 2, argv + argc));
     pid_t parent = -1;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--parent") == 0) parent = static_cast<pid_t>(std::atol(argv[i + 1]));
@@ -535,6 +569,12 @@ int main(int argc, char** argv) {
     // Nothing of root's reaches another process of the user through this one.
     ::prctl(PR_SET_DUMPABLE, 0);
     if (parent <= 0 || ::getppid() != parent) return 3;
+    // Root acts for the program alone, never for a process tracing it (or
+    // tracing the helper).
+    if (traced(parent) || traced(::getpid())) {
+        std::fprintf(stderr, "brisqo-root-helper: refused, the program that started it is being traced\n");
+        return 3;
+    }
     ::umask(077);
 
     Context context;
@@ -559,7 +599,15 @@ int main(int argc, char** argv) {
     context.shims = shimsFolder();
     context.environment.push_back("PATH=" + (context.shims.empty() ? std::string(kSystemPath) : context.shims + ":" + kSystemPath));
     context.environment.push_back("BRISQO_ROOT=" + context.root);
-    if (!hello->shimLog.empty()) context.environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+    // The shims' log (a test's) only inside the tree; the shims open it there
+    // themselves, never through a link.
+    if (!hello->shimLog.empty()) {
+        if (isInsideRoot(hello->shimLog, context.root) && !context.root.empty() &&
+            platform::normalizePath(hello->shimLog) == hello->shimLog)
+            context.environment.push_back("BRISQO_SHIM_LOG=" + hello->shimLog);
+        else
+            std::fprintf(stderr, "brisqo-root-helper: a shims' log outside the tree is not written\n");
+    }
     context.environment.push_back("LC_ALL=C");
     // Tells the command stand-ins that they act with administrator rights.
     context.environment.push_back(std::string(platform::kPrivilegedEnvironmentMark) + "=1");
@@ -575,6 +623,14 @@ int main(int argc, char** argv) {
         Protocol::Reply reply;
         std::optional<Protocol::Request> request;
         if (status == Protocol::ReadStatus::Message) request = Protocol::decodeRequest(message);
+        if (request && traced(context.parent)) {
+            // A tracer came since: nothing more is done for this run.
+            reply.id = request->id;
+            reply = refused(reply, "the program is being traced");
+            reply.log = "the program is being traced: nothing more is done for it\n";
+            (void)Protocol::writeMessage(1, Protocol::encode(reply));
+            break;
+        }
         if (request) {
             reply = perform(*request, context);
             if (!reply.performed && reply.log.empty())

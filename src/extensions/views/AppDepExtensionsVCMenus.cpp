@@ -356,7 +356,9 @@ void AppDepExtensionsVC::getInfoFromMainMenu() {
 }
 
 void AppDepExtensionsVC::lookUpMenuItemPressed() {
-    if (auto item = m_model ? m_model->itemAt(selectedRow()) : nullptr) PromoManager::openGoogleWithSearchRequest(item->name());
+    auto item = m_model ? m_model->itemAt(selectedRow()) : nullptr;
+    if (item && !item->name().empty())
+        WorkspaceRequests::openURL(PromoManager::googleSearchURLForRequest(item->name()), view());
 }
 
 void AppDepExtensionsVC::addToSkipListMenuItemPressed() {

@@ -29,7 +29,7 @@ class QPainter;
 // openButtonTrailingToCellTracker, which puts the question buttons of the
 // headers and document types into the same column.
 
-// Draws the parts every cell kind shares.
+// Draws the pieces every cell kind shares.
 namespace cellpaint {
 // A check box image for a state (1 on, 0 off, -1 mixed); disabled boxes at half opacity.
 void checkbox(QPainter& painter, const QRect& rect, int64_t state, bool enabled);

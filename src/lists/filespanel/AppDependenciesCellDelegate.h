@@ -37,7 +37,7 @@ public:
 class AppDependenciesCellDelegate : public QStyledItemDelegate, public CustomOutlineViewButtons {
     Q_OBJECT
 public:
-    // The parts of a row that answer a click.
+    // The areas of a row that answer a click.
     enum class Part { None, Checkbox, ExpandButton, OpenButton, QuestionButton };
 
     AppDependenciesCellDelegate(CustomOutlineView* outline, AppDependenciesCellHandler* handler);
@@ -48,7 +48,7 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    // The part of the row at a viewport point, and the frame of a part.
+    // The area of the row at a viewport point, and the frame of an area.
     Part partAt(const QModelIndex& index, const QPoint& viewportPoint) const;
     QRect frameOfPart(const QModelIndex& index, Part part) const;
     // Clicks a part of a row as the mouse would (press and release).

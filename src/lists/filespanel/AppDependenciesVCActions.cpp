@@ -172,11 +172,13 @@ void AppDependenciesVC::deselectClickedRow() {
 void AppDependenciesVC::launchSelectedApp() {
     auto found = selectedDependencyItem();
     if (auto bundle = found ? std::dynamic_pointer_cast<BundleDepFileItem>(found->getDepFileItem()) : nullptr)
-        bundle->performLaunchAction();
+        WorkspaceRequests::openFile(bundle->getPath(), view());
 }
 
 void AppDependenciesVC::lookUpApp() {
-    if (auto found = selectedDependencyItem()) PromoManager::openGoogleWithSearchRequest(fileNameByPath(found->getPath()));
+    const auto found = selectedDependencyItem();
+    const std::string name = found ? fileNameByPath(found->getPath()) : std::string();
+    if (!name.empty()) WorkspaceRequests::openURL(PromoManager::googleSearchURLForRequest(name), view());
 }
 
 void AppDependenciesVC::moveToSkipListClickedRow() {

@@ -1,9 +1,9 @@
 #include "lists/filespanel/RevealInFinderHiddensAlertWC.h"
 
 #include "foundation/PromoSettings.h"
-#include "platform/Workspace.h"
 #include "settings/UserDefaultsSettings.h"
 #include "strings/AppDependenciesLocalizable.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 constexpr int kWidth = 320;
@@ -45,8 +45,7 @@ void RevealInFinderHiddensAlertWC::windowDidLoad() {
 }
 
 void RevealInFinderHiddensAlertWC::howToButtonPressed() {
-    if (auto url = PromoSettings::shared().getShowHiddenFilesManualURL())
-        (void)platform::Workspace::sharedWorkspace().openURL(*url);
+    if (auto url = PromoSettings::shared().getShowHiddenFilesManualURL()) WorkspaceRequests::openURL(*url, m_window);
 }
 
 void RevealInFinderHiddensAlertWC::suppressionButtonPressed() {

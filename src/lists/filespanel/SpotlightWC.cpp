@@ -10,11 +10,11 @@
 #include <QPainter>
 #include <QProgressBar>
 
-#include "platform/Workspace.h"
 #include "strings/GeneralStringsLocalizable.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/QuickLookController.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ bool SpotlightCellView::editorEvent(QEvent* event, QAbstractItemModel* model, co
 void SpotlightCellView::openButtonPressed(const QModelIndex& index) {
     const std::string path = index.data(SpotlightResultsModel::PathRole).toString().toStdString();
     if (path.empty()) return;
-    (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(path);
+    WorkspaceRequests::revealFile(path, QApplication::activeWindow());
 }
 
 // --- the controller ---

@@ -28,7 +28,7 @@ public:
         bool tickerHidden = false;
         QString tickerText;
     };
-    // Where the parts of a row lie, in the row's coordinates.
+    // Where the pieces of a row lie, in the row's coordinates.
     struct Frames {
         QRect icon, aliasBadge, name, ticker, openButton;
     };

@@ -13,6 +13,7 @@
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWebView.h"
+#include "ui-kit/WorkspaceRequests.h"
 
 namespace {
 
@@ -81,8 +82,10 @@ void NewsDialogWC::makeWebView() {
     m_webView->setObjectName(QStringLiteral("NewsWebView"));
     m_window->layout()->addWidget(m_webView);
     m_webView->promoPage()->policy().allowClose = true;
+    // A clicked link goes to the browser; when nothing could open it, the
+    // user is told on this window.
     m_webView->promoPage()->setBrowserOpener(
-        [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
+        [this](const QString& url) { WorkspaceRequests::openURL(url.toStdString(), m_window); });
     connect(m_webView->promoPage(), &PromoWebPage::closeRequested, this, &NewsDialogWC::close);
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool) {
         m_isLoaded = true;

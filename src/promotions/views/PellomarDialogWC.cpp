@@ -11,6 +11,7 @@
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWebView.h"
+#include "ui-kit/WorkspaceRequests.h"
 #include "ui-kit/WindowPlacement.h"
 
 namespace {
@@ -61,8 +62,10 @@ void PellomarDialogWC::makeWebView() {
     m_webView = new PromoWebView(m_window);
     m_webView->setObjectName(QStringLiteral("PellomarWebView"));
     m_window->layout()->addWidget(m_webView);
+    // A clicked link goes to the browser; when nothing could open it, the
+    // user is told on this window.
     m_webView->promoPage()->setBrowserOpener(
-        [](const QString& url) { PromoManager::GetInstance().openURL(url.toStdString()); });
+        [this](const QString& url) { WorkspaceRequests::openURL(url.toStdString(), m_window); });
 }
 
 void PellomarDialogWC::releaseWebView() {

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <sstream>
 
@@ -23,6 +24,7 @@ namespace {
 QOpenGLContext* g_standIn = nullptr;
 bool g_deferred = false;
 QOpenGLContext* g_shared = nullptr;
+std::atomic<int> g_rootForTesting{-1};  // -1: as the process runs
 
 void deleteSharedContext() {
     if (qt_gl_global_share_context() == g_shared) qt_gl_set_global_share_context(nullptr);
@@ -31,6 +33,16 @@ void deleteSharedContext() {
 }
 
 }  // namespace
+
+bool PromoWebEngine::pageScriptsAllowed() {
+    const int forTesting = g_rootForTesting.load();
+    const bool asRoot = forTesting >= 0 ? forTesting == 1 : ::geteuid() == 0;
+    return !asRoot;
+}
+
+void PromoWebEngine::setRunningAsRootForTesting(std::optional<bool> asRoot) {
+    g_rootForTesting = asRoot ? int(*asRoot) : -1;
+}
 
 void PromoWebEngine::deferSharedGraphicsContext() {
     if (QCoreApplication::instance() || g_standIn || qt_gl_global_share_context()) return;

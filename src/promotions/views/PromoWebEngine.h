@@ -34,6 +34,15 @@ public:
     // it, as scripts/run does.
     static bool sandboxToSwitchOff(bool runningAsRoot, const std::optional<std::string>& flags, bool sandboxVariableSet);
 
+    // Whether the pages may run their scripts: not as root, where the
+    // engine runs the pages without its sandbox (which it refuses as root),
+    // so that a script would run with root's rights. The pages then show
+    // with scripts off; the embedded ones have none.
+    static bool pageScriptsAllowed();
+    // Tests: answer as if running as root (true) or not (false); nothing:
+    // as the process runs.
+    static void setRunningAsRootForTesting(std::optional<bool> asRoot);
+
     // Before the application object is made: it and the web engine find a
     // context already set and make none. The shared-contexts attribute is
     // set now, as it has to be before the application object exists.

@@ -68,6 +68,7 @@ PromoWebPage::PromoWebPage(QWebEngineProfile* profile, PromoRequestInterceptor* 
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
     s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, PromoWebEngine::pageScriptsAllowed());
 }
 
 void PromoWebPage::setFolder(const QString& physicalFolder) {

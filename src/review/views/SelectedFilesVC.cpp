@@ -40,7 +40,9 @@ namespace {
 constexpr const char* kReturn = "\r";
 constexpr const char* kEscape = "\x1b";
 constexpr int kButtonWidth = 120, kButtonHeight = 32, kMargin = 20, kButtonGap = 10;
-constexpr int kProgressWidth = 300, kProgressHeight = 14;
+constexpr int kProgressWidth = 300, kProgressHeight = 14, kProgressTop = 14;
+// Between the texts of the bottom bar, and the least room above and below them.
+constexpr int kTextGap = 4, kBarPadding = 8;
 constexpr uint16_t kReturnKeyCode = 36;
 
 std::shared_ptr<DragAndDropCoordinator>& dropsForTesting() {
@@ -184,27 +186,51 @@ void SelectedFilesVC::layoutSubviews() {
     m_purposeTitleContainer->setGeometry(0, 0, w, purpose);
     m_underTitleLabel->setGeometry(kMargin, purpose, std::max(0, w - 2 * kMargin), kStateLineHeight);
     const int outlineTop = purpose + kStateLineHeight;
-    m_outlineView->setGeometry(0, outlineTop, w, std::max(0, h - outlineTop - SelectedFilesView::kBottomBarHeight));
-    m_bottomBar->setGeometry(0, h - SelectedFilesView::kBottomBarHeight, w, SelectedFilesView::kBottomBarHeight);
-    const int buttonY = (SelectedFilesView::kBottomBarHeight - kButtonHeight) / 2;
-    // The first button at the right edge, the second one beside it.
+
+    // The middle of the bottom bar: between the left part and the buttons
+    // (the first one alone when the second is hidden).
     const int firstX = w - kMargin - kButtonWidth;
     const int secondX = firstX - kButtonGap - kButtonWidth;
+    const int leftWidth = std::max(m_leftViewContainerMinWidth, m_showSuccessfulRemoveState->isHidden() ? 0 : 320);
+    const int middleLeft = kMargin + leftWidth + kButtonGap;
+    const int middleRight = (m_secondButton->isHidden() ? firstX : secondX) - kButtonGap;
+    const int middleWidth = std::max(0, middleRight - middleLeft);
+
+    // The texts shown there stand one under the other, each at the height
+    // its lines need at that width; the bar grows when they need more room
+    // than it has, so that none is cut or drawn over another.
+    std::vector<std::pair<QLabel*, int>> texts;
+    for (QLabel* label : {m_labelCleanedSize, m_resultStatus, m_permanentRemoveWarning}) {
+        if (label->isHidden() || label->text().isEmpty()) continue;
+        const int height = label->wordWrap() ? label->heightForWidth(middleWidth) : label->sizeHint().height();
+        texts.emplace_back(label, std::max(height, label->fontMetrics().height()));
+    }
+    const bool progress = !m_progressBar->isHidden();
+    int stackHeight = 0;
+    for (const auto& [label, height] : texts) stackHeight += height;
+    if (texts.size() > 1) stackHeight += kTextGap * int(texts.size() - 1);
+    const int stackTop = progress ? kProgressTop + kProgressHeight + kTextGap : 0;
+    const int needed = progress ? stackTop + stackHeight + kBarPadding : stackHeight + 2 * kBarPadding;
+    const int barHeight = std::max(SelectedFilesView::kBottomBarHeight, needed);
+    if (auto* view = qobject_cast<SelectedFilesView*>(m_view.data())) view->setBottomBarHeight(barHeight);
+
+    m_outlineView->setGeometry(0, outlineTop, w, std::max(0, h - outlineTop - barHeight));
+    m_bottomBar->setGeometry(0, h - barHeight, w, barHeight);
+    const int buttonY = (barHeight - kButtonHeight) / 2;
     m_firstButton->setGeometry(firstX, buttonY, kButtonWidth, kButtonHeight);
     m_secondButton->setGeometry(secondX, buttonY, kButtonWidth, kButtonHeight);
-    const int leftWidth = std::max(m_leftViewContainerMinWidth, m_showSuccessfulRemoveState->isHidden() ? 0 : 320);
-    m_leftViewContainer->setGeometry(kMargin, 0, leftWidth, SelectedFilesView::kBottomBarHeight);
-    m_showSuccessfulRemoveState->setGeometry(0, (SelectedFilesView::kBottomBarHeight - 20) / 2, leftWidth, 20);
-    const int middleLeft = kMargin + leftWidth + kButtonGap;
-    const int middleWidth = std::max(0, secondX - kButtonGap - middleLeft);
+    m_leftViewContainer->setGeometry(kMargin, 0, leftWidth, barHeight);
+    m_showSuccessfulRemoveState->setGeometry(0, (barHeight - 20) / 2, leftWidth, 20);
     const int progressWidth = std::min(kProgressWidth, middleWidth);
-    m_progressBar->setGeometry(middleLeft + (middleWidth - progressWidth) / 2, 14, progressWidth, kProgressHeight);
-    m_labelCleanedSize->setGeometry(middleLeft, 32, middleWidth, 18);
-    m_labelCleanedSize->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_resultStatus->setGeometry(middleLeft, 0, middleWidth, SelectedFilesView::kBottomBarHeight);
-    m_resultStatus->setAlignment(Qt::AlignCenter);
-    m_permanentRemoveWarning->setGeometry(middleLeft, 0, middleWidth, SelectedFilesView::kBottomBarHeight);
-    m_permanentRemoveWarning->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+    m_progressBar->setGeometry(middleLeft + (middleWidth - progressWidth) / 2, kProgressTop, progressWidth, kProgressHeight);
+
+    // Under the progress bar while it shows, else in the middle of the bar.
+    int y = progress ? stackTop : (barHeight - stackHeight) / 2;
+    for (const auto& [label, height] : texts) {
+        label->setGeometry(middleLeft, y, middleWidth, height);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        y += height + kTextGap;
+    }
     if (m_purposeTitleViewController) m_purposeTitleViewController->setGeometry(m_purposeTitleContainer->rect());
 }
 
@@ -391,8 +417,10 @@ void SelectedFilesVC::onRemoverDisplayInfoChanged(const std::shared_ptr<RemoverD
         auto& settings = UserDefaultsSettings::GetInstance();
         settings.setCleanedFileSize(settings.cleanedFileSize() + info->getRemovedSizeLastTry());
     }
-    if (info->getTotalRemovedSize() > 0)
+    if (info->getTotalRemovedSize() > 0) {
         setPlainText(m_labelCleanedSize, SelectedFilesLocalizable::cleanedLabelTextForBytes(info->getTotalRemovedSize()));
+        layoutSubviews();
+    }
     if (m_retryWhenStopped) {
         m_retryWhenStopped = false;
         if (!info->isFullyRemoved()) {
@@ -410,6 +438,7 @@ void SelectedFilesVC::updateSomeInterfaceWhileUninstalling() {
     m_progressBar->setProgressForced(progress, false);
     setPlainText(m_labelCleanedSize, SelectedFilesLocalizable::cleanedLabelTextForBytes(m_pRemoverInfo->getTotalRemovedSize()));
     m_labelCleanedSize->show();
+    layoutSubviews();
     if (removerIsWorking) m_displayController->displayGroups(*groupsDuringRemove);
 }
 
@@ -525,6 +554,7 @@ void SelectedFilesVC::showPermanentRemoveWarning(bool beforeARemoval) {
     setPlainText(m_permanentRemoveWarning, text);
     m_permanentRemoveWarning->setVisible(warn);
     m_firstButton->setToolTip(QString::fromStdString(text));
+    layoutSubviews();
 }
 
 void SelectedFilesVC::showFullyRemovedFromNotificationAtStart() {
@@ -578,6 +608,7 @@ bool SelectedFilesVC::showBrowserSettingsNoteIfNeeded() {
     const std::string note = SelectedFilesLocalizable::browserSettingsKeepRemovedExtension();
     setPlainText(m_resultStatus, before.isEmpty() ? note : before.toStdString() + "\n" + note);
     m_resultStatus->show();
+    layoutSubviews();
     return true;
 }
 
@@ -596,6 +627,7 @@ void SelectedFilesVC::uninstallingFinishedWithoutErrors() {
     if (removed > 0) {
         setPlainText(m_resultStatus, SelectedFilesLocalizable::cleaningResultTextForBytes(removed));
         m_resultStatus->show();
+        layoutSubviews();
     }
     // A note the user must read keeps the results open.
     const bool noted = showBrowserSettingsNoteIfNeeded();

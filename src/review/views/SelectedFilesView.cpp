@@ -12,10 +12,16 @@ SelectedFilesView::SelectedFilesView(QWidget* parent) : QWidget(parent) {
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
+void SelectedFilesView::setBottomBarHeight(int height) {
+    if (height == m_bottomBarHeight) return;
+    m_bottomBarHeight = height;
+    update();
+}
+
 void SelectedFilesView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double w = width();
     painter.fillRect(rect(), selectedFilesBackgroundColor().toQColor());
-    painter.fillRect(qtRectFromMac(QRectF(0, kBottomBarHeight, w, 1), *this), selectedFilesSeparatorColor().toQColor());
-    painter.fillRect(qtRectFromMac(QRectF(0, 0, w, kBottomBarHeight), *this), selectedFilesBottomBarColor().toQColor());
+    painter.fillRect(qtRectFromMac(QRectF(0, m_bottomBarHeight, w, 1), *this), selectedFilesSeparatorColor().toQColor());
+    painter.fillRect(qtRectFromMac(QRectF(0, 0, w, m_bottomBarHeight), *this), selectedFilesBottomBarColor().toQColor());
 }

@@ -8,10 +8,17 @@
 class SelectedFilesView : public QWidget {
     Q_OBJECT
 public:
+    // The bottom bar's usual height; it grows where its texts need more.
     static constexpr int kBottomBarHeight = 60;
 
     explicit SelectedFilesView(QWidget* parent = nullptr);
 
+    int bottomBarHeight() const { return m_bottomBarHeight; }
+    void setBottomBarHeight(int height);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_bottomBarHeight = kBottomBarHeight;
 };

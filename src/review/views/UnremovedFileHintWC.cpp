@@ -1,6 +1,5 @@
 #include "review/views/UnremovedFileHintWC.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +8,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 #include "foundation/Consts.h"
@@ -102,31 +100,18 @@ UnremovedFileHintWC::Kind UnremovedFileHintWC::kindOfPath(const std::string& pat
     return Kind::File;
 }
 
-QPoint UnremovedFileHintWC::originForPosition(QPoint position, QSize size, std::optional<QRect> within) {
-    // The arrow's tip stands 25 points above the button's lower-left corner,
-    // shifted right to about the button's middle.
-    int x = static_cast<int>(std::floor(static_cast<float>(position.x()) - static_cast<float>(size.width()) * 0.5f)) + 9;
-    // Near the window's edge the hint moves sideways to stay inside it (its
-    // arrow still points at the button); a window narrower than the hint
-    // keeps its left edge.
-    if (within && within->isValid()) x = std::max(within->left(), std::min(x, within->right() + 1 - size.width()));
+QPoint UnremovedFileHintWC::originForPosition(QPoint position, QSize size) {
+    // The arrow at the bottom middle points at the button from 25 points
+    // above its lower-left corner, about at the button's middle. The hint is
+    // never moved elsewhere: the arrow must stay on the button. The floor is
+    // taken in single precision.
+    const int x =
+        static_cast<int>(std::floor(static_cast<float>(position.x()) - static_cast<float>(size.width()) * 0.5f)) + 9;
     return QPoint(x, position.y() - 25 - size.height());
 }
 
-std::optional<QRect> UnremovedFileHintWC::windowFrameAt(QPoint position) const {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this || !window->isVisible() || window->windowType() == Qt::ToolTip) continue;
-        const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
-        if (frame.contains(position)) return frame;
-    }
-    return std::nullopt;
-}
-
 void UnremovedFileHintWC::placeAt(QPoint position) {
-    const QPoint origin = originForPosition(position, size(), windowFrameAt(position));
-    // The arrow points where the hint would have stood unmoved.
-    m_arrowCentre = std::clamp(width() / 2 + (originForPosition(position, size()).x() - origin.x()), 8, std::max(8, width() - 8));
-    move(origin);
+    move(originForPosition(position, size()));
     update();
 }
 
@@ -221,7 +206,7 @@ void UnremovedFileHintWC::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, w, h - kArrowHeight), 4, 4);
     QPainterPath arrow;
-    const qreal tip = m_arrowCentre ? qreal(*m_arrowCentre) : w / 2;
+    const qreal tip = w / 2;
     arrow.moveTo(tip, h);
     arrow.lineTo(tip - 4, h - kArrowHeight);
     arrow.lineTo(tip + 4, h - kArrowHeight);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPoint>
-#include <QRect>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -45,11 +44,9 @@ public:
     // error tells it; none when the general privileges hint is the answer.
     static std::optional<std::string> reasonMessageForPath(const std::string& path,
                                                            const std::optional<platform::Error>& error);
-    // The top-left corner the hint takes for a button at `position`, moved
-    // sideways into `within` (the frame of the window it points into).
-    static QPoint originForPosition(QPoint position, QSize size, std::optional<QRect> within = std::nullopt);
-    // Where the arrow's tip stands, from the hint's left edge.
-    int arrowCentre() const { return m_arrowCentre.value_or(width() / 2); }
+    // The top-left corner the hint takes for a button at `position`: its
+    // bottom edge 25 points above the point, its middle 9 points right of it.
+    static QPoint originForPosition(QPoint position, QSize size);
 
     const std::string& filePath() const { return m_filePath; }
     QLabel* title() const { return m_title; }
@@ -66,8 +63,6 @@ protected:
 
 private:
     UnremovedFileHintWC();
-    // The frame of the visible window (not the hint) that holds the point.
-    std::optional<QRect> windowFrameAt(QPoint position) const;
     void placeAt(QPoint position);
 
     std::string m_filePath;
@@ -76,5 +71,4 @@ private:
     UnremovedHintButton* m_howToButton;
     UnremovedHintButton* m_showInFinderButton;
     QPushButton* m_closeButton;
-    std::optional<int> m_arrowCentre;
 };

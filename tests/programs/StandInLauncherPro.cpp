@@ -1,0 +1,11 @@
+// Brisqo_Pro as the bundle carries it, except that the privileged helper's
+// launcher is the tests' stand-in named in the environment.
+#include "platform/ProcessTable.h"
+#include "pro/ProProgram.h"
+#include "programs/StandInLauncher.h"
+
+int main(int argc, char** argv) {
+    platform::keepOtherProcessesOut();
+    takeStandInLauncherFromEnvironment();
+    return runBrisqoPro(argc, argv);
+}

@@ -1,0 +1,11 @@
+// brisqo-remove as the bundle carries it, except that the privileged
+// helper's launcher is the tests' stand-in named in the environment.
+#include "RemoveTool.h"
+#include "platform/ProcessTable.h"
+#include "programs/StandInLauncher.h"
+
+int main(int argc, char** argv) {
+    platform::keepOtherProcessesOut();
+    takeStandInLauncherFromEnvironment();
+    return removeToolMain(argc, argv);
+}

@@ -1,0 +1,247 @@
+// Two removals started together on one Mac, both editing the Dock's tiles,
+// the session's login items and launchd's jobs: each list changes by reading
+// it, changing it and writing it back whole, so each change must start from
+// the other's. The order is forced: the test itself is a third change in
+// progress on every list (it has read them and not yet written), and both
+// runs must wait for it rather than read the lists it is about to replace.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ChildProcess.h"
+#include "platform/PropertyList.h"
+#include "sample-tree/SampleTree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHome = "/Users/appleseed";
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pids that wait for a flock on one of the inodes (from /proc/locks).
+std::set<std::string> waitersOn(const std::vector<ino_t>& inodes) {
+    std::set<std::string> pids;
+    std::istringstream lines(readAll("/proc/locks"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, arrow, kind, advisory, mode, pid, where;
+        if (!(fields >> id >> arrow) || arrow != "->") continue;
+        if (!(fields >> kind >> advisory >> mode >> pid >> where) || kind != "FLOCK") continue;
+        for (ino_t inode : inodes)
+            if (where.ends_with(":" + std::to_string(inode))) pids.insert(pid);
+    }
+    return pids;
+}
+
+// A list the test is changing: locked, read, and replaced whole once changed.
+struct ListInChange {
+    std::string path;
+    int fd = -1;
+    ino_t inode = 0;
+
+    explicit ListInChange(std::string host) : path(std::move(host)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0) inode = st.st_ino;
+    }
+    ~ListInChange() { finish(); }
+    void finish() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+platform::PlistValue tileFor(const std::string& path, const std::string& identifier) {
+    using platform::PlistDict;
+    using platform::PlistValue;
+    return PlistValue(PlistDict{
+        {"tile-data", PlistValue(PlistDict{{"bundle-identifier", PlistValue(identifier)},
+                                           {"file-data", PlistValue(PlistDict{{"_CFURLString", PlistValue(path)},
+                                                                              {"_CFURLStringType", PlistValue(0)}})},
+                                           {"file-label", PlistValue(fs::path(path).stem().string())}})},
+        {"tile-type", PlistValue(std::string("file-tile"))}});
+}
+
+class ConcurrentRemovalsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "brisqo-two-runs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        folder = tmpl;
+        root = folder + "/root";
+        std::string error;
+        ASSERT_TRUE(generateSampleMac(root, {}, &error)) << error;
+        // Sync has a Dock tile too, and both are session login items (Sync
+        // also has its helper's launchd job).
+        auto dock = platform::readPropertyListDictionary(dockList());
+        ASSERT_TRUE(dock);
+        auto tiles = *platform::plistArray(*dock, "persistent-apps");
+        tiles.push_back(tileFor("/Applications/Sync.app", "com.cloudco.Sync"));
+        (*dock)["persistent-apps"] = platform::PlistValue(tiles);
+        ASSERT_TRUE(platform::writePropertyList(dockList(), platform::PlistValue(*dock)));
+        std::ofstream(loginList())
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>SessionItems</key><dict>"
+               "<key>CustomListItems</key><array>"
+               "<dict><key>Name</key><string>Editor</string><key>Path</key><string>/Applications/Editor.app</string>"
+               "<key>ID</key><integer>1</integer></dict>"
+               "<dict><key>Name</key><string>Retired Tool</string><key>Path</key>"
+               "<string>/Applications/Retired Tool.app</string><key>ID</key><integer>2</integer></dict>"
+               "<dict><key>Name</key><string>Sync</string><key>Path</key><string>/Applications/Sync.app</string>"
+               "<key>ID</key><integer>3</integer></dict>"
+               "</array></dict></dict></plist>\n";
+    }
+    void TearDown() override {
+        for (pid_t pid : running) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    std::string dockList() const { return root + kHome + "/Library/Preferences/com.apple.dock.plist"; }
+    std::string loginList() const { return root + kHome + "/Library/Preferences/com.apple.loginitems.plist"; }
+    std::string jobList() const { return root + "/private/var/db/com.quorvel.brisqo.launchd/user.plist"; }
+
+    // Starts brisqo-remove for the application, its output into a file.
+    pid_t start(const std::string& application) {
+        platform::ChildSpawn spawn;
+        spawn.arguments = {BRISQO_REMOVE_TOOL, application};
+        spawn.environment = platform::environmentWith({{"BRISQO_ROOT", root}, {"BRISQO_SHIM_LOG", folder + "/shims.log"}});
+        spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
+                             platform::ChildDescriptor::open(STDOUT_FILENO, folder + "/" + application + ".out",
+                                                             O_WRONLY | O_CREAT | O_TRUNC),
+                             platform::ChildDescriptor::open(STDERR_FILENO, folder + "/" + application + ".err",
+                                                             O_WRONLY | O_CREAT | O_TRUNC)};
+        auto pid = platform::spawnChild(spawn);
+        EXPECT_TRUE(pid.ok()) << pid.error().message;
+        if (!pid) return -1;
+        running.push_back(*pid);
+        return *pid;
+    }
+    // Whether the run has ended (its status kept), without waiting.
+    bool ended(pid_t pid) {
+        if (statuses.count(pid)) return true;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+        statuses[pid] = status;
+        std::erase(running, pid);
+        return true;
+    }
+    int exitCodeOf(pid_t pid) {
+        if (!statuses.count(pid)) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            statuses[pid] = status;
+            std::erase(running, pid);
+        }
+        return WIFEXITED(statuses[pid]) ? WEXITSTATUS(statuses[pid]) : -1;
+    }
+    std::vector<nlohmann::json> itemsOf(const std::string& application) const {
+        std::vector<nlohmann::json> items;
+        std::istringstream lines(readAll(folder + "/" + application + ".out"));
+        for (std::string line; std::getline(lines, line);) {
+            auto json = nlohmann::json::parse(line, nullptr, false);
+            if (!json.is_discarded() && json.contains("path")) items.push_back(json);
+        }
+        return items;
+    }
+
+    std::string folder, root;
+    std::vector<pid_t> running;
+    std::map<pid_t, int> statuses;
+};
+
+}  // namespace
+
+TEST_F(ConcurrentRemovalsTest, TwoRunsEditingTheDockAndTheLoginItemsTogetherBothTakeTheirEntries) {
+    // The test's own change, in progress on every list: read under the lock.
+    std::vector<std::unique_ptr<ListInChange>> lists;
+    for (const auto& path : {dockList(), loginList(), jobList()}) {
+        lists.push_back(std::make_unique<ListInChange>(path));
+        ASSERT_NE(lists.back()->inode, 0u) << path;
+    }
+    auto dock = platform::readPropertyListDictionary(dockList());
+    auto logins = platform::readPropertyListDictionary(loginList());
+    auto jobs = platform::readPropertyList(jobList());
+    ASSERT_TRUE(dock && logins && jobs && jobs->asArray());
+
+    const pid_t editor = start("Editor");
+    const pid_t sync = start("Sync");
+    ASSERT_GT(editor, 0);
+    ASSERT_GT(sync, 0);
+    // Each run reaches one of the lists and waits there for this change (or,
+    // not waiting, ends, having read a list this change is about to replace).
+    std::vector<ino_t> inodes;
+    for (const auto& list : lists) inodes.push_back(list->inode);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (waitersOn(inodes).size() + ended(editor) + ended(sync) < 2) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the runs neither waited nor ended";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // The change is made from what was read: Acme Notes' tile, the retired
+    // tool's login item and the reminder's job go.
+    auto dropFrom = [](platform::PlistArray& entries, auto&& matches) { std::erase_if(entries, matches); };
+    auto tiles = *platform::plistArray(*dock, "persistent-apps");
+    dropFrom(tiles, [](const platform::PlistValue& tile) {
+        const std::string text = platform::toXmlPropertyList(tile);
+        return text.find("Acme Notes") != std::string::npos || text.find("Acme%20Notes") != std::string::npos;
+    });
+    (*dock)["persistent-apps"] = platform::PlistValue(tiles);
+    auto& session = *(*logins)["SessionItems"].asDict();
+    auto items = *platform::plistArray(session, "CustomListItems");
+    dropFrom(items, [](const platform::PlistValue& item) {
+        return platform::toXmlPropertyList(item).find("Retired Tool") != std::string::npos;
+    });
+    session["CustomListItems"] = platform::PlistValue(items);
+    auto loaded = *jobs->asArray();
+    dropFrom(loaded, [](const platform::PlistValue& job) {
+        return platform::toXmlPropertyList(job).find("net.sampleco.reminder") != std::string::npos;
+    });
+    ASSERT_TRUE(platform::writePropertyList(dockList(), platform::PlistValue(*dock)));
+    ASSERT_TRUE(platform::writePropertyList(loginList(), platform::PlistValue(*logins)));
+    ASSERT_TRUE(platform::writePropertyList(jobList(), platform::PlistValue(loaded)));
+    for (auto& list : lists) list->finish();
+
+    for (const auto& [application, pid] : {std::pair{std::string("Editor"), editor}, std::pair{std::string("Sync"), sync}}) {
+        SCOPED_TRACE(application);
+        EXPECT_EQ(exitCodeOf(pid), 0) << readAll(folder + "/" + application + ".err");
+        std::set<std::string> kinds;
+        for (const auto& item : itemsOf(application)) {
+            EXPECT_EQ(item["result"], "removed") << item.dump();
+            kinds.insert(item["kind"]);
+        }
+        EXPECT_TRUE(kinds.count("dock-icon") && kinds.count("login-item")) << "both edit the lists";
+    }
+    // Every change stands: the test's and both runs'.
+    const std::string dockNow = readAll(dockList()), loginsNow = readAll(loginList()), jobsNow = readAll(jobList());
+    for (const char* gone : {"Editor.app", "Sync.app", "Acme Notes", "Acme%20Notes"})
+        EXPECT_EQ(dockNow.find(gone), std::string::npos) << gone;
+    EXPECT_NE(dockNow.find("Safari.app"), std::string::npos);
+    for (const char* gone : {"Editor.app", "Sync.app", "Retired Tool"}) EXPECT_EQ(loginsNow.find(gone), std::string::npos) << gone;
+    for (const char* gone : {"com.cloudco.SyncHelper", "net.sampleco.reminder"}) EXPECT_EQ(jobsNow.find(gone), std::string::npos) << gone;
+    EXPECT_NE(jobsNow.find("com.apple.sample.indexer"), std::string::npos);
+}

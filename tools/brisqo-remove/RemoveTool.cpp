@@ -1,0 +1,348 @@
+// brisqo-remove: removes one installed application of the Mac under
+// BRISQO_ROOT as the program would after the user ticked it with "keep common
+// service files": the program's full scan, then the application's own files
+// (nothing another installed application also lists, not even among the
+// executables), its Dock tile and login item, to the Trash or, with
+// --permanently, for good. Prints one JSON object per item, then a summary;
+// exits 0 when everything went, 1 when something failed or the application
+// itself was not removed (the summary then carries an "error"), 2 on bad input.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "RemovalRun.h"
+#include "RemoveTool.h"
+#include "ScanRunner.h"
+#include "catalogue/AppsList.h"
+#include "catalogue/AppsListManager.h"
+#include "foundation/BundleProperties.h"
+#include "knowledge/DomainIdentifier.h"
+#include "knowledge/DomainIdentifierBuilder.h"
+#include "knowledge/KnowledgeBase.h"
+#include "knowledge/UnicodeText.h"
+#include "leftovers/AppDependenciesList.h"
+#include "leftovers/AppDependencyItem.h"
+#include "leftovers/DepFileItem.h"
+#include "leftovers/DependenciesContainerProtocol.h"
+#include "leftovers/RemovalOwnershipCheck.h"
+#include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/FileReference.h"
+#include "platform/Root.h"
+#include "platform/Text.h"
+#include "removal/CompoundBashScript.h"
+#include "removal/CustomBashScript.h"
+#include "removal/InterruptedRunCleanup.h"
+#include "review/TrashCollector.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: brisqo-remove [--permanently] [--] APPLICATION\n"
+                 "Removes an installed application of the Mac under BRISQO_ROOT with the files only it uses.\n"
+                 "APPLICATION is its bundle path (/Applications/Name.app), its unique identifier (bi:...)\n"
+                 "or its display name. Without --permanently everything goes to the Trash.\n");
+}
+
+// Printed texts are UTF-8 even where a name in the tree is not.
+std::string shown(std::string_view text) { return platform::replacingInvalidUtf8(text); }
+
+std::string dump(const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// The machine's own tree is never a removal target: the root must be named
+// and be a folder.
+bool rootIsGiven(std::string& error) {
+    const char* root = std::getenv("BRISQO_ROOT");
+    struct stat st {};
+    if (!root || !*root) {
+        error = "BRISQO_ROOT is not set; it must name the folder of the Mac to remove from";
+        return false;
+    }
+    if (::stat(root, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = std::string("BRISQO_ROOT names no folder: ") + root;
+        return false;
+    }
+    return true;
+}
+
+std::string uniqueIdentifierOf(const AppsContainerPtr& entry) {
+    return entry->domainIdentifier() ? entry->domainIdentifier()->uniqueIdentifier() : "";
+}
+
+// The installed applications the argument names: by bundle path, unique
+// identifier (compared as the program compares identifiers) or display name
+// (as written, else without regard to case). Group entries are not
+// applications. When no installed application has that identifier or name,
+// the remains entries that have it: what an earlier, interrupted removal of
+// it left behind.
+std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::shared_ptr<AppsList>& list);
+
+std::vector<AppsContainerPtr> entriesNamedIgnoringCase(const std::string& name, const std::shared_ptr<AppsList>& list);
+
+std::vector<AppsContainerPtr> applicationsNamed(const std::string& name) {
+    auto& manager = AppsListManager::GetInstance();
+    auto found = entriesNamed(name, manager.getList());
+    const bool byPath = !name.empty() && name.front() == '/';
+    if (found.empty() && !byPath) found = entriesNamed(name, manager.getLeftovers());
+    // A display name not found as written: without regard to case.
+    if (found.empty() && !byPath) found = entriesNamedIgnoringCase(name, manager.getList());
+    if (found.empty() && !byPath) found = entriesNamedIgnoringCase(name, manager.getLeftovers());
+    return found;
+}
+
+std::vector<AppsContainerPtr> entriesNamed(const std::string& name, const std::shared_ptr<AppsList>& list) {
+    std::vector<AppsContainerPtr> found;
+    const bool byPath = !name.empty() && name.front() == '/';
+    const std::string path = byPath ? platform::normalizePath(name) : "";
+    // An identifier in the form the program compares identifiers in ("bi:"
+    // ones lower-cased), whatever case it was written in.
+    const DomainIdentifierPtr identifier =
+        byPath ? nullptr : DomainIdentifierBuilder::shared().restoreDomainIdentifierByUniqueIdentifier(std::string_view(name));
+    for (const auto& entry : scanListEntries(list)) {
+        if (entry->isGroupContainer()) continue;
+        bool matches = false;
+        if (byPath) {
+            auto bundle = entry->getInteractiveURL();
+            matches = bundle && platform::normalizePath(*bundle) == path;
+        } else {
+            matches = (identifier && uniqueIdentifierOf(entry) == identifier->uniqueIdentifier()) ||
+                      entry->displayName() == name;
+        }
+        if (matches) found.push_back(entry);
+    }
+    return found;
+}
+
+// The entries whose display name is the name without regard to case, as the
+// list's search compares names.
+std::vector<AppsContainerPtr> entriesNamedIgnoringCase(const std::string& name, const std::shared_ptr<AppsList>& list) {
+    std::vector<AppsContainerPtr> found;
+    for (const auto& entry : scanListEntries(list))
+        if (!entry->isGroupContainer() && UnicodeText::equalsCaseFolded(entry->displayName(), name))
+            found.push_back(entry);
+    return found;
+}
+
+// Nothing of an earlier session stays ticked; then the entry is ticked as the
+// list's "keep common service files" answer does, and every item that
+// another application also lists is unticked again, executables included.
+void tickOwnFiles(const AppsContainerPtr& entry) {
+    auto& manager = AppsListManager::GetInstance();
+    for (const auto& list : {manager.getList(), manager.getLeftovers()})
+        for (const auto& other : scanListEntries(list))
+            if (auto container = other->dependenciesContainer()) container->setSelection(false);
+    auto container = entry->dependenciesContainer();
+    auto dependencies = entry->getDependencies();
+    if (!container || !dependencies) return;
+    container->selectWithKeepCommonServiceFiles();
+    dependencies->iterateAllDependencyItemsWithBlock([](const std::shared_ptr<AppDependencyItem>& item) {
+        if (item && item->isSelectedForRemove() && item->isShared()) item->setSelection(false);
+    });
+}
+
+// The knowledge base's scripts for the application, chosen for its version.
+void addKnowledgeBaseScripts(const AppsContainerPtr& entry, CompoundBashScript& before, CompoundBashScript& after) {
+    std::optional<std::string> version;
+    if (auto path = entry->getInteractiveURL())
+        if (auto bundle = platform::Bundle::bundleWithPath(*path)) version = appReleaseVersion(*bundle);
+    auto& base = KnowledgeBase::sharedInstance();
+    const auto domain = entry->domainIdentifier();
+    const bool leftover = entry->isLeftover();
+    const std::pair<KnowledgeBaseSnapshot::RemovalScriptsList, CompoundBashScript*> sides[] = {
+        {base.preremovalScriptsForIdForLeftover(domain, leftover), &before},
+        {base.postremovalScriptsForIdForLeftover(domain, leftover), &after},
+    };
+    for (const auto& [lists, compound] : sides)
+        for (const auto& scripts : lists) {
+            if (!scripts) continue;
+            const CustomRemovalScript* script =
+                scripts->scriptForVersion(version ? std::optional<std::string_view>(*version) : std::nullopt);
+            if (script)
+                compound->append(CustomBashScript::knowledgeBaseScriptRequireAdminPrivileges(script->content(),
+                                                                                             script->usesPrivileges()));
+        }
+}
+
+const char* kindOf(const AppDependencyItem& item) {
+    switch (item.getType()) {
+    case 1:
+        return "dock-icon";
+    case 2:
+        return "login-item";
+    default:
+        return "file";
+    }
+}
+
+}  // namespace
+
+int removeToolMain(int argc, char** argv) {
+    bool permanently = false;
+    std::optional<std::string> application;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg == "--permanently") {
+            permanently = true;
+        } else if (options && arg.size() > 1 && arg.front() == '-') {
+            std::fprintf(stderr, "brisqo-remove: unknown option %s\n", shown(arg).c_str());
+            usage();
+            return kBadInput;
+        } else if (!application) {
+            application = arg;
+        } else {
+            std::fprintf(stderr, "brisqo-remove: name one application only\n");
+            usage();
+            return kBadInput;
+        }
+    }
+    if (!application || application->empty()) {
+        usage();
+        return kBadInput;
+    }
+    std::string error;
+    if (!rootIsGiven(error)) {
+        std::fprintf(stderr, "brisqo-remove: %s\n", error.c_str());
+        return kBadInput;
+    }
+
+    platform::setCurrentThreadAsMain();
+    removeWhatAnInterruptedRunLeft();
+    if (auto broken = KnowledgeBase::sharedInstance().unreadableReason()) {
+        // A removal without it would leave most of the application's files
+        // behind while reporting success.
+        std::fprintf(stderr, "brisqo-remove: %s Nothing was removed.\n", shown(*broken).c_str());
+        endToolRun(1);
+    }
+    if (!runFullScan(600, false).finished) {
+        std::fprintf(stderr, "brisqo-remove: the scan did not finish; nothing was removed\n");
+        endToolRun(1);
+    }
+
+    const auto candidates = applicationsNamed(*application);
+    if (candidates.size() != 1) {
+        if (candidates.empty()) {
+            std::fprintf(stderr, "brisqo-remove: no installed application is named %s; nothing was removed\n",
+                         shown(*application).c_str());
+        } else {
+            std::fprintf(stderr, "brisqo-remove: %s names %zu applications; name one by path or identifier:\n",
+                         shown(*application).c_str(), candidates.size());
+            for (const auto& entry : candidates) {
+                auto path = entry->getInteractiveURL();
+                std::fprintf(stderr, "  %s\t%s\t%s\n", shown(uniqueIdentifierOf(entry)).c_str(),
+                             shown(entry->displayName()).c_str(), shown(path ? *path : "").c_str());
+            }
+        }
+        endToolRun(kBadInput);
+    }
+    const auto& entry = candidates.front();
+
+    tickOwnFiles(entry);
+    RemovalRunInput input;
+    input.permanently = permanently;
+    std::vector<std::shared_ptr<AppDependencyItem>> ticked;
+    TrashCollector::addSelectedDependencyItemsTo(ticked);
+    // Every file passes the ownership check; a refused one is reported and stays.
+    RemovalRunScope scope;
+    scope.source = RemovalSource::CommandLine;
+    // Known by every identifier it carries: as a list member and by its bundle.
+    scope.runIdentifiers.insert(uniqueIdentifierOf(entry));
+    scope.installed = RemovalOwnershipCheck::installedApplications();
+    if (auto bundle = entry->getInteractiveURL())
+        for (const auto& app : *scope.installed)
+            if (!app.uniqueIdentifier.empty() && platform::normalizePath(app.bundlePath) == platform::normalizePath(*bundle))
+                scope.runIdentifiers.insert(app.uniqueIdentifier);
+    std::vector<std::pair<std::shared_ptr<AppDependencyItem>, RemovalVerdict>> refused;
+    for (const auto& item : ticked) {
+        std::optional<RemovalVerdict> verdict;
+        if (item->getType() == 0) verdict = RemovalOwnershipCheck::check(RemovalCandidate{item->getPath()}, scope);
+        if (verdict) refused.emplace_back(item, *verdict);
+        else input.items.push_back(item);
+    }
+    input.before = std::make_shared<CompoundBashScript>();
+    input.after = std::make_shared<CompoundBashScript>();
+    addKnowledgeBaseScripts(entry, *input.before, *input.after);
+
+    // Where each file goes is read after the run from a reference taken now.
+    std::map<std::shared_ptr<AppDependencyItem>, std::shared_ptr<platform::FileReference>> references;
+    for (const auto& item : input.items)
+        if (item->getType() == 0) references[item] = platform::FileReference::referenceForPath(item->getPath());
+
+    const RemovalRunOutcome outcome = runRemoval(input);
+
+    // What the user chose is the application itself: its bundles (or, for
+    // the remains of one, any of its files).
+    std::set<std::string> chosen;
+    if (auto dependencies = entry->getDependencies())
+        dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
+            if (auto file = item ? item->getDepFileItem() : nullptr; file && file->isBundleDepItem()) chosen.insert(item->getPath());
+        });
+    int64_t removed = 0, failed = 0, removedChosen = 0;
+    for (const auto& item : input.items) {
+        nlohmann::ordered_json line;
+        line["path"] = shown(item->getPath());
+        line["kind"] = kindOf(*item);
+        auto failure = outcome.failures.find(item.get());
+        const bool ok = outcome.itemPassRan && failure == outcome.failures.end();
+        line["result"] = ok ? "removed" : "failed";
+        if (ok) {
+            ++removed;
+            if (chosen.count(item->getPath())) ++removedChosen;
+            auto reference = references[item];
+            auto now = reference ? reference->currentPath() : std::nullopt;
+            if (!permanently && now && *now != item->getPath()) line["trashPath"] = shown(*now);
+        } else {
+            ++failed;
+            std::optional<platform::Error> reason;
+            if (failure != outcome.failures.end()) reason = failure->second;
+            else reason = outcome.runError;
+            if (reason)
+                line["error"] = {{"domain", shown(reason->domain)}, {"code", reason->code}, {"message", shown(reason->message)}};
+        }
+        std::cout << dump(line) << '\n';
+    }
+    for (const auto& [item, verdict] : refused) {
+        nlohmann::ordered_json line;
+        line["path"] = shown(item->getPath());
+        line["kind"] = kindOf(*item);
+        line["result"] = "kept";
+        line["reason"] = shown(RemovalOwnershipCheck::reasonText(verdict));
+        std::cout << dump(line) << '\n';
+    }
+    nlohmann::ordered_json summary;
+    summary["removed"] = removed;
+    summary["kept"] = int64_t(refused.size());
+    summary["failed"] = failed;
+    summary["seconds"] = outcome.seconds;
+    // A run that removed nothing the user chose did not remove the
+    // application, whatever else went: that is a failure, never success.
+    const bool nothingChosenRemoved = chosen.empty() ? removed == 0 : removedChosen == 0;
+    if (nothingChosenRemoved)
+        summary["error"] = {{"domain", "BrisqoRemove"},
+                            {"code", 3},
+                            {"message", shown(entry->displayName()) + " was not removed: every file it was chosen for was kept"}};
+    std::cout << dump(summary) << '\n';
+    if (nothingChosenRemoved)
+        std::fprintf(stderr, "brisqo-remove: %s was not removed\n", shown(entry->displayName()).c_str());
+    endToolRun(failed == 0 && !nothingChosenRemoved ? 0 : 1);
+}
