@@ -582,19 +582,17 @@ Fd createTemporaryBeside(int folder, const std::string& name, mode_t mode, std::
     return Fd();
 }
 
-// The interruption tests' hook for atomic writes, off unless
-// BRISQO_TEST_WRITE_FAULT is "NAME:kill": the process ends with SIGKILL once
-// the temporary of its first atomic write of a file called NAME has its
-// name, before it replaces the file.
+// The interruption tests' hook for atomic writes (setAtomicWriteKillForTesting):
+// the process ends with SIGKILL once the temporary of its atomic write of a
+// file called that name has its name, before it replaces the file.
+std::atomic<bool> g_writeKillArmed{false};
+std::mutex g_writeKillMutex;
+std::string* g_writeKillName = nullptr;  // lives for the process
+
 void atomicWriteFaultAfterTemporaryNamed(const std::string& finalName) {
-    static const std::string target = [] {
-        const char* env = std::getenv("BRISQO_TEST_WRITE_FAULT");
-        const std::string_view text = env ? env : "";
-        constexpr std::string_view kKill = ":kill";
-        if (text.size() <= kKill.size() || !text.ends_with(kKill)) return std::string();
-        return std::string(text.substr(0, text.size() - kKill.size()));
-    }();
-    if (!target.empty() && finalName == target) ::kill(::getpid(), SIGKILL);
+    if (!g_writeKillArmed.load()) return;
+    std::lock_guard lock(g_writeKillMutex);
+    if (g_writeKillName && *g_writeKillName == finalName) ::kill(::getpid(), SIGKILL);
 }
 
 // An unnamed file in the folder, locked, or nothing where the file system
@@ -1479,56 +1477,29 @@ int removeTemporaryFoldersOfEndedRuns(std::string_view hostFolder) {
 
 namespace {
 
-// The interruption tests' hook, off unless BRISQO_TEST_TRASH_FAULT is set to
-// "N:kill" (the process ends with SIGKILL just before its N-th move to the
-// Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
-// N-th move has been copied, or its copy made when it holds no file, when
-// that move copies), "N:kill-placed" (it ends with SIGKILL once the copy of
-// the N-th move has its real name, before the original is removed, when that
-// move copies) or "N:ENOSPC" / "N:EIO"
-// (the N-th move fails with that error and leaves the item where it is).
-// BRISQO_TEST_TRASH_CROSS_DEVICE=1 (or setTrashCrossDeviceForTesting) makes
-// every move to the Trash go as it does when the Trash is on another device.
+// The interruption tests' hook (setTrashFaultForTesting): the N-th move to
+// the Trash is killed before it starts, killed while it copies, killed once
+// its copy is placed, or fails with an error.
 struct TrashFault {
     long at = 0;
     int error = 0;  // -1: kill before, -2: kill while copying, -3: kill once placed
 };
 
-const TrashFault& trashFault() {
-    static const TrashFault fault = [] {
-        TrashFault f;
-        const char* env = std::getenv("BRISQO_TEST_TRASH_FAULT");
-        if (!env) return f;
-        char* end = nullptr;
-        long at = std::strtol(env, &end, 10);
-        if (at < 1 || !end || *end != ':') return f;
-        const std::string kind(end + 1);
-        f.error = kind == "kill"           ? -1
-                  : kind == "kill-copying" ? -2
-                  : kind == "kill-placed"  ? -3
-                  : kind == "ENOSPC"       ? ENOSPC
-                  : kind == "EIO"          ? EIO
-                                           : 0;
-        if (f.error) f.at = at;
-        return f;
-    }();
-    return fault;
-}
+std::mutex g_trashFaultMutex;
+TrashFault g_trashFault;
 
 std::atomic<bool> g_trashCrossDeviceForTesting{false};
 
-bool trashIsTreatedAsOtherDevice() {
-    static const bool fromEnvironment = [] {
-        const char* env = std::getenv("BRISQO_TEST_TRASH_CROSS_DEVICE");
-        return env && std::string_view(env) == "1";
-    }();
-    return fromEnvironment || g_trashCrossDeviceForTesting.load();
-}
+bool trashIsTreatedAsOtherDevice() { return g_trashCrossDeviceForTesting.load(); }
 
 // Counts the moves; answers the error to fail this one with, or 0, and
 // whether it is to be killed while it copies or once its copy is placed.
 int trashFaultBeforeMove(bool& killWhileCopying, bool& killWhenPlaced) {
-    const TrashFault& fault = trashFault();
+    TrashFault fault;
+    {
+        std::lock_guard lock(g_trashFaultMutex);
+        fault = g_trashFault;
+    }
     static std::atomic<long> moves{0};
     killWhileCopying = false;
     killWhenPlaced = false;
@@ -1669,6 +1640,34 @@ std::optional<std::string> crossDeviceMoveDestination(uint64_t device, uint64_t 
 }
 
 void setTrashCrossDeviceForTesting(bool crossDevice) { g_trashCrossDeviceForTesting = crossDevice; }
+
+bool setTrashFaultForTesting(std::string_view fault) {
+    TrashFault f;
+    const size_t colon = fault.find(':');
+    long at = 0;
+    if (colon != std::string_view::npos && colon > 0 && colon <= 9 &&
+        fault.substr(0, colon).find_first_not_of("0123456789") == std::string_view::npos)
+        at = std::stol(std::string(fault.substr(0, colon)));
+    const std::string_view kind = colon == std::string_view::npos ? std::string_view() : fault.substr(colon + 1);
+    f.error = kind == "kill"           ? -1
+              : kind == "kill-copying" ? -2
+              : kind == "kill-placed"  ? -3
+              : kind == "ENOSPC"       ? ENOSPC
+              : kind == "EIO"          ? EIO
+                                       : 0;
+    if (at < 1 || !f.error) f = TrashFault{};
+    else f.at = at;
+    std::lock_guard lock(g_trashFaultMutex);
+    g_trashFault = f;
+    return f.at != 0;
+}
+
+void setAtomicWriteKillForTesting(std::string_view fileName) {
+    std::lock_guard lock(g_writeKillMutex);
+    if (!g_writeKillName) g_writeKillName = new std::string;
+    *g_writeKillName = std::string(fileName);
+    g_writeKillArmed = !fileName.empty();
+}
 
 void setCrossDeviceMoveObserverForTesting(std::function<void(CrossDeviceMoveStage)> observer) {
     std::lock_guard lock(g_moveObserverMutex);

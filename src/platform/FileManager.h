@@ -364,8 +364,23 @@ Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
                                                         const std::function<bool(std::string_view name)>& isJournal,
                                                         uint64_t maxBytes);
 
-// Test hook: every move to the Trash goes as across devices.
+// Test hooks of the interruption tests, armed only by calls (the tests, and
+// the tests' own variants of the programs), never by anything a program reads.
+// Every move to the Trash goes as across devices.
 void setTrashCrossDeviceForTesting(bool crossDevice);
+// "N:kill" (the process ends with SIGKILL just before its N-th move to the
+// Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
+// N-th move has been copied, or its copy made when it holds no file, when
+// that move copies), "N:kill-placed" (it ends with SIGKILL once the copy of
+// the N-th move has its real name, before the original is removed, when that
+// move copies) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error
+// and leaves the item where it is). Anything else (or "") arms nothing;
+// answers whether a fault is armed.
+bool setTrashFaultForTesting(std::string_view fault);
+// The process ends with SIGKILL once the temporary of an atomic write of a
+// file of that name (its last component) has its name, before it replaces
+// the file; "" arms nothing.
+void setAtomicWriteKillForTesting(std::string_view fileName);
 // Test hook: called at each stage of a move across devices, so that a test
 // can bring another run's clean-up in at that moment. The hidden folder is
 // made (not yet locked), locked (nothing in it yet), holds its first file,

@@ -161,9 +161,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // From now on the tool runs from a copy of the program's bundle whose
-    // brisqo-remove is the tests' variant: the one that takes the launcher
-    // from BRISQO_PRIVILEGE_LAUNCHER (the bundle's own never does).
-    void useTheStandInLauncherVariant() {
+    // brisqo-remove and command shims are the tests' variants: the ones that
+    // take the launcher from BRISQO_PRIVILEGE_LAUNCHER and the interruption
+    // faults from BRISQO_TEST_* (the bundle's own never do).
+    void useTheTestVariant() {
         const fs::path original = fs::path(BRISQO_REMOVE_TOOL).parent_path().parent_path();  // .../Contents
         const fs::path copy = fs::path(folder) / "StandIn.app" / "Contents";
         fs::create_directories(copy / "MacOS");
@@ -172,9 +173,15 @@ protected:
             fs::copy(entry.path(), copy / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
         }
-        std::error_code linkError;
-        fs::create_hard_link(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove", linkError);
-        if (linkError) fs::copy_file(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove");
+        auto place = [](const fs::path& variant, const fs::path& at) {
+            fs::remove(at);
+            std::error_code linkError;
+            fs::create_hard_link(variant, at, linkError);
+            if (linkError) fs::copy_file(variant, at);
+        };
+        place(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove");
+        // Every shim is a link to this one program.
+        place(BRISQO_TEST_SEAMS_SHIM, copy / "Helpers" / "shims" / "brisqo-shim");
         program = (copy / "MacOS" / "brisqo-remove").string();
     }
     // The stand-in launcher, recording each password prompt in `prompts`
@@ -268,7 +275,7 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
     const std::string locked = lockEditorsFile();
     const std::string flags = "2";  // uchg, where the platform layer and the chflags shim keep it
     ASSERT_EQ(::lsetxattr((root + hostile).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0);
-    useTheStandInLauncherVariant();
+    useTheTestVariant();
     const std::string launcher = standInLauncher();
 
     // A refused prompt unlocks nothing, so nothing at all is removed, and
@@ -333,12 +340,32 @@ TEST_F(BrisqoRemoveToolTest, TheBundlesToolAsksPkexecWhicheverLauncherTheEnviron
     EXPECT_TRUE(exists("/Applications/Editor.app"));
 }
 
+// The interruption tests' faults are for the tests' variants alone: the
+// bundle's tool and shims read none of them, and remove Editor whole, each
+// item moved by its name as on one device (the same file in the Trash).
+TEST_F(BrisqoRemoveToolTest, TheBundlesToolAndShimsTakeNoFaultFromTheEnvironment) {
+    const std::string preferences = std::string(kHome) + "/Library/Preferences";
+    struct stat original {};
+    ASSERT_EQ(::lstat((root + "/Applications/Editor.app").c_str(), &original), 0);
+    Run removal = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=1:kill", "BRISQO_TEST_TRASH_CROSS_DEVICE=1",
+                                   "BRISQO_TEST_WRITE_FAULT=com.apple.dock.plist:kill"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.report;
+    for (const auto& item : removal.items) EXPECT_EQ(item["result"], "removed") << item.dump();
+    std::string inTrash;
+    for (const auto& item : removal.items)
+        if (item["path"] == "/Applications/Editor.app") inTrash = item["trashPath"].get<std::string>();
+    struct stat moved {};
+    ASSERT_EQ(::lstat((root + inTrash).c_str(), &moved), 0) << inTrash;
+    EXPECT_EQ(moved.st_ino, original.st_ino);
+    for (const auto& name : entriesOf(preferences)) EXPECT_NE(name.rfind(".com.apple.dock.plist.", 0), 0u) << name;
+}
+
 // A tool traced from its start (as by a debugger, or by another process of
 // the user that attached first) never starts the privileged helper: no
 // prompt, the locked file and the application stay, and it says why.
 TEST_F(BrisqoRemoveToolTest, ATracedToolStartsNoHelperAndSaysWhy) {
     const std::string locked = lockEditorsFile();
-    useTheStandInLauncherVariant();
+    useTheTestVariant();
     const std::string launcher = standInLauncher();
     Run removal = runTraced({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
     EXPECT_EQ(removal.exitCode, 1) << removal.report;
@@ -558,6 +585,7 @@ protected:
 
     void SetUp() override {
         BrisqoRemoveToolTest::SetUp();
+        useTheTestVariant();
         for (int i = 0; i < kParts; ++i) write(part(i), "part " + std::to_string(i));
         write(std::string(kHome) + "/.Trash/" + fs::path(part(0)).filename().string(), "already in the Trash");
         for (const auto& app : sampleApplications())
@@ -1072,6 +1100,7 @@ TEST_P(AtomicWriteKilledTest, TheTemporaryThatAKillLeftIsRemovedByTheNextRun) {
             if (name.size() == prefix.size() + 10 && name.rfind(prefix, 0) == 0) found.push_back(name);
         return found;
     };
+    useTheTestVariant();
     Run killed = run({c.application}, {"BRISQO_TEST_WRITE_FAULT=" + c.file + ":kill"});
     ASSERT_FALSE(temporaries().empty()) << "no temporary was left: " << killed.report;
     program = BRISQO_SCAN_TOOL;
