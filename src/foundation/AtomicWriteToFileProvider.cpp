@@ -10,5 +10,6 @@ void AtomicWriteToFileProvider::provideWriteCommandToFileAtPathWithCompletion(
     // writes into a buffer that still exists (and is simply not saved).
     auto buffer = std::make_shared<std::string>();
     if (completion) completion([buffer](std::string_view piece) { buffer->append(piece); });
+    if (beforeWrite) beforeWrite(path, *buffer);
     (void)platform::writeFileAtomically(path, *buffer);
 }

@@ -34,12 +34,12 @@ std::vector<std::string> trashFoldersFor(const std::string& sourcePath) {
 // to the top level of a Trash folder, perhaps under a new name, so the item
 // is looked for there by its identity; the log then still says where each
 // moved file went.
-std::optional<std::string> findInTrash(const std::string& sourcePath, const platform::FileReference& reference) {
+std::optional<std::string> findInTrash(const std::string& sourcePath, uint64_t device, uint64_t inode) {
     for (const auto& trash : trashFoldersFor(sourcePath)) {
         auto entries = platform::contentsOfDirectoryWithInfo(trash);
         if (!entries) continue;
         for (const auto& entry : *entries)
-            if (entry.info && entry.info->device == reference.device() && entry.info->inode == reference.inode())
+            if (entry.info && entry.info->device == device && entry.info->inode == inode)
                 return platform::appendPathComponent(trash, entry.name);
     }
     return std::nullopt;
@@ -47,10 +47,26 @@ std::optional<std::string> findInTrash(const std::string& sourcePath, const plat
 
 }  // namespace
 
+std::optional<std::string> TrashIdentityIndex::find(const std::string& sourcePath, uint64_t device, uint64_t inode) {
+    for (const auto& trash : trashFoldersFor(sourcePath)) {
+        auto [it, made] = m_folders.try_emplace(trash);
+        if (made)
+            if (auto entries = platform::contentsOfDirectoryWithInfo(trash))
+                for (const auto& entry : *entries)
+                    if (entry.info) it->second.emplace(std::make_pair(entry.info->device, entry.info->inode), entry.name);
+        auto found = it->second.find({device, inode});
+        if (found != it->second.end()) return platform::appendPathComponent(trash, found->second);
+    }
+    return std::nullopt;
+}
+
 FileItemStateFootPrint::FileItemStateFootPrint(const std::string& sourcePath,
-                                               const std::shared_ptr<platform::FileReference>& referenceUrl) {
+                                               const std::shared_ptr<platform::FileReference>& referenceUrl,
+                                               TrashIdentityIndex* index) {
     std::optional<std::string> current = referenceUrl ? referenceUrl->currentPath() : std::nullopt;
-    if (!current && referenceUrl && !referenceUrl->followsMoves()) current = findInTrash(sourcePath, *referenceUrl);
+    if (!current && referenceUrl && !referenceUrl->followsMoves())
+        current = index ? index->find(sourcePath, referenceUrl->device(), referenceUrl->inode())
+                        : findInTrash(sourcePath, referenceUrl->device(), referenceUrl->inode());
     if (!current) {
         isRemoved = true;
     } else if (*current != sourcePath) {

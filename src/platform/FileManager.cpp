@@ -31,6 +31,7 @@
 #include "platform/FileFlags.h"
 #include "platform/ProcessTable.h"
 #include "platform/Root.h"
+#include "platform/SystemLog.h"
 #include "platform/Text.h"
 #include "platform/UserDatabase.h"
 
@@ -549,18 +550,79 @@ int writeAll(int fd, std::string_view data) {
     return 0;
 }
 
-// A new file beside `name` in the folder, with a name no one else has.
+// The hidden temporary name of writeFileAtomically beside `name`: "." + the
+// name + "." + ten letters or digits. The clean-up of an interrupted run
+// knows its temporaries by this name.
+std::string temporaryNameBeside(const std::string& name) { return "." + name.substr(0, 200) + "." + randomSuffix(); }
+
+bool entryExistsAt(int folder, const char* name) {
+    struct stat st {};
+    return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether the folder's entry `name` is the item open at `fd`.
+bool entryIsOpenItem(int folder, const std::string& name, int fd) {
+    struct stat byName {}, opened {};
+    return ::fstatat(folder, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+           byName.st_dev == opened.st_dev && byName.st_ino == opened.st_ino;
+}
+
+// A new file beside `name` in the folder, with a name no one else has, held
+// locked from the first moment anyone can see it: the clean-up of an
+// interrupted run passes over a file someone holds. Where the file system
+// can make a file without a name (O_TMPFILE) it is locked before it gets
+// one; otherwise it is locked at once, and a name that another run's
+// clean-up took in the instant between (it holds the lock, or has removed
+// the file meanwhile) is given up for another.
 Fd createTemporaryBeside(int folder, const std::string& name, mode_t mode, std::string& tmpName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmpName = "." + name.substr(0, 200) + "." + randomSuffix();
+        tmpName = temporaryNameBeside(name);
         Fd fd(::openat(folder, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        // Held while it is written: the clean-up of an interrupted run's
-        // temporaries passes over a file someone still holds.
-        if (fd.valid()) ::flock(fd.get(), LOCK_EX | LOCK_NB);
-        if (fd.valid() || errno != EEXIST) return fd;
+        if (!fd.valid()) {
+            if (errno == EEXIST) continue;
+            return fd;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) continue;  // taken by a clean-up, which removes it
+            return fd;  // a file system without locks: written unlocked, as anywhere there
+        }
+        if (entryIsOpenItem(folder, tmpName, fd.get())) return fd;
+        // Removed by a clean-up in the instant before it was locked.
     }
     errno = EEXIST;
     return Fd();
+}
+
+// The interruption tests' hook for atomic writes (setAtomicWriteKillForTesting):
+// the process ends with SIGKILL once the temporary of its atomic write of a
+// file called that name has its name, before it replaces the file.
+std::atomic<bool> g_writeKillArmed{false};
+std::mutex g_writeKillMutex;
+std::string* g_writeKillName = nullptr;  // lives for the process
+
+void atomicWriteFaultAfterTemporaryNamed(const std::string& finalName) {
+    if (!g_writeKillArmed.load()) return;
+    std::lock_guard lock(g_writeKillMutex);
+    if (g_writeKillName && *g_writeKillName == finalName) ::kill(::getpid(), SIGKILL);
+}
+
+// An unnamed file in the folder, locked, or nothing where the file system
+// cannot make one (the caller then names its temporary at once).
+Fd createUnnamedTemporary(int folder, mode_t mode) {
+    Fd fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (fd.valid()) ::flock(fd.get(), LOCK_EX | LOCK_NB);  // no one else can reach it yet
+    return fd;
+}
+
+// Gives the unnamed file a free temporary name beside `name`; 0 or an errno.
+int nameUnnamedTemporary(int fd, int folder, const std::string& name, std::string& tmpName) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmpName = temporaryNameBeside(name);
+        if (::linkat(AT_FDCWD, self.c_str(), folder, tmpName.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 }  // namespace
@@ -568,6 +630,7 @@ Fd createTemporaryBeside(int folder, const std::string& name, mode_t mode, std::
 namespace {
 Result<void> writeFileAtomicallyOnce(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode,
                                      bool& temporaryVanished);
+int removeWriteTemporariesAt(int folder, const std::function<bool(std::string_view finalName)>& isOurs);
 }  // namespace
 
 Result<void> writeFileAtomically(std::string_view path, std::string_view data, std::optional<uint32_t> newFileMode) {
@@ -587,22 +650,44 @@ Result<void> writeFileAtomicallyOnce(std::string_view path, std::string_view dat
     if (!parent) return parent.error();
     const int folder = parent->folder.get();
     const std::string& name = parent->name;
+    // What a writer of this file killed before it could finish left beside
+    // it goes first (none that a living writer holds).
+    const std::string stem = name.substr(0, 200);
+    removeWriteTemporariesAt(folder, [&stem](std::string_view finalName) { return finalName == stem; });
     struct stat existing {};
     const bool replacesFile = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
                               S_ISREG(existing.st_mode);
     const mode_t mode = replacesFile ? (existing.st_mode & 0777)
                                      : newFileMode.value_or(isUnderUserLibrary(*normalizedLogical(path)) ? 0600 : 0644);
-    std::string tmpName;
     // A new file gets its mode less the umask; a replaced one keeps its own exactly.
-    Fd fd = createTemporaryBeside(folder, name, replacesFile ? 0600 : mode, tmpName);
+    const mode_t createMode = replacesFile ? 0600 : mode;
+    // Written whole before it has a name where the file system allows: a
+    // kill while writing then leaves nothing behind.
+    std::string tmpName;
+    Fd fd = createUnnamedTemporary(folder, createMode);
+    const bool unnamed = fd.valid();
+    if (!unnamed) fd = createTemporaryBeside(folder, name, createMode, tmpName);
     if (!fd.valid()) return Error::posix(errno, std::string(path));
     auto fail = [&](int err) {
-        ::unlinkat(folder, tmpName.c_str(), 0);
+        if (!tmpName.empty()) ::unlinkat(folder, tmpName.c_str(), 0);
         return Error::posix(err, std::string(path));
     };
     if (int err = writeAll(fd.get(), data)) return fail(err);
     if (replacesFile && ::fchmod(fd.get(), mode) != 0) return fail(errno);
     if (::fsync(fd.get()) != 0) return fail(errno);
+    if (unnamed) {
+        if (int err = nameUnnamedTemporary(fd.get(), folder, name, tmpName)) {
+            // No way to name it here (no /proc): written again the usual way.
+            tmpName.clear();
+            fd.reset();
+            fd = createTemporaryBeside(folder, name, createMode, tmpName);
+            if (!fd.valid()) return Error::posix(err, std::string(path));
+            if (int again = writeAll(fd.get(), data)) return fail(again);
+            if (replacesFile && ::fchmod(fd.get(), mode) != 0) return fail(errno);
+            if (::fsync(fd.get()) != 0) return fail(errno);
+        }
+    }
+    atomicWriteFaultAfterTemporaryNamed(name);
     // Renamed over the name itself: a link there is replaced, not followed.
     if (::renameat(folder, tmpName.c_str(), folder, name.c_str()) != 0) {
         temporaryVanished = errno == ENOENT;
@@ -986,22 +1071,41 @@ std::vector<MovedItem>* g_movedAcrossDevices = nullptr;  // lives for the proces
 
 uint64_t deviceNumber(dev_t dev) { return (uint64_t(major(dev)) << 32) | minor(dev); }
 
-// Hidden names of the copies a move across devices is making; the clean-up of
-// an interrupted run removes exactly these.
+// Hidden names of the folders in which a move across devices makes its copy;
+// the clean-up of an interrupted run removes exactly these.
 constexpr std::string_view kMoveCopyPrefix = ".brisqo-moving-";
+// Inside such a folder: the copy, and the record written once the copy is
+// whole, before it takes its real name.
+constexpr const char* kMoveCopyItem = "item";
+constexpr const char* kMoveRecord = ".brisqo-move";
+constexpr std::string_view kMoveRecordHeader = "brisqo move 1";
 
 bool isMoveCopyName(std::string_view name);
 
+// What is called back while a move across devices goes.
+struct MoveAcrossDevicesHooks {
+    // Once the copy is whole and recorded, with its identity, before it
+    // takes its real name.
+    std::function<void(uint64_t device, uint64_t inode)> beforePlace;
+    std::function<void()> afterFileCopied;  // the interruption tests' hook
+    bool killWhenPlaced = false;            // the interruption tests' hook
+};
+
 // A move across devices, done so that an interruption never leaves a partial
-// item under a real name: the item is copied, keeping what a move keeps,
-// under a hidden temporary name in the destination folder (locked while it
-// is made), synced, then placed by `place(folder, copyName)` (which answers 0
-// or an errno and never replaces anything), and only then is the original
-// removed. Answers the errno of the first failure, with the copy gone.
+// item under a real name, nor a placed copy whose original the next run
+// would move again: a hidden folder is made in the destination folder and
+// held locked from the moment it exists (another run's clean-up passes over
+// it); the item is copied into it, keeping what a move keeps, and synced; a
+// record names the original and the copy; then `place(folder, name)` gives
+// the copy its real name (answering 0 or an errno, never replacing
+// anything); then the original is removed, and last the hidden folder. A run
+// killed after the placing leaves the record, from which the next run's
+// clean-up finishes the move. Answers the errno of the first failure, with
+// the copy gone.
 using PlaceCopy = std::function<int(int folder, const std::string& copyName)>;
 Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sourcePath, int destination,
                                std::string_view destinationPath, const PlaceCopy& place,
-                               const std::function<void()>& afterFileCopied = nullptr);
+                               const MoveAcrossDevicesHooks& hooks = {});
 
 }  // namespace
 
@@ -1094,7 +1198,7 @@ Result<void> moveItem(std::string_view from, std::string_view to) {
     auto dst = parentOf(to);
     if (!dst) return dst.error();
     auto done = moveAcrossDevices(*src, from, dst->folder.get(), to, [&](int folder, const std::string& copy) {
-        if (::renameat2(folder, copy.c_str(), folder, dst->name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (::renameat2(folder, copy.c_str(), dst->folder.get(), dst->name.c_str(), RENAME_NOREPLACE) == 0) return 0;
         return errno;
     });
     if (!done) return done.error();
@@ -1384,62 +1488,51 @@ int removeTemporaryFoldersOfEndedRuns(std::string_view hostFolder) {
 
 namespace {
 
-// The interruption tests' hook, off unless BRISQO_TEST_TRASH_FAULT is set to
-// "N:kill" (the process ends with SIGKILL just before its N-th move to the
-// Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
-// N-th move has been copied, or its copy made when it holds no file, when
-// that move copies) or "N:ENOSPC" / "N:EIO"
-// (the N-th move fails with that error and leaves the item where it is).
-// BRISQO_TEST_TRASH_CROSS_DEVICE=1 (or setTrashCrossDeviceForTesting) makes
-// every move to the Trash go as it does when the Trash is on another device.
+// The interruption tests' hook (setTrashFaultForTesting): the N-th move to
+// the Trash is killed before it starts, killed while it copies, killed once
+// its copy is placed, or fails with an error.
 struct TrashFault {
     long at = 0;
-    int error = 0;  // -1: kill before, -2: kill while copying
+    int error = 0;  // -1: kill before, -2: kill while copying, -3: kill once placed
 };
 
-const TrashFault& trashFault() {
-    static const TrashFault fault = [] {
-        TrashFault f;
-        const char* env = std::getenv("BRISQO_TEST_TRASH_FAULT");
-        if (!env) return f;
-        char* end = nullptr;
-        long at = std::strtol(env, &end, 10);
-        if (at < 1 || !end || *end != ':') return f;
-        const std::string kind(end + 1);
-        f.error = kind == "kill"           ? -1
-                  : kind == "kill-copying" ? -2
-                  : kind == "ENOSPC"       ? ENOSPC
-                  : kind == "EIO"          ? EIO
-                                           : 0;
-        if (f.error) f.at = at;
-        return f;
-    }();
-    return fault;
-}
+std::mutex g_trashFaultMutex;
+TrashFault g_trashFault;
 
 std::atomic<bool> g_trashCrossDeviceForTesting{false};
 
-bool trashIsTreatedAsOtherDevice() {
-    static const bool fromEnvironment = [] {
-        const char* env = std::getenv("BRISQO_TEST_TRASH_CROSS_DEVICE");
-        return env && std::string_view(env) == "1";
-    }();
-    return fromEnvironment || g_trashCrossDeviceForTesting.load();
-}
+bool trashIsTreatedAsOtherDevice() { return g_trashCrossDeviceForTesting.load(); }
 
 // Counts the moves; answers the error to fail this one with, or 0, and
-// whether it is to be killed while it copies.
-int trashFaultBeforeMove(bool& killWhileCopying) {
-    const TrashFault& fault = trashFault();
+// whether it is to be killed while it copies or once its copy is placed.
+int trashFaultBeforeMove(bool& killWhileCopying, bool& killWhenPlaced) {
+    TrashFault fault;
+    {
+        std::lock_guard lock(g_trashFaultMutex);
+        fault = g_trashFault;
+    }
     static std::atomic<long> moves{0};
     killWhileCopying = false;
+    killWhenPlaced = false;
     if (fault.at == 0 || moves.fetch_add(1) + 1 != fault.at) return 0;
     if (fault.error == -1) ::kill(::getpid(), SIGKILL);
-    if (fault.error == -2) {
-        killWhileCopying = true;
+    if (fault.error == -2 || fault.error == -3) {
+        (fault.error == -2 ? killWhileCopying : killWhenPlaced) = true;
         return 0;
     }
     return fault.error;
+}
+
+std::mutex g_moveObserverMutex;
+std::function<void(CrossDeviceMoveStage)>* g_moveObserver = nullptr;  // lives for the process
+
+void observeMove(CrossDeviceMoveStage stage) {
+    std::function<void(CrossDeviceMoveStage)> observer;
+    {
+        std::lock_guard lock(g_moveObserverMutex);
+        if (g_moveObserver) observer = *g_moveObserver;
+    }
+    if (observer) observer(stage);
 }
 
 bool isMoveCopyName(std::string_view name) {
@@ -1455,67 +1548,95 @@ void rememberMoveAcrossDevices(uint64_t device, uint64_t inode, std::string from
     g_movedAcrossDevices->push_back(MovedItem{device, inode, std::move(from), std::move(to)});
 }
 
+// The hidden folder of a move across devices, made free and held: locked
+// before anything is put in it. A name that another run's clean-up took in
+// the instant before the lock (it holds the lock, or has removed the empty
+// folder meanwhile) is left to it, and another is made.
+int makeMoveHolder(int destination, std::string& name, Fd& holder) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = std::string(kMoveCopyPrefix) + randomSuffix();
+        if (::mkdirat(destination, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        observeMove(CrossDeviceMoveStage::HolderMade);
+        holder = Fd(::openat(destination, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!holder.valid()) continue;
+        if (::flock(holder.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) continue;
+            return 0;  // a file system without locks: held by nothing, as anywhere there
+        }
+        if (entryIsOpenItem(destination, name, holder.get())) return 0;
+    }
+    return EEXIST;
+}
+
+// The record of a move: what the original was and what the copy is, then
+// the original's path (to the end, so that any name fits).
+std::string moveRecord(std::string_view sourcePath, const struct stat& original, const struct stat& copy) {
+    return std::string(kMoveRecordHeader) + "\n" + std::to_string(deviceNumber(original.st_dev)) + " " +
+           std::to_string(original.st_ino) + " " + std::to_string(deviceNumber(copy.st_dev)) + " " +
+           std::to_string(copy.st_ino) + "\n" + normalizePath(sourcePath);
+}
+
 Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sourcePath, int destination,
                                std::string_view destinationPath, const PlaceCopy& place,
-                               const std::function<void()>& afterFileCopied) {
+                               const MoveAcrossDevicesHooks& hooks) {
     struct stat original {};
     if (::fstatat(source.folder.get(), source.name.c_str(), &original, AT_SYMLINK_NOFOLLOW) != 0)
         return Error::posix(errno, std::string(sourcePath));
-    // The copy's name: hidden, ours, and free.
-    std::string copyName;
-    Fd lock;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        copyName = std::string(kMoveCopyPrefix) + randomSuffix();
-        struct stat st {};
-        if (::fstatat(destination, copyName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) break;
-    }
+    std::string holderName;
+    Fd holder;
+    if (int err = makeMoveHolder(destination, holderName, holder)) return Error::posix(err, std::string(destinationPath));
+    observeMove(CrossDeviceMoveStage::HolderLocked);
+    auto discard = [&] { removeAt(destination, holderName); };
     CopyOptions options;
     options.keepAttributes = true;
     options.refuseLocked = true;
-    bool locked = false;
+    bool copiedAny = false;
     options.afterFileCopied = [&] {
-        if (!locked) {
-            // The copy exists from its first file on: held until placed, so
-            // that another run's clean-up passes over it.
-            lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
-            locked = true;
-        }
-        if (afterFileCopied) afterFileCopied();
+        if (!copiedAny) observeMove(CrossDeviceMoveStage::FileCopied);
+        copiedAny = true;
+        if (hooks.afterFileCopied) hooks.afterFileCopied();
     };
     bool created = false;
-    auto discardCopy = [&] {
-        if (created) removeAt(destination, copyName);
-    };
-    if (int err = copyAt(source.folder.get(), source.name, destination, copyName, created, options)) {
-        discardCopy();
+    if (int err = copyAt(source.folder.get(), source.name, holder.get(), kMoveCopyItem, created, options)) {
+        discard();
         if (!options.lockedItem.empty())
             return Error::posix(err, appendPathComponent(sourcePath, options.lockedItem));
         return Error::posix(err, std::string(created || err == EPERM ? sourcePath : destinationPath));
     }
-    if (!locked) {
-        // A copy without files (a link, empty folders): held from now on.
-        lock = Fd(::openat(destination, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (lock.valid()) ::flock(lock.get(), LOCK_EX | LOCK_NB);
-        if (afterFileCopied) afterFileCopied();
-    }
-    // Complete on the disk before it takes the real name (syncfs needs an
-    // opened folder, not a path descriptor).
-    Fd readable(::openat(destination, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!readable.valid() || ::syncfs(readable.get()) != 0) {
-        int err = errno;
-        discardCopy();
+    // A copy without files (a link, empty folders) is made now.
+    if (!copiedAny && hooks.afterFileCopied) hooks.afterFileCopied();
+    // Complete on the disk, and recorded, before it takes the real name
+    // (syncfs needs an opened folder, not a path descriptor).
+    struct stat copy {};
+    auto failed = [&](int err) {
+        discard();
         return Error::posix(err, std::string(destinationPath));
+    };
+    if (::fstatat(holder.get(), kMoveCopyItem, &copy, AT_SYMLINK_NOFOLLOW) != 0) return failed(errno);
+    {
+        Fd record(::openat(holder.get(), kMoveRecord, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!record.valid()) return failed(errno);
+        if (int err = writeAll(record.get(), moveRecord(sourcePath, original, copy))) return failed(err);
     }
-    if (int err = place(destination, copyName)) {
-        discardCopy();
+    if (::syncfs(holder.get()) != 0) return failed(errno);
+    if (hooks.beforePlace) hooks.beforePlace(deviceNumber(copy.st_dev), copy.st_ino);
+    if (int err = place(holder.get(), kMoveCopyItem)) {
+        discard();
         return Error::posix(err, std::string(err == EEXIST ? destinationPath : sourcePath));
     }
-    lock.reset();
+    // The name on the disk before the original goes.
+    if (Fd readable(::openat(destination, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable.valid())
+        ::fsync(readable.get());
+    observeMove(CrossDeviceMoveStage::Placed);
+    if (hooks.killWhenPlaced) ::kill(::getpid(), SIGKILL);
     // The original goes last; what cannot go is reported, the copy stays placed.
     std::vector<std::string> keptMounts;
-    if (int err = removeAt(source.folder.get(), source.name, &keptMounts))
-        return removalError(err, sourcePath, keptMounts);
+    const int err = removeAt(source.folder.get(), source.name, &keptMounts);
+    removeAt(destination, holderName);
+    if (err) return removalError(err, sourcePath, keptMounts);
     return {};
 }
 
@@ -1530,6 +1651,40 @@ std::optional<std::string> crossDeviceMoveDestination(uint64_t device, uint64_t 
 }
 
 void setTrashCrossDeviceForTesting(bool crossDevice) { g_trashCrossDeviceForTesting = crossDevice; }
+
+bool setTrashFaultForTesting(std::string_view fault) {
+    TrashFault f;
+    const size_t colon = fault.find(':');
+    long at = 0;
+    if (colon != std::string_view::npos && colon > 0 && colon <= 9 &&
+        fault.substr(0, colon).find_first_not_of("0123456789") == std::string_view::npos)
+        at = std::stol(std::string(fault.substr(0, colon)));
+    const std::string_view kind = colon == std::string_view::npos ? std::string_view() : fault.substr(colon + 1);
+    f.error = kind == "kill"           ? -1
+              : kind == "kill-copying" ? -2
+              : kind == "kill-placed"  ? -3
+              : kind == "ENOSPC"       ? ENOSPC
+              : kind == "EIO"          ? EIO
+                                       : 0;
+    if (at < 1 || !f.error) f = TrashFault{};
+    else f.at = at;
+    std::lock_guard lock(g_trashFaultMutex);
+    g_trashFault = f;
+    return f.at != 0;
+}
+
+void setAtomicWriteKillForTesting(std::string_view fileName) {
+    std::lock_guard lock(g_writeKillMutex);
+    if (!g_writeKillName) g_writeKillName = new std::string;
+    *g_writeKillName = std::string(fileName);
+    g_writeKillArmed = !fileName.empty();
+}
+
+void setCrossDeviceMoveObserverForTesting(std::function<void(CrossDeviceMoveStage)> observer) {
+    std::lock_guard lock(g_moveObserverMutex);
+    if (!g_moveObserver) g_moveObserver = new std::function<void(CrossDeviceMoveStage)>;
+    *g_moveObserver = std::move(observer);
+}
 
 namespace {
 
@@ -1669,7 +1824,8 @@ void TrashMover::release() {
 }
 
 Result<std::string> TrashMover::move(std::string_view path, std::string_view trashFolder,
-                                     const std::function<void()>& beforeMove) {
+                                     const std::function<void()>& beforeMove,
+                                     const std::function<void(uint64_t device, uint64_t inode)>& beforePlace) {
     // The item is looked at, checked for flags and renamed by its name in
     // its opened folder, never followed, and never over an entry already in
     // the Trash.
@@ -1699,8 +1855,9 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
     auto trashNorm = normalizedLogical(trashFolder);
     if (!trashNorm) return trashNorm.error();
     if (beforeMove) beforeMove();
-    bool killWhileCopying = false;
-    if (int injected = trashFaultBeforeMove(killWhileCopying)) return Error::posix(injected, std::string(path));
+    bool killWhileCopying = false, killWhenPlaced = false;
+    if (int injected = trashFaultBeforeMove(killWhileCopying, killWhenPlaced))
+        return Error::posix(injected, std::string(path));
     // Gone meanwhile: nothing to move, and no Trash made for it (a Trash held
     // already is not made: the rename finds the item gone).
     if (beforeMove && !m->holds(*trashNorm) && !lookAt()) return Error::posix(ENOENT, std::string(path));
@@ -1746,19 +1903,23 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
         ParentFolder sourceFolder{Fd(::fcntl(source, F_DUPFD_CLOEXEC, 0)), name};
         if (!sourceFolder.folder.valid()) return Error::posix(errno, std::string(path));
         std::string placedAt;
+        MoveAcrossDevicesHooks hooks;
+        hooks.beforePlace = beforePlace;
+        if (killWhileCopying) hooks.afterFileCopied = [] { ::kill(::getpid(), SIGKILL); };
+        hooks.killWhenPlaced = killWhenPlaced;
         auto moved = moveAcrossDevices(
             sourceFolder, path, trash, *trashNorm,
-            [&](int into, const std::string& copy) {
+            [&](int from, const std::string& copy) {
                 for (int k = n;; ++k) {
                     const std::string free = nameFor(k);
-                    if (::renameat2(into, copy.c_str(), into, free.c_str(), RENAME_NOREPLACE) == 0) {
+                    if (::renameat2(from, copy.c_str(), trash, free.c_str(), RENAME_NOREPLACE) == 0) {
                         placedAt = appendPathComponent(*trashNorm, free);
                         return 0;
                     }
                     if (errno != EEXIST) return errno;
                 }
             },
-            killWhileCopying ? std::function<void()>([] { ::kill(::getpid(), SIGKILL); }) : nullptr);
+            hooks);
         if (!moved) return moved.error();
         rememberMoveAcrossDevices(deviceNumber(makedev(st.stx_dev_major, st.stx_dev_minor)), st.stx_ino,
                                   normalizePath(path), placedAt);
@@ -1791,6 +1952,69 @@ Fd openFolderOrFileEntry(int folder, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// A move whose copy took its real name before a kill, as its record says.
+struct RecordedMove {
+    uint64_t originalDevice = 0, originalInode = 0, copyDevice = 0, copyInode = 0;
+    std::string originalPath;  // logical
+};
+
+std::optional<RecordedMove> readMoveRecord(int holder) {
+    Fd fd(::openat(holder, kMoveRecord, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 8192) return std::nullopt;
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    if (::pread(fd.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return std::nullopt;
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos || text.compare(0, first, kMoveRecordHeader) != 0) return std::nullopt;
+    RecordedMove move;
+    unsigned long long numbers[4] = {};
+    char end = 0;
+    const std::string identities = text.substr(first + 1, second - first - 1) + "\n";
+    if (std::sscanf(identities.c_str(), "%llu %llu %llu %llu%c", &numbers[0], &numbers[1], &numbers[2], &numbers[3],
+                    &end) != 5 || end != '\n')
+        return std::nullopt;
+    move.originalDevice = numbers[0];
+    move.originalInode = numbers[1];
+    move.copyDevice = numbers[2];
+    move.copyInode = numbers[3];
+    move.originalPath = text.substr(second + 1);
+    if (move.originalPath.empty() || move.originalPath[0] != '/') return std::nullopt;
+    return move;
+}
+
+// Finishes a move that a kill cut short after its copy took its real name
+// in `folder` (logical path `folderPath`): the original, only while it is
+// still the very item the record names, is removed as the move would have
+// removed it, and the move is remembered so that this run's log of a killed
+// pass says where the item went. Nothing is removed when the copy is not
+// there any more.
+void finishRecordedMove(int folder, std::string_view folderPath, const RecordedMove& move) {
+    std::optional<std::string> placed;
+    Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.valid()) return;
+    forEachFolderEntry(listing.get(), [&](const char* name, unsigned char) {
+        struct stat st {};
+        if (!placed && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            deviceNumber(st.st_dev) == move.copyDevice && st.st_ino == move.copyInode)
+            placed = appendPathComponent(normalizePath(folderPath), name);
+    });
+    if (!placed) return;
+    rememberMoveAcrossDevices(move.originalDevice, move.originalInode, move.originalPath, *placed);
+    auto parent = parentOf(move.originalPath);
+    struct stat st {};
+    if (!parent || ::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        deviceNumber(st.st_dev) != move.originalDevice || st.st_ino != move.originalInode)
+        return;
+    const int err = removeAt(parent->folder.get(), parent->name);
+    systemLog("finished the move of " + move.originalPath + " to " + *placed + " that an interrupted run began" +
+              (err ? std::string(": the original could not be removed: ") + std::strerror(err) : std::string()));
+}
+
+}  // namespace
+
 Result<int> removeInterruptedMoveCopies(std::string_view folder) {
     Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
     if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
@@ -1800,7 +2024,8 @@ Result<int> removeInterruptedMoveCopies(std::string_view folder) {
     });
     int removed = 0;
     for (const auto& name : names) {
-        // The copy of a link is a link: unlinked, never opened or followed.
+        // A link of that name is no folder of a move (an earlier version
+        // copied a link there): unlinked, never opened or followed.
         struct stat st {};
         if (::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
             if (::unlinkat(fd.get(), name.c_str(), 0) == 0) ++removed;
@@ -1809,15 +2034,20 @@ Result<int> removeInterruptedMoveCopies(std::string_view folder) {
         Fd item = openFolderOrFileEntry(fd.get(), name);
         // Still held: a move of a running program is making it.
         if (!item.valid() || ::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        // Taken by the lock only as the entry it still is.
+        if (!entryIsOpenItem(fd.get(), name, item.get())) continue;
+        if (::fstat(item.get(), &st) == 0 && S_ISDIR(st.st_mode) && !entryExistsAt(item.get(), kMoveCopyItem))
+            if (auto move = readMoveRecord(item.get())) finishRecordedMove(fd.get(), folder, *move);
         if (removeAt(fd.get(), name) == 0) ++removed;
     }
     return removed;
 }
 
-Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
-                                              const std::function<bool(std::string_view finalName)>& isOurs) {
-    Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
-    if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
+namespace {
+
+int removeWriteTemporariesAt(int folder, const std::function<bool(std::string_view finalName)>& isOurs) {
+    Fd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return 0;
     std::vector<std::string> names;
     forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) {
         // "." + the final name + "." + ten letters or digits: writeFileAtomically's temporaries.
@@ -1833,9 +2063,44 @@ Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
         struct stat st {};
         if (!item.valid() || ::fstat(item.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;  // being written now
+        if (!entryIsOpenItem(fd.get(), name, item.get())) continue;  // placed or taken meanwhile
         if (::unlinkat(fd.get(), name.c_str(), 0) == 0) ++removed;
     }
     return removed;
+}
+
+}  // namespace
+
+Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
+                                              const std::function<bool(std::string_view finalName)>& isOurs) {
+    Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
+    if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
+    return removeWriteTemporariesAt(fd.get(), isOurs);
+}
+
+Result<UniqueFd> holdFileInUse(std::string_view path) {
+    auto parent = parentOf(path);
+    if (!parent) return parent.error();
+    Fd fd = openFolderOrFileEntry(parent->folder.get(), parent->name);
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Error::posix(fd.valid() ? EINVAL : ENOENT, std::string(path));
+    if (::flock(fd.get(), LOCK_SH) != 0) return Error::posix(errno, std::string(path));
+    // Still the file of that name: not one removed in the meantime.
+    if (!entryIsOpenItem(parent->folder.get(), parent->name, fd.get())) return Error::posix(ENOENT, std::string(path));
+    return UniqueFd(fd.release());
+}
+
+Result<bool> removeFileNoOneHolds(std::string_view path) {
+    auto parent = parentOf(path);
+    if (!parent) return parent.error();
+    Fd fd = openFolderOrFileEntry(parent->folder.get(), parent->name);
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // in use
+    if (!entryIsOpenItem(parent->folder.get(), parent->name, fd.get())) return false;
+    if (::unlinkat(parent->folder.get(), parent->name.c_str(), 0) != 0) return Error::posix(errno, std::string(path));
+    return true;
 }
 
 Result<JournalFile> JournalFile::create(std::string_view path) {
@@ -1844,10 +2109,28 @@ Result<JournalFile> JournalFile::create(std::string_view path) {
     if (auto made = createDirectory(deletingLastPathComponent(*norm)); !made) return made.error();
     auto parent = parentOf(*norm);
     if (!parent) return parent.error();
-    Fd fd(::openat(parent->folder.get(), parent->name.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid()) return Error::posix(errno, *norm);
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Error::posix(errno, *norm);
+    // Locked before anyone can see it: a clean-up of another run takes only
+    // journals whose writers are gone. Where the file system cannot make a
+    // file without a name, it is locked at once, and one that a clean-up
+    // took in the instant between is given up.
+    Fd fd(::openat(parent->folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.valid()) {
+        ::flock(fd.get(), LOCK_EX | LOCK_NB);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (::linkat(AT_FDCWD, self.c_str(), parent->folder.get(), parent->name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) return Error::posix(errno, *norm);
+            fd.reset();  // no way to name it here (no /proc)
+        } else if (::fcntl(fd.get(), F_SETFL, O_APPEND) != 0) {
+            return Error::posix(errno, *norm);
+        }
+    }
+    if (!fd.valid()) {
+        fd = Fd(::openat(parent->folder.get(), parent->name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid()) return Error::posix(errno, *norm);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !entryIsOpenItem(parent->folder.get(), parent->name, fd.get()))
+            return Error::posix(EAGAIN, *norm);
+    }
     JournalFile journal;
     journal.m_fd = std::move(fd);
     return journal;
@@ -1859,8 +2142,18 @@ Result<void> JournalFile::append(std::string_view lines) {
     return {};
 }
 
+Result<void> AbandonedJournal::append(std::string_view text) {
+    if (!lock.valid()) return Error::posix(EBADF, path);
+    // The very file held, opened again for appending.
+    Fd out(::open(descriptorPath(lock.get()).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!out.valid()) return Error::posix(errno, path);
+    if (int err = writeAll(out.get(), text)) return Error::posix(err, path);
+    return {};
+}
+
 Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
-                                                        const std::function<bool(std::string_view name)>& isJournal) {
+                                                        const std::function<bool(std::string_view name)>& isJournal,
+                                                        uint64_t maxBytes) {
     std::vector<AbandonedJournal> journals;
     Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
     if (!fd.valid()) {
@@ -1873,23 +2166,44 @@ Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
     });
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
+        AbandonedJournal journal;
+        journal.path = appendPathComponent(normalizePath(folder), name);
+        struct stat seen {};
+        if (::fstatat(fd.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(seen.st_mode)) {
+            // No writer makes anything else under a journal's name.
+            journal.state = AbandonedJournal::State::NotAFile;
+            journals.push_back(std::move(journal));
+            continue;
+        }
         Fd item = openFolderOrFileEntry(fd.get(), name);
         struct stat st {};
         if (!item.valid() || ::fstat(item.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer lives
-        AbandonedJournal journal;
-        journal.path = appendPathComponent(normalizePath(folder), name);
+        journal.lock = std::move(item);
+        if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+            // Told by its size alone, without reading a byte of it.
+            journal.state = AbandonedJournal::State::OverBound;
+            journals.push_back(std::move(journal));
+            continue;
+        }
+        // Read in bounded pieces, never past the bound (the file may have
+        // grown since it was looked at).
         std::string text;
-        char buf[65536];
+        std::vector<char> buffer(64 * 1024);
         for (;;) {
-            ssize_t n = ::read(item.get(), buf, sizeof buf);
+            ssize_t n = ::read(journal.lock.get(), buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
-            text.append(buf, static_cast<size_t>(n));
+            if (text.size() + static_cast<size_t>(n) > maxBytes) {
+                journal.state = AbandonedJournal::State::OverBound;
+                break;
+            }
+            text.append(buffer.data(), static_cast<size_t>(n));
         }
-        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            journal.lines.push_back(text.substr(start, end - start));
-        journal.lock = std::move(item);
+        if (journal.state == AbandonedJournal::State::Read)
+            for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+                journal.lines.push_back(text.substr(start, end - start));
         journals.push_back(std::move(journal));
     }
     return journals;

@@ -148,6 +148,12 @@ Result<std::vector<FolderEntry>> contentsOfDirectoryWithInfo(std::string_view pa
 Result<std::string> readFile(std::string_view path, uint64_t maxBytes = UINT64_MAX);
 // Temporary file in the same folder, then renamed over the final name: an
 // item at that name (a link included) is replaced, never written through.
+// The temporary ("." + the name + "." + ten letters or digits) is written
+// whole before it has that name where the file system allows, and is held
+// locked by the writer from the moment it has it, so that the clean-up of an
+// interrupted run (removeInterruptedWriteTemporaries) takes only what a
+// killed writer left. Before it writes, the temporaries of the same file that
+// killed writers left beside it are removed.
 // The file keeps the permissions of the regular file it replaces; a new one
 // gets newFileMode (less the umask), by default 0600 under a user's Library
 // (private, as a Mac writes preferences) and 0644 elsewhere.
@@ -178,8 +184,10 @@ Result<void> renameItem(std::string_view from, std::string_view to, RenameMode m
 
 // Never replaces: an existing target is EEXIST. Across file systems the item
 // is copied as a move keeps it (extended attributes, flags, dates, mode)
-// under a hidden temporary name beside the target, synced, renamed into
-// place, and only then is the original removed; a locked item inside a
+// into a hidden folder beside the target, held locked from the moment it
+// exists, synced and recorded, renamed into place, and only then is the
+// original removed (a run killed in between leaves the record, from which
+// removeInterruptedMoveCopies finishes the move); a locked item inside a
 // folder refuses the move (EPERM, naming it), as it would keep a same-device
 // move from emptying the folder it is in.
 Result<void> moveItem(std::string_view from, std::string_view to);
@@ -283,8 +291,13 @@ public:
     // As trashItem. `beforeMove` runs once the item is found, before the
     // Trash is opened and anything is moved; when nothing is at the path the
     // answer is ENOENT and it does not run.
+    // `beforePlace` runs on a move across devices once the copy is whole and
+    // recorded, with the copy's device and inode, before the copy takes its
+    // name in the Trash: what a caller notes there lets a later run find
+    // the copy should this one be killed before it can say where it went.
     Result<std::string> move(std::string_view path, std::string_view trashFolder,
-                             const std::function<void()>& beforeMove = {});
+                             const std::function<void()>& beforeMove = {},
+                             const std::function<void(uint64_t device, uint64_t inode)>& beforePlace = {});
     // Closes every folder held (the next move opens what it needs).
     void release();
 
@@ -298,14 +311,26 @@ private:
 // FileReference asks here), or nothing.
 std::optional<std::string> crossDeviceMoveDestination(uint64_t device, uint64_t inode, std::string_view originalPath);
 
-// What an interrupted run left: the hidden copies of unfinished moves across
+// What an interrupted run left: the hidden folders of unfinished moves across
 // devices in a folder (the Trash), and the hidden temporaries of
 // writeFileAtomically ("." + final name + "." + ten letters or digits) whose
 // final name `isOurs` accepts. Only those names, and none that a running
-// program still holds. Answers how many went.
+// program still holds (every writer holds its temporary locked from the
+// moment it has its name). A move whose copy had taken its real name when
+// its run ended is finished first: its original, while still the item the
+// move recorded, is removed. Answers how many went.
 Result<int> removeInterruptedMoveCopies(std::string_view folder);
 Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
                                               const std::function<bool(std::string_view finalName)>& isOurs);
+
+// A file that runs share while they use it (a script installed for a task):
+// each user holds it (a shared lock on the open file) while the returned
+// descriptor lives, and it is removed only when no one holds it. Holding
+// needs a regular file at the path (a link is not followed).
+Result<UniqueFd> holdFileInUse(std::string_view path);
+// Removes the regular file at the path unless someone holds it; answers
+// whether it went (nothing there, or held: false).
+Result<bool> removeFileNoOneHolds(std::string_view path);
 
 // A journal: a file that only grows, each append one write, so that a
 // process killed at any moment leaves every append it made whole (only a
@@ -327,16 +352,48 @@ private:
 // A journal whose writer is gone, held locked by the caller while the value
 // lives; `lines` are its whole lines.
 struct AbandonedJournal {
+    enum class State {
+        Read,      // its lines are read
+        OverBound, // larger than the bound: nothing of it is read
+        NotAFile,  // something else under a journal's name (not held)
+    };
     std::string path;
+    State state = State::Read;
     std::vector<std::string> lines;
     UniqueFd lock;
+    // Appends whole lines to the journal held.
+    Result<void> append(std::string_view text);
 };
-// The regular files of a folder whose names `isJournal` accepts and that no
-// living writer holds. A missing folder has none.
+// The entries of a folder whose names `isJournal` accepts and that no living
+// writer holds: each regular file read in bounded pieces up to `maxBytes`
+// (one over it is answered unread), and what is not a regular file answered
+// as such. A missing folder has none.
 Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
-                                                        const std::function<bool(std::string_view name)>& isJournal);
+                                                        const std::function<bool(std::string_view name)>& isJournal,
+                                                        uint64_t maxBytes);
 
-// Test hook: every move to the Trash goes as across devices.
+// Test hooks of the interruption tests, armed only by calls (the tests, and
+// the tests' own variants of the programs), never by anything a program reads.
+// Every move to the Trash goes as across devices.
 void setTrashCrossDeviceForTesting(bool crossDevice);
+// "N:kill" (the process ends with SIGKILL just before its N-th move to the
+// Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
+// N-th move has been copied, or its copy made when it holds no file, when
+// that move copies), "N:kill-placed" (it ends with SIGKILL once the copy of
+// the N-th move has its real name, before the original is removed, when that
+// move copies) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error
+// and leaves the item where it is). Anything else (or "") arms nothing;
+// answers whether a fault is armed.
+bool setTrashFaultForTesting(std::string_view fault);
+// The process ends with SIGKILL once the temporary of an atomic write of a
+// file of that name (its last component) has its name, before it replaces
+// the file; "" arms nothing.
+void setAtomicWriteKillForTesting(std::string_view fileName);
+// Test hook: called at each stage of a move across devices, so that a test
+// can bring another run's clean-up in at that moment. The hidden folder is
+// made (not yet locked), locked (nothing in it yet), holds its first file,
+// and has given the copy its real name (the original not yet removed).
+enum class CrossDeviceMoveStage { HolderMade, HolderLocked, FileCopied, Placed };
+void setCrossDeviceMoveObserverForTesting(std::function<void(CrossDeviceMoveStage)> observer);
 
 }  // namespace platform

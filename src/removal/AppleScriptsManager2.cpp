@@ -111,7 +111,7 @@ void AppleScriptsManager2::executeScript(const AppleScript& script, std::vector<
             answerOnMain(std::move(completion), false, std::nullopt);
             return;
         }
-        auto task = platform::UserAppleScriptTask::make(*path);
+        auto task = loadTask(*path);
         if (task || task.error().code != ENOENT || attempt == 4) {
             runTask(task ? *task : nullptr, *path, std::move(completion), std::move(arguments));
             return;
@@ -177,8 +177,16 @@ void AppleScriptsManager2::executeInstalledScript(std::optional<std::string> pat
         answerOnMain(std::move(completion), false, std::nullopt);
         return;
     }
-    auto task = platform::UserAppleScriptTask::make(*path);
+    auto task = loadTask(*path);
     runTask(task ? *task : nullptr, *path, std::move(completion), std::move(arguments));
+}
+
+platform::Result<std::shared_ptr<platform::UserAppleScriptTask>> AppleScriptsManager2::loadTask(const std::string& path) {
+    // Held while it loads: another run (its start-up clean-up, or the end of
+    // its own task) removes the script only when no one holds it.
+    auto held = platform::holdFileInUse(path);
+    if (!held) return held.error();
+    return platform::UserAppleScriptTask::make(path);
 }
 
 void AppleScriptsManager2::runTask(const std::shared_ptr<platform::UserAppleScriptTask>& task, const std::string& path,
@@ -191,8 +199,9 @@ void AppleScriptsManager2::runTask(const std::shared_ptr<platform::UserAppleScri
                                                   platform::Result<std::string> answer) mutable {
         if (answer) answerOnMain(std::move(completion), true, std::move(*answer));
         else answerOnMain(std::move(completion), false, std::nullopt);
-        // Every run installs the script afresh.
-        (void)platform::removeItem(path);
+        // Every run installs the script afresh; one that another run is
+        // loading stays for that run to remove.
+        (void)platform::removeFileNoOneHolds(path);
     });
 }
 

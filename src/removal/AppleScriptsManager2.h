@@ -74,6 +74,8 @@ public:
 private:
     enum class InstallState { Installed, NeedsAccess, Failed };
     InstallState tryInstall(const AppleScript& script, std::optional<std::string>& path) const;
+    // Loads the installed script into a task, holding the file meanwhile.
+    static platform::Result<std::shared_ptr<platform::UserAppleScriptTask>> loadTask(const std::string& path);
     // Runs the loaded task (none: the answer is a failure) and removes the
     // installed file after the answer.
     void runTask(const std::shared_ptr<platform::UserAppleScriptTask>& task, const std::string& path,

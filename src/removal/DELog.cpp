@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <initializer_list>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "foundation/LogManager.h"
 #include "foundation/RemoveLog.h"
 #include "foundation/WritableLog.h"
+#include "platform/Digest.h"
 #include "platform/FileManager.h"
 #include "platform/FileReference.h"
 #include "platform/Root.h"
@@ -32,9 +35,17 @@ namespace {
 //                                          was at the path)
 //   file <name> <creation date, ns>        the log file's name, before it is
 //                                          first written
+//   wrote <name> <SHA-256 of the text>     each write of the log file, before
+//                                          it replaces the file
+//   copy <path> <device> <inode>           the copy a move across devices made
+//                                          of an item, before the copy takes
+//                                          its name in the Trash
 //   moved <path> <path now>                an item the pass finished with
 //   removed <path>
 constexpr std::string_view kJournalHeader = "brisqo removal pass journal 1";
+// A journal set aside (too large, or not a journal) keeps its name with this
+// after it, which no journal's name has.
+constexpr std::string_view kSetAsideSuffix = ".set-aside";
 constexpr std::string_view kJournalPrefix = ".pass-";
 constexpr std::string_view kJournalSuffix = ".journal";
 
@@ -92,6 +103,12 @@ std::vector<std::string> fieldsOf(std::string_view line) {
     return fields;
 }
 
+// A log file's own name: plain, visible, ending in ".log".
+bool isLogFileName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.ends_with(".log") && name[0] != '.' &&
+           name.size() <= 255;
+}
+
 std::optional<uint64_t> numberOf(const std::string& text) {
     if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     try {
@@ -114,7 +131,36 @@ void writeEntry(Log& log, const std::string& group, const std::string& path, con
     else log.inGroupWithIdFileRemovedWithConfigurator(group, configurator);
 }
 
+// Sets a journal aside under a name no journal has, so that no later start
+// reads it again; the system log says why.
+void setAside(const std::string& path, const std::string& why) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + std::string(kSetAsideSuffix) + (n == 1 ? "" : "-" + std::to_string(n));
+        auto renamed = platform::renameItem(path, aside, platform::RenameMode::NoReplace);
+        if (renamed.ok()) {
+            platform::systemLog("set aside " + path + " as " + aside + ": " + why);
+            return;
+        }
+        if (renamed.error().code != EEXIST) {
+            platform::systemLog("could not set aside " + path + " (" + why + "): " + renamed.error().message);
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+// The journal of the pass being run, which both the pass and the writes of
+// its log (on the log's own queue) append to.
+struct PassJournal {
+    std::mutex mutex;
+    platform::JournalFile file;
+
+    void append(const std::string& lines) {
+        std::lock_guard lock(mutex);
+        (void)file.append(lines);
+    }
+};
 
 DELog& DELog::shared() {
     static DELog* instance = new DELog;  // lives for the process
@@ -166,8 +212,9 @@ void DELog::beginJournal() {
         platform::systemLog("the removal pass has no journal: " + made.error().message);
         return;
     }
-    auto journal = std::make_shared<platform::JournalFile>(std::move(*made));
-    if (!journal->append(std::string(kJournalHeader) + "\n" + lines)) {
+    auto journal = std::make_shared<PassJournal>();
+    journal->file = std::move(*made);
+    if (!journal->file.append(std::string(kJournalHeader) + "\n" + lines)) {
         (void)platform::removeItem(path);
         return;
     }
@@ -176,7 +223,13 @@ void DELog::beginJournal() {
 }
 
 void DELog::journal(const std::string& lines) {
-    if (m_journal) (void)m_journal->append(lines);
+    if (m_journal) m_journal->append(lines);
+}
+
+void DELog::noteMoveCopyMade(const std::string& path, uint64_t device, uint64_t inode) {
+    std::lock_guard lock(m_mutex);
+    if (!m_journal) return;
+    journal(record({"copy", platform::normalizePath(path), std::to_string(device), std::to_string(inode)}));
 }
 
 void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
@@ -194,24 +247,41 @@ void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
 }
 
 int DELog::foldInJournalsOfInterruptedPasses() {
-    auto folder = journalFolder(logFolderPath());
-    if (!folder) return 0;
-    auto journals = platform::abandonedJournals(*folder, isJournalName);
+    auto logFolder = logFolderPath();
+    auto folder = journalFolder(logFolder);
+    if (!folder || !logFolder) return 0;
+    auto journals = platform::abandonedJournals(*folder, isJournalName, kJournalBound);
     if (!journals) return 0;
     int taken = 0;
-    for (auto& found : *journals) {
+    // Each Trash folder is listed once for all the journals' items.
+    TrashIdentityIndex trashIndex;
+    for (auto& abandoned : *journals) {
+        auto found = std::make_shared<platform::AbandonedJournal>(std::move(abandoned));
+        if (found->state == platform::AbandonedJournal::State::NotAFile) {
+            setAside(found->path, "not a file");
+            continue;
+        }
+        if (found->state == platform::AbandonedJournal::State::OverBound) {
+            setAside(found->path, "larger than any removal pass writes its journal");
+            continue;
+        }
         // Cut short before its first line: nothing to finish.
-        if (!found.lines.empty() && found.lines.front() != kJournalHeader) continue;
+        if (!found->lines.empty() && found->lines.front() != kJournalHeader) {
+            setAside(found->path, "not the journal of a removal pass");
+            continue;
+        }
         struct Item {
             std::string group, path;
             std::shared_ptr<platform::FileReference> reference;
         };
         std::vector<Item> items;
         std::map<std::string, std::optional<std::string>> finished;  // path: where it is now, or removed
+        std::map<std::string, std::vector<std::pair<uint64_t, uint64_t>>> copies;  // path: its copies' identities
+        std::map<std::string, std::set<std::string>> written;  // log file name: digests of its writes
         std::optional<std::string> fileName;
         std::optional<platform::TimePoint> created;
-        for (size_t i = 1; i < found.lines.size(); ++i) {
-            auto fields = fieldsOf(found.lines[i]);
+        for (size_t i = 1; i < found->lines.size(); ++i) {
+            auto fields = fieldsOf(found->lines[i]);
             const std::string& kind = fields.front();
             if (kind == "item" && fields.size() == 5) {
                 auto device = numberOf(fields[3]);
@@ -220,19 +290,26 @@ int DELog::foldInJournalsOfInterruptedPasses() {
                                      device && inode
                                          ? platform::FileReference::referenceWithIdentity(fields[2], *device, *inode)
                                          : nullptr});
-            } else if (kind == "file" && fields.size() == 3 && !fields[1].empty() &&
-                       fields[1].find('/') == std::string::npos && fields[1].ends_with(".log") && fields[1][0] != '.') {
+            } else if (kind == "file" && fields.size() == 3 && isLogFileName(fields[1])) {
                 fileName = fields[1];
-                if (auto ns = numberOf(fields[2]))
+                created.reset();
+                if (auto ns = numberOf(fields[2]); ns && *ns <= uint64_t(INT64_MAX))
                     created = platform::TimePoint(std::chrono::duration_cast<platform::TimePoint::duration>(
                         std::chrono::nanoseconds(static_cast<int64_t>(*ns))));
+            } else if (kind == "wrote" && fields.size() == 3) {
+                written[fields[1]].insert(fields[2]);
+            } else if (kind == "copy" && fields.size() == 4) {
+                auto device = numberOf(fields[2]);
+                auto inode = numberOf(fields[3]);
+                if (device && inode) copies[fields[1]].emplace_back(*device, *inode);
             } else if (kind == "moved" && fields.size() == 3) {
                 finished[fields[1]] = fields[2];
             } else if (kind == "removed" && fields.size() == 2) {
                 finished[fields[1]] = std::nullopt;
             }
         }
-        // What became of each path: as the run noted it, else as it is now.
+        // What became of each path: as the run noted it; else, where a copy
+        // it made of the item lies in the Trash; else as it is now.
         struct Entry {
             std::string group, path;
             std::optional<std::string> movedTo;
@@ -243,26 +320,56 @@ int DELog::foldInJournalsOfInterruptedPasses() {
                 entries.push_back(Entry{item.group, item.path, it->second});
                 continue;
             }
-            FileItemStateFootPrint footprint(item.path, item.reference);
+            std::optional<std::string> copied;
+            if (auto it = copies.find(platform::normalizePath(item.path)); it != copies.end())
+                for (auto copy = it->second.rbegin(); copy != it->second.rend() && !copied; ++copy)
+                    copied = trashIndex.find(item.path, copy->first, copy->second);
+            if (copied) {
+                entries.push_back(Entry{item.group, item.path, copied});
+                continue;
+            }
+            FileItemStateFootPrint footprint(item.path, item.reference, &trashIndex);
             if (footprint.isRemoved || footprint.isMoved) entries.push_back(Entry{item.group, item.path, footprint.changedFilePath});
         }
-        auto held = std::make_shared<platform::UniqueFd>(std::move(found.lock));
-        const std::string journalPath = found.path;
+        const std::string journalPath = found->path;
         if (entries.empty()) {
             (void)platform::removeItem(journalPath);
             ++taken;
             continue;
         }
         auto log = created ? RemoveLog::create(m_factory, *created) : RemoveLog::create(m_factory);
-        if (!fileName) fileName = m_factory->reserveFileNameForLog(log);
+        // The pass's own file is rewritten only when it is absent or holds
+        // what this pass wrote into it: a journal never names another
+        // pass's log into being replaced. Otherwise the log gets a name of
+        // its own, journaled before it is first written, as a pass does.
+        std::optional<std::string> name;
         if (fileName) {
+            const std::string path = platform::appendPathComponent(*logFolder, *fileName);
+            if (!platform::fileInfo(path, false)) {
+                name = fileName;
+            } else if (auto it = written.find(*fileName); it != written.end()) {
+                auto bytes = platform::readFile(path, 4 * kJournalBound);
+                if (bytes && it->second.count(platform::sha256Hex(*bytes))) name = fileName;
+            }
+        }
+        if (!name) {
+            name = m_factory->reserveFileNameForLog(log);
+            if (name)
+                (void)found->append(record({"file", *name, std::to_string(nanosecondsOf(log->creationDate().value_or(platform::now())))}));
+        }
+        if (name) {
             RemoveLog* named = log.get();
-            log->modify([named, name = *fileName](const std::shared_ptr<JObject>&) { named->setFileName(name); });
+            log->modify([named, name = *name](const std::shared_ptr<JObject>&) { named->setFileName(name); });
+            // A kill before the journal goes leaves this write recognised.
+            m_factory->setBeforeWriteOfLog(log, [found, name = *name](const std::string&, std::string_view text) {
+                (void)found->append(record({"wrote", name, platform::sha256Hex(text)}));
+            });
         }
         for (const auto& entry : entries) writeEntry(*log, entry.group, entry.path, entry.movedTo);
         log->save();
+        m_factory->setBeforeWriteOfLog(log, nullptr);
         // Gone only once the log that replaces it is on disk.
-        log->modify([held, journalPath](const std::shared_ptr<JObject>&) { (void)platform::removeItem(journalPath); });
+        log->modify([found, journalPath](const std::shared_ptr<JObject>&) { (void)platform::removeItem(journalPath); });
         log->waitUntilWritten();
         ++taken;
     }
@@ -283,6 +390,7 @@ void DELog::endLog() {
         else (void)platform::removeItem(path);
     }
     if (m_passLog) {
+        m_factory->setBeforeWriteOfLog(m_passLog, nullptr);
         auto& manager = LogManager::shared();
         if (manager.currentLog() == m_passLog) manager.deleteLog();  // saved already
         m_passLog.reset();
@@ -312,6 +420,12 @@ void DELog::writePass() {
                 removeLog->modify([named, name = *name](const std::shared_ptr<JObject>&) { named->setFileName(name); });
                 if (removeLog->creationDate())
                     journal(record({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}));
+                // What each write holds, journaled before it replaces the
+                // file: the next run rewrites only a file this pass wrote.
+                m_factory->setBeforeWriteOfLog(
+                    removeLog, [passJournal = m_journal, name = *name](const std::string&, std::string_view text) {
+                        passJournal->append(record({"wrote", name, platform::sha256Hex(text)}));
+                    });
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,9 +10,7 @@
 
 class DELogFactory;
 class DELogGroup;
-namespace platform {
-class JournalFile;
-}
+struct PassJournal;
 
 // What the log of removed files needs of an item of a removal pass: the
 // unique identifier of the domain the item belongs to (for a found file, the
@@ -66,13 +65,28 @@ public:
         if (auto source = std::dynamic_pointer_cast<const DELogSourceItem>(item)) noteSourceItemFinished(*source);
     }
     void noteSourceItemFinished(const DELogSourceItem& item);
+    // Records in the pass's journal, before a copy made by a move across
+    // devices takes its real name in the Trash, the copy's identity: a run
+    // killed before it could note the item finished leaves what the next run
+    // needs to find the copy (another inode than the item's).
+    void noteMoveCopyMade(const std::string& path, uint64_t device, uint64_t inode);
 
     // Finishes the log of each pass whose run ended without finishing it (its
     // journal left behind, its writer gone): the log file names every path
     // the journal says was removed or moved, and those whose items are no
-    // longer where they were (found in the Trash by their identity, or
-    // gone). Answers how many journals were taken.
+    // longer where they were (found in the Trash by their identity or by
+    // the identity of their copy, or gone). The pass's own log file is
+    // rewritten only when it holds what that pass wrote; otherwise the log
+    // gets a name of its own, and no other log is replaced. A journal larger
+    // than any pass writes, or not a journal, is set aside unread under
+    // another name, with a line in the system log. Answers how many journals
+    // were taken.
     int foldInJournalsOfInterruptedPasses();
+
+    // The largest journal a pass is expected to write (some twenty thousand
+    // items, each with its outcome); one larger is set aside. Folding in a
+    // planted journal just under it still takes only a few seconds.
+    static constexpr uint64_t kJournalBound = 8ull << 20;
 
     std::optional<std::string> logFolderPath() const;
     bool hasRemovedItems();
@@ -93,7 +107,7 @@ private:
     bool m_isLoggingTurnOn = false;
     std::vector<std::shared_ptr<DELogGroup>> m_groups;  // in the order added
     std::shared_ptr<class WritableLog> m_passLog;  // the log the pass writes, once it has written
-    std::shared_ptr<platform::JournalFile> m_journal;  // the pass's journal, while it is open
+    std::shared_ptr<PassJournal> m_journal;  // the pass's journal, while it is open
     std::string m_journalPath;
 
     void writePass();  // under m_mutex

@@ -31,8 +31,21 @@ std::string dateToString(platform::TimePoint date) { return logDateString(date, 
 
 std::shared_ptr<WritableLog> DELogFactory::createEmptyLog() { return RemoveLog::create(shared_from_this()); }
 
-std::shared_ptr<WriteProvider> DELogFactory::generateWriteProviderForLog(const std::shared_ptr<WritableLog>&) {
-    return std::make_shared<AtomicWriteToFileProvider>(weak_from_this());
+std::shared_ptr<WriteProvider> DELogFactory::generateWriteProviderForLog(const std::shared_ptr<WritableLog>& log) {
+    auto provider = std::make_shared<AtomicWriteToFileProvider>(weak_from_this());
+    std::lock_guard lock(m_hooksMutex);
+    for (const auto& [held, beforeWrite] : m_beforeWrite)
+        if (log && held.lock() == log) provider->beforeWrite = beforeWrite;
+    return provider;
+}
+
+void DELogFactory::setBeforeWriteOfLog(const std::shared_ptr<WritableLog>& log, BeforeWrite beforeWrite) {
+    std::lock_guard lock(m_hooksMutex);
+    std::erase_if(m_beforeWrite, [&](const auto& entry) {
+        auto held = entry.first.lock();
+        return !held || held == log;
+    });
+    if (log && beforeWrite) m_beforeWrite.emplace_back(log, std::move(beforeWrite));
 }
 
 std::shared_ptr<JWriter> DELogFactory::generateWriterForLog(const std::shared_ptr<WritableLog>&) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/WritableLog.h"
 #include "foundation/WriteToFileProvider.h"
@@ -41,10 +46,18 @@ public:
     // from any other log, before the log is saved.
     std::optional<std::string> reserveFileNameForLog(const std::shared_ptr<RemoveLog>& log) { return chooseFileName(log); }
 
+    // What is called with the whole text of each write of `log`, before the
+    // write replaces its file (nothing: no longer).
+    using BeforeWrite = std::function<void(const std::string& path, std::string_view text)>;
+    void setBeforeWriteOfLog(const std::shared_ptr<WritableLog>& log, BeforeWrite beforeWrite);
+
     // The data folder's "Removed"; nothing when the data folder is unknown.
     std::optional<std::string> logFolderPath() const;
     static std::string fileNameOfLogCreatedOnDate(platform::TimePoint date);
 
 private:
     std::optional<std::string> chooseFileName(const std::shared_ptr<RemoveLog>& log);
+
+    std::mutex m_hooksMutex;
+    std::vector<std::pair<std::weak_ptr<WritableLog>, BeforeWrite>> m_beforeWrite;
 };

@@ -6,6 +6,7 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Volumes.h"
+#include "removal/DELog.h"
 #include "removal/HelperMessages.h"
 #include "removal/RootFileRemoveItem.h"
 #include "removal/RootFileRemover.h"
@@ -61,12 +62,21 @@ void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRe
     // The helper hears of the path once the item is found, before it moves.
     bool found = false;
     platform::Result<std::string> moved = std::string();
+    // A copy made across devices is journaled before it takes its name in
+    // the Trash, so that the log of a run killed meanwhile still finds it.
+    const std::string logged = given;
+    auto beforePlace = [logged](uint64_t device, uint64_t inode) {
+        DELog::shared().noteMoveCopyMade(logged, device, inode);
+    };
     {
         std::lock_guard lock(m_trashMutex);
-        moved = m_trashMover->move(path, trash, [&] {
-            found = true;
-            sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
-        });
+        moved = m_trashMover->move(
+            path, trash,
+            [&] {
+                found = true;
+                sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
+            },
+            beforePlace);
     }
     if (!found) {
         // Not found in its folder: nothing is there (a missing file counts
@@ -76,7 +86,7 @@ void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRe
             return;
         }
         sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
-        moved = platform::trashItem(path, trash);
+        moved = platform::TrashMover().move(path, trash, {}, beforePlace);
     }
     if (!moved && fileExistsWithoutTraversingSymbolicLinkAtPath(path)) {
         listener->onUnifiedItemRemoveCompletedWithError(item, false, moved.error());

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,27 @@ TEST(TrashMoves, TheTemporariesOfInterruptedWritesAreRemovedByTheirNamesOnly) {
                                         "com.quorvel.Brisqo-Pro.plist"}));
 }
 
+// Every atomic write first takes away what a killed writer of the same file
+// left beside it (the browsers' files that removing an extension rewrites
+// included): only temporaries of that file, none a living writer holds.
+TEST(TrashMoves, AnAtomicWriteTakesAwayTheTemporariesOfItsFileThatKilledWritersLeft) {
+    TempRoot root;
+    const std::string folder = "/Users/tester/Library/Application Support/Google/Chrome/Default";
+    root.write(folder + "/.Preferences.Xy12Ab34Cd", "{\"partial");
+    root.write(folder + "/.Secure Preferences.Xy12Ab34Cd", "another file's");
+    const std::string busy = folder + "/.Preferences.BusyBusy00";
+    root.write(busy, "being written");
+    const int held = ::open(root.phys(busy).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(writeFileAtomically(folder + "/Preferences", "{}").ok());
+    ::close(held);
+    EXPECT_EQ(namesIn(root, folder),
+              (std::vector<std::string>{".Preferences.BusyBusy00", ".Secure Preferences.Xy12Ab34Cd", "Preferences"}));
+    EXPECT_EQ(*readFile(folder + "/Preferences"), "{}");
+}
+
 // A Trash whose own permissions keep items out is what the error names, not
 // the item. The rule is the user's, so it is asked in a child that becomes an
 // ordinary user.
@@ -262,4 +285,153 @@ TEST(TrashMoves, APermissionErrorOfTheTrashNamesTheTrash) {
             ::chmod(root.phys(kTrash).c_str(), 0700);
         }
     }
+}
+
+namespace {
+
+// The files of an item (relative path: bytes), links as "-> target".
+std::map<std::string, std::string> contentsOf(const TempRoot& root, const std::string& logical) {
+    std::map<std::string, std::string> files;
+    const std::string top = root.phys(logical);
+    for (auto it = std::filesystem::recursive_directory_iterator(top); it != std::filesystem::recursive_directory_iterator(); ++it) {
+        const std::string relative = it->path().string().substr(top.size());
+        if (it->is_symlink()) files[relative] = "-> " + std::filesystem::read_symlink(it->path()).string();
+        else if (it->is_regular_file()) files[relative] = *readFile(logical + relative);
+    }
+    return files;
+}
+
+void writeApplication(TempRoot& root, const std::string& app) {
+    root.write(app + "/Contents/Info.plist", "plist");
+    root.write(app + "/Contents/MacOS/Editor", std::string(1 << 20, 'e'));
+    root.write(app + "/Contents/Resources/a.png", "a");
+    root.symlink(app + "/Contents/Current", "MacOS");
+}
+
+}  // namespace
+
+// Another run's clean-up coming in at any moment of a move across devices
+// takes nothing the move holds: the hidden folder is held from before its
+// first file. Only in the instant between its making and its locking can a
+// clean-up take it, empty; the move then makes another. Either way the item
+// arrives whole, once, and its original is gone.
+TEST(TrashMoves, ACleanUpAtAnyMomentOfAMoveAcrossDevicesTakesNothingTheMoveHolds) {
+    for (const auto stage : {CrossDeviceMoveStage::HolderMade, CrossDeviceMoveStage::HolderLocked,
+                             CrossDeviceMoveStage::FileCopied, CrossDeviceMoveStage::Placed}) {
+        TempRoot root;
+        CrossDevice crossDevice;
+        const std::string app = "/Applications/Editor.app";
+        writeApplication(root, app);
+        const auto before = contentsOf(root, app);
+        root.mkdir(kTrash);
+        bool swept = false;
+        int taken = 0;
+        setCrossDeviceMoveObserverForTesting([&](CrossDeviceMoveStage now) {
+            if (now != stage || swept) return;
+            swept = true;
+            auto removed = removeInterruptedMoveCopies(kTrash);
+            ASSERT_TRUE(removed.ok());
+            taken = *removed;
+        });
+        auto moved = trashItem(app, kTrash);
+        setCrossDeviceMoveObserverForTesting(nullptr);
+        const int at = static_cast<int>(stage);
+        ASSERT_TRUE(moved.ok()) << "clean-up at stage " << at << ": " << moved.error().message;
+        EXPECT_TRUE(swept) << at;
+        // Only the empty folder not yet held may go.
+        EXPECT_EQ(taken, stage == CrossDeviceMoveStage::HolderMade ? 1 : 0) << at;
+        EXPECT_EQ(namesIn(root, kTrash), std::vector<std::string>{"Editor.app"}) << at;
+        EXPECT_EQ(contentsOf(root, *moved), before) << at;
+        EXPECT_FALSE(fileExists(app)) << at;
+    }
+}
+
+// A run killed after the copy took its real name in the Trash, before its
+// original was removed: the next run's clean-up finishes that move, removing
+// the original only while it is still the item that was copied and only
+// when the copy is still in the Trash; the move is then known, so that a
+// reference to the original says where the item went.
+TEST(TrashMoves, AMoveKilledOnceItsCopyHadItsNameIsFinishedByTheNextCleanUp) {
+    struct Case {
+        const char* what;
+        std::function<void(TempRoot&, const std::string& app, const std::string& copy)> meanwhile;
+        bool originalGoes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](TempRoot&, const std::string&, const std::string&) {}, true},
+        {"a new item at the original's path",
+         [](TempRoot& root, const std::string& app, const std::string&) {
+             std::filesystem::rename(root.phys(app), root.phys("/Applications/Elsewhere.app"));
+             root.write(app + "/Contents/Info.plist", "reinstalled");
+         },
+         false},
+        {"the Trash emptied",
+         [](TempRoot& root, const std::string&, const std::string& copy) {
+             std::filesystem::remove_all(root.phys(copy));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        TempRoot root;
+        const std::string app = "/Applications/Editor.app";
+        writeApplication(root, app);
+        const auto before = contentsOf(root, app);
+        root.mkdir(kTrash);
+        const auto original = fileInfo(app);
+        ASSERT_TRUE(original);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setTrashCrossDeviceForTesting(true);
+            setCrossDeviceMoveObserverForTesting([](CrossDeviceMoveStage stage) {
+                if (stage == CrossDeviceMoveStage::Placed) ::kill(::getpid(), SIGKILL);
+            });
+            (void)trashItem(app, kTrash);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what;
+        // The copy has its name; the original and the record are still there.
+        ASSERT_EQ(namesIn(root, kTrash).size(), 2u) << c.what;
+        ASSERT_EQ(contentsOf(root, kTrash + "/Editor.app"), before) << c.what;
+        ASSERT_TRUE(fileExists(app)) << c.what;
+        c.meanwhile(root, app, kTrash + "/Editor.app");
+        const bool copyThere = fileExists(kTrash + "/Editor.app");
+
+        auto removed = removeInterruptedMoveCopies(kTrash);
+        ASSERT_TRUE(removed.ok()) << c.what;
+        EXPECT_EQ(*removed, 1) << c.what;
+        EXPECT_EQ(namesIn(root, kTrash), copyThere ? std::vector<std::string>{"Editor.app"} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(fileExists(app), !c.originalGoes) << c.what;
+        auto reference = FileReference::referenceWithIdentity(app, original->device, original->inode);
+        if (c.originalGoes) {
+            EXPECT_EQ(reference->currentPath(), std::optional<std::string>(kTrash + "/Editor.app"));
+        }
+    }
+}
+
+// A file that runs share while they use it (the installed task starter) is
+// removed only once no run holds it; one vanished before it was held cannot
+// be held.
+TEST(TrashMoves, AFileInUseIsRemovedOnlyOnceNoOneHoldsIt) {
+    TempRoot root;
+    const std::string script = "/Users/tester/Library/Application Scripts/com.quorvel.Brisqo-Pro/startSeparateTask3.scpt";
+    root.write(script, "#!/bin/bash\n");
+    auto first = holdFileInUse(script);
+    auto second = holdFileInUse(script);
+    ASSERT_TRUE(first.ok() && second.ok());
+    auto removeNow = [&] {
+        auto removed = removeFileNoOneHolds(script);
+        return removed.ok() && *removed;
+    };
+    EXPECT_FALSE(removeNow());
+    first->reset();
+    EXPECT_FALSE(removeNow());
+    EXPECT_TRUE(fileExists(script));
+    second->reset();
+    EXPECT_TRUE(removeNow());
+    EXPECT_FALSE(fileExists(script));
+    EXPECT_FALSE(holdFileInUse(script).ok());
 }

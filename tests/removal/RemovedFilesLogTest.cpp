@@ -2,6 +2,10 @@
 #include "support/SourceTree.h"
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -14,10 +18,12 @@
 #include "foundation/PathsGenerator.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/Digest.h"
 #include "platform/FileManager.h"
 #include "platform/FileReference.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
+#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "removal/DELog.h"
 #include "removal/DELogFactory.h"
@@ -262,4 +268,139 @@ TEST(FileItemStateFootPrint, ANewItemAtTheSamePathIsNotTheRemovedOne) {
     item.clearCache();
     EXPECT_TRUE(item.isRemoved());
     EXPECT_FALSE(item.pathInTrash());
+}
+
+namespace {
+
+const std::string kDataFolder = kHome + "/Library/Application Support/com.quorvel.Brisqo-Pro";
+
+// A journal as a killed pass leaves it: its header, then records of
+// tab-separated fields.
+std::string journal(const std::vector<std::vector<std::string>>& records) {
+    std::string text = "brisqo removal pass journal 1\n";
+    for (const auto& fields : records) {
+        for (size_t i = 0; i < fields.size(); ++i) text += (i ? "\t" : "") + fields[i];
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> itemRecord(const std::string& group, const std::string& path) {
+    auto info = platform::fileInfo(path, false);
+    return {"item", group, path, info ? std::to_string(info->device) : "-", info ? std::to_string(info->inode) : "-"};
+}
+
+}  // namespace
+
+// A journal larger than any pass writes is set aside by its size, unread
+// (a sparse file of 4 GiB would not fit in memory), and so is whatever is
+// not a journal under a journal's name; each is said in the system log, and
+// the start goes on: a real journal beside them is folded in.
+TEST_F(RemovedFilesLog, AJournalLargerThanAnyPassOrNotAJournalIsSetAsideAndTheStartGoesOn) {
+    const std::string huge = kDataFolder + "/.pass-huge.journal";
+    m_root->write(huge, journal({}));
+    std::filesystem::resize_file(m_root->phys(huge), 4ull << 30);
+    const std::string notAJournal = kDataFolder + "/.pass-other.journal";
+    m_root->write(notAJournal, "something else\nentirely\n");
+    const std::string pipe = kDataFolder + "/.pass-pipe.journal";
+    ASSERT_EQ(::mkfifo(m_root->phys(pipe).c_str(), 0600), 0);
+    const std::string folder = kDataFolder + "/.pass-folder.journal";
+    m_root->mkdir(folder);
+    // A real journal beside them, of a pass that removed the caches.
+    m_root->write(kDataFolder + "/.pass-real.journal", journal({itemRecord("bi:com.example.editor", kCaches)}));
+    ASSERT_TRUE(platform::removeItem(kCaches).ok());
+
+    std::vector<std::string> lines;
+    platform::setSystemLogSinkForTesting([&](const std::string& line) { lines.push_back(line); });
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(DELog::shared().foldInJournalsOfInterruptedPasses(), 1);
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    platform::setSystemLogSinkForTesting(nullptr);
+
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
+    for (const auto& path : {huge, notAJournal, pipe, folder}) {
+        EXPECT_FALSE(platform::fileInfo(path, false)) << path;
+        EXPECT_TRUE(platform::fileInfo(path + ".set-aside", false)) << path;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(path + " as ") != std::string::npos; }),
+                  1)
+            << path;
+    }
+    EXPECT_EQ(std::filesystem::file_size(m_root->phys(huge + ".set-aside")), 4ull << 30);
+    auto files = logFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(logText(files[0]))["changes"]["bi:com.example.editor"]["removed"],
+              nlohmann::json::array({kCaches}));
+    // Set aside once: the next start reads none of them again.
+    lines.clear();
+    platform::setSystemLogSinkForTesting([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(DELog::shared().foldInJournalsOfInterruptedPasses(), 0);
+    platform::setSystemLogSinkForTesting(nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+}
+
+// The log a journal names is rewritten only when it holds what that pass
+// wrote into it: a journal naming the log of another pass leaves that log
+// as it was and gets a file of its own; the journal of a pass killed after
+// it wrote its log finishes that very file, leaving one log.
+TEST_F(RemovedFilesLog, AJournalRewritesOnlyTheLogItsOwnPassWrote) {
+    const std::string name = "2023-11-14 22.13.20 UTC.log";
+    const std::string existing =
+        "{\n  \"application\" : \"Brisqo Pro v2.1 (215)\",\n  \"date\" : \"2023-11-14 22:13:20 UTC\",\n"
+        "  \"changes\" : {\n    \"bi:com.example.mine\" : {\n      \"removed\" : [\n        \"\\/kept\"\n      ]\n    }\n  }\n}";
+    for (const bool ownPass : {false, true}) {
+        SCOPED_TRACE(ownPass ? "its own pass's log" : "another pass's log");
+        m_root->write(kLogFolder + "/" + name, existing);
+        std::vector<std::vector<std::string>> records = {itemRecord("bi:com.example.editor", kOtherLog),
+                                                         {"file", name, "1700000000000000000"}};
+        if (ownPass) records.push_back({"wrote", name, platform::sha256Hex(existing)});
+        m_root->write(kDataFolder + "/.pass-planted.journal", journal(records));
+        ASSERT_TRUE(platform::removeItem(kOtherLog).ok());
+
+        EXPECT_EQ(DELog::shared().foldInJournalsOfInterruptedPasses(), 1);
+        auto files = logFiles();
+        std::set<std::string> logged;
+        for (const auto& file : files) {
+            auto log = nlohmann::json::parse(logText(file));
+            for (const auto& path : log["changes"]["bi:com.example.editor"]["removed"])
+                logged.insert(path.get<std::string>() + " in " + file);
+        }
+        if (ownPass) {
+            EXPECT_EQ(files, std::vector<std::string>{name});
+            EXPECT_EQ(logged, std::set<std::string>{kOtherLog + " in " + name});
+        } else {
+            ASSERT_EQ(files.size(), 2u);
+            EXPECT_EQ(logText(name), existing);
+            EXPECT_EQ(logged, std::set<std::string>{kOtherLog + " in 2023-11-14 22.13.20 UTC 2.log"});
+        }
+        EXPECT_FALSE(platform::fileInfo(kDataFolder + "/.pass-planted.journal", false));
+        for (const auto& file : files) ASSERT_TRUE(platform::removeItem(kLogFolder + "/" + file).ok());
+        m_root->write(kOtherLog, "log");
+    }
+}
+
+// A move across devices killed after its copy took its name in the Trash:
+// the journal noted the copy before, so the log names where the item went
+// (the copy is another inode than the item).
+TEST_F(RemovedFilesLog, AnItemWhoseCopyAcrossDevicesWasPlacedIsLoggedWhereTheCopyIs) {
+    const std::string copy = kTrash + "/Cache.db copied";
+    m_root->write(copy, "data");
+    auto copied = platform::fileInfo(copy, false);
+    ASSERT_TRUE(copied);
+    const std::string cacheFile = kCaches + "/Cache.db";
+    m_root->write(kDataFolder + "/.pass-copied.journal",
+                  journal({itemRecord("bi:com.example.editor", cacheFile),
+                           {"copy", cacheFile, std::to_string(copied->device), std::to_string(copied->inode)}}));
+    ASSERT_TRUE(platform::removeItem(cacheFile).ok());
+
+    EXPECT_EQ(DELog::shared().foldInJournalsOfInterruptedPasses(), 1);
+    auto files = logFiles();
+    ASSERT_EQ(files.size(), 1u);
+    auto group = nlohmann::json::parse(logText(files[0]))["changes"]["bi:com.example.editor"];
+    EXPECT_FALSE(group.contains("removed")) << group.dump();
+    ASSERT_EQ(group["moved to trash"].size(), 1u);
+    EXPECT_EQ(group["moved to trash"][0]["path in trash"], copy);
+    EXPECT_EQ(group["moved to trash"][0]["original path"], cacheFile);
 }

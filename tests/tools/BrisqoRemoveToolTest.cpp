@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -174,9 +175,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // From now on the tool runs from a copy of the program's bundle whose
-    // brisqo-remove is the tests' variant: the one that takes the launcher
-    // from BRISQO_PRIVILEGE_LAUNCHER (the bundle's own never does).
-    void useTheStandInLauncherVariant() {
+    // brisqo-remove and command shims are the tests' variants: the ones that
+    // take the launcher from BRISQO_PRIVILEGE_LAUNCHER and the interruption
+    // faults from BRISQO_TEST_* (the bundle's own never do).
+    void useTheTestVariant() {
         const fs::path original = fs::path(BRISQO_REMOVE_TOOL).parent_path().parent_path();  // .../Contents
         const fs::path copy = fs::path(folder) / "StandIn.app" / "Contents";
         fs::create_directories(copy / "MacOS");
@@ -185,9 +187,15 @@ protected:
             fs::copy(entry.path(), copy / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
         }
-        std::error_code linkError;
-        fs::create_hard_link(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove", linkError);
-        if (linkError) fs::copy_file(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove");
+        auto place = [](const fs::path& variant, const fs::path& at) {
+            fs::remove(at);
+            std::error_code linkError;
+            fs::create_hard_link(variant, at, linkError);
+            if (linkError) fs::copy_file(variant, at);
+        };
+        place(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove");
+        // Every shim is a link to this one program.
+        place(BRISQO_TEST_SEAMS_SHIM, copy / "Helpers" / "shims" / "brisqo-shim");
         program = (copy / "MacOS" / "brisqo-remove").string();
     }
     // The stand-in launcher, recording each password prompt in `prompts`
@@ -281,7 +289,7 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
     const std::string locked = lockEditorsFile();
     const std::string flags = "2";  // uchg, where the platform layer and the chflags shim keep it
     ASSERT_EQ(::lsetxattr((root + hostile).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0);
-    useTheStandInLauncherVariant();
+    useTheTestVariant();
     const std::string launcher = standInLauncher();
 
     // A refused prompt unlocks nothing, so nothing at all is removed, and
@@ -346,12 +354,32 @@ TEST_F(BrisqoRemoveToolTest, TheBundlesToolAsksPkexecWhicheverLauncherTheEnviron
     EXPECT_TRUE(exists("/Applications/Editor.app"));
 }
 
+// The interruption tests' faults are for the tests' variants alone: the
+// bundle's tool and shims read none of them, and remove Editor whole, each
+// item moved by its name as on one device (the same file in the Trash).
+TEST_F(BrisqoRemoveToolTest, TheBundlesToolAndShimsTakeNoFaultFromTheEnvironment) {
+    const std::string preferences = std::string(kHome) + "/Library/Preferences";
+    struct stat original {};
+    ASSERT_EQ(::lstat((root + "/Applications/Editor.app").c_str(), &original), 0);
+    Run removal = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=1:kill", "BRISQO_TEST_TRASH_CROSS_DEVICE=1",
+                                   "BRISQO_TEST_WRITE_FAULT=com.apple.dock.plist:kill"});
+    ASSERT_EQ(removal.exitCode, 0) << removal.report;
+    for (const auto& item : removal.items) EXPECT_EQ(item["result"], "removed") << item.dump();
+    std::string inTrash;
+    for (const auto& item : removal.items)
+        if (item["path"] == "/Applications/Editor.app") inTrash = item["trashPath"].get<std::string>();
+    struct stat moved {};
+    ASSERT_EQ(::lstat((root + inTrash).c_str(), &moved), 0) << inTrash;
+    EXPECT_EQ(moved.st_ino, original.st_ino);
+    for (const auto& name : entriesOf(preferences)) EXPECT_NE(name.rfind(".com.apple.dock.plist.", 0), 0u) << name;
+}
+
 // A tool traced from its start (as by a debugger, or by another process of
 // the user that attached first) never starts the privileged helper: no
 // prompt, the locked file and the application stay, and it says why.
 TEST_F(BrisqoRemoveToolTest, ATracedToolStartsNoHelperAndSaysWhy) {
     const std::string locked = lockEditorsFile();
-    useTheStandInLauncherVariant();
+    useTheTestVariant();
     const std::string launcher = standInLauncher();
     Run removal = runTraced({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
     EXPECT_EQ(removal.exitCode, 1) << removal.report;
@@ -669,6 +697,7 @@ protected:
 
     void SetUp() override {
         BrisqoRemoveToolTest::SetUp();
+        useTheTestVariant();
         for (int i = 0; i < kParts; ++i) write(part(i), "part " + std::to_string(i));
         write(std::string(kHome) + "/.Trash/" + fs::path(part(0)).filename().string(), "already in the Trash");
         for (const auto& app : sampleApplications())
@@ -1082,9 +1111,26 @@ TEST_F(InterruptedRemovalTest, MovesAcrossDevicesKilledWhileCopyingLeaveNoPartia
     EXPECT_STREQ(tag, "blue");
 }
 
+// How many log lines name each path in the Trash, over every log of removed
+// files.
+std::map<std::string, int> trashPathsNamedByLogs(const std::string& root) {
+    std::map<std::string, int> named;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root + kDataFolder + "/Removed", ec)) {
+        auto log = nlohmann::json::parse(fileBytes(entry.path().string()), nullptr, false);
+        EXPECT_FALSE(log.is_discarded()) << entry.path();
+        if (log.is_discarded()) continue;
+        for (const auto& [group, changes] : log["changes"].items())
+            for (const auto& moved : changes.value("moved to trash", nlohmann::json::array()))
+                ++named[moved["path in trash"].get<std::string>()];
+    }
+    return named;
+}
+
 // A kill inside a batch of moves, before the log file is written again, and
 // again in the next run: once a run has finished, every item in the Trash is
-// named by a log, the killed passes' logs finished from their journals.
+// named by exactly one log line, the killed passes' logs finished from their
+// journals (each into its own file), and no journal stays.
 TEST_F(InterruptedRemovalTest, EveryMovedItemIsInALogWhateverMoveAKillCameBefore) {
     for (int at : {4, 7}) {
         Run killed = run({"bi:com.example.editor"}, {"BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill"});
@@ -1092,26 +1138,106 @@ TEST_F(InterruptedRemovalTest, EveryMovedItemIsInALogWhateverMoveAKillCameBefore
     }
     Run finishing = run({"bi:com.example.editor"});
     ASSERT_EQ(finishing.exitCode, 0) << finishing.report;
-    const std::string removed = kDataFolder + "/Removed";
-    std::set<std::string> named;
     for (const auto& name : entriesOf(kDataFolder))
         EXPECT_EQ(name.rfind(".pass-", 0), std::string::npos) << "a journal left behind: " << name;
-    for (const auto& name : entriesOf(removed)) {
-        auto log = nlohmann::json::parse(fileBytes(root + removed + "/" + name), nullptr, false);
-        ASSERT_FALSE(log.is_discarded()) << name;
-        for (const auto& [group, changes] : log["changes"].items())
-            for (const auto& entry : changes.value("moved to trash", nlohmann::json::array()))
-                named.insert(entry["path in trash"].get<std::string>());
-    }
+    auto named = trashPathsNamedByLogs(root);
     const std::string there = fs::path(part(0)).filename().string();  // in the Trash before
     size_t trashed = 0;
     for (const auto& entry : entriesOf(kTrash)) {
         if (entry == there) continue;
         ++trashed;
-        EXPECT_TRUE(named.count(kTrash + "/" + entry)) << "in the Trash, in no log: " << entry;
+        EXPECT_EQ(named[kTrash + "/" + entry], 1) << "log lines naming " << entry;
     }
     EXPECT_GT(trashed, 6u);
 }
+
+// Across devices, a run killed after a copy took its real name in the Trash
+// and before its original was removed: the next run finishes that move
+// (the original goes, the copy stays once), logs the item once, where its
+// copy is, and leaves no hidden folder, journal or second copy.
+TEST_F(InterruptedRemovalTest, AMoveAcrossDevicesKilledBetweenPlacingTheCopyAndRemovingTheOriginalIsLoggedOnce) {
+    const std::vector<std::string> crossDevice = {"BRISQO_TEST_TRASH_CROSS_DEVICE=1"};
+    for (int at : {1, 3}) {
+        auto environment = crossDevice;
+        environment.push_back("BRISQO_TEST_TRASH_FAULT=" + std::to_string(at) + ":kill-placed");
+        Run killed = run({"bi:com.example.editor"}, environment);
+        ASSERT_EQ(killed.exitCode, -1) << "not killed at move " << at << killed.report;
+        checkEveryFileIsInPlaceOrInTheTrash();
+        if (HasFailure()) return;
+    }
+    Run finishing = run({"bi:com.example.editor"}, crossDevice);
+    ASSERT_EQ(finishing.exitCode, 0) << finishing.report;
+    checkEveryFileIsInPlaceOrInTheTrash();
+    for (const auto& item : editorItems) EXPECT_FALSE(exists(item)) << item;
+    for (const auto& name : entriesOf(kDataFolder))
+        EXPECT_EQ(name.rfind(".pass-", 0), std::string::npos) << "a journal left behind: " << name;
+    auto named = trashPathsNamedByLogs(root);
+    const std::string there = fs::path(part(0)).filename().string();
+    for (const auto& entry : entriesOf(kTrash)) {
+        EXPECT_NE(entry.rfind(".brisqo-moving-", 0), 0u) << entry;
+        if (entry != there) EXPECT_EQ(named[kTrash + "/" + entry], 1) << "log lines naming " << entry;
+    }
+    // Each file once in the Trash.
+    size_t editorFiles = 0;
+    for (const auto& [path, bytes] : before) {
+        (void)bytes;
+        for (const auto& item : editorItems)
+            if (path == item || path.rfind(item + "/", 0) == 0) {
+                ++editorFiles;
+                break;
+            }
+    }
+    EXPECT_EQ(filesBelow(kTrash).size(), editorFiles + 1);
+}
+
+// A kill while a file the removal writes atomically has its temporary
+// beside it (the session's login items, the task starter, the Dock's list
+// in the defaults command, the loaded jobs in the launchctl command): the
+// next run of either tool removes that temporary, and the file it was to
+// replace is still whole.
+struct AtomicWriteCase {
+    std::string application, folder, file;
+};
+
+void PrintTo(const AtomicWriteCase& c, std::ostream* out) { *out << c.application << " writing " << c.file; }
+
+class AtomicWriteKilledTest : public BrisqoRemoveToolTest, public ::testing::WithParamInterface<AtomicWriteCase> {};
+
+TEST_P(AtomicWriteKilledTest, TheTemporaryThatAKillLeftIsRemovedByTheNextRun) {
+    const auto& c = GetParam();
+    auto temporaries = [&] {
+        std::vector<std::string> found;
+        const std::string prefix = "." + c.file + ".";
+        for (const auto& name : entriesOf(c.folder))
+            if (name.size() == prefix.size() + 10 && name.rfind(prefix, 0) == 0) found.push_back(name);
+        return found;
+    };
+    useTheTestVariant();
+    Run killed = run({c.application}, {"BRISQO_TEST_WRITE_FAULT=" + c.file + ":kill"});
+    ASSERT_FALSE(temporaries().empty()) << "no temporary was left: " << killed.report;
+    program = BRISQO_SCAN_TOOL;
+    Run next = run({});
+    EXPECT_EQ(next.exitCode, 0) << next.report;
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << next.report;
+    if (c.file.ends_with(".plist"))
+        EXPECT_NE(fileBytes(root + c.folder + "/" + c.file).find("</plist>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFileARemovalWrites, AtomicWriteKilledTest,
+    ::testing::Values(
+        AtomicWriteCase{"bi:com.example.editor", std::string(kHome) + "/Library/Preferences", "com.apple.loginitems.plist"},
+        AtomicWriteCase{"bi:com.example.editor",
+                        std::string(kHome) + "/Library/Application Scripts/com.quorvel.Brisqo-Pro",
+                        "startSeparateTask3.scpt"},
+        AtomicWriteCase{"bi:com.example.editor", std::string(kHome) + "/Library/Preferences", "com.apple.dock.plist"},
+        AtomicWriteCase{"Sync", "/private/var/db/com.quorvel.brisqo.launchd", "user.plist"}),
+    [](const ::testing::TestParamInfo<AtomicWriteCase>& info) {
+        std::string name;
+        for (char ch : info.param.file)
+            if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+        return name;
+    });
 
 // A killed run still leaves its log of removed files, whole up to its last
 // move; the next run removes the temporaries an interrupted run left (and

@@ -1,0 +1,26 @@
+#pragma once
+
+// Test programs only: the interruption tests' faults come from the
+// environment. The programs the build puts into the bundle never read these
+// variables; these variants are built beside the tests.
+//   BRISQO_TEST_TRASH_FAULT         "N:kill", "N:kill-copying", "N:kill-placed",
+//                                   "N:ENOSPC" or "N:EIO" (setTrashFaultForTesting)
+//   BRISQO_TEST_TRASH_CROSS_DEVICE  "1": every move to the Trash goes as across devices
+//   BRISQO_TEST_WRITE_FAULT         "NAME:kill": killed once the temporary of an
+//                                   atomic write of NAME has its name
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/FileManager.h"
+
+inline void takeTestSeamsFromEnvironment() {
+    if (const char* fault = std::getenv("BRISQO_TEST_TRASH_FAULT")) platform::setTrashFaultForTesting(fault);
+    if (const char* crossDevice = std::getenv("BRISQO_TEST_TRASH_CROSS_DEVICE"))
+        platform::setTrashCrossDeviceForTesting(std::string_view(crossDevice) == "1");
+    if (const char* write = std::getenv("BRISQO_TEST_WRITE_FAULT")) {
+        constexpr std::string_view kKill = ":kill";
+        const std::string_view text = write;
+        if (text.size() > kKill.size() && text.ends_with(kKill))
+            platform::setAtomicWriteKillForTesting(text.substr(0, text.size() - kKill.size()));
+    }
+}
