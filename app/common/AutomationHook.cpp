@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QWidget>
 
+#include <atomic>
+
 bool AutomationHook::isPrivateFolder(const QString& path) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
     struct stat info {};
@@ -17,10 +19,18 @@ bool AutomationHook::isPrivateFolder(const QString& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-void AutomationHook::installIfRequested(const QString& programName) {
+namespace {
+std::atomic<bool> g_allowed{false};
+}  // namespace
+
+void AutomationHook::allowInTestProgram() { g_allowed = true; }
+
+bool AutomationHook::installIfRequested(const QString& programName) {
+    if (!g_allowed) return false;
     const QString folder = qEnvironmentVariable(kVariable);
-    if (folder.isEmpty() || !qApp || !isPrivateFolder(folder)) return;
+    if (folder.isEmpty() || !qApp || !isPrivateFolder(folder)) return false;
     new AutomationHook(folder, programName, qApp);
+    return true;
 }
 
 AutomationHook::AutomationHook(QString folder, QString programName, QObject* parent)

@@ -45,31 +45,6 @@ std::vector<std::string> systemProgramFolders() {
     return {"/usr/bin", "/usr/lib", "/usr/lib64", "/usr/libexec"};
 }
 
-bool writableByOthers(const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-
-// Whether nobody but root can change what the absolute, normal path names:
-// every folder on the way belongs to root, and one that others may write
-// keeps them from renaming what it holds (sticky) and holds a child of root.
-bool onlyRootCanChange(const std::string& path) {
-    struct stat info {};
-    if (::lstat("/", &info) != 0 || info.st_uid != 0) return false;
-    bool folderOpenToOthers = writableByOthers(info);
-    bool folderSticky = (info.st_mode & S_ISVTX) != 0;
-    size_t from = 1;
-    while (from <= path.size()) {
-        const size_t slash = path.find('/', from);
-        const std::string step = path.substr(0, slash);
-        if (::lstat(step.c_str(), &info) != 0 || info.st_uid != 0) return false;
-        if (folderOpenToOthers && !folderSticky) return false;
-        if (slash == std::string::npos) return S_ISREG(info.st_mode) && !writableByOthers(info);
-        if (!S_ISDIR(info.st_mode)) return false;
-        folderOpenToOthers = writableByOthers(info);
-        folderSticky = (info.st_mode & S_ISVTX) != 0;
-        from = slash + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> DesktopWindowServer::systemPolkitAgentProgram(pid_t pid) {
@@ -88,7 +63,7 @@ std::optional<std::string> DesktopWindowServer::systemPolkitAgentProgram(pid_t p
     struct stat running {}, installed {};
     if (::stat(link.c_str(), &running) != 0 || ::lstat(path.c_str(), &installed) != 0) return std::nullopt;
     if (running.st_dev != installed.st_dev || running.st_ino != installed.st_ino) return std::nullopt;
-    if (!onlyRootCanChange(path)) return std::nullopt;
+    if (!onlyRootCanChangeProgram(path)) return std::nullopt;
     return path;
 }
 

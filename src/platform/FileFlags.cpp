@@ -173,7 +173,6 @@ std::optional<std::string> physicalOf(std::string_view path, bool followFinal) {
 }  // namespace
 
 std::string flagsSideTablePath() {
-    if (const char* env = std::getenv("BRISQO_FLAGS_TABLE"); env && *env) return env;
     if (hasVirtualRoot()) return rootFolder() + "/.brisqo/flags";
     const char* home = std::getenv("HOME");
     std::string base = home && *home ? home : "";

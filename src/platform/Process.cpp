@@ -32,7 +32,6 @@ void closePair(int p[2]) {
 std::string commandShimsFolder() {
     std::lock_guard lock(g_shimsMutex);
     if (!g_shimsFolder.empty()) return g_shimsFolder;
-    if (const char* env = std::getenv("BRISQO_SHIMS"); env && *env) return env;
     if (!mainBundleFolder().empty()) return mainBundleFolder() + "/Contents/Helpers/shims";
     return {};
 }

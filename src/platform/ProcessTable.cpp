@@ -196,6 +196,28 @@ std::optional<pid_t> processTracer(pid_t pid) {
     return static_cast<pid_t>(tracer->front());
 }
 
+bool onlyRootCanChangeProgram(const std::string& path) {
+    auto writableByOthers = [](const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; };
+    if (path.empty() || path[0] != '/') return false;
+    struct stat info {};
+    if (::lstat("/", &info) != 0 || info.st_uid != 0) return false;
+    bool folderOpenToOthers = writableByOthers(info);
+    bool folderSticky = (info.st_mode & S_ISVTX) != 0;
+    size_t from = 1;
+    while (from <= path.size()) {
+        const size_t slash = path.find('/', from);
+        const std::string step = path.substr(0, slash);
+        if (::lstat(step.c_str(), &info) != 0 || info.st_uid != 0) return false;
+        if (folderOpenToOthers && !folderSticky) return false;
+        if (slash == std::string::npos) return S_ISREG(info.st_mode) && !writableByOthers(info);
+        if (!S_ISDIR(info.st_mode)) return false;
+        folderOpenToOthers = writableByOthers(info);
+        folderSticky = (info.st_mode & S_ISVTX) != 0;
+        from = slash + 1;
+    }
+    return false;
+}
+
 void keepOtherProcessesOut() { ::prctl(PR_SET_DUMPABLE, 0); }
 
 ProcessIdentity currentProcess() {

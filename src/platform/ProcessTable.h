@@ -50,6 +50,13 @@ std::optional<ProcessUsers> processUsers(const ProcessIdentity& process);
 // "TracerPid"): 0 when none; nothing when it cannot be read.
 std::optional<pid_t> processTracer(pid_t pid);
 
+// Whether nobody but root can change the program the absolute, normal host
+// path names: a regular file of root's that no one else may write, every
+// folder on the way root's, and one that others may write keeps them from
+// renaming what it holds (sticky). A system program root runs or trusts on
+// the user's behalf is taken only so.
+bool onlyRootCanChangeProgram(const std::string& hostPath);
+
 // Makes the calling process not dumpable for the rest of its life: no other
 // process of the user may attach to it, read or write its memory through
 // /proc or copy its descriptors; only a process with CAP_SYS_PTRACE can.

@@ -50,7 +50,7 @@ void BashSudoLauncher::setHelperProgram(std::string hostPath) {
 std::vector<std::string> BashSudoLauncher::launcherCommand() {
     std::lock_guard lock(g_settingsMutex);
     if (!g_launcherCommand.empty()) return g_launcherCommand;
-    return {"pkexec"};
+    return {kSystemLauncher};
 }
 
 std::string BashSudoLauncher::helperProgram() {
@@ -197,18 +197,35 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
         platform::systemLog(error.message);
         return error;
     }
+    const std::vector<std::string> launcher = launcherCommand();
+    // The system's own launcher, by its place, never one found on PATH: a
+    // program of the user's put first there would sit between the program
+    // and root. And only as root installed it: a launcher someone else may
+    // change or replace could do the same.
+    if (launcher.front() == kSystemLauncher && !platform::onlyRootCanChangeProgram(kSystemLauncher)) {
+        struct stat st {};
+        const bool missing = ::stat(kSystemLauncher, &st) != 0;
+        platform::Error error{kLauncherErrorDomain, missing ? ENOENT : EPERM,
+                              std::string("the administrator helper was not started: ") +
+                                  (missing ? std::string(kSystemLauncher) + " (polkit's pkexec) is not installed"
+                                           : std::string(kSystemLauncher) +
+                                                 " can be changed or replaced by a user other than root"),
+                              nullptr};
+        platform::systemLog(error.message);
+        return error;
+    }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return platform::Error::posix(errno, "the administrator helper's channel");
     const uint64_t generation = ++m_generation;
 
     platform::ChildSpawn spawn;
-    spawn.arguments = launcherCommand();
-    const bool standIn = spawn.arguments.front() != "pkexec";
+    spawn.arguments = launcher;
+    const bool standIn = spawn.arguments.front() != kSystemLauncher;
     spawn.arguments.push_back(helperProgram());
     spawn.arguments.push_back("--parent");
     spawn.arguments.push_back(std::to_string(::getpid()));
-    spawn.searchPath = true;
+    spawn.searchPath = false;
     spawn.environment = platform::environmentWith(
         {{kPromptVariable, AppleScriptsManager2Localizable::makeChangesPromptWithAppName(Consts::GetInstance().getAppName())}});
     // The helper's standard input and output are its end of the channel.
@@ -227,8 +244,9 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
     hello.root = platform::rootFolder();
     if (standIn)
         if (const char* log = std::getenv("BRISQO_SHIM_LOG")) hello.shimLog = log;
-    // A refused prompt closes the helper's end before it reads: the hello
-    // then simply goes nowhere and the reader reports the end.
+    // A refused prompt closes the helper's end before it reads, perhaps
+    // before this write: the hello then simply goes nowhere (a failed write,
+    // never a signal) and the reader reports the end.
     (void)RootHelperProtocol::writeMessage(pair[0], RootHelperProtocol::encode(hello));
     int readerFd = ::fcntl(pair[0], F_DUPFD_CLOEXEC, 0);
     {

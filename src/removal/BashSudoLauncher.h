@@ -52,11 +52,14 @@ public:
     void terminate();
     bool started() const { return m_started.load(); }
 
-    // The launcher command and the helper program: "pkexec", whatever the
-    // environment says, unless the program sets another (only the test
-    // programs do, with a stand-in), and the helper inside the program's
+    // The launcher command and the helper program: the system's pkexec at
+    // its own place (never looked up on PATH, and used only while nobody but
+    // root can change it), whatever the environment says, unless the
+    // program sets another (only the test programs do, with a stand-in,
+    // named by an absolute path), and the helper inside the program's
     // bundle. A launcher other than pkexec also hands the shims' log file to
     // the helper.
+    static constexpr const char* kSystemLauncher = "/usr/bin/pkexec";
     static void setLauncherCommand(std::vector<std::string> command);
     static void setHelperProgram(std::string hostPath);
     static std::vector<std::string> launcherCommand();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/Error.h"
@@ -20,8 +21,11 @@ struct BashTaskFactory;
 class FinderRemoverListener {
 public:
     virtual ~FinderRemoverListener() = default;
-    // The script was not performed (the password was refused, or it could not start).
-    virtual void onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>& remover) = 0;
+    // The script was not performed (the password was refused, or it could
+    // not start); `reason` says why where the task said (the helper could
+    // not be started, ...).
+    virtual void onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>& remover,
+                                                   const std::optional<platform::Error>& reason) = 0;
     // Finder refused this application's Apple events (-1743).
     virtual void onUserNotGrantedControlToFinder(const std::shared_ptr<FinderRemover>& remover,
                                                  const platform::Error& error) = 0;

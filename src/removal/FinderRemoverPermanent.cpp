@@ -33,6 +33,8 @@ bool FinderRemoverPermanent::start() {
 
 void FinderRemoverPermanent::onTaskResult(const BashTaskExecutionResult& result) {
     if (auto listener = this->listener(); listener && !result.taskPerformed)
-        listener->onUserWasnotAllowedExecuteRemover(shared_from_this());
+        listener->onUserWasnotAllowedExecuteRemover(
+            shared_from_this(),
+            result.errors && !result.errors->empty() ? std::optional(result.errors->front()) : std::nullopt);
     finish();
 }

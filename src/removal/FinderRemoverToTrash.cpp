@@ -79,7 +79,9 @@ void FinderRemoverToTrash::onTaskResult(const BashTaskExecutionResult& result) {
     m_shouldActivateSecurityAgent = false;
     auto listener = this->listener();
     auto self = shared_from_this();
-    if (listener && !result.taskPerformed) listener->onUserWasnotAllowedExecuteRemover(self);
+    if (listener && !result.taskPerformed)
+        listener->onUserWasnotAllowedExecuteRemover(
+            self, result.errors && !result.errors->empty() ? std::optional(result.errors->front()) : std::nullopt);
     if (listener && result.errors && !result.errors->empty() && result.errors->front().code == kAppleEventRefused)
         listener->onUserNotGrantedControlToFinder(self, result.errors->front());
     finish();

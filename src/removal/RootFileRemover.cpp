@@ -32,8 +32,15 @@ size_t RootFileRemover::runningRequestCount() const {
     return m_tasks.size();
 }
 
-void RootFileRemover::onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>&) {
-    // The items that are still there stay failed with their first error.
+void RootFileRemover::onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>& remover,
+                                                         const std::optional<platform::Error>& reason) {
+    // The items stay failed; where the attempt said why it could not run
+    // (the helper was not started: traced, no launcher, ...), that is the
+    // reason each of them failed, with its first error beneath.
+    if (!remover || !reason) return;
+    for (const auto& item : remover->sourceItems())
+        if (auto rootItem = std::dynamic_pointer_cast<RootFileRemoveItem>(item); rootItem && rootItem->errorInfo())
+            rootItem->errorInfo()->setLaterFailure(*reason);
 }
 
 void RootFileRemover::onUserNotGrantedControlToFinder(const std::shared_ptr<FinderRemover>&,

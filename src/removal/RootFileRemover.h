@@ -30,7 +30,8 @@ public:
     // Requests not yet finished.
     size_t runningRequestCount() const;
 
-    void onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>& remover) override;
+    void onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>& remover,
+                                           const std::optional<platform::Error>& reason) override;
     void onUserNotGrantedControlToFinder(const std::shared_ptr<FinderRemover>& remover,
                                          const platform::Error& error) override;
     void onRemoverDidRemove(const std::shared_ptr<FinderRemover>& remover,

@@ -1,5 +1,6 @@
 #include "removal/RootHelperProtocol.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -188,7 +189,11 @@ bool RootHelperProtocol::writeMessage(int fd, std::string_view message) {
     putU32(header, static_cast<uint32_t>(message.size()));
     for (std::string_view part : {std::string_view(header), message}) {
         while (!part.empty()) {
-            ssize_t n = ::write(fd, part.data(), part.size());
+            // A peer that has gone (a launcher that refused and ended before
+            // reading) is a failed write, never SIGPIPE: the channel is a
+            // socket, and anything else is written as a file.
+            ssize_t n = ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == ENOTSOCK) n = ::write(fd, part.data(), part.size());
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             part.remove_prefix(static_cast<size_t>(n));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,10 +92,21 @@ public:
         return std::make_shared<UnifiedRemoveErrorInfo>(std::move(item), std::move(error));
     }
     const std::shared_ptr<UnifiedRemoveItem>& item() const { return m_item; }
-    const std::optional<platform::Error>& error() const { return m_error; }
+    std::optional<platform::Error> error() const {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+    // A later attempt failed for a reason of its own (the privileged one
+    // could not run): that reason is the item's, the first error beneath it.
+    void setLaterFailure(platform::Error error) {
+        std::lock_guard lock(m_mutex);
+        if (m_error) error.underlying = std::make_shared<const platform::Error>(*m_error);
+        m_error = std::move(error);
+    }
 
 private:
     std::shared_ptr<UnifiedRemoveItem> m_item;
+    mutable std::mutex m_mutex;
     std::optional<platform::Error> m_error;
 };
 using UnifiedRemoveErrorInfos = std::vector<std::shared_ptr<UnifiedRemoveErrorInfo>>;

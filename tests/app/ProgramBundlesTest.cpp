@@ -95,5 +95,40 @@ TEST_P(ProgramBundle, QuitsCleanlyOnSigterm) {
     EXPECT_EQ(program.exitCode(), 0) << program.report();
 }
 
+// The end-to-end tests' automation hook is the tests' variants' alone: the
+// bundle's program, with the variable naming a private folder of the user's
+// and a button to press there, writes no window list and presses nothing.
+// (Its hook would have written the list within a tenth of a second of the
+// event loop's start; the test waits well past that.)
+TEST_P(ProgramBundle, LetsNoTestHookActWhateverTheEnvironmentSays) {
+    const ProgramCase& c = GetParam();
+    TempRoot root;
+    std::string tmpl = (fs::temp_directory_path() / "brisqo-hook-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const fs::path automation = tmpl;
+    struct RemovesTheFolder {
+        fs::path folder;
+        ~RemovesTheFolder() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    } removesTheFolder{automation};
+    const std::string program = fs::path(c.executable).filename().string();
+    std::ofstream(automation / (program + ".press.quit")) << "uaid:anything\n";
+    StartedProgram started(c.name);
+    std::map<std::string, std::string> environment{{"QT_QPA_PLATFORM", "offscreen"},
+                                                   {"BRISQO_ROOT", root.physical()},
+                                                   {"BRISQO_AUTOMATION_DIR", automation.string()}};
+    if (::getuid() == 0) environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+    ASSERT_TRUE(started.start(c.executable, {}, environment)) << started.report();
+    ASSERT_TRUE(waitForCondition([&] { return catchesSigterm(started.pid()) || !started.running(); }, 60));
+    ASSERT_TRUE(started.running()) << started.report();
+    EXPECT_FALSE(waitForCondition([&] { return fs::exists(automation / (program + ".windows")); }, 3))
+        << "the hook wrote the window list";
+    EXPECT_TRUE(fs::exists(automation / (program + ".press.quit")));
+    started.signal(SIGTERM);
+    ASSERT_TRUE(started.waitForEnd(60)) << started.report();
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramBundle, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.faceless ? "Helper" : "Pro"); });

@@ -103,13 +103,19 @@ protected:
         // test's programs share its bundle.
         bundle = work / "Brisqo_Pro.app";
         fs::copy(BRISQO_PRO_APP_DIR, bundle, fs::copy_options::recursive | fs::copy_options::create_hard_links);
-        // The program in its variant that takes the launcher below; the
-        // bundle's own never does.
+        // The program in its variant that takes the launcher below and lets
+        // the tests' automation hook act; the bundle's own never do.
         const fs::path executable = bundle / "Contents/MacOS/Brisqo_Pro";
         fs::remove(executable);
         std::error_code linkError;
         fs::create_hard_link(BRISQO_STAND_IN_LAUNCHER_PRO, executable, linkError);
         if (linkError) fs::copy_file(BRISQO_STAND_IN_LAUNCHER_PRO, executable);
+        // The helper in its variant that lets the tests' hook act.
+        const fs::path helper =
+            bundle / "Contents/Library/LoginItems/Brisqo_Pro_Helper.app/Contents/MacOS/Brisqo_Pro_Helper";
+        fs::remove(helper);
+        fs::create_hard_link(BRISQO_AUTOMATED_HELPER, helper, linkError);
+        if (linkError) fs::copy_file(BRISQO_AUTOMATED_HELPER, helper);
         automation = work / "automation";
         ASSERT_EQ(::mkdir(automation.c_str(), 0700), 0);
         // The privileged attempt would ask this launcher, which records and refuses.

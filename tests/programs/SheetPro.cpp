@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "common/AutomationHook.h"
 #include "platform/SheetPresenter.h"
 #include "preferences/PreferencesWC.h"
 #include "promotions/views/PellomarDialogWC.h"
@@ -118,6 +119,7 @@ void show(const std::string& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    AutomationHook::allowInTestProgram();
     const char* kind = std::getenv("BRISQO_TEST_SHOW");
     return runBrisqoPro(argc, argv, [what = std::string(kind ? kind : "")] { show(what); });
 }

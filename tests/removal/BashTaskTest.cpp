@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -565,37 +566,77 @@ TEST_F(RootHelper, AnswersAMalformedRequestKeepsServingAndEndsWhenTheChannelClos
 }
 
 TEST_F(RootHelper, EndsWhenItsParentIsKilled) {
-    int pair[2], pids[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    ASSERT_EQ(::pipe(pids), 0);
-    // A parent of our own: a shell that starts the helper and waits.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
-    posix_spawn_file_actions_adddup2(&actions, pids[1], 4);
+    TempRoot tree("tester");
+    // A parent of our own, which makes the channel (the helper serves only
+    // the process at the other end of it), starts the helper, hands the
+    // test its end of the channel and the helper's pid, and waits.
+    int carrier[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, carrier), 0);
     std::string helper = BRISQO_TEST_ROOT_HELPER;
-    std::vector<std::string> strings{"/bin/bash", "-c",
-                                     "\"$0\" --parent $$ <&3 >&3 3>&- 4>&- & echo $! >&4; exec 3>&- 4>&-; wait", helper};
-    std::vector<char*> argv;
-    for (auto& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t shell = -1;
-    ASSERT_EQ(::posix_spawn(&shell, "/bin/bash", &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pair[1]);
-    ::close(pids[1]);
-    char buffer[32] = {};
-    ASSERT_GT(::read(pids[0], buffer, sizeof buffer - 1), 0);
-    ::close(pids[0]);
-    const pid_t helperPid = static_cast<pid_t>(std::atol(buffer));
-    ASSERT_GT(helperPid, 0);
-    ASSERT_TRUE(RootHelperProtocol::writeMessage(pair[0], RootHelperProtocol::encode(RootHelperProtocol::Hello{})));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const pid_t parent = ::fork();
+    if (parent == 0) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) ::_exit(1);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+        char self[32];
+        std::snprintf(self, sizeof self, "%d", int(::getpid()));
+        char* argv[] = {helper.data(), const_cast<char*>("--parent"), self, nullptr};
+        pid_t started = -1;
+        if (::posix_spawn(&started, helper.c_str(), &actions, nullptr, argv, environ) != 0) ::_exit(2);
+        iovec data{&started, sizeof started};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &pair[0], sizeof(int));
+        if (::sendmsg(carrier[1], &message, 0) != sizeof started) ::_exit(3);
+        for (;;) ::pause();
+    }
+    ASSERT_GT(parent, 0);
+    ::close(carrier[1]);
+    pid_t helperPid = -1;
+    iovec data{&helperPid, sizeof helperPid};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const bool received = ::recvmsg(carrier[0], &message, MSG_CMSG_CLOEXEC) == sizeof helperPid;
+    ::close(carrier[0]);
+    cmsghdr* header = received ? CMSG_FIRSTHDR(&message) : nullptr;
+    int channel = -1;
+    if (header && header->cmsg_type == SCM_RIGHTS) std::memcpy(&channel, CMSG_DATA(header), sizeof channel);
+    if (channel < 0 || helperPid <= 0) {
+        ::kill(parent, SIGKILL);
+        ::waitpid(parent, nullptr, 0);
+        FAIL() << "the parent did not start the helper";
+    }
+    // Serving: a first request is answered.
+    RootHelperProtocol::Hello hello;
+    hello.root = tree.physical();
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(channel, RootHelperProtocol::encode(hello)));
+    RootHelperProtocol::Request request;
+    request.id = 1;
+    request.operation = RootHelperProtocol::Operation::Remove;
+    request.paths = {"/Docs/missing"};
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(channel, RootHelperProtocol::encode(request)));
+    std::string answer;
+    EXPECT_EQ(RootHelperProtocol::readMessage(channel, answer), RootHelperProtocol::ReadStatus::Message);
     EXPECT_FALSE(processGone(helperPid));
-    ::kill(shell, SIGKILL);
-    ::waitpid(shell, nullptr, 0);
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
     EXPECT_TRUE(waitGone(helperPid)) << "the helper outlived its parent";
-    ::close(pair[0]);
+    ::close(channel);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ namespace {
 // Writes down every report as one line.
 struct RecordingListener : FinderRemoverListener {
     std::vector<std::string> calls;
-    void onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>&) override {
+    void onUserWasnotAllowedExecuteRemover(const std::shared_ptr<FinderRemover>&,
+                                           const std::optional<platform::Error>&) override {
         calls.push_back("not allowed");
     }
     void onUserNotGrantedControlToFinder(const std::shared_ptr<FinderRemover>&, const platform::Error& e) override {

@@ -306,6 +306,10 @@ TEST_F(RemovedFilesLog, AJournalLargerThanAnyPassOrNotAJournalIsSetAsideAndTheSt
     ASSERT_EQ(::mkfifo(m_root->phys(pipe).c_str(), 0600), 0);
     const std::string folder = kDataFolder + "/.pass-folder.journal";
     m_root->mkdir(folder);
+    // A name as long as a name may be: the set-aside name is cut to fit.
+    const std::string longName = ".pass-" + std::string(255 - 14, 'x') + ".journal";
+    const std::string longest = kDataFolder + "/" + longName;
+    m_root->write(longest, "not a journal either\n");
     // A real journal beside them, of a pass that removed the caches.
     m_root->write(kDataFolder + "/.pass-real.journal", journal({itemRecord("bi:com.example.editor", kCaches)}));
     ASSERT_TRUE(platform::removeItem(kCaches).ok());
@@ -329,6 +333,9 @@ TEST_F(RemovedFilesLog, AJournalLargerThanAnyPassOrNotAJournalIsSetAsideAndTheSt
             << path;
     }
     EXPECT_EQ(std::filesystem::file_size(m_root->phys(huge + ".set-aside")), 4ull << 30);
+    EXPECT_FALSE(platform::fileInfo(longest, false));
+    const std::string longAside = kDataFolder + "/" + longName.substr(0, 255 - 10) + ".set-aside";
+    EXPECT_EQ(readPhysical(m_root->phys(longAside)), "not a journal either\n");
     auto files = logFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(logText(files[0]))["changes"]["bi:com.example.editor"]["removed"],

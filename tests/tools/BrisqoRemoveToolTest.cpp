@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ProcessTable.h"
 #include "sample-tree/SampleTree.h"
 #include "support/ChildRun.h"
 
@@ -335,7 +336,12 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
 // The launcher the environment names is for the tests' variant alone: the
 // bundle's tool asks pkexec (here a stand-in of the test first on PATH,
 // which refuses), and the named launcher never runs.
-TEST_F(BrisqoRemoveToolTest, TheBundlesToolAsksPkexecWhicheverLauncherTheEnvironmentNames) {
+// The bundle's tool starts the system's own launcher, at its own place,
+// whatever the environment names as a launcher and whatever `pkexec` comes
+// first on PATH: a program of the user's there would sit between the tool
+// and root. Where the system has none (or one others could change), the
+// run says so and the locked file's line carries that reason.
+TEST_F(BrisqoRemoveToolTest, TheBundlesToolStartsOnlyTheSystemsOwnLauncher) {
     const std::string locked = lockEditorsFile();
     const std::string launcher = standInLauncher();
     fs::create_directory(folder + "/bin");
@@ -347,11 +353,21 @@ TEST_F(BrisqoRemoveToolTest, TheBundlesToolAsksPkexecWhicheverLauncherTheEnviron
     const char* path = std::getenv("PATH");
     Run removal = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher,
                                    "PATH=" + folder + "/bin:" + (path ? path : "/usr/bin:/bin")});
-    EXPECT_EQ(removal.exitCode, 1) << removal.report;
     EXPECT_EQ(promptCount(), 0u) << "the launcher the environment names ran";
-    EXPECT_EQ(fileBytes(folder + "/pkexec.runs"), "pkexec\n");
-    EXPECT_TRUE(exists(locked));
-    EXPECT_TRUE(exists("/Applications/Editor.app"));
+    EXPECT_FALSE(fs::exists(folder + "/pkexec.runs")) << "the pkexec found on PATH ran";
+    constexpr const char* kSystemLauncher = "/usr/bin/pkexec";
+    if (!platform::onlyRootCanChangeProgram(kSystemLauncher)) {
+        // No usable launcher here: nothing is done with rights, and the
+        // locked file's line says why.
+        EXPECT_EQ(removal.exitCode, 1) << removal.report;
+        EXPECT_TRUE(exists(locked));
+        EXPECT_TRUE(exists("/Applications/Editor.app"));
+        for (const auto& item : removal.items)
+            if (item["path"] == locked)
+                EXPECT_NE(item["error"]["message"].get<std::string>().find(kSystemLauncher),
+                          std::string::npos)
+                    << item.dump();
+    }
 }
 
 // The interruption tests' faults are for the tests' variants alone: the
@@ -385,6 +401,15 @@ TEST_F(BrisqoRemoveToolTest, ATracedToolStartsNoHelperAndSaysWhy) {
     EXPECT_EQ(removal.exitCode, 1) << removal.report;
     EXPECT_EQ(promptCount(), 0u) << "the helper was started";
     EXPECT_NE(removal.errors.find("being traced"), std::string::npos) << removal.errors;
+    // The locked file's own line says so too, with its first error beneath.
+    bool lineSaysWhy = false;
+    for (const auto& item : removal.items)
+        if (item["path"] == locked) {
+            EXPECT_EQ(item["result"], "failed") << item.dump();
+            lineSaysWhy = item["error"]["message"].get<std::string>().find("being traced") != std::string::npos;
+            EXPECT_TRUE(lineSaysWhy) << item.dump();
+        }
+    EXPECT_TRUE(lineSaysWhy) << removal.report;
     EXPECT_TRUE(exists(locked));
     EXPECT_TRUE(exists("/Applications/Editor.app"));
     // Untraced, the same run starts the helper.

@@ -30,6 +30,13 @@ RemovalRunOutcome runRemoval(const RemovalRunInput& input) {
         outcome.runError = platform::Error{"BrisqoRemove", 1,
                                            "the run ended before its items: the script before the removal did not run",
                                            nullptr};
+        // Why it did not run, where the task said (the helper could not be
+        // started: traced, no usable launcher, ...): each item's reason.
+        if (const auto& before = remover->beforeRemoveResult(); before && before->errors && !before->errors->empty()) {
+            const platform::Error& why = before->errors->front();
+            outcome.runError->message += ": " + why.message;
+            outcome.runError->underlying = std::make_shared<const platform::Error>(why);
+        }
         return outcome;
     }
     if (auto failed = remover->unifiedRemover()->getNotRemovedInfo())

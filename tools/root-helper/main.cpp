@@ -14,7 +14,8 @@
 // shell text.
 //
 // The user it works for is the real user of the program that started it
-// (its parent), never a value of a request. It does not start for a parent
+// (its parent, which must also be the other end of its channel), never a
+// value of a request. It does not start for a parent
 // that is being traced, and stops at the first request that finds it traced.
 // It ends on end of input, or when its parent dies, after the request in
 // progress. Every item acted on is logged in the reply, one line each, and
@@ -27,6 +28,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -569,6 +571,18 @@ int main(int argc, char** argv) {
     // Nothing of root's reaches another process of the user through this one.
     ::prctl(PR_SET_DUMPABLE, 0);
     if (parent <= 0 || ::getppid() != parent) return 3;
+    // Its channel leads straight to that program: the other end of the
+    // socket on its input and output is the process it was started for, not
+    // one that sits between them and passes requests of its own on.
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        struct ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
+            peer.pid != parent) {
+            std::fprintf(stderr, "brisqo-root-helper: refused, its channel does not lead to the program that started it\n");
+            return 3;
+        }
+    }
     // Root acts for the program alone, never for a process tracing it (or
     // tracing the helper).
     if (traced(parent) || traced(::getpid())) {
