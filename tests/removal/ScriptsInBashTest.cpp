@@ -359,13 +359,25 @@ TEST_F(ScriptsInBash, OsascriptRunsOnlyTheSystemsOwnTexts) {
     root->write("/Users/tester/Docs/a.txt", "a");
     BashScriptText finder = MoveToTrashUsingFinderBashScript({"/Users/tester/Docs/a.txt"}).buildScript();
 
-    // A refused automation permission comes back as the trap's record.
+    // A refused automation permission comes back as the trap's record. The
+    // refusal is a fault only the tests' variant of the shims takes.
+    const std::string variant = work + "/variant-shims";
+    fs::create_directory(variant);
+    for (const char* name : {"chflags", "defaults", "killall", "launchctl", "osascript", "sudo"})
+        fs::create_symlink(BRISQO_TEST_SEAMS_SHIM, variant + "/" + name);
+    platform::setCommandShimsFolder(variant);
     auto denied = run(finder, {{"BRISQO_SHIM_DENY_AUTOMATION", "Finder"}});
+    platform::setCommandShimsFolder(BRISQO_TEST_SHIMS_DIR);
     EXPECT_EQ(denied.exitStatus, 0);
     EXPECT_NE(denied.standardError.find("QVERROR;1;-1743\nNot authorized to send Apple events to Finder.\nQVERROREND\n"),
               std::string::npos)
         << denied.standardError;
     EXPECT_TRUE(exists("/Users/tester/Docs/a.txt"));
+    // The bundle's shims take no fault from the environment: Finder moves it.
+    auto allowed = run(finder, {{"BRISQO_SHIM_DENY_AUTOMATION", "Finder"}});
+    EXPECT_EQ(allowed.standardError.find("-1743"), std::string::npos) << allowed.standardError;
+    EXPECT_FALSE(exists("/Users/tester/Docs/a.txt"));
+    root->write("/Users/tester/Docs/a.txt", "a");
 
     // An item gone between building and running: an error inside try, as a record.
     fs::remove(root->phys("/Users/tester/Docs/a.txt"));

@@ -107,20 +107,14 @@ private:
     size_t m_pos = 0;
 };
 
+std::vector<std::string>& deniedForTesting() {
+    static std::vector<std::string> denied;
+    return denied;
+}
+
 class Interpreter {
 public:
-    explicit Interpreter(const std::vector<std::string>& argv) : m_argv(argv) {
-        if (const char* denied = std::getenv("BRISQO_SHIM_DENY_AUTOMATION")) {
-            std::string list = denied;
-            size_t start = 0;
-            while (start <= list.size()) {
-                size_t comma = list.find(',', start);
-                m_denied.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        }
-    }
+    explicit Interpreter(const std::vector<std::string>& argv) : m_argv(argv), m_denied(deniedForTesting()) {}
 
     void run(const std::vector<Node>& nodes, const std::string& application) {
         for (const auto& node : nodes) {
@@ -305,5 +299,7 @@ int osascriptMain(const std::vector<std::string>& args, const std::string& progr
     std::cerr << r.standardError << std::flush;
     return r.status;
 }
+
+void denyAutomationForTesting(std::vector<std::string> applications) { deniedForTesting() = std::move(applications); }
 
 }  // namespace shims

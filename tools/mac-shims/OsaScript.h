@@ -17,4 +17,9 @@ struct OsaResult {
 
 OsaResult runAppleScript(const std::string& program, const std::vector<std::string>& argv);
 
+// The tests' variant of the shims only: these applications refuse the
+// program's Apple events (error -1743), as a Mac whose user did not allow
+// the automation. The shims in the bundle never call it.
+void denyAutomationForTesting(std::vector<std::string> applications);
+
 }  // namespace shims
