@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,6 +219,10 @@ const char* kindOf(const AppDependencyItem& item) {
 }  // namespace
 
 int removeToolMain(int argc, char** argv) {
+    // A reader that has gone (the helper's channel, or a pipe of its output
+    // closed early) is a failed write, never a signal that ends a removal
+    // half done. The programs it starts get the default back.
+    ::signal(SIGPIPE, SIG_IGN);
     bool permanently = false;
     std::optional<std::string> application;
     bool options = true;
