@@ -6,7 +6,10 @@
 // on its PATH. It can leave no set-user-ID or set-group-ID file behind, the
 // tree it sees is nosuid and nodev, the tree shown is the one opened when the
 // confinement started, and at the machine's own root only the folders named
-// for it are writable.
+// for it are writable. Nothing else it is shown can change (the devices
+// work, read-only), /etc holds no password database, and nothing of the
+// host's that is not a file -- sockets, shared memory, message queues, the
+// keyrings -- is within its reach.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
