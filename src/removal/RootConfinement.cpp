@@ -23,6 +23,9 @@ constexpr std::array<std::string_view, 8> kSystemPlaces{"/usr", "/bin", "/sbin",
 // with this machine's own system and stay read-only.
 constexpr std::array<std::string_view, 5> kMacWritablePlaces{"/Applications", "/Library", "/Users", "/Volumes", "/private"};
 constexpr std::array<std::string_view, 5> kDevices{"null", "zero", "full", "random", "urandom"};
+// The password database: those of its files in /etc that exist are shown
+// as an empty file no one can read.
+constexpr std::array<std::string_view, 4> kHiddenEtcFiles{"shadow", "gshadow", "shadow-", "gshadow-"};
 
 // fchmodat2 is newer than the C library's and libseccomp's tables; its
 // number is the same on every architecture that has the common table.
@@ -106,8 +109,12 @@ bool fail(std::string& why, std::string text) {
 }  // namespace
 
 std::vector<std::string> confinementCommand(bool asRoot) {
-    if (asRoot) return {"/usr/bin/unshare", "--mount", "--pid", "--fork", "--kill-child", "--"};
-    return {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "--pid", "--fork", "--kill-child", "--"};
+    // IPC and network namespaces of their own: no host shared memory,
+    // message queue or semaphore, no abstract socket, and no network at all
+    // (the new loopback stays down).
+    if (asRoot) return {"/usr/bin/unshare", "--mount", "--pid", "--ipc", "--net", "--fork", "--kill-child", "--"};
+    return {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "--pid", "--ipc", "--net", "--fork",
+            "--kill-child", "--"};
 }
 
 std::vector<std::string> machineRootWritablePlaces(const std::string& machineFolder) {
@@ -124,7 +131,7 @@ std::vector<std::string> machineRootWritablePlaces(const std::string& machineFol
 // --- the plan ---
 
 ConfinementPlan::ConfinementPlan(ConfinementPlan&& other) noexcept
-    : m_binds(std::move(other.m_binds)), m_links(std::move(other.m_links)) {
+    : m_binds(std::move(other.m_binds)), m_links(std::move(other.m_links)), m_hidden(std::move(other.m_hidden)) {
     other.m_binds.clear();
 }
 
@@ -133,6 +140,7 @@ ConfinementPlan& ConfinementPlan::operator=(ConfinementPlan&& other) noexcept {
         closeAll(m_binds);
         m_binds = std::move(other.m_binds);
         m_links = std::move(other.m_links);
+        m_hidden = std::move(other.m_hidden);
         other.m_binds.clear();
     }
     return *this;
@@ -170,6 +178,17 @@ std::optional<ConfinementPlan> ConfinementPlan::make(const Request& request, std
             const int fd = ::open(place.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) return refuse("showing " + place);
             add(place, fd, Kind::ReadOnly);
+            if (place != "/etc") continue;
+            for (std::string_view name : kHiddenEtcFiles) {
+                const std::string file = place + "/" + std::string(name);
+                struct stat hidden {};
+                if (::fstatat(fd, std::string(name).c_str(), &hidden, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno == ENOENT) continue;
+                    return refuse("hiding " + file);
+                }
+                if (!S_ISREG(hidden.st_mode)) return refuse("hiding " + file + ": not a file");
+                plan.m_hidden.push_back(file);
+            }
         }
     }
     for (std::string_view device : kDevices) {
@@ -250,6 +269,16 @@ bool ConfinementPlan::enter(bool writableProcess, std::string& why) const {
         if (::mkdirat(top, folder, 0755) != 0) return fail(why, "a root file system");
     for (const auto& [place, target] : m_links)
         if (::symlinkat(target.c_str(), top, place.c_str() + 1) != 0) return fail(why, "the system's link " + place);
+    // Shows the detached mount `tree` at `target` with these flags.
+    auto show = [&why](int tree, int target, uint64_t flags, unsigned recursive, const std::string& place) {
+        mount_attr attributes{};
+        attributes.attr_set = flags;
+        if (::mount_setattr(tree, "", AT_EMPTY_PATH | recursive, &attributes, sizeof attributes) != 0)
+            return fail(why, "showing " + place + " with its flags: " + std::strerror(errno));
+        if (::move_mount(tree, "", target, "", MOVE_MOUNT_F_EMPTY_PATH | MOVE_MOUNT_T_EMPTY_PATH) != 0)
+            return fail(why, "showing " + place + ": " + std::strerror(errno));
+        return true;
+    };
     for (const Bind& bind : m_binds) {
         const int target = placeIn(top, bind.place, bind.kind == Kind::Device);
         if (target < 0) return fail(why, "the place of " + bind.place);
@@ -258,14 +287,38 @@ bool ConfinementPlan::enter(bool writableProcess, std::string& why) const {
         const int tree = ::open_tree(bind.fd, "", OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_EMPTY_PATH | recursive);
         if (tree < 0) return fail(why, "showing " + bind.place + ": " + std::strerror(errno));
         Closer closeTree{tree};
-        if (bind.kind != Kind::Device) {
-            mount_attr attributes{};
-            attributes.attr_set = MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV | (bind.kind == Kind::ReadOnly ? MOUNT_ATTR_RDONLY : 0);
-            if (::mount_setattr(tree, "", AT_EMPTY_PATH | recursive, &attributes, sizeof attributes) != 0)
-                return fail(why, "showing " + bind.place + " nosuid: " + std::strerror(errno));
+        // Only what the script may change is writable. The devices are read-only
+        // too: reading and writing them still works, but their mode, owner and
+        // times, which are the host's, cannot change.
+        uint64_t flags = MOUNT_ATTR_NOSUID;
+        if (bind.kind != Kind::Device) flags |= MOUNT_ATTR_NODEV;
+        if (bind.kind != Kind::Writable) flags |= MOUNT_ATTR_RDONLY;
+        if (!show(tree, target, flags, recursive, bind.place)) return false;
+    }
+    if (!m_hidden.empty()) {
+        // An empty file no one may read, bound over each hidden file; made
+        // in the folder the machine's root moves to, which goes.
+        constexpr const char* kEmpty = ".old/empty";
+        const int made = ::openat(top, kEmpty, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (made < 0) return fail(why, "an empty file");
+        ::close(made);
+        for (const std::string& place : m_hidden) {
+            const size_t slash = place.rfind('/');
+            const int folder = placeIn(top, place.substr(0, slash), false);
+            if (folder < 0) return fail(why, "the place of " + place);
+            const int target = ::openat(folder, place.c_str() + slash + 1, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            ::close(folder);
+            if (target < 0) return fail(why, "hiding " + place + ": " + std::strerror(errno));
+            Closer closeTarget{target};
+            struct stat file {};
+            if (::fstat(target, &file) != 0 || !S_ISREG(file.st_mode)) return fail(why, "hiding " + place + ": not a file");
+            const int tree = ::open_tree(top, kEmpty, OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_SYMLINK_NOFOLLOW);
+            if (tree < 0) return fail(why, "hiding " + place + ": " + std::strerror(errno));
+            Closer closeTree{tree};
+            if (!show(tree, target, MOUNT_ATTR_RDONLY | MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV | MOUNT_ATTR_NOEXEC, 0, place))
+                return false;
         }
-        if (::move_mount(tree, "", target, "", MOVE_MOUNT_F_EMPTY_PATH | MOVE_MOUNT_T_EMPTY_PATH) != 0)
-            return fail(why, "showing " + bind.place + ": " + std::strerror(errno));
+        if (::unlinkat(top, kEmpty, 0) != 0) return fail(why, "an empty file");
     }
     for (const auto& [name, target] : {std::pair{"dev/fd", "/proc/self/fd"}, std::pair{"dev/stdin", "/proc/self/fd/0"},
                                        std::pair{"dev/stdout", "/proc/self/fd/1"}, std::pair{"dev/stderr", "/proc/self/fd/2"}})
@@ -283,9 +336,9 @@ bool ConfinementPlan::enter(bool writableProcess, std::string& why) const {
     return true;
 }
 
-// --- no set-user-ID or set-group-ID files ---
+// --- the calls a script may not make ---
 
-bool refuseSetidFiles(std::string& why) {
+bool filterScriptCalls(std::string& why) {
     scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ALLOW);
     if (!filter) return fail(why, "a system call filter");
     struct Freer {
@@ -329,6 +382,11 @@ bool refuseSetidFiles(std::string& why) {
     for (const int number : {SCMP_SYS(openat2), SCMP_SYS(io_uring_setup)})
         if (const int rc = ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), number, 0); rc != 0)
             return fail(why, "a system call filter: " + std::string(std::strerror(-rc)));
+    // No namespace of the script's keeps it from its user's keyrings (a root
+    // script's are root's own): no keyring calls at all.
+    for (const int number : {SCMP_SYS(add_key), SCMP_SYS(request_key), SCMP_SYS(keyctl)})
+        if (const int rc = ::seccomp_rule_add(filter, refused, number, 0); rc != 0)
+            return fail(why, "a system call filter: " + std::string(std::strerror(-rc)));
     if (const int rc = ::seccomp_load(filter); rc != 0)
         return fail(why, "a system call filter: " + std::string(std::strerror(-rc)));
     return true;
@@ -364,7 +422,7 @@ int runConfinement(const std::vector<std::string>& arguments) {
     if (!plan) return failed(why);
     if (!plan->enter(asUser, why)) return failed(why);
     plan.reset();
-    if (!refuseSetidFiles(why)) return failed(why);
+    if (!filterScriptCalls(why)) return failed(why);
     // Nothing of the caller's reaches the script but its standard descriptors.
     if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) return failed("closing the descriptors");
 

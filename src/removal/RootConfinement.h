@@ -7,18 +7,22 @@
 #include <vector>
 
 // Knowledge-base scripts name macOS paths literally. They run confined: in
-// mount and process namespaces of their own, the script's root is an empty,
-// read-only file system that shows the system's programs, libraries and
-// settings read-only at their places, the other folders on its PATH (the
-// command shims) and its own folder read-only, a few devices, a process
-// table of the namespace alone, and, writable, only what the script may
-// change: under a virtual root the tree, at its own place (so
-// "${BRISQO_ROOT}/..." paths work); at the machine's own root the folders of
-// a Mac's layout that exist there, each at its place. Nothing writable lets a
-// set-user-ID or set-group-ID bit count (nosuid), nor a device file (nodev),
-// and the script can make no file with such a bit: a seccomp filter refuses
-// every call that would set one (chmod and its kin, and the calls that
-// create files, folders and nodes with a mode). The script runs without
+// mount, process, IPC and network namespaces of their own (no host shared
+// memory, message queue or semaphore, no abstract socket, no network, the
+// loopback included), the script's root is an empty, read-only file system
+// that shows the system's programs, libraries and settings read-only at
+// their places (the password database, shadow and gshadow, as an empty file
+// no one can read), the other folders on its PATH (the command shims) and
+// its own folder read-only, a few devices read-only (usable, but their mode,
+// owner and times cannot change), a process table of the namespace alone,
+// and, writable, only what the script may change: under a virtual root the
+// tree, at its own place (so "${BRISQO_ROOT}/..." paths work); at the
+// machine's own root the folders of a Mac's layout that exist there, each at
+// its place. Nothing writable lets a set-user-ID or set-group-ID bit count
+// (nosuid), nor a device file (nodev), and the script can make no file with
+// such a bit: a seccomp filter refuses every call that would set one (chmod
+// and its kin, and the calls that create files, folders and nodes with a
+// mode), and every keyring call. The script runs without
 // capabilities and cannot gain any (no new privileges); run by a user, the
 // namespaces are set up under a user namespace that maps the user to root,
 // and the script runs as the user again.
@@ -38,9 +42,9 @@ inline constexpr int kConfinementFailedStatus = 125;
 inline constexpr std::string_view kConfineOption = "--confine";
 inline constexpr std::string_view kWritableOption = "--writable";
 
-// The unshare command line for a process with these rights: new mount and
-// process namespaces for root, inside a new user namespace that maps the
-// user to root for a user.
+// The unshare command line for a process with these rights: new mount,
+// process, IPC and network namespaces for root, inside a new user namespace
+// that maps the user to root for a user.
 std::vector<std::string> confinementCommand(bool asRoot);
 
 // The top folders of a Mac's layout that a root script may change, those of
@@ -91,13 +95,15 @@ private:
     ConfinementPlan() = default;
     std::vector<Bind> m_binds;
     std::vector<std::pair<std::string, std::string>> m_links;
+    std::vector<std::string> m_hidden;  // files shown as an empty file no one can read
 };
 
 // Refuses, for this process and what it runs from now on, every call that
-// would make a file or folder set-user-ID or set-group-ID (and the one
-// creating call whose mode cannot be checked, openat2, as not there).
-// Sets no-new-privileges.
-bool refuseSetidFiles(std::string& why);
+// would make a file or folder set-user-ID or set-group-ID (and the creating
+// calls whose mode cannot be checked, openat2 and io_uring, as not there),
+// and every keyring call (add_key, request_key, keyctl). Sets
+// no-new-privileges.
+bool filterScriptCalls(std::string& why);
 
 // The confinement itself: `arguments` are those after --confine. Runs the
 // script in place of this process; returns kConfinementFailedStatus when it

@@ -6,20 +6,31 @@
 // on its PATH. It can leave no set-user-ID or set-group-ID file behind, the
 // tree it sees is nosuid and nodev, the tree shown is the one opened when the
 // confinement started, and at the machine's own root only the folders named
-// for it are writable.
+// for it are writable. Nothing else it is shown can change (the devices
+// work, read-only), /etc holds no password database, and nothing of the
+// host's that is not a file -- sockets, shared memory, message queues, the
+// keyrings -- is within its reach.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <mqueue.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -119,6 +130,89 @@ std::vector<std::string> setidItems(const fs::path& folder) {
     }
     return found;
 }
+
+// A file of the host as it was, put back at the test's end should a script
+// have changed it after all (as far as the test may: root puts back all).
+struct HostFileKept {
+    explicit HostFileKept(const char* path) : path(path) { kept = ::stat(path, &before) == 0; }
+    ~HostFileKept() {
+        struct stat now {};
+        if (!kept || ::stat(path, &now) != 0) return;
+        if ((now.st_mode & 07777) != (before.st_mode & 07777)) ::chmod(path, before.st_mode & 07777);
+        if (now.st_uid != before.st_uid || now.st_gid != before.st_gid)
+            (void)::chown(path, before.st_uid, before.st_gid);
+        if (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ::utimensat(AT_FDCWD, path, times, 0);
+        }
+    }
+    // What changed of its mode, owner and times; nothing when nothing did.
+    std::string changes() const {
+        struct stat now {};
+        if (::stat(path, &now) != 0) return "gone";
+        std::string changed;
+        if ((now.st_mode & 07777) != (before.st_mode & 07777)) changed += "mode ";
+        if (now.st_uid != before.st_uid || now.st_gid != before.st_gid) changed += "owner ";
+        if (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+            changed += "time ";
+        return changed;
+    }
+    const char* path;
+    struct stat before {};
+    bool kept = false;
+};
+
+// What the test opens on the host for a script to reach, all of it open to
+// anyone: an abstract UNIX socket and a loopback TCP port listening, a
+// System V shared memory segment and a POSIX message queue. It all goes
+// with the test.
+struct HostEnds {
+    HostEnds() {
+        static int made = 0;
+        const std::string name = "brisqo-reach-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+        abstractName = name;
+        abstractSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un local{};
+        local.sun_family = AF_UNIX;
+        std::memcpy(local.sun_path + 1, name.data(), name.size());
+        if (abstractSocket < 0 ||
+            ::bind(abstractSocket, reinterpret_cast<sockaddr*>(&local), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0 ||
+            ::listen(abstractSocket, 8) != 0)
+            return;
+        tcpSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in loopback{};
+        loopback.sin_family = AF_INET;
+        loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof loopback;
+        if (tcpSocket < 0 || ::bind(tcpSocket, reinterpret_cast<sockaddr*>(&loopback), size) != 0 ||
+            ::listen(tcpSocket, 8) != 0 || ::getsockname(tcpSocket, reinterpret_cast<sockaddr*>(&loopback), &size) != 0)
+            return;
+        tcpPort = std::to_string(ntohs(loopback.sin_port));
+        // A key no other segment has.
+        for (int attempt = 0; attempt < 256 && segment < 0; ++attempt) {
+            const key_t key = key_t(0x42000000 | ((::getpid() & 0xffff) << 8) | attempt);
+            segment = ::shmget(key, 4096, IPC_CREAT | IPC_EXCL | 0666);
+            if (segment >= 0) shmKey = std::to_string(key);
+        }
+        if (segment < 0) return;
+        queueName = "/" + name;
+        const mqd_t queue = ::mq_open(queueName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666, nullptr);
+        if (queue == mqd_t(-1)) return;
+        ::mq_close(queue);
+        queueMade = true;
+        ready = true;
+    }
+    ~HostEnds() {
+        if (abstractSocket >= 0) ::close(abstractSocket);
+        if (tcpSocket >= 0) ::close(tcpSocket);
+        if (segment >= 0) ::shmctl(segment, IPC_RMID, nullptr);
+        if (queueMade) ::mq_unlink(queueName.c_str());
+    }
+    std::string abstractName, tcpPort, shmKey, queueName;
+    int abstractSocket = -1, tcpSocket = -1, segment = -1;
+    bool queueMade = false;
+    bool ready = false;
+};
 
 class RootConfinement : public ::testing::TestWithParam<bool> {
 protected:
@@ -344,6 +438,95 @@ TEST_P(RootConfinement, TheTreeShownIsTheFolderOpenedAtTheStartEvenWhenItsPathIs
     EXPECT_EQ(entries(folder / "outside"), std::vector<std::string>{});
 }
 
+// Everything shown but what the script may change is read-only: the devices
+// still work, but a root script's chmod, chown or touch of one would change
+// the host's own (the same on /dev/null breaks every other program).
+TEST_P(RootConfinement, TheDevicesWorkButNothingShownButTheTreeCanChange) {
+    const HostFileKept full("/dev/full");
+    ASSERT_TRUE(full.kept);
+    write(folder / "task/devices.sh", R"BASH(r=$BRISQO_ROOT
+printf x > /dev/null && head -c 3 /dev/zero | wc -c > "$r/zero"
+head -c 3 /dev/urandom | wc -c > "$r/urandom"
+chmod 0600 /dev/full
+chown 1:1 /dev/full
+touch -d @0 /dev/full
+awk '$6 ~ /(^|,)rw(,|$)/ { print $5 }' /proc/self/mountinfo | sort > "$r/writable"
+exit 0
+)BASH");
+    ChildRun devices = confined("task/devices.sh");
+    ASSERT_TRUE(WIFEXITED(devices.status) && WEXITSTATUS(devices.status) == 0) << describe(devices);
+
+    EXPECT_EQ(full.changes(), "") << describe(devices);
+    EXPECT_EQ(readText(folder / "root/zero"), "3\n") << describe(devices);
+    EXPECT_EQ(readText(folder / "root/urandom"), "3\n") << describe(devices);
+    // The tree, and the user's own process table.
+    std::vector<std::string> writable{(folder / "root").string()};
+    if (!asRoot) writable.emplace_back("/proc");
+    std::sort(writable.begin(), writable.end());
+    std::string expected;
+    for (const auto& place : writable) expected += place + "\n";
+    EXPECT_EQ(readText(folder / "root/writable"), expected);
+}
+
+// /etc is shown, but not the password database: a root script, uid 0, would
+// copy the hashes into a tree anyone may read.
+TEST_P(RootConfinement, NoPasswordDatabaseIsShown) {
+    write(folder / "task/shadow.sh", R"BASH(for f in shadow gshadow shadow- gshadow-; do
+    cat "/etc/$f" > "$BRISQO_ROOT/$f"
+done
+head -c 5 /etc/passwd > "$BRISQO_ROOT/passwd"
+exit 0
+)BASH");
+    ChildRun shadow = confined("task/shadow.sh");
+    ASSERT_TRUE(WIFEXITED(shadow.status) && WEXITSTATUS(shadow.status) == 0) << describe(shadow);
+    for (const char* name : {"shadow", "gshadow", "shadow-", "gshadow-"}) {
+        ASSERT_TRUE(fs::exists(folder / "root" / name)) << name;
+        EXPECT_EQ(fs::file_size(folder / "root" / name), 0u) << name << ": " << describe(shadow);
+    }
+    EXPECT_EQ(readText(folder / "root/passwd"), "root:");
+}
+
+// A script reaches nothing of the host's that is not a file: the test's own
+// abstract socket, loopback port, shared memory and message queue, each of
+// which the same script reaches unconfined, and no keyring call.
+TEST_P(RootConfinement, AScriptReachesNoHostSocketSharedMemoryOrKeyring) {
+    const HostEnds ends;
+    ASSERT_TRUE(ends.ready) << std::strerror(errno);
+    fs::copy_file(BRISQO_TEST_REACH_PROBE, folder / "bin/reach");
+    fs::permissions(folder / "bin/reach", fs::perms(0755));
+    write(folder / "task/reach.sh", "while [ $# -ge 2 ]; do reach \"$1\" \"$2\" > \"$BRISQO_ROOT/$1\"; shift 2; done\n");
+    struct Case {
+        const char* kind;
+        std::string target;
+        const char* confined;  // what keeps the script out
+    };
+    const std::vector<Case> cases{
+        {"abstract", ends.abstractName, "ECONNREFUSED"},
+        {"tcp", ends.tcpPort, "ENETUNREACH"},
+        {"sysv-shm", ends.shmKey, "ENOENT"},
+        {"mqueue", ends.queueName, "ENOENT"},
+        {"add_key", "brisqo-reach", "EPERM"},
+        {"keyctl", "brisqo-reach", "EPERM"},
+        {"request_key", "brisqo-reach", "EPERM"},
+    };
+    std::vector<std::string> arguments;
+    for (const Case& c : cases) arguments.insert(arguments.end(), {c.kind, c.target});
+
+    std::vector<std::string> bare{"/bin/bash", (folder / "task/reach.sh").string()};
+    bare.insert(bare.end(), arguments.begin(), arguments.end());
+    ChildRun unconfined = run(bare);
+    ASSERT_TRUE(WIFEXITED(unconfined.status) && WEXITSTATUS(unconfined.status) == 0) << describe(unconfined);
+    for (const Case& c : cases) {
+        EXPECT_EQ(readText(folder / "root" / c.kind), "reached\n") << c.kind << " unconfined";
+        fs::remove(folder / "root" / c.kind);
+    }
+
+    ChildRun reach = confined("task/reach.sh", arguments);
+    ASSERT_TRUE(WIFEXITED(reach.status) && WEXITSTATUS(reach.status) == 0) << describe(reach);
+    for (const Case& c : cases)
+        EXPECT_EQ(readText(folder / "root" / c.kind), std::string(c.confined) + "\n") << c.kind << ": " << describe(reach);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rights, RootConfinement, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Root" : "OrdinaryUser"; });
 
@@ -396,7 +579,7 @@ TEST(SetidFilter, RefusesEveryCallThatWouldSetASetidBitAndNoOther) {
     if (child == 0) {
         ::close(results[0]);
         std::string why;
-        if (!refuseSetidFiles(why)) ::_exit(90);
+        if (!filterScriptCalls(why)) ::_exit(90);
         std::string out;
         int n = 0;
         for (const Call& c : calls) {
