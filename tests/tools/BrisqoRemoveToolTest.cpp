@@ -364,7 +364,8 @@ TEST_F(BrisqoRemoveToolTest, TheBundlesToolAndShimsTakeNoFaultFromTheEnvironment
     struct stat original {};
     ASSERT_EQ(::lstat((root + "/Applications/Editor.app").c_str(), &original), 0);
     Run removal = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=1:kill", "BRISQO_TEST_TRASH_CROSS_DEVICE=1",
-                                   "BRISQO_TEST_WRITE_FAULT=com.apple.dock.plist:kill"});
+                                   "BRISQO_TEST_WRITE_FAULT=com.apple.dock.plist:kill",
+                                   "BRISQO_TEST_LIST_FAULT=kill-before-lists"});
     ASSERT_EQ(removal.exitCode, 0) << removal.report;
     for (const auto& item : removal.items) EXPECT_EQ(item["result"], "removed") << item.dump();
     std::string inTrash;
@@ -1242,7 +1243,7 @@ TEST_F(ListChangesAfterAKillTest, AfterAKillTheNextRunLeavesNoListEntryOfTheRemo
         std::printf("random kills with seed %u\n", seed);
         std::srand(seed);
         for (int i = 0; i < std::atoi(count); ++i)
-            kills.push_back({0, "BRISQO_TEST_TRASH_FAULT=" + std::to_string(1 + std::rand() % (kParts + 20)) + ":kill"});
+            kills.push_back({0, "BRISQO_TEST_TRASH_FAULT=" + std::to_string(1 + std::rand() % kParts) + ":kill"});
     }
     const std::string dock = std::string(kHome) + "/Library/Preferences/com.apple.dock.plist";
     const std::string jobs = "/private/var/db/com.quorvel.brisqo.launchd/user.plist";
