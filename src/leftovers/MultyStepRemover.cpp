@@ -1,18 +1,25 @@
 #include "leftovers/MultyStepRemover.h"
 
+#include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "foundation/AppNotification.h"
 #include "foundation/ChainMethod.h"
+#include "leftovers/AppDependencyLaunchJobItem.h"
 #include "leftovers/ExtensionsRemovalRunFinish.h"
+#include "leftovers/LaunchdJobsOfRemovedFiles.h"
 #include "leftovers/RemoveAccumulator.h"
 #include "leftovers/UnifiedEmptyFolderRemover.h"
 #include "platform/Dispatch.h"
+#include "platform/Root.h"
 #include "removal/BashSudoLauncher.h"
 #include "removal/BashTaskFactory.h"
 #include "removal/BashTasksManager.h"
 #include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
+#include "removal/ListChangeJournal.h"
 #include "removal/RemoveDataCollector.h"
 #include "removal/UnifiedRemover.h"
 
@@ -134,10 +141,62 @@ void MultyStepRemover::startItemPass() {
     if (!m_data) return runSecondChain();
     m_unifiedRemover = UnifiedRemover::initWithPermanentlyFlag(m_data->unifiedRemoverUsePermanentRemoveForFiles);
     m_unifiedRemover->setWindowForFinderAlert(m_data->windowForFinderAlert);
+    journalListChanges();
     auto self = shared_from_this();
     m_unifiedRemover->removeItemsWithListenerCompletion(m_data->unifiedRemoverItems,
                                                         m_data->unifiedRemoverProgressListener,
                                                         [self] { self->runSecondChain(); });
+}
+
+void MultyStepRemover::journalListChanges() {
+    if (!m_data || !m_data->unifiedRemoverItems) return;
+    using Change = ListChangeJournal::Change;
+    using Kind = ListChangeJournal::Kind;
+    const auto& items = *m_data->unifiedRemoverItems;
+    std::set<std::string> runFiles;
+    for (const auto& item : items)
+        if (auto file = asUnifiedRemoveFileItem(item)) runFiles.insert(platform::normalizePath(file->getUnifiedRemoveFileItemPath()));
+    std::vector<Change> changes;
+    auto jobChanges = [&](const std::string& path, const std::string& label) {
+        std::vector<Change> found;
+        if (LaunchdJobsOfRemovedFiles::isLoadedForUser(label)) found.push_back(Change{Kind::UserJob, path, label, 0});
+        if (LaunchdJobsOfRemovedFiles::isLoadedForSystem(label)) found.push_back(Change{Kind::SystemJob, path, label, 0});
+        return found;
+    };
+    // The changes each item makes when it is removed: those of the items
+    // that follow an application of the run, which go after its bundle.
+    auto byItem = std::make_shared<std::map<const UnifiedRemoveItem*, std::vector<Change>>>();
+    for (const auto& item : items) {
+        if (!item) continue;
+        std::optional<std::string> followed;
+        for (const auto& app : item->applicationsWhoseRemovalItFollows())
+            if (!followed && runFiles.count(platform::normalizePath(app))) followed = platform::normalizePath(app);
+        if (!followed) continue;
+        std::vector<Change> made;
+        if (auto job = std::dynamic_pointer_cast<AppDependencyLaunchJobItem>(item)) {
+            made = jobChanges(platform::normalizePath(job->jobPath()), job->label());
+        } else if (auto dock = std::dynamic_pointer_cast<UnifiedRemoveDocIconItem>(item)) {
+            made.push_back(Change{Kind::DockTile, platform::normalizePath(dock->getUnifiedRemoveDocIconItemAppPath()), "", 0});
+        } else if (auto login = std::dynamic_pointer_cast<UnifiedRemoveLoginItem>(item)) {
+            auto record = login->getSessionLoginItemRecord();
+            made.push_back(Change{Kind::LoginItem, *followed,
+                                  record ? record->displayName : login->getUnifiedRemoveLoginItemName(),
+                                  record ? record->uniqueID : 0});
+        }
+        if (made.empty()) continue;
+        changes.insert(changes.end(), made.begin(), made.end());
+        (*byItem)[item.get()] = std::move(made);
+    }
+    // The jobs of the job files and helpers that go, unloaded after the pass.
+    for (const auto& job : m_accumulator->launchdJobs()->jobs())
+        for (auto& change : jobChanges(platform::normalizePath(job.path), job.label)) changes.push_back(std::move(change));
+    m_listJournal = ListChangeJournal::begin(changes);
+    if (!m_listJournal) return;
+    m_unifiedRemover->setRemovedItemObserver([journal = m_listJournal, byItem](const std::shared_ptr<UnifiedRemoveItem>& item) {
+        auto it = byItem->find(item.get());
+        if (it == byItem->end()) return;
+        for (const auto& change : it->second) journal->noteMade(change);
+    });
 }
 
 void MultyStepRemover::runSecondChain() {
@@ -152,7 +211,14 @@ void MultyStepRemover::runSecondChain() {
                      else
                          CustomBashScript::changeLoginItemsByCodeWithCompetion(std::move(command), std::move(done));
                  },
-                 std::move(next));
+                 [self, next = std::move(next)] {
+                     if (self->m_listJournal)
+                         for (const auto& job : self->m_accumulator->launchdJobs()->jobs())
+                             for (auto kind : {ListChangeJournal::Kind::UserJob, ListChangeJournal::Kind::SystemJob})
+                                 self->m_listJournal->noteMade(
+                                     ListChangeJournal::Change{kind, platform::normalizePath(job.path), job.label, 0});
+                     next();
+                 });
          })
         .add([self](ChainMethod::Completion next) {
              if (!self->m_data) return next();
@@ -182,6 +248,9 @@ void MultyStepRemover::finish() {
     if (m_finished) return;
     m_finished = true;
     m_rootHelperHold.reset();
+    // Every list change of the run has been made (or stays undone for a
+    // reason the run reported): nothing is left for a later run.
+    if (auto journal = std::exchange(m_listJournal, nullptr)) journal->end();
     // What the run took away may have been listed as extensions too (an
     // application's login items and agents): the lists drop them now, not
     // only at the next scan; the browser cleaners forget the files they kept.

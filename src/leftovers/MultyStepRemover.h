@@ -13,6 +13,7 @@
 #include "removal/UnifiedRemoveItem.h"
 
 class BashTaskFactory;
+class ListChangeJournal;
 class RemoveAccumulator;
 class UnifiedRemover;
 
@@ -93,6 +94,9 @@ private:
     void runScript(const std::shared_ptr<CompoundBashScript>& script,
                    std::function<void(BashTaskExecutionResult)> completion);
     void startItemPass();
+    // Journals the list changes that follow the run's items, before any
+    // moves, and has each noted once made.
+    void journalListChanges();
     void runSecondChain();
     void finish();
 
@@ -107,4 +111,5 @@ private:
     std::shared_ptr<CompoundBashScript> m_compoundBashScriptAfterRemove;
     std::optional<BashTaskExecutionResult> m_beforeRemoveResult;
     std::optional<BashTaskExecutionResult> m_afterRemoveResult;
+    std::shared_ptr<ListChangeJournal> m_listJournal;
 };

@@ -15,6 +15,7 @@
 #include "removal/AppleScriptsManager2.h"
 #include "removal/DELog.h"
 #include "removal/DockChanger.h"
+#include "removal/ListChangeJournal.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ int removeWhatAnInterruptedRunLeft() {
     for (const auto& [folder, names] : filesWrittenAtomically())
         removed += counted(platform::removeInterruptedWriteTemporaries(
             folder, [&names](std::string_view name) { return names.count(std::string(name)) > 0; }));
+    // The list changes a killed run had still to make once its items were
+    // gone (a removed application's Dock tile, login item, loaded jobs):
+    // after the moves above are finished and the lists' temporaries gone.
+    if (int made = ListChangeJournal::makeChangesLeftByInterruptedRuns(); made > 0)
+        platform::systemLog("made " + std::to_string(made) + " list changes an interrupted run left");
     // Installed for one task and removed after it; one still there that no
     // running task holds was left by a run that ended meanwhile, and is
     // installed afresh when needed.

@@ -1,5 +1,8 @@
 #include "removal/UnifiedRemover.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "foundation/FileManagerUtils.h"
@@ -19,6 +22,11 @@ constexpr double kProgressInterval = 1.0;
 constexpr const char* kKeptDomain = "BrisqoRemovalKept";
 // The domain of the error a failed item gets when its remover gave none.
 constexpr const char* kNoReasonDomain = "BrisqoRemovalFailed";
+
+std::atomic<bool>& killBeforeFollowersPass() {
+    static std::atomic<bool> kill{false};
+    return kill;
+}
 
 std::string describe(const platform::Error& error) {
     return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.message + "\"";
@@ -76,6 +84,12 @@ void UnifiedRemover::removeItemsWithListenerCompletion(std::optional<Items> item
 }
 
 void UnifiedRemover::stop() { m_bRemoveCanceled = true; }
+
+void UnifiedRemover::setRemovedItemObserver(std::function<void(const std::shared_ptr<UnifiedRemoveItem>&)> observer) {
+    m_removedItemObserver = std::move(observer);
+}
+
+void UnifiedRemover::setKillBeforeFollowersPassForTesting(bool kill) { killBeforeFollowersPass() = kill; }
 
 std::optional<UnifiedRemoveErrorInfos> UnifiedRemover::getNotRemovedInfo() const {
     if (!m_bRemoveFinished) return std::nullopt;
@@ -200,6 +214,7 @@ void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr
     // Journaled before the next item is touched; the log file itself is
     // written per batch.
     if (success && item) DELog::shared().noteRemoveItemFinished(item);
+    if (success && item && m_removedItemObserver) m_removedItemObserver(item);
     if (!resume) return;
     auto self = shared_from_this();
     m_pRemoveQueue1->async([self] { self->runBatch(); });
@@ -245,6 +260,7 @@ void UnifiedRemover::doPostRemoveTasks() {
 
 void UnifiedRemover::startFollowersPassOrFinish() {
     if (m_inFollowersPass || m_followers.empty()) return removedProcessFinished();
+    if (killBeforeFollowersPass()) ::kill(::getpid(), SIGKILL);
     m_inFollowersPass = true;
     m_arrItemsForRemove = m_followers;
     m_nCurrentRemoveItemIndex = -1;
@@ -343,6 +359,7 @@ void UnifiedRemover::onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const Unifie
             }
             if (info->item()) {
                 DELog::shared().noteRemoveItemFinished(info->item());
+                if (self->m_removedItemObserver) self->m_removedItemObserver(info->item());
                 info->item()->onUnifiedRemoveItemRemoveCompleted(true, std::nullopt);
                 std::lock_guard lock(self->m_mutex);
                 self->removedItems.push_back(info->item());

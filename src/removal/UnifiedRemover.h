@@ -45,6 +45,14 @@ public:
                                            std::function<void()> completion);
     // No further item is handed out; the run still finishes and completes.
     void stop();
+    // Hears of each item the run removed, at once, on whichever queue its
+    // report came; set before the run starts.
+    void setRemovedItemObserver(std::function<void(const std::shared_ptr<UnifiedRemoveItem>&)> observer);
+    // Test hook of the interruption tests, armed only by calls (the tests'
+    // variant of brisqo-remove): the process ends with SIGKILL where the
+    // pass of the items that follow an application's removal would start,
+    // once the bundles are gone and before any list changes.
+    static void setKillBeforeFollowersPassForTesting(bool kill);
 
     // Nothing until the run has finished; then the items that stayed failed.
     std::optional<UnifiedRemoveErrorInfos> getNotRemovedInfo() const;
@@ -104,6 +112,7 @@ private:
     Items m_followers;
     bool m_inFollowersPass = false;
     std::set<std::string> m_runFilePaths;
+    std::function<void(const std::shared_ptr<UnifiedRemoveItem>&)> m_removedItemObserver;
 
     // The handing out of items, shared by the remove queue and whichever
     // queue an item reports on.

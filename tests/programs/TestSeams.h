@@ -8,6 +8,9 @@
 //   BRISQO_TEST_TRASH_CROSS_DEVICE  "1": every move to the Trash goes as across devices
 //   BRISQO_TEST_WRITE_FAULT         "NAME:kill": killed once the temporary of an
 //                                   atomic write of NAME has its name
+//   BRISQO_TEST_LIST_FAULT          "kill-before-lists" (brisqo-remove alone): killed
+//                                   once the bundles are gone, before the Dock's, the
+//                                   login items' and launchd's lists change
 #include <cstdlib>
 #include <string_view>
 

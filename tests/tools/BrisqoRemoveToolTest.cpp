@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -378,7 +380,8 @@ TEST_F(BrisqoRemoveToolTest, TheBundlesToolAndShimsTakeNoFaultFromTheEnvironment
     struct stat original {};
     ASSERT_EQ(::lstat((root + "/Applications/Editor.app").c_str(), &original), 0);
     Run removal = run({"Editor"}, {"BRISQO_TEST_TRASH_FAULT=1:kill", "BRISQO_TEST_TRASH_CROSS_DEVICE=1",
-                                   "BRISQO_TEST_WRITE_FAULT=com.apple.dock.plist:kill"});
+                                   "BRISQO_TEST_WRITE_FAULT=com.apple.dock.plist:kill",
+                                   "BRISQO_TEST_LIST_FAULT=kill-before-lists"});
     ASSERT_EQ(removal.exitCode, 0) << removal.report;
     for (const auto& item : removal.items) EXPECT_EQ(item["result"], "removed") << item.dump();
     std::string inTrash;
@@ -1213,6 +1216,102 @@ TEST_F(InterruptedRemovalTest, AMoveAcrossDevicesKilledBetweenPlacingTheCopyAndR
             }
     }
     EXPECT_EQ(filesBelow(kTrash).size(), editorFiles + 1);
+}
+
+// The lists a removal changes only once an application's bundle is gone:
+// Editor's Dock tile and session login item, and the job of Sync's login-item
+// helper, which launchd has loaded.
+class ListChangesAfterAKillTest : public InterruptedRemovalTest {
+protected:
+    struct Entry {
+        std::string file, text;  // a list (logical) and what names the entry in it
+    };
+    struct Application {
+        std::string name, bundle;
+        std::vector<Entry> entries;
+    };
+    static std::vector<Application> applications() {
+        const std::string prefs = std::string(kHome) + "/Library/Preferences/";
+        return {{"bi:com.example.editor", "/Applications/Editor.app",
+                 {{prefs + "com.apple.dock.plist", "Editor.app"}, {prefs + "com.apple.loginitems.plist", "Editor.app"}}},
+                {"bi:com.cloudco.sync", "/Applications/Sync.app",
+                 {{"/private/var/db/com.quorvel.brisqo.launchd/user.plist", "com.cloudco.SyncHelper"}}}};
+    }
+    bool listed(const Entry& entry) const { return fileBytes(root + entry.file).find(entry.text) != std::string::npos; }
+    std::vector<std::string> lists(const Application& app) const {
+        std::vector<std::string> bytes;
+        for (const auto& entry : app.entries) bytes.push_back(fileBytes(root + entry.file));
+        return bytes;
+    }
+    void expectNoJournalOfListChanges() const {
+        for (const auto& name : entriesOf(kDataFolder))
+            EXPECT_NE(name.rfind(".lists-", 0), 0u) << "a journal of list changes left behind: " << name;
+    }
+};
+
+// Killed once the bundle is in the Trash and before any list changed (the
+// order forced), or at a move of its own: the next run leaves no list entry
+// of the removed application, and the other applications keep theirs.
+// BRISQO_TEST_RANDOM_KILLS=N adds N kills at random moves of Editor's
+// removal (the seed is printed), for a long run outside the suite.
+TEST_F(ListChangesAfterAKillTest, AfterAKillTheNextRunLeavesNoListEntryOfTheRemovedApplication) {
+    struct Kill {
+        size_t application;
+        std::string fault;
+    };
+    std::vector<Kill> kills = {{0, "BRISQO_TEST_LIST_FAULT=kill-before-lists"},
+                               {1, "BRISQO_TEST_LIST_FAULT=kill-before-lists"},
+                               {0, "BRISQO_TEST_TRASH_FAULT=2:kill"},
+                               {0, "BRISQO_TEST_TRASH_FAULT=60:kill"}};
+    if (const char* count = std::getenv("BRISQO_TEST_RANDOM_KILLS")) {
+        const unsigned seed = static_cast<unsigned>(::time(nullptr));
+        std::printf("random kills with seed %u\n", seed);
+        std::srand(seed);
+        for (int i = 0; i < std::atoi(count); ++i)
+            kills.push_back({0, "BRISQO_TEST_TRASH_FAULT=" + std::to_string(1 + std::rand() % kParts) + ":kill"});
+    }
+    const std::string dock = std::string(kHome) + "/Library/Preferences/com.apple.dock.plist";
+    const std::string jobs = "/private/var/db/com.quorvel.brisqo.launchd/user.plist";
+    for (const auto& kill : kills) {
+        const Application app = applications()[kill.application];
+        Run killed = run({app.name}, {kill.fault});
+        ASSERT_EQ(killed.exitCode, -1) << kill.fault << " did not kill the run: " << killed.report;
+        if (kill.fault.ends_with("kill-before-lists")) {
+            // The bundle went, and nothing of the lists yet.
+            EXPECT_FALSE(exists(app.bundle)) << kill.fault;
+            for (const auto& entry : app.entries) EXPECT_TRUE(listed(entry)) << kill.fault << ": " << entry.file;
+        }
+        Run next = run({app.name});
+        EXPECT_GE(next.exitCode, 0) << next.report;
+        EXPECT_FALSE(exists(app.bundle)) << kill.fault;
+        for (const auto& entry : app.entries)
+            EXPECT_FALSE(listed(entry)) << kill.fault << ": " << entry.text << " stays in " << entry.file;
+        EXPECT_NE(fileBytes(root + dock).find("Safari.app"), std::string::npos) << kill.fault;
+        EXPECT_NE(fileBytes(root + jobs).find("net.sampleco.reminder"), std::string::npos) << kill.fault;
+        expectNoJournalOfListChanges();
+        if (kill.application == 0) checkEveryFileIsInPlaceOrInTheTrash();
+        if (HasFailure()) return;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Killed before its bundle moved: the next start (here the scan tool's)
+// changes none of the lists, and drops the run's journal.
+TEST_F(ListChangesAfterAKillTest, ARunKilledBeforeItsBundleMovedLeavesTheListsAsTheyWere) {
+    for (const auto& app : applications()) {
+        const auto before = lists(app);
+        Run killed = run({app.name}, {"BRISQO_TEST_TRASH_FAULT=1:kill"});
+        ASSERT_EQ(killed.exitCode, -1) << killed.report;
+        ASSERT_TRUE(exists(app.bundle));
+        const std::string tool = program;
+        program = BRISQO_SCAN_TOOL;
+        Run next = run({});
+        program = tool;
+        EXPECT_EQ(next.exitCode, 0) << next.report;
+        EXPECT_EQ(lists(app), before) << app.name;
+        expectNoJournalOfListChanges();
+    }
 }
 
 // A kill while a file the removal writes atomically has its temporary

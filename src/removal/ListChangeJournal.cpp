@@ -1,0 +1,368 @@
+#include "removal/ListChangeJournal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "foundation/FileManagerUtils.h"
+#include "foundation/PathsGenerator.h"
+#include "knowledge/UnicodeText.h"
+#include "platform/Dispatch.h"
+#include "platform/LaunchdJobs.h"
+#include "platform/LoginItems.h"
+#include "platform/PropertyList.h"
+#include "platform/Root.h"
+#include "platform/SecureRandom.h"
+#include "platform/SystemLog.h"
+#include "platform/Text.h"
+#include "platform/UserDatabase.h"
+#include "removal/CustomBashScript.h"
+#include "removal/DockChanger.h"
+#include "removal/UnifiedLoginItemRemover.h"
+
+namespace {
+
+// The journal: a first line that says what it is, then one record per line,
+// fields apart by tabs:
+//   change <n> <kind> <gone item> <name> <login item number>
+//                        each change, before the run moves anything
+//   made <n>             a change the run has made
+constexpr std::string_view kHeader = "brisqo list changes journal 1";
+constexpr std::string_view kPrefix = ".lists-";
+constexpr std::string_view kSuffix = ".journal";
+// A journal set aside keeps its name with this after it, which no journal's
+// name has.
+constexpr std::string_view kSetAsideSuffix = ".set-aside";
+// How long the next run waits for one change (a list another run holds, a
+// Dock import) before it goes on without it.
+constexpr double kChangeWait = 120;
+
+using Kind = ListChangeJournal::Kind;
+
+std::optional<std::string> journalFolder() {
+    return PathsGenerator::GetInstance().buildApplicationFolderPathInApplicationSupport();
+}
+
+bool isJournalName(std::string_view name) {
+    return name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) && name.ends_with(kSuffix);
+}
+
+// Fields are data: a tab, a line end or a percent sign in one is written as
+// "%" and two hexadecimal digits.
+std::string record(std::initializer_list<std::string_view> fields) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string line;
+    bool first = true;
+    for (auto field : fields) {
+        if (!first) line += '\t';
+        first = false;
+        for (unsigned char c : field) {
+            if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+                line += '%';
+                line += kHex[c >> 4];
+                line += kHex[c & 15];
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+    }
+    return line + '\n';
+}
+
+std::vector<std::string> fieldsOf(std::string_view line) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '%' && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
+            fields.back() += static_cast<char>(hex(line[i + 1]) * 16 + hex(line[i + 2]));
+            i += 2;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::string_view kindText(Kind kind) {
+    switch (kind) {
+    case Kind::DockTile: return "dock";
+    case Kind::LoginItem: return "login";
+    case Kind::UserJob: return "user-job";
+    case Kind::SystemJob: return "system-job";
+    }
+    return "";
+}
+
+std::optional<Kind> kindOf(std::string_view text) {
+    for (Kind kind : {Kind::DockTile, Kind::LoginItem, Kind::UserJob, Kind::SystemJob})
+        if (kindText(kind) == text) return kind;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> numberOf(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(text));
+}
+
+// A path as the run writes it: absolute, already clean, never the top.
+bool isPlainPath(const std::string& path) {
+    return path.size() > 1 && path.size() <= 4096 && path.front() == '/' && platform::normalizePath(path) == path &&
+           path.find('\0') == std::string::npos;
+}
+
+// A label handed to launchctl as one argument: plain characters only, and
+// never one that reads as an option.
+bool isUsableLabel(const std::string& label) {
+    if (label.empty() || label.size() > 255 || label.front() == '-') return false;
+    return std::all_of(label.begin(), label.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+    });
+}
+
+// Where a job the run unloads comes from: a job file of a launch agents or
+// daemons folder, or a login-item helper inside an application.
+bool isJobPlace(const std::string& path) {
+    const std::string folder = platform::lastPathComponent(platform::deletingLastPathComponent(path));
+    if (folder == "LaunchAgents" || folder == "LaunchDaemons")
+        return platform::equalsIgnoringCase(platform::pathExtension(path), "plist");
+    return folder == "LoginItems" && platform::pathExtension(path) == "app";
+}
+
+// Some job file still in the user's or the Mac's launch agents and daemons
+// folders carries the label: the job is not one whose file went.
+bool aJobFileCarries(const std::string& label) {
+    const std::string home = platform::homeDirectory();
+    for (const std::string& folder : {home + "/Library/LaunchAgents", home + "/Library/LaunchDaemons",
+                                      std::string("/Library/LaunchAgents"), std::string("/Library/LaunchDaemons")}) {
+        auto names = platform::contentsOfDirectory(folder);
+        if (!names) continue;
+        for (const auto& name : *names) {
+            if (!platform::equalsIgnoringCase(platform::pathExtension(name), "plist")) continue;
+            auto job = platform::readPropertyListDictionary(folder + "/" + name);
+            if (job && platform::plistString(*job, "Label") == label) return true;
+        }
+    }
+    return false;
+}
+
+bool isLoadedForUser(const std::string& label) {
+    for (const auto& job : platform::launchdJobDictionaries(platform::LaunchdDomain::User))
+        if (platform::plistString(job, "Label") == label) return true;
+    return false;
+}
+
+// Starts work that reports once and waits for the report, running the main
+// queue meanwhile when on the main thread (where the reports of tasks and
+// of the Dock's import arrive); answers the report, or false past the wait.
+bool waitFor(const std::function<void(std::function<void(bool)>)>& start) {
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::atomic<bool> ok{false};
+    };
+    auto outcome = std::make_shared<Outcome>();
+    start([outcome](bool ok) {
+        outcome->ok = ok;
+        outcome->done = true;
+    });
+    if (platform::isMainThread()) {
+        platform::runMainQueueUntil([&] { return outcome->done.load(); }, kChangeWait);
+    } else {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kChangeWait);
+        while (!outcome->done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return outcome->done && outcome->ok;
+}
+
+// The application's tiles, when every tile the Dock's comparison takes for
+// its path leads to nothing.
+bool dropTilesOf(const std::string& application) {
+    auto& dock = DockChanger::GetInstance();
+    auto tiles = dock.getDockApps();
+    if (!tiles) return false;
+    bool any = false;
+    for (const auto& tile : *tiles) {
+        auto path = DockChanger::getDockAppPath(tile);
+        if (!path || !UnicodeText::equalsCaseFolded(*path, application)) continue;
+        if (fileExistsWithoutTraversingSymbolicLinkAtPath(*path)) return false;
+        any = true;
+    }
+    if (!any) return false;
+    return waitFor([&](std::function<void(bool)> done) {
+        dock.removeFromDockApplicationWithPathCompletion(
+            application, [done](bool removed, std::optional<platform::Error>) { done(removed); });
+    });
+}
+
+// The session's entry whose target is gone, of that name and number, or
+// without a number, of one of the names the run tries.
+bool dropLoginItem(const std::string& name, uint32_t uniqueID) {
+    auto items = platform::sessionLoginItemsSnapshot();
+    if (!items || name.empty()) return false;
+    const auto names = uniqueID != 0 ? std::vector<std::string>{name} : UnifiedLoginItemRemover::namesToTry(name);
+    for (const auto& item : *items) {
+        if (item.resolvedPath || (uniqueID != 0 && item.uniqueID != uniqueID)) continue;
+        if (std::find(names.begin(), names.end(), item.displayName) == names.end()) continue;
+        return platform::removeSessionLoginItem(item.uniqueID).ok();
+    }
+    return false;
+}
+
+bool unloadUserJob(const std::string& label) {
+    if (!isUsableLabel(label) || !isLoadedForUser(label) || aJobFileCarries(label)) return false;
+    waitFor([&](std::function<void(bool)> done) {
+        CustomBashScript::changeLoginItemsByCodeWithCompetion({"launchctl", "remove", label}, std::move(done));
+    });
+    return !isLoadedForUser(label);
+}
+
+void setAside(const std::string& path, const std::string& why) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + std::string(kSetAsideSuffix) + (n == 1 ? "" : "-" + std::to_string(n));
+        auto renamed = platform::renameItem(path, aside, platform::RenameMode::NoReplace);
+        if (renamed.ok()) {
+            platform::systemLog("set aside " + path + " as " + aside + ": " + why);
+            return;
+        }
+        if (renamed.error().code != EEXIST) {
+            platform::systemLog("could not set aside " + path + " (" + why + "): " + renamed.error().message);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<ListChangeJournal> ListChangeJournal::begin(const std::vector<Change>& changes) {
+    std::vector<Change> unique;
+    for (const auto& change : changes)
+        if (std::find(unique.begin(), unique.end(), change) == unique.end()) unique.push_back(change);
+    if (unique.empty()) return nullptr;
+    auto folder = journalFolder();
+    if (!folder) {
+        platform::systemLog("the removal run journals no list changes: the program has no data folder");
+        return nullptr;
+    }
+    const std::string path = platform::appendPathComponent(
+        *folder, std::string(kPrefix) + platform::secureRandomUUIDString() + std::string(kSuffix));
+    auto made = platform::JournalFile::create(path);
+    if (!made) {
+        platform::systemLog("the removal run journals no list changes: " + made.error().message);
+        return nullptr;
+    }
+    std::string text = std::string(kHeader) + "\n";
+    for (size_t i = 0; i < unique.size(); ++i)
+        text += record({"change", std::to_string(i), kindText(unique[i].kind), unique[i].goneItem, unique[i].name,
+                        std::to_string(unique[i].loginItemID)});
+    if (auto written = made->append(text); !written) {
+        (void)platform::removeItem(path);
+        platform::systemLog("the removal run journals no list changes: " + written.error().message);
+        return nullptr;
+    }
+    std::shared_ptr<ListChangeJournal> journal(new ListChangeJournal);
+    journal->m_changes = std::move(unique);
+    journal->m_made.assign(journal->m_changes.size(), false);
+    journal->m_file = std::move(*made);
+    journal->m_path = path;
+    return journal;
+}
+
+void ListChangeJournal::noteMade(const Change& change) {
+    std::lock_guard lock(m_mutex);
+    if (m_ended) return;
+    for (size_t i = 0; i < m_changes.size(); ++i)
+        if (m_changes[i] == change && !m_made[i]) {
+            m_made[i] = true;
+            (void)m_file.append(record({"made", std::to_string(i)}));
+        }
+}
+
+void ListChangeJournal::end() {
+    std::lock_guard lock(m_mutex);
+    if (m_ended) return;
+    m_ended = true;
+    // Removed while still held: no other run takes it meanwhile.
+    (void)platform::removeItem(m_path);
+}
+
+int ListChangeJournal::makeChangesLeftByInterruptedRuns() {
+    auto folder = journalFolder();
+    if (!folder) return 0;
+    auto journals = platform::abandonedJournals(*folder, isJournalName, kJournalBound);
+    if (!journals) return 0;
+    int made = 0;
+    bool droppedTiles = false;
+    for (auto& journal : *journals) {
+        if (journal.state == platform::AbandonedJournal::State::NotAFile) {
+            setAside(journal.path, "not a file");
+            continue;
+        }
+        if (journal.state == platform::AbandonedJournal::State::OverBound) {
+            setAside(journal.path, "larger than any removal run writes its journal of list changes");
+            continue;
+        }
+        // Cut short before its first line: nothing was journaled.
+        if (!journal.lines.empty() && journal.lines.front() != kHeader) {
+            setAside(journal.path, "not the journal of a removal run's list changes");
+            continue;
+        }
+        std::map<uint32_t, Change> due;
+        for (size_t i = 1; i < journal.lines.size(); ++i) {
+            auto fields = fieldsOf(journal.lines[i]);
+            auto number = fields.size() >= 2 ? numberOf(fields[1]) : std::nullopt;
+            if (!number) continue;
+            if (fields[0] == "made" && fields.size() == 2) {
+                due.erase(*number);
+                continue;
+            }
+            if (fields[0] != "change" || fields.size() != 6) continue;
+            auto kind = kindOf(fields[2]);
+            auto loginItemID = numberOf(fields[5]);
+            if (!kind || !loginItemID || !isPlainPath(fields[3])) continue;
+            due.emplace(*number, Change{*kind, fields[3], fields[4], *loginItemID});
+        }
+        for (const auto& [number, change] : due) {
+            (void)number;
+            // Still there: the kill came before it moved, and nothing of it changes.
+            if (fileExistsWithoutTraversingSymbolicLinkAtPath(change.goneItem)) continue;
+            bool changed = false;
+            switch (change.kind) {
+            case Kind::DockTile:
+                changed = dropTilesOf(change.goneItem);
+                droppedTiles = droppedTiles || changed;
+                break;
+            case Kind::LoginItem: changed = dropLoginItem(change.name, change.loginItemID); break;
+            case Kind::UserJob:
+                changed = isJobPlace(change.goneItem) && unloadUserJob(change.name);
+                break;
+            case Kind::SystemJob:
+                platform::systemLog("left the system's launchd job " + change.name + " of " + change.goneItem +
+                                    " loaded: an interrupted removal run did not unload it");
+                break;
+            }
+            if (changed) {
+                ++made;
+                platform::systemLog("made the change of the " + std::string(kindText(change.kind)) + " list for " +
+                                    change.goneItem + " that an interrupted removal run left");
+            }
+        }
+        (void)platform::removeItem(journal.path);
+    }
+    // The Dock shows the changed list once it starts again, as after a run.
+    if (droppedTiles) DockChanger::GetInstance().relaunchDockIfNeededWithDelayedTasksWithCompletion(nullptr, nullptr);
+    return made;
+}
