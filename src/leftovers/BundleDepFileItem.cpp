@@ -182,6 +182,15 @@ int32_t BundleDepFileItem::removeDataKind() const {
     return isSandboxed() ? kRemoveDataSandboxedApp : kRemoveDataNotSandboxedApp;
 }
 
-void BundleDepFileItem::performLaunchAction() const {
-    (void)platform::Workspace::sharedWorkspace().openFile(getPath());
+bool BundleDepFileItem::isLaunchedAsPreferencePane() const {
+    return getGroupType() == APP_DEP_GROUP_PREFERENCE_PANES && m_sBundleID && !m_sBundleID->empty();
+}
+
+void BundleDepFileItem::performLaunchAction(platform::Workspace::FailureHandler notOpened,
+                                            platform::Workspace::FailureHandler notShown) const {
+    auto& workspace = platform::Workspace::sharedWorkspace();
+    if (isLaunchedAsPreferencePane())
+        (void)workspace.activateFileViewerSelectingFile(getPath(), std::move(notShown));
+    else
+        (void)workspace.openFile(getPath(), std::move(notOpened));
 }

@@ -11,6 +11,7 @@
 #include "leftovers/DepFileItem.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "platform/Workspace.h"
 #include "removal/RemovedItemDataCollected.h"
 
 class OpenedBundles;
@@ -63,9 +64,17 @@ public:
                                                                              APP_DEPENDENCY_GROUP_TYPE group);
 
     bool isBundleDepItem() const override { return true; }
-    // Launches the bundle with the desktop's default handler; its path goes
-    // over as data, never through a shell.
-    void performLaunchAction() const;
+    // Launch. A preference pane with a bundle identifier is shown where
+    // panes are managed: this desktop has no settings application, so the
+    // pane itself is shown selected in the file manager, as the extensions'
+    // pane button shows it. Anything else opens with the desktop's default
+    // handler. The path goes over as data, never through a shell. When
+    // nothing could open the bundle, `notOpened` hears it; when nothing
+    // could show the pane, `notShown` (both on the main queue).
+    void performLaunchAction(platform::Workspace::FailureHandler notOpened = {},
+                             platform::Workspace::FailureHandler notShown = {}) const;
+    // Whether Launch shows the bundle as a preference pane.
+    bool isLaunchedAsPreferencePane() const;
 
     // "CFBundleIdentifier" when it is a text.
     const std::optional<std::string>& getBundleID() const { return m_sBundleID; }

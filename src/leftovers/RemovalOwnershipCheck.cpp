@@ -509,6 +509,13 @@ std::optional<RemovalVerdict> RemovalOwnershipCheck::check(const RemovalCandidat
     return std::nullopt;
 }
 
+bool RemovalOwnershipCheck::isKeptForCopyThatStays(const RemovalCandidate& candidate, const RemovalRunScope& scope) {
+    if (!scope.runBundles || !check(candidate, scope)) return false;
+    RemovalRunScope withoutCopies = scope;
+    withoutCopies.runBundles.reset();
+    return !check(candidate, withoutCopies);
+}
+
 std::string RemovalOwnershipCheck::reasonText(const RemovalVerdict& verdict) {
     switch (verdict.reason) {
     case RemovalRefusal::OutsideSourcePlaces: return SelectedFilesLocalizable::refusedOutsideSourcePlaces();

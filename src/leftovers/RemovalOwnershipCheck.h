@@ -82,6 +82,10 @@ class RemovalOwnershipCheck {
 public:
     // Nothing when the path may go; otherwise the first reason of the table.
     static std::optional<RemovalVerdict> check(const RemovalCandidate& candidate, const RemovalRunScope& scope);
+    // The path stays only because the run leaves a copy of one of its
+    // applications installed: refused with the run's bundles, free to go
+    // for a run that took no copy (`scope.runBundles` set).
+    static bool isKeptForCopyThatStays(const RemovalCandidate& candidate, const RemovalRunScope& scope);
     // The reason as the review shows it on the path's row.
     static std::string reasonText(const RemovalVerdict& verdict);
 

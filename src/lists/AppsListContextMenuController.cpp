@@ -109,8 +109,11 @@ void AppsListContextMenuController::selectServiceFilesForRemoval() {
 void AppsListContextMenuController::launchSelectedApp() {
     auto entry = m_delegate ? m_delegate->getItemForContextMenu() : nullptr;
     auto main = entry ? entry->getMainBundleDependencyItem() : nullptr;
-    if (auto bundle = main ? std::dynamic_pointer_cast<BundleDepFileItem>(main->getDepFileItem()) : nullptr)
-        WorkspaceRequests::openFile(bundle->getPath(), QApplication::activeWindow());
+    auto bundle = main ? std::dynamic_pointer_cast<BundleDepFileItem>(main->getDepFileItem()) : nullptr;
+    if (!bundle) return;
+    QWidget* window = QApplication::activeWindow();
+    bundle->performLaunchAction(WorkspaceRequests::itemNotOpenedAlert(bundle->getPath(), window),
+                                WorkspaceRequests::itemNotShownAlert(bundle->getPath(), window));
 }
 
 void AppsListContextMenuController::revealInFinderButtonPressed() {

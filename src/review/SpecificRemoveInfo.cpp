@@ -1,5 +1,6 @@
 #include "review/SpecificRemoveInfo.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "leftovers/AppDependencyGroup.h"
 #include "leftovers/AppDependencyItem.h"
 #include "leftovers/AppsContainer.h"
+#include "leftovers/RemovalOwnershipCheck.h"
 
 namespace {
 // The chosen items per top-level entry, in the order the entries came up.
@@ -33,6 +35,46 @@ private:
     std::vector<std::string> m_order;
     std::unordered_map<std::string, Items> m_byEntry;
 };
+
+// The chosen files the removal would keep only because the request leaves
+// another copy of an application it takes installed (Player.app stays when
+// Player Beta.app alone is dropped, and so do the containers of their common
+// identifier). Offering them would end every run with failures no further
+// try can mend: they are left unchosen, as the entry lists them.
+std::set<const AppDependencyItem*> keptForCopiesThatStay(const ChosenItems& chosen) {
+    std::set<std::string> chosenPaths;
+    for (const auto& identity : chosen.entries())
+        for (const auto& item : chosen.itemsOf(identity)) chosenPaths.insert(item->getPath());
+    RemovalRunScope scope;
+    scope.installed = RemovalOwnershipCheck::installedApplications();
+    scope.runBundles.emplace();
+    for (const auto& app : *scope.installed)
+        if (chosenPaths.count(app.bundlePath)) scope.runBundles->insert(app.bundlePath);
+    // Copies share the bundle identifier (or, without one, the entry).
+    auto copyKey = [](const InstalledApplication& app) {
+        return app.identifier.empty() ? "u:" + app.uniqueIdentifier : "i:" + app.identifier;
+    };
+    std::set<std::string> takenCopies, stayingCopies;
+    for (const auto& app : *scope.installed)
+        (scope.runBundles->count(app.bundlePath) ? takenCopies : stayingCopies).insert(copyKey(app));
+    if (std::none_of(takenCopies.begin(), takenCopies.end(), [&](const std::string& key) { return stayingCopies.count(key); }))
+        return {};
+    auto& manager = AppsListManager::GetInstance();
+    for (const auto& identity : chosen.entries()) {
+        scope.runIdentifiers.insert(identity);
+        // A group's members are in the run with it.
+        auto domain = DomainIdentifierBuilder::shared().restoreDomainIdentifierByUniqueIdentifier(std::string_view(identity));
+        if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(domain ? manager.appByIdentifier(domain) : nullptr))
+            for (const auto& member : group->childrenCopy())
+                if (member && member->domainIdentifier()) scope.runIdentifiers.insert(member->domainIdentifier()->uniqueIdentifier());
+    }
+    std::set<const AppDependencyItem*> kept;
+    for (const auto& identity : chosen.entries())
+        for (const auto& item : chosen.itemsOf(identity))
+            if (!kept.count(item.get()) && RemovalOwnershipCheck::isKeptForCopyThatStays({item->getPath()}, scope))
+                kept.insert(item.get());
+    return kept;
+}
 }  // namespace
 
 void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
@@ -69,12 +111,16 @@ void SpecificRemoveInfo::addCustomSelectionsThatRepresentDefinitions(
         });
     }
 
+    const auto kept = keptForCopiesThatStay(chosen);
     auto& manager = AppsListManager::GetInstance();
     for (const auto& identity : chosen.entries()) {
         auto domain = DomainIdentifierBuilder::shared().restoreDomainIdentifierByUniqueIdentifier(std::string_view(identity));
         auto entry = domain ? manager.appByIdentifier(domain) : nullptr;
         if (!entry) continue;  // gone from the lists meanwhile
-        const auto& items = chosen.itemsOf(identity);
+        std::vector<std::shared_ptr<AppDependencyItem>> items;
+        for (const auto& item : chosen.itemsOf(identity))
+            if (!kept.count(item.get())) items.push_back(item);
+        if (items.empty()) continue;
         addCustomSelection(SpecificRemoveInfoCustomSelection::initWithItemAndDependencies(entry, items));
         if (auto group = std::dynamic_pointer_cast<AppsGroupItem>(entry)) {
             auto list = group->getDependencies();

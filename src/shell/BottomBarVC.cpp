@@ -124,7 +124,10 @@ void BottomBarVC::layoutSubviews() {
     right -= revealSize.width();
     showApplicationInFinderButton->setGeometry(right, (height - revealSize.height()) / 2, revealSize.width(),
                                                revealSize.height());
-    m_alertButton->setGeometry(right - 40, (height - 30) / 2, 30, 30);
+    // The recommendation button keeps its place whether shown or not, so
+    // the summary beside it never moves, and nothing lies under it.
+    right -= 10 + kAlertButtonSide;
+    m_alertButton->setGeometry(right, (height - kAlertButtonSide) / 2, kAlertButtonSide, kAlertButtonSide);
     right -= 12;
     adsContainer->setGeometry(right - adsContainerWidth, 1, adsContainerWidth, height - 1);
     if (adsViewController) adsViewController->setGeometry(adsContainer->rect());

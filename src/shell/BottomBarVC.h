@@ -44,6 +44,7 @@ class BottomBarVC : public QObject, public RecommendationListener, public ScanLo
     Q_OBJECT
 public:
     static constexpr int kAdsWidth = 300;
+    static constexpr int kAlertButtonSide = 30;
 
     BottomBarVC();
     ~BottomBarVC() override;

@@ -30,15 +30,22 @@ void WorkspaceRequests::openURL(const std::string& url, QWidget* window) {
 }
 
 void WorkspaceRequests::openFile(const std::string& logicalPath, QWidget* window) {
-    (void)platform::Workspace::sharedWorkspace().openFile(
-        logicalPath, tellOn(window, OpenFailureLocalizable::itemNotOpenedTitleWith(platform::Workspace::displayNameAtPath(logicalPath)),
-                            OpenFailureLocalizable::itemNotOpenedMessage()));
+    (void)platform::Workspace::sharedWorkspace().openFile(logicalPath, itemNotOpenedAlert(logicalPath, window));
 }
 
 void WorkspaceRequests::revealFile(const std::string& logicalPath, QWidget* window) {
-    (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(
-        logicalPath, tellOn(window, OpenFailureLocalizable::itemNotShownTitleWith(platform::Workspace::displayNameAtPath(logicalPath)),
-                            OpenFailureLocalizable::itemNotShownMessage()));
+    (void)platform::Workspace::sharedWorkspace().activateFileViewerSelectingFile(logicalPath,
+                                                                                 itemNotShownAlert(logicalPath, window));
+}
+
+platform::Workspace::FailureHandler WorkspaceRequests::itemNotOpenedAlert(const std::string& logicalPath, QWidget* window) {
+    return tellOn(window, OpenFailureLocalizable::itemNotOpenedTitleWith(platform::Workspace::displayNameAtPath(logicalPath)),
+                  OpenFailureLocalizable::itemNotOpenedMessage());
+}
+
+platform::Workspace::FailureHandler WorkspaceRequests::itemNotShownAlert(const std::string& logicalPath, QWidget* window) {
+    return tellOn(window, OpenFailureLocalizable::itemNotShownTitleWith(platform::Workspace::displayNameAtPath(logicalPath)),
+                  OpenFailureLocalizable::itemNotShownMessage());
 }
 
 void WorkspaceRequests::openLoginItemsSettings(QWidget* window) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Workspace.h"
+
 class QWidget;
 
 // The workspace's requests made for a window the user acted in: when nothing
@@ -16,4 +18,9 @@ public:
     // Shows the item in the file manager.
     static void revealFile(const std::string& logicalPath, QWidget* window);
     static void openLoginItemsSettings(QWidget* window);
+
+    // The alerts of openFile and revealFile, for a request made elsewhere
+    // (a bundle's Launch).
+    static platform::Workspace::FailureHandler itemNotOpenedAlert(const std::string& logicalPath, QWidget* window);
+    static platform::Workspace::FailureHandler itemNotShownAlert(const std::string& logicalPath, QWidget* window);
 };

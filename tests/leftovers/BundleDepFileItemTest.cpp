@@ -4,7 +4,10 @@
 #include "foundation/FileItem.h"
 #include "leftovers/BundleDepFileItem.h"
 #include "leftovers/OpenedBundles.h"
+#include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
+#include "platform/Root.h"
+#include "platform/Workspace.h"
 #include "platform/UserDefaults.h"
 #include "settings/ScanLocationManager.h"
 
@@ -193,6 +196,56 @@ TEST_F(BundleDepFileItemTest, RemoveDataKindFollowsExtensionAndSandbox) {
               BundleDepFileItem::kRemoveDataPreferencePane);
     EXPECT_EQ(bundleItem("/Library/Screen Savers/Waves.saver", 4)->removeDataKind(),
               BundleDepFileItem::kRemoveDataScreenSaver);
+}
+
+// Launch shows a preference pane that has an identifier where panes are
+// managed (here: selected in the file manager) and opens anything else; when
+// the desktop could do neither, the handler of what was asked hears it.
+TEST_F(BundleDepFileItemTest, LaunchShowsAPaneWithAnIdentifierAndOpensAnythingElse) {
+    struct RecordingOpener final : platform::WorkspaceOpener {
+        platform::Result<void> openURL(const std::string&) override { return {}; }
+        platform::Result<void> openFile(const std::string& path) override { return record("open " + path); }
+        platform::Result<void> revealFile(const std::string& path) override { return record("reveal " + path); }
+        platform::Result<void> record(std::string call) {
+            calls.push_back(std::move(call));
+            if (fails) return platform::Error{"Workspace", platform::kWorkspaceOpenerFailedCode, "exit 3", nullptr};
+            return {};
+        }
+        std::vector<std::string> calls;
+        bool fails = false;
+    };
+    auto opener = std::make_shared<RecordingOpener>();
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
+    writeBundle("/Applications/Tool.app", {{"CFBundleIdentifier", "com.example.tool"}});
+    writeBundle("/Library/PreferencePanes/Pane.prefPane", {{"CFBundleIdentifier", "com.example.pane"}});
+    writeBundle("/Library/PreferencePanes/Nameless.prefPane", {{"CFBundleName", "Nameless"}});
+    struct Case {
+        const char* path;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"/Applications/Tool.app", "open"},
+        {"/Library/PreferencePanes/Pane.prefPane", "reveal"},
+        {"/Library/PreferencePanes/Nameless.prefPane", "open"},  // no identifier: launched as a file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto item = bundleItem(c.path);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->isLaunchedAsPreferencePane(), std::string(c.call) == "reveal");
+        for (bool fails : {false, true}) {
+            opener->calls.clear();
+            opener->fails = fails;
+            std::vector<std::string> heard;
+            item->performLaunchAction([&](const platform::Error&) { heard.push_back("not opened"); },
+                                      [&](const platform::Error&) { heard.push_back("not shown"); });
+            platform::drainMainQueue();
+            EXPECT_EQ(opener->calls, std::vector<std::string>{std::string(c.call) + " " + root.phys(c.path)});
+            if (!fails) EXPECT_TRUE(heard.empty());
+            else EXPECT_EQ(heard, std::vector<std::string>{std::string(c.call) == "reveal" ? "not shown" : "not opened"});
+        }
+    }
+    platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
 }
 
 TEST_F(BundleDepFileItemTest, DocumentTypesOfTheBundle) {

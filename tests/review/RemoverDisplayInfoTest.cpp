@@ -14,6 +14,8 @@
 #include "removal/BashSudoLauncher.h"
 #include "removal/HelperMessages.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
+#include "review/SpecificRemoveInfo.h"
+#include "review/TrashManager.h"
 #include "settings/UserDefaultsSettings.h"
 #include "support/ScriptedSheetPresenter.h"
 
@@ -270,6 +272,52 @@ TEST_F(RunModelFixture, AClickOnAnEntryWithTwoCopiesRemovesTheListedCopyAndKeeps
     auto second = start(both);
     ASSERT_TRUE(second);
     EXPECT_EQ(handedOver(*second), (std::set<std::string>{copies[0], copies[1], prefs->getPath()}));
+}
+
+// Of two copies, the one dropped: the files the copy that stays uses (named
+// after the identifier both carry) are not offered, though the entry still
+// lists them, unticked; so the run ends without a failure to retry.
+TEST_F(RunModelFixture, ADroppedSecondCopyLeavesOutWhatTheStayingCopyUsesAndEndsWithoutFailures) {
+    auto studio = studioInTwoCopies();
+    sizeEverything();
+    const auto prefs =
+        AppDependencyItemGenerator::GetInstance().getCachedItemByPath(std::string(kPrefs) + "com.example.studio.plist");
+    ASSERT_TRUE(prefs);
+    const std::string listed = *studio->getInteractiveURL();
+    const std::string dropped = listed == kStudioCopies[0] ? kStudioCopies[1] : kStudioCopies[0];
+
+    // The request a drop of that copy makes.
+    auto definition = SpecificRemoveInfoCustomSelectionDefinition::initWithItem(studio);
+    definition->setChosenBundle(dropped);
+    auto request = std::make_shared<SpecificRemoveInfo>();
+    request->addCustomSelectionsThatRepresentDefinitions({definition});
+    request->setIgnoringSelection(true);
+    request->setDragAndDrop(true);
+    auto model = RemoverDisplayInfo::init();
+    TrashManager::sharedInstance().fillRemoverDisplayInfoForSpecifiRemoveInfo(*model, request);
+    model->setListener(listener);
+    model->checkPosibilityOfRemoveWithListener(nullptr);
+    platform::drainMainQueue();
+
+    ASSERT_EQ(model->items().size(), 1u);
+    auto shown = std::dynamic_pointer_cast<RemoveDisplayAppItem>(model->items()[0]);
+    ASSERT_TRUE(shown);
+    std::vector<std::string> offered;
+    for (const auto& file : shown->getCachedRemoveList()) offered.push_back(file->getPath());
+    EXPECT_EQ(offered, std::vector<std::string>{dropped});
+    bool listedByEntry = false;
+    studio->getDependencies()->iterateAllDependencyItemsWithBlock(
+        [&](const std::shared_ptr<AppDependencyItem>& file) { listedByEntry = listedByEntry || file == prefs; });
+    EXPECT_TRUE(listedByEntry);
+    EXPECT_FALSE(prefs->isSelectedForRemove());
+
+    auto run = start(model);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->items().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<AppDependencyItem>(run->items()[0])->getPath(), dropped);
+    run->finish();
+    EXPECT_TRUE(model->isFullyRemoved());
+    for (const auto& row : model->items()) EXPECT_FALSE(row->removeError()) << row->getCachedName();
 }
 
 TEST_F(RunModelFixture, AnEmptyModelIsNeverReadyAndNeverComplete) {

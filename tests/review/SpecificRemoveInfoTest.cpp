@@ -66,10 +66,12 @@ TEST_F(RemoveRequestFixture, OfTwoCopiesTheRequestTakesTheOneItNames) {
     const std::string prefs = std::string(kPrefs) + "com.example.studio.plist";
     const std::string listed = *studio->getInteractiveURL();
     const std::string other = listed == kStudioCopies[0] ? kStudioCopies[1] : kStudioCopies[0];
+    // The copy that stays keeps the preferences named after the identifier
+    // both carry: the removal would refuse them, so they are not chosen.
     const std::pair<std::optional<std::string>, std::vector<std::string>> rows[] = {
-        {std::nullopt, {listed, prefs}},  // the list's Uninstall: the copy the entry is named after
-        {listed, {listed, prefs}},
-        {other, {other, prefs}},          // the other copy dropped
+        {std::nullopt, {listed}},  // the list's Uninstall: the copy the entry is named after
+        {listed, {listed}},
+        {other, {other}},          // the other copy dropped
     };
     for (const auto& [named, expected] : rows) {
         SCOPED_TRACE(named.value_or("no bundle named"));

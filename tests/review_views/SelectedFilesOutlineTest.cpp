@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -20,6 +21,8 @@
 #include "review/RemoveDisplayFileItem.h"
 #include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesDataDisplayController.h"
+#include "review/views/SelectedFilesErrorWindowsOnScreen.h"
+#include "review/views/UnremovedFileHintWC.h"
 #include "strings/SelectedFilesLocalizable.h"
 #include "support/ProgramImages.h"
 #include "support/SourceTree.h"
@@ -35,10 +38,10 @@ using RowKind = SelectedFilesDataDisplayController::RowKind;
 class RecordingErrorWindows : public SelectedFilesErrorWindows {
 public:
     void showHelpAtPosition(QPoint, const std::string& message) override { calls.push_back("help: " + message); }
-    void showUnremovedFileHintAtPosition(QPoint position, const std::string& path,
-                                         const std::optional<platform::Error>& error) override {
+    void showUnremovedFileHintAtMark(QWidget*, const MarkPosition& mark, const std::string& path,
+                                     const std::optional<platform::Error>& error) override {
         calls.push_back("hint: " + path + (error ? " (" + error->message + ")" : std::string()));
-        lastPosition = position;
+        lastPosition = mark().value_or(QPoint(-1, -1));
     }
     std::vector<std::string> calls;
     QPoint lastPosition;
@@ -306,6 +309,62 @@ TEST_F(SelectedFilesOutlineTest, AnErrorButtonOpensTheWindowOfItsOwnRow) {
     windows.calls.clear();
     controller->tryToShowErrorHintAboveFirstErrorRow();
     EXPECT_EQ(windows.calls, std::vector<std::string>{"hint: " + stayed->cachedPath() + " (denied)"});
+}
+
+// The results open the first failed row's hint by themselves, before the
+// outline has laid out the rows just shown: the scroll bar of a long list
+// comes only then, narrows the list and moves every error button left. The
+// hint's arrow stays on the button as laid out; a click on the button later
+// finds it in the same place.
+TEST_F(SelectedFilesOutlineTest, TheHintThatOpensByItselfPointsAtItsButtonBesideAScrollBar) {
+    const platform::Error denied{"test", 1, "Operation not permitted", nullptr};
+    std::vector<RemoveDisplayItemPtr> removed;
+    for (int i = 0; i < 30; ++i) {
+        removed.push_back(file("/Users/tester/Documents/file" + std::to_string(i) + ".txt"));
+        removed.back()->setIsMarkedAsRemoved(true);
+    }
+    FixedGroups groups;
+    groups.groups = {{"Not Removed Items", {file("/Users/tester/Library/Editor/locked.txt", denied)}},
+                     {"Removed Items", removed}};
+    model = readyModel({});
+    SelectedFilesErrorWindowsOnScreen onScreen;
+    QTreeView outline;
+    outline.resize(560, 420);
+    auto* results = new SelectedFilesDataDisplayController(&outline, this, &onScreen);  // the outline's child
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    auto& hint = UnremovedFileHintWC::sharedController();
+
+    results->displayGroups(groups);
+    const QModelIndex failed = results->index(1, 0);
+    // The hint's arrow tip lies on the button, as the outline lays it out now.
+    auto expectArrowOnButton = [&] {
+        const QRect button = SelectedFilesCellDelegate::statusButtonRect(outline.visualRect(failed))
+                                 .translated(outline.viewport()->mapToGlobal(QPoint(0, 0)));
+        const QPoint tip(hint.x() + hint.width() / 2, hint.y() + hint.height());
+        EXPECT_GE(tip.x(), button.left());
+        EXPECT_LE(tip.x(), button.right());
+        EXPECT_EQ(tip.y(), button.bottom() - 25);
+    };
+    results->tryToShowErrorHintAboveFirstErrorRow();
+    ASSERT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.filePath(), "/Users/tester/Library/Editor/locked.txt");
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    ASSERT_TRUE(outline.verticalScrollBar()->isVisible()) << "the list is long enough to scroll";
+    {
+        SCOPED_TRACE("opened by itself");
+        expectArrowOnButton();
+    }
+
+    hint.close();
+    const QRect button = SelectedFilesCellDelegate::statusButtonRect(outline.visualRect(failed));
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(hint.isVisible());
+    {
+        SCOPED_TRACE("opened by a click");
+        expectArrowOnButton();
+    }
+    hint.close();
 }
 
 TEST_F(SelectedFilesOutlineTest, RowsStillBeingSizedSpinAndAnUnknownKindIsNotShown) {

@@ -155,7 +155,9 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     windows.showHelp = [&](QPoint, const std::string& message) { help = message; };
     windows.showHelpAtPosition(QPoint(5, 5), "Please remove the item from Dock manually.");
     EXPECT_EQ(help, "Please remove the item from Dock manually.");
-    windows.showUnremovedFileHintAtPosition(QPoint(250, 450), "/Users/tester/c.txt", std::nullopt);
+    QWidget view;
+    windows.showUnremovedFileHintAtMark(&view, [] { return std::optional<QPoint>(QPoint(250, 450)); },
+                                        "/Users/tester/c.txt", std::nullopt);
     EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
 }
 

@@ -246,6 +246,56 @@ TEST_F(BottomBarVCTest, TheAlertButtonOpensTheOfferAboveItself) {
     UserDefaultsSettings::resetForTesting();
 }
 
+// At the main window's smallest width, with and without the advertisement
+// strip, every text of the bar is whole and beside the recommendation button,
+// never under it: the summary is right-aligned, so its end ("1.3 MB") would
+// be the first to go.
+TEST_F(BottomBarVCTest, EveryTextStaysWholeBesideTheRecommendationButton) {
+    load();  // 1000 points wide, the main window's smallest
+    bar.showAlertButtonForRecommendationTypeWithSomeInfo(2, {});
+    ASSERT_FALSE(bar.m_alertButton->isHidden());
+    struct Summary {
+        int64_t apps, partly, items;
+        uint64_t bytes;
+    };
+    const Summary summaries[] = {{1, 0, 3, 1'300'000}, {1, 0, 2, 25'000}, {0, 3, 12'345, 999'900'000'000}};
+    for (bool advertisement : {false, true}) {
+        promotions->advertisement = advertisement;
+        platform::NotificationCenter::defaultCenter().post(std::string(kAdvertisementHtmlChangedNotificationName));
+        for (const auto& s : summaries) {
+            summary->apps = s.apps;
+            summary->partlyApps = s.partly;
+            summary->items = s.items;
+            summary->size = s.bytes;
+            summary->sizeKnown = true;
+            selectionChanged();
+            SCOPED_TRACE(bar.statusText() + (advertisement ? " beside the advertisement" : ""));
+            const QRect badge = bar.m_alertButton->geometry();
+            const AttributedLabel* label = bar.m_statusLabel;
+            ASSERT_FALSE(label->isHidden());
+            EXPECT_LE(label->sizeHint().width(), label->width());
+            EXPECT_LT(label->geometry().right(), badge.left());
+            EXPECT_FALSE(bar.adsContainer->geometry().intersects(badge));
+            for (const QWidget* button : {static_cast<QWidget*>(bar.removeButton),
+                                          static_cast<QWidget*>(bar.showApplicationInFinderButton)}) {
+                EXPECT_LE(button->sizeHint().width(), button->width());
+                EXPECT_FALSE(button->geometry().intersects(badge));
+            }
+        }
+    }
+    // Hidden, the button keeps its place: the summary does not move when it comes.
+    const QRect shownLabel = bar.m_statusLabel->geometry();
+    bar.m_alertButton->setVisible(false);
+    bar.updateRemoveStatus();
+    EXPECT_EQ(bar.m_statusLabel->geometry(), shownLabel);
+
+    promotions->advertisement = false;
+    platform::NotificationCenter::defaultCenter().post(std::string(kAdvertisementHtmlChangedNotificationName));
+    bar.m_alertButton->setVisible(true);
+    bar.m_alertButton->setAlphaValue(1.0);  // the blink's peak
+    grabAt(*bar.view(), QSize(1000, 60), "bottom-bar-with-recommendation");
+}
+
 TEST_F(BottomBarVCTest, GrabShowsTheSeparatorLineAndTheFill) {
     BottomBarView* view = load();
     EXPECT_FALSE(mouseDownCanMoveWindow(view));

@@ -696,8 +696,6 @@ PNode preferencesFor(std::string_view path, int64_t when) {
     uint64_t h = fnv1a(path);
     return dict({
         {"NSNavLastRootDirectory", str("~/Documents")},
-        {"NSWindow Frame MainWindow", str(std::to_string(80 + h % 200) + " " + std::to_string(120 + (h >> 8) % 200) +
-                                          " 900 600 0 0 1440 875 ")},
         {"SUEnableAutomaticChecks", boolean(h & 1)},
         {"SULastCheckTime", date(when)},
         {"launchCount", integer(int64_t(1 + (h >> 16) % 250))},

@@ -172,7 +172,8 @@ void AppDependenciesVC::deselectClickedRow() {
 void AppDependenciesVC::launchSelectedApp() {
     auto found = selectedDependencyItem();
     if (auto bundle = found ? std::dynamic_pointer_cast<BundleDepFileItem>(found->getDepFileItem()) : nullptr)
-        WorkspaceRequests::openFile(bundle->getPath(), view());
+        bundle->performLaunchAction(WorkspaceRequests::itemNotOpenedAlert(bundle->getPath(), view()),
+                                    WorkspaceRequests::itemNotShownAlert(bundle->getPath(), view()));
 }
 
 void AppDependenciesVC::lookUpApp() {

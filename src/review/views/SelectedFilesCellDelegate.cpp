@@ -334,7 +334,7 @@ bool SelectedFilesCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, 
     }
     const QRect status = statusButtonRect(option.rect);
     if (row->isRemoved || !row->error || !status.contains(at)) return false;
-    m_controller->showErrorWindow(index, m_controller->outlineView()->viewport()->mapToGlobal(status.bottomLeft()));
+    m_controller->showErrorWindow(index);
     return true;
 }
 

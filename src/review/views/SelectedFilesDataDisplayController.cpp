@@ -1,5 +1,6 @@
 #include "review/views/SelectedFilesDataDisplayController.h"
 
+#include <QPointer>
 #include <QTreeView>
 
 #include "foundation/FileItemData.h"
@@ -183,15 +184,32 @@ void SelectedFilesDataDisplayController::tryToShowErrorHintAboveFirstErrorRow() 
         if (!row || (*row)->isRemoved || (*row)->depType != 0) continue;
         const QModelIndex at = index(static_cast<int>(i), 0);
         m_outlineView->scrollTo(at);
-        const QRect button = SelectedFilesCellDelegate::statusButtonRect(m_outlineView->visualRect(at));
-        showErrorWindow(at, m_outlineView->viewport()->mapToGlobal(button.bottomLeft()));
+        showErrorWindow(at);
         return;
     }
 }
 
-void SelectedFilesDataDisplayController::showErrorWindow(const QModelIndex& index, QPoint position) {
+std::optional<QPoint> SelectedFilesDataDisplayController::errorButtonPosition(const QPersistentModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return std::nullopt;
+    const QRect row = m_outlineView->visualRect(index);
+    if (!row.isValid()) return std::nullopt;
+    const QRect button = SelectedFilesCellDelegate::statusButtonRect(row);
+    return m_outlineView->viewport()->mapToGlobal(button.bottomLeft());
+}
+
+void SelectedFilesDataDisplayController::showErrorWindow(const QModelIndex& index) {
     const auto* row = rowData(index);
     if (!row || !row->error || !m_errorWindows) return;
+    const std::optional<QPoint> shownAt = errorButtonPosition(index);
+    if (!shownAt) return;
+    const QPoint position = *shownAt;
+    // The hint asks again as it opens and while it shows: a list that gets
+    // its scroll bar only after this narrows and moves the button.
+    QPointer<SelectedFilesDataDisplayController> self = this;
+    const QPersistentModelIndex persistent(index);
+    const SelectedFilesErrorWindows::MarkPosition mark = [self, persistent]() -> std::optional<QPoint> {
+        return self ? self->errorButtonPosition(persistent) : std::nullopt;
+    };
     const auto& error = *row->error;
     // A folder left out because it holds a kept item was not refused by the
     // system: its own text says why, the privilege hint would be wrong.
@@ -206,9 +224,9 @@ void SelectedFilesDataDisplayController::showErrorWindow(const QModelIndex& inde
     else if (holdsKeptItem)
         m_errorWindows->showHelpAtPosition(position, error.message);
     else if (row->path)
-        m_errorWindows->showUnremovedFileHintAtPosition(position, *row->path, row->error);
+        m_errorWindows->showUnremovedFileHintAtMark(m_outlineView->viewport(), mark, *row->path, row->error);
     else if (row->errorPath)
-        m_errorWindows->showUnremovedFileHintAtPosition(position, *row->errorPath, row->error);
+        m_errorWindows->showUnremovedFileHintAtMark(m_outlineView->viewport(), mark, *row->errorPath, row->error);
 }
 
 bool SelectedFilesDataDisplayController::isNextItemGroupForIndex(const QModelIndex& at) const {

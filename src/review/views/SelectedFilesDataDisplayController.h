@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPoint>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 class AppDependencyItem;
 class QTreeView;
+class QWidget;
 class RemoverDisplayInfo;
 class SimpleFileTree;
 class SimpleFileTreeItem;
@@ -55,15 +57,20 @@ public:
 
 // Where the error of a row is explained: the help popup for Dock icons,
 // login items and kept items, the unremoved-file hint for everything else.
-// Positions are on the screen, at the lower-left corner of the pressed
-// error button.
+// Positions are on the screen, at the lower-left corner of the row's error
+// button.
 class SelectedFilesErrorWindows {
 public:
+    // The place of a row's error button as the outline lays it out when
+    // asked; none once the row has gone.
+    using MarkPosition = std::function<std::optional<QPoint>()>;
+
     virtual ~SelectedFilesErrorWindows() = default;
     virtual void showHelpAtPosition(QPoint position, const std::string& message) = 0;
-    // `error` is what the removal met, when it is known.
-    virtual void showUnremovedFileHintAtPosition(QPoint position, const std::string& path,
-                                                 const std::optional<platform::Error>& error) = 0;
+    // `error` is what the removal met, when it is known. The hint points at
+    // the button drawn in `view` wherever `mark` finds it.
+    virtual void showUnremovedFileHintAtMark(QWidget* view, const MarkPosition& mark, const std::string& path,
+                                             const std::optional<platform::Error>& error) = 0;
 };
 
 // The review outline's model: group names and one row per display item at
@@ -94,9 +101,12 @@ public:
     // After a run with errors: the first file row not removed explains its
     // error, when it has one.
     void tryToShowErrorHintAboveFirstErrorRow();
-    // The error button of the row at the index was pressed; `position` is
-    // the button's lower-left corner on the screen.
-    void showErrorWindow(const QModelIndex& index, QPoint position);
+    // The error button of the row at the index was pressed: its window
+    // opens at the button as the outline lays it out.
+    void showErrorWindow(const QModelIndex& index);
+    // The lower-left corner on the screen of the row's error button, as
+    // the outline lays the row out now; none for a row that is not there.
+    std::optional<QPoint> errorButtonPosition(const QPersistentModelIndex& index) const;
     // The row after the index's (in the outline as shown) is a group name.
     bool isNextItemGroupForIndex(const QModelIndex& index) const;
 

@@ -16,9 +16,9 @@ public:
     void showHelpAtPosition(QPoint position, const std::string& message) override {
         if (showHelp) showHelp(position, message);
     }
-    void showUnremovedFileHintAtPosition(QPoint position, const std::string& path,
-                                         const std::optional<platform::Error>& error) override {
-        UnremovedFileHintWC::sharedController().showControllerAtPositionWithFilePath(path, position, error);
+    void showUnremovedFileHintAtMark(QWidget* view, const MarkPosition& mark, const std::string& path,
+                                     const std::optional<platform::Error>& error) override {
+        UnremovedFileHintWC::sharedController().showControllerAtMarkWithFilePath(view, mark, path, error);
     }
     // Where a help message is shown, at a point on the screen.
     std::function<void(QPoint, const std::string&)> showHelp = [](QPoint position, const std::string& message) {

@@ -111,7 +111,9 @@ QPoint UnremovedFileHintWC::originForPosition(QPoint position, QSize size) {
 }
 
 void UnremovedFileHintWC::placeAt(QPoint position) {
-    move(originForPosition(position, size()));
+    const QPoint origin = originForPosition(position, size());
+    if (origin == pos()) return;
+    move(origin);
     update();
 }
 
@@ -138,9 +140,40 @@ std::optional<std::string> UnremovedFileHintWC::reasonMessageForPath(const std::
     return std::nullopt;
 }
 
+void UnremovedFileHintWC::showControllerAtMarkWithFilePath(QWidget* view, MarkPosition markPosition,
+                                                           const std::string& path,
+                                                           const std::optional<platform::Error>& error) {
+    if (path.empty() || !view || !markPosition) return;
+    const std::optional<QPoint> position = markPosition();
+    if (!position) return;
+    showControllerAtPositionWithFilePath(path, *position, error);
+    m_markView = view;
+    m_markPosition = std::move(markPosition);
+    view->installEventFilter(this);
+}
+
+void UnremovedFileHintWC::stopFollowingMark() {
+    if (m_markView) m_markView->removeEventFilter(this);
+    m_markView = nullptr;
+    m_markPosition = nullptr;
+}
+
+bool UnremovedFileHintWC::eventFilter(QObject* watched, QEvent* event) {
+    // The view paints what it has laid out: the mark is where it is drawn now.
+    if (event->type() == QEvent::Paint && watched == m_markView && m_markPosition && isVisible())
+        if (const auto position = m_markPosition()) placeAt(*position);
+    return QWidget::eventFilter(watched, event);
+}
+
+void UnremovedFileHintWC::hideEvent(QHideEvent* event) {
+    stopFollowingMark();
+    QWidget::hideEvent(event);
+}
+
 void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string& path, QPoint position,
                                                                const std::optional<platform::Error>& error) {
     if (path.empty()) return;
+    stopFollowingMark();
     showControllerAtPosition(position);
     m_filePath = path;
     const std::string name = TagoraBridge::prepareString(platform::lastPathComponent(path));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,15 @@ public:
     // of the general privileges hint.
     void showControllerAtPositionWithFilePath(const std::string& path, QPoint position,
                                               const std::optional<platform::Error>& error = std::nullopt);
+    // Where a mark lies on the screen (its lower-left corner), as the view
+    // that draws it lays it out when asked; none once it has gone.
+    using MarkPosition = std::function<std::optional<QPoint>()>;
+    // The same, pointing at a mark drawn in `view`: its place is asked when
+    // the hint opens and again each time the view paints while the hint
+    // shows, so the arrow stays on the mark as laid out (a scroll bar that
+    // comes after the hint opened narrows the list and moves the mark).
+    void showControllerAtMarkWithFilePath(QWidget* view, MarkPosition markPosition, const std::string& path,
+                                          const std::optional<platform::Error>& error = std::nullopt);
     // Prepares and shows the window when it is not visible yet.
     void showControllerAtPosition(QPoint position);
     // Fades out, then closes.
@@ -60,10 +71,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     UnremovedFileHintWC();
     void placeAt(QPoint position);
+    void stopFollowingMark();
 
     std::string m_filePath;
     QLabel* m_title;
@@ -71,4 +85,7 @@ private:
     UnremovedHintButton* m_howToButton;
     UnremovedHintButton* m_showInFinderButton;
     QPushButton* m_closeButton;
+    // The view that draws the mark the hint points at, while it follows one.
+    QPointer<QWidget> m_markView;
+    MarkPosition m_markPosition;
 };
