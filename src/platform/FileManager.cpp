@@ -2151,6 +2151,24 @@ Result<void> AbandonedJournal::append(std::string_view text) {
     return {};
 }
 
+Result<std::string> setJournalAside(std::string_view path, std::string_view ending) {
+    const std::string folder = deletingLastPathComponent(path);
+    const std::string name = lastPathComponent(path);
+    constexpr size_t kNameMax = 255;
+    for (int n = 1; n < 100; ++n) {
+        const std::string end = std::string(ending) + (n == 1 ? "" : "-" + std::to_string(n));
+        if (end.size() >= kNameMax) return Error::posix(ENAMETOOLONG, std::string(path));
+        // Cut at a character's start, so that the name stays readable text.
+        size_t keep = std::min(name.size(), kNameMax - end.size());
+        while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+        const std::string aside = appendPathComponent(folder, name.substr(0, keep) + end);
+        auto renamed = renameItem(path, aside, RenameMode::NoReplace);
+        if (renamed.ok()) return aside;
+        if (renamed.error().code != EEXIST) return renamed.error();
+    }
+    return Error::posix(EEXIST, std::string(path));
+}
+
 Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
                                                         const std::function<bool(std::string_view name)>& isJournal,
                                                         uint64_t maxBytes) {

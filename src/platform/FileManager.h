@@ -371,6 +371,11 @@ struct AbandonedJournal {
 Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
                                                         const std::function<bool(std::string_view name)>& isJournal,
                                                         uint64_t maxBytes);
+// Sets an abandoned journal (or whatever has a journal's name) aside under
+// the name with `ending` after it, or after a cut of it where the whole would
+// be too long for a name, with "-2", "-3"... while that is taken; never
+// replacing anything. Answers the name it got.
+Result<std::string> setJournalAside(std::string_view path, std::string_view ending);
 
 // Test hooks of the interruption tests, armed only by calls (the tests, and
 // the tests' own variants of the programs), never by anything a program reads.

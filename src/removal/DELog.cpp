@@ -134,26 +134,9 @@ void writeEntry(Log& log, const std::string& group, const std::string& path, con
 // Sets a journal aside under a name no journal has, so that no later start
 // reads it again; the system log says why.
 void setAside(const std::string& path, const std::string& why) {
-    const std::string folder = platform::deletingLastPathComponent(path);
-    const std::string name = platform::lastPathComponent(path);
-    for (int n = 1; n < 100; ++n) {
-        const std::string ending = std::string(kSetAsideSuffix) + (n == 1 ? "" : "-" + std::to_string(n));
-        // The name with the ending must still be a name: a long one is cut
-        // (at a character's start) to leave room for it.
-        constexpr size_t kNameMax = 255;
-        size_t keep = std::min(name.size(), kNameMax - ending.size());
-        while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-        const std::string aside = platform::appendPathComponent(folder, name.substr(0, keep) + ending);
-        auto renamed = platform::renameItem(path, aside, platform::RenameMode::NoReplace);
-        if (renamed.ok()) {
-            platform::systemLog("set aside " + path + " as " + aside + ": " + why);
-            return;
-        }
-        if (renamed.error().code != EEXIST) {
-            platform::systemLog("could not set aside " + path + " (" + why + "): " + renamed.error().message);
-            return;
-        }
-    }
+    auto aside = platform::setJournalAside(path, kSetAsideSuffix);
+    if (aside.ok()) platform::systemLog("set aside " + path + " as " + *aside + ": " + why);
+    else platform::systemLog("could not set aside " + path + " (" + why + "): " + aside.error().message);
 }
 
 }  // namespace

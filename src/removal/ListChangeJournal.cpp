@@ -231,18 +231,9 @@ bool unloadUserJob(const std::string& label) {
 }
 
 void setAside(const std::string& path, const std::string& why) {
-    for (int n = 1; n < 100; ++n) {
-        const std::string aside = path + std::string(kSetAsideSuffix) + (n == 1 ? "" : "-" + std::to_string(n));
-        auto renamed = platform::renameItem(path, aside, platform::RenameMode::NoReplace);
-        if (renamed.ok()) {
-            platform::systemLog("set aside " + path + " as " + aside + ": " + why);
-            return;
-        }
-        if (renamed.error().code != EEXIST) {
-            platform::systemLog("could not set aside " + path + " (" + why + "): " + renamed.error().message);
-            return;
-        }
-    }
+    auto aside = platform::setJournalAside(path, kSetAsideSuffix);
+    if (aside.ok()) platform::systemLog("set aside " + path + " as " + *aside + ": " + why);
+    else platform::systemLog("could not set aside " + path + " (" + why + "): " + aside.error().message);
 }
 
 }  // namespace

@@ -235,5 +235,12 @@ TEST_F(ListChangeJournalTest, APlantedJournalChangesNothingBeyondWhatAGoneApplic
     for (const auto& name : names.value())
         setAside = setAside || name.rfind(".lists-planted.journal.set-aside", 0) == 0;
     EXPECT_TRUE(setAside);
+    // Nor is one whose name is as long as a name may be: set aside under a
+    // name cut to fit, and no later start reads it again.
+    const std::string longName = ".lists-" + std::string(255 - 15, 'x') + ".journal";
+    root.write(dataFolder() + "/" + longName, "not a journal\n");
+    EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 0);
+    EXPECT_FALSE(fileInfo(dataFolder() + "/" + longName, false));
+    EXPECT_TRUE(fileInfo(dataFolder() + "/" + longName.substr(0, 255 - 10) + ".set-aside", false));
     EXPECT_TRUE(tasks.commands.empty()) << "a task ran for a planted record";
 }
