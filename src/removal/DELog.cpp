@@ -42,6 +42,8 @@ namespace {
 //                                          its name in the Trash
 //   moved <path> <path now>                an item the pass finished with
 //   removed <path>
+//   gone <path>                            an item the pass found already
+//                                          gone (not its doing: left out)
 constexpr std::string_view kJournalHeader = "brisqo removal pass journal 1";
 // A journal set aside (too large, or not a journal) keeps its name with this
 // after it, which no journal's name has.
@@ -130,6 +132,10 @@ void writeEntry(Log& log, const std::string& group, const std::string& path, con
     if (movedTo) log.inGroupWithIdFileMovedToTrashWithPathWithConfigurator(group, *movedTo, configurator);
     else log.inGroupWithIdFileRemovedWithConfigurator(group, configurator);
 }
+
+// The name of a log is taken by making its file empty (across processes):
+// that empty file is the pass's own, which the next run may rewrite.
+std::string reservedEmpty(const std::string& name) { return record({"wrote", name, platform::sha256Hex("")}); }
 
 // Sets a journal aside under a name no journal has, so that no later start
 // reads it again; the system log says why.
@@ -246,6 +252,17 @@ void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
     else journal(record({"removed", item->sourcePath()}));
 }
 
+void DELog::noteSourceItemFoundGone(const DELogSourceItem& source) {
+    auto info = source.removedFilesLogInfo();
+    if (!info || info->path.empty()) return;
+    std::lock_guard lock(m_mutex);
+    auto group = groupWithIdentifier(info->groupIdentifier);
+    auto item = group ? group->itemWithPath(info->path) : nullptr;
+    if (!item) return;
+    item->markFoundGone();
+    journal(record({"gone", item->sourcePath()}));
+}
+
 int DELog::foldInJournalsOfInterruptedPasses() {
     auto logFolder = logFolderPath();
     auto folder = journalFolder(logFolder);
@@ -276,6 +293,7 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         };
         std::vector<Item> items;
         std::map<std::string, std::optional<std::string>> finished;  // path: where it is now, or removed
+        std::set<std::string> foundGone;  // paths another run took first
         std::map<std::string, std::vector<std::pair<uint64_t, uint64_t>>> copies;  // path: its copies' identities
         std::map<std::string, std::set<std::string>> written;  // log file name: digests of its writes
         std::optional<std::string> fileName;
@@ -306,6 +324,8 @@ int DELog::foldInJournalsOfInterruptedPasses() {
                 finished[fields[1]] = fields[2];
             } else if (kind == "removed" && fields.size() == 2) {
                 finished[fields[1]] = std::nullopt;
+            } else if (kind == "gone" && fields.size() == 2) {
+                foundGone.insert(fields[1]);
             }
         }
         // What became of each path: as the run noted it; else, where a copy
@@ -316,6 +336,7 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         };
         std::vector<Entry> entries;
         for (const auto& item : items) {
+            if (foundGone.count(item.path)) continue;
             if (auto it = finished.find(item.path); it != finished.end()) {
                 entries.push_back(Entry{item.group, item.path, it->second});
                 continue;
@@ -355,7 +376,8 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         if (!name) {
             name = m_factory->reserveFileNameForLog(log);
             if (name)
-                (void)found->append(record({"file", *name, std::to_string(nanosecondsOf(log->creationDate().value_or(platform::now())))}));
+                (void)found->append(record({"file", *name, std::to_string(nanosecondsOf(log->creationDate().value_or(platform::now())))}) +
+                                    reservedEmpty(*name));
         }
         if (name) {
             RemoveLog* named = log.get();
@@ -419,7 +441,8 @@ void DELog::writePass() {
                 RemoveLog* named = removeLog.get();
                 removeLog->modify([named, name = *name](const std::shared_ptr<JObject>&) { named->setFileName(name); });
                 if (removeLog->creationDate())
-                    journal(record({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}));
+                    journal(record({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}) +
+                            reservedEmpty(*name));
                 // What each write holds, journaled before it replaces the
                 // file: the next run rewrites only a file this pass wrote.
                 m_factory->setBeforeWriteOfLog(

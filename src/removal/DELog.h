@@ -65,6 +65,14 @@ public:
         if (auto source = std::dynamic_pointer_cast<const DELogSourceItem>(item)) noteSourceItemFinished(*source);
     }
     void noteSourceItemFinished(const DELogSourceItem& item);
+    // Records that the pass found the item already gone when it came to
+    // remove it (another run took it first): the pass's log, and the log the
+    // next run finishes from its journal, leave it out.
+    template <class Item>
+    void noteRemoveItemFoundGone(const std::shared_ptr<Item>& item) {
+        if (auto source = std::dynamic_pointer_cast<const DELogSourceItem>(item)) noteSourceItemFoundGone(*source);
+    }
+    void noteSourceItemFoundGone(const DELogSourceItem& item);
     // Records in the pass's journal, before a copy made by a move across
     // devices takes its real name in the Trash, the copy's identity: a run
     // killed before it could note the item finished leaves what the next run

@@ -21,8 +21,14 @@ public:
     const std::shared_ptr<platform::FileReference>& sourceReferenceUrl() const { return m_sourceReferenceUrl; }
     const std::optional<FileItemStateFootPrint>& fileItemStateFootPrint() const { return m_fileItemStateFootPrint; }
 
-    // Removed or moved; takes the footprint first when there is none.
+    // Removed or moved by this pass; takes the footprint first when there
+    // is none.
     bool isRemoved();
+    // The pass found the item already gone when it came to it: whatever
+    // became of it (another run's move to the Trash, which that run's log
+    // names) was not this pass's doing, and its log leaves it out.
+    void markFoundGone() { m_foundGone = true; }
+    bool wasFoundGone() const { return m_foundGone; }
     // Where a moved item is now.
     std::optional<std::string> pathInTrash();
 
@@ -33,4 +39,5 @@ private:
     std::string m_sourcePath;
     std::shared_ptr<platform::FileReference> m_sourceReferenceUrl;
     std::optional<FileItemStateFootPrint> m_fileItemStateFootPrint;
+    bool m_foundGone = false;
 };

@@ -8,9 +8,12 @@
 //   BRISQO_TEST_TRASH_CROSS_DEVICE  "1": every move to the Trash goes as across devices
 //   BRISQO_TEST_WRITE_FAULT         "NAME:kill": killed once the temporary of an
 //                                   atomic write of NAME has its name
+//   BRISQO_TEST_LIST_LOCK_BOUND_MS  "N": a list change gives up after N ms of
+//                                   waiting for another process's lock
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
 
 inline void takeTestSeamsFromEnvironment() {
@@ -23,4 +26,6 @@ inline void takeTestSeamsFromEnvironment() {
         if (text.size() > kKill.size() && text.ends_with(kKill))
             platform::setAtomicWriteKillForTesting(text.substr(0, text.size() - kKill.size()));
     }
+    if (const char* bound = std::getenv("BRISQO_TEST_LIST_LOCK_BOUND_MS"))
+        platform::FileChangeLock::setWaitBoundForTesting(std::chrono::milliseconds(std::strtoll(bound, nullptr, 10)));
 }
