@@ -243,24 +243,27 @@ void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
     if (!info || info->path.empty()) return;
     std::lock_guard lock(m_mutex);
     if (!m_journal) return;
-    auto group = groupWithIdentifier(info->groupIdentifier);
-    auto item = group ? group->itemWithPath(info->path) : nullptr;
+    // By path: the application an item is grouped under is any one of those
+    // that list it, which may be another one now than at the start.
+    std::shared_ptr<DELogItem> item;
+    for (const auto& group : m_groups)
+        if (!item) item = group->itemWithPath(info->path);
     if (!item) return;
+    item->markFinished();
     item->clearCache();
     if (!item->isRemoved()) return;
     if (auto moved = item->pathInTrash()) journal(record({"moved", item->sourcePath(), *moved}));
     else journal(record({"removed", item->sourcePath()}));
 }
 
-void DELog::noteSourceItemFoundGone(const DELogSourceItem& source) {
-    auto info = source.removedFilesLogInfo();
-    if (!info || info->path.empty()) return;
+void DELog::notePathFoundGone(const std::string& path) {
+    if (path.empty()) return;
     std::lock_guard lock(m_mutex);
-    auto group = groupWithIdentifier(info->groupIdentifier);
-    auto item = group ? group->itemWithPath(info->path) : nullptr;
-    if (!item) return;
-    item->markFoundGone();
-    journal(record({"gone", item->sourcePath()}));
+    for (const auto& group : m_groups)
+        if (auto item = group->itemWithPath(path)) {
+            item->markFoundGone();
+            journal(record({"gone", item->sourcePath()}));
+        }
 }
 
 int DELog::foldInJournalsOfInterruptedPasses() {
@@ -424,12 +427,16 @@ void DELog::writeProgress() {
     std::lock_guard lock(m_mutex);
     if (!m_isLoggingTurnOn || m_groups.empty()) return;
     clearCache();
-    if (!hasRemovedItems()) return;
-    writePass();
+    // Only what the pass has finished with: an item it has not come to yet
+    // may have been moved by another run, whose log names it.
+    bool any = false;
+    for (auto& group : m_groups) any = group->hasRemovedItems(true) || any;
+    if (!any) return;
+    writePass(true);
     if (m_passLog) m_passLog->waitUntilWritten();
 }
 
-void DELog::writePass() {
+void DELog::writePass(bool finishedOnly) {
     if (!m_passLog) {
         auto& manager = LogManager::shared();
         manager.beginLog();
@@ -457,7 +464,7 @@ void DELog::writePass() {
     m_passLog->modify([](const std::shared_ptr<JObject>& root) {
         if (root && root->valueForKey("changes")) root->setValueForKey(std::make_shared<JObject>(), std::string("changes"));
     });
-    for (auto& group : m_groups) group->writeToLog(*m_passLog);
+    for (auto& group : m_groups) group->writeToLog(*m_passLog, finishedOnly);
     m_passLog->save();
 }
 

@@ -29,6 +29,11 @@ public:
     // names) was not this pass's doing, and its log leaves it out.
     void markFoundGone() { m_foundGone = true; }
     bool wasFoundGone() const { return m_foundGone; }
+    // The pass has come to the item and finished with it. Until then what
+    // became of it is not the pass's doing yet (another run may have moved
+    // it meanwhile), and the writes of the log during the pass leave it out.
+    void markFinished() { m_finished = true; }
+    bool wasFinished() const { return m_finished; }
     // Where a moved item is now.
     std::optional<std::string> pathInTrash();
 
@@ -40,4 +45,5 @@ private:
     std::shared_ptr<platform::FileReference> m_sourceReferenceUrl;
     std::optional<FileItemStateFootPrint> m_fileItemStateFootPrint;
     bool m_foundGone = false;
+    bool m_finished = false;
 };

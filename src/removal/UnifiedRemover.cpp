@@ -215,7 +215,7 @@ void UnifiedRemover::onUnifiedItemFoundAlreadyGone(const std::shared_ptr<Unified
         foundGoneItems.push_back(item);
     }
     // Before its result is journaled: its log leaves it out.
-    DELog::shared().noteRemoveItemFoundGone(item);
+    if (auto file = asUnifiedRemoveFileItem(item)) DELog::shared().notePathFoundGone(file->getUnifiedRemoveFileItemPath());
 }
 
 std::vector<std::shared_ptr<UnifiedRemoveItem>> UnifiedRemover::getFoundGoneItems() const {

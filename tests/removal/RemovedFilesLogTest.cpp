@@ -549,3 +549,33 @@ TEST_F(RemovedFilesLog, AJournalLeavesOutWhatItsPassFoundGone) {
     ASSERT_EQ(group["moved to trash"].size(), 1u) << group.dump();
     EXPECT_EQ(group["moved to trash"][0]["original path"], cacheFile);
 }
+
+// While a pass runs, its log is written after each batch; an item the pass
+// has not come to yet, which another run moved meanwhile, is not in those
+// writes (nor at the end, once the pass found it gone): only what the pass
+// has finished with.
+TEST_F(RemovedFilesLog, WritesDuringAPassNameOnlyTheItemsItHasFinishedWith) {
+    auto prefs = std::make_shared<LoggedItem>("bi:com.example.editor", kPrefs);
+    auto caches = std::make_shared<LoggedItem>("bi:com.example.editor", kCaches);
+    DELog::shared().beginLogForRemoveItems(std::vector<std::shared_ptr<RemoveItem>>{prefs, caches});
+    ASSERT_TRUE(platform::trashItem(kPrefs, kTrash).ok());
+    DELog::shared().noteRemoveItemFinished(prefs);
+    ASSERT_TRUE(platform::trashItem(kCaches, kTrash).ok());  // another run, first
+    DELog::shared().writeProgress();
+    auto logged = [&] {
+        auto files = logFiles();
+        std::set<std::string> paths;
+        for (const auto& file : files) {
+            const auto log = nlohmann::json::parse(logText(file));
+            for (const auto& entry : log["changes"]["bi:com.example.editor"]["moved to trash"])
+                paths.insert(entry["original path"].get<std::string>());
+        }
+        return paths;
+    };
+    EXPECT_EQ(logged(), std::set<std::string>{kPrefs});
+    DELog::shared().notePathFoundGone(kCaches);
+    DELog::shared().endLog();
+    ASSERT_TRUE(Log::waitForAllLogQueuesForTesting());
+    EXPECT_EQ(logFiles().size(), 1u);
+    EXPECT_EQ(logged(), std::set<std::string>{kPrefs});
+}
