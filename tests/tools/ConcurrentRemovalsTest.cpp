@@ -42,21 +42,6 @@ std::string readAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The pids that wait for a flock on one of the inodes (from /proc/locks).
-std::set<std::string> waitersOn(const std::vector<ino_t>& inodes) {
-    std::set<std::string> pids;
-    std::istringstream lines(readAll("/proc/locks"));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string id, arrow, kind, advisory, mode, pid, where;
-        if (!(fields >> id >> arrow) || arrow != "->") continue;
-        if (!(fields >> kind >> advisory >> mode >> pid >> where) || kind != "FLOCK") continue;
-        for (ino_t inode : inodes)
-            if (where.ends_with(":" + std::to_string(inode))) pids.insert(pid);
-    }
-    return pids;
-}
-
 // A list the test is changing: locked, read, and replaced whole once changed.
 struct ListInChange {
     std::string path;
@@ -196,12 +181,14 @@ TEST_F(ConcurrentRemovalsTest, TwoRunsEditingTheDockAndTheLoginItemsTogetherBoth
     const pid_t sync = start("Sync");
     ASSERT_GT(editor, 0);
     ASSERT_GT(sync, 0);
-    // Each run reaches one of the lists and waits there for this change (or,
+    // Each run reaches one of the lists and waits there for this change,
+    // which it says on its standard error once it has waited a moment (or,
     // not waiting, ends, having read a list this change is about to replace).
-    std::vector<ino_t> inodes;
-    for (const auto& list : lists) inodes.push_back(list->inode);
+    auto waits = [&](const std::string& application) {
+        return readAll(folder + "/" + application + ".err").find("waiting for ") != std::string::npos;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (waitersOn(inodes).size() + ended(editor) + ended(sync) < 2) {
+    while ((waits("Editor") || ended(editor)) + (waits("Sync") || ended(sync)) < 2) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the runs neither waited nor ended";
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
