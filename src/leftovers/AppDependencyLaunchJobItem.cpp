@@ -2,7 +2,9 @@
 
 #include "leftovers/AppDependencyItemGenerator.h"
 #include "leftovers/LaunchdJobsOfRemovedFiles.h"
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
+#include "platform/LaunchdJobs.h"
 #include "platform/Root.h"
 #include "platform/Workspace.h"
 #include "removal/CustomBashScript.h"
@@ -50,11 +52,18 @@ void AppDependencyLaunchJobItem::removeItemWithListener(const std::shared_ptr<Un
         const std::string domains = user && system ? "the user's and the system's domains"
                                     : user         ? "the user's domain"
                                                    : "the system's domain";
+        // launchctl gives up on a list another process holds too long: the
+        // holder, while it still holds it, is the reason.
+        std::string held;
+        for (auto [loaded, domain] : {std::pair{user, platform::LaunchdDomain::User}, std::pair{system, platform::LaunchdDomain::System}})
+            if (loaded)
+                if (auto holder = platform::FileChangeLock::holderOfFile(platform::launchdJobsFile(domain)))
+                    held += "; the list " + platform::launchdJobsFile(domain) + " is held by " + holder->describe();
         listener->onUnifiedItemRemoveCompletedWithError(
             self, false,
             platform::Error{std::string(kLaunchJobRemoverErrorDomain), 1,
                             "The launchd job " + self->m_sLabel + " is still loaded in " + domains +
-                                ": \"launchctl remove\" did not take it away",
+                                ": \"launchctl remove\" did not take it away" + held,
                             nullptr});
     };
     const bool user = LaunchdJobsOfRemovedFiles::isLoadedForUser(m_sLabel);

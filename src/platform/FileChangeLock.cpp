@@ -1,22 +1,90 @@
 #include "platform/FileChangeLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include "platform/SystemLog.h"
 
 namespace platform {
 
 namespace {
 
-// flock, again when a signal breaks the wait.
-bool lockExclusive(int fd) {
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR) return false;
-    return true;
+using Clock = std::chrono::steady_clock;
+
+std::mutex g_mutex;
+std::function<void(const FileChangeLockWait&)> g_observer;
+std::optional<std::chrono::milliseconds> g_boundForTesting;
+
+void tell(FileChangeLockWait::Phase phase, std::string_view path, const std::optional<FileChangeLockHolder>& holder) {
+    FileChangeLockWait wait{phase, std::string(path), holder};
+    systemLog(wait.message());
+    std::function<void(const FileChangeLockWait&)> observer;
+    {
+        std::lock_guard lock(g_mutex);
+        observer = g_observer;
+    }
+    if (observer) observer(wait);
 }
+
+// One change's wait, across the rounds of lock(): the bound counts from the
+// first time the change found the lock taken.
+struct Wait {
+    std::string path;
+    std::optional<Clock::time_point> start;
+    bool told = false;
+    std::optional<FileChangeLockHolder> holder;
+
+    std::chrono::milliseconds bound() const {
+        std::lock_guard lock(g_mutex);
+        return g_boundForTesting.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(FileChangeLock::kWaitBound));
+    }
+
+    // Takes the lock of fd, or says why not: the holder kept it past the bound.
+    Result<void> lockExclusive(int fd) {
+        std::chrono::milliseconds pause{5};
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (told) tell(FileChangeLockWait::Phase::Got, path, holder);
+                return {};
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) return Error::posix(errno, path);
+            const auto limit = bound();
+            const auto tellAfter = std::min(limit, std::chrono::duration_cast<std::chrono::milliseconds>(FileChangeLock::kTellAfter));
+            const auto now = Clock::now();
+            if (!start) start = now;
+            const auto waited = now - *start;
+            if (!told && waited >= tellAfter) {
+                holder = FileChangeLock::holderOf(fd);
+                told = true;
+                tell(FileChangeLockWait::Phase::Waiting, path, holder);
+            }
+            if (waited >= limit) {
+                if (auto now = FileChangeLock::holderOf(fd)) holder = now;
+                tell(FileChangeLockWait::Phase::GaveUp, path, holder);
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+                return Error{std::string(kFileChangeLockErrorDomain), kFileChangeLockHeldTooLong,
+                             path + " is held by " + (holder ? holder->describe() : std::string("another process")) +
+                                 " and was left as it is, after " +
+                                 (seconds > 0 ? std::to_string(seconds) + " seconds" : std::string("a moment")) +
+                                 " of waiting",
+                             nullptr};
+            }
+            std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - waited));
+            pause = std::min(pause * 2, std::chrono::milliseconds(100));
+        }
+    }
+};
 
 bool sameFile(int a, int b) {
     struct stat sa {}, sb {};
@@ -25,20 +93,111 @@ bool sameFile(int a, int b) {
 
 // Makes the missing file with its first contents, unless another maker was
 // first: the makers take turns on the folder's own lock.
-Result<void> makeMissing(std::string_view path, std::string_view contents) {
+Result<void> makeMissing(std::string_view path, std::string_view contents, Wait& wait) {
     auto parent = openParentFolder(path);
     if (!parent) return parent.error();
     UniqueFd folder(::openat(parent->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid() || !lockExclusive(folder.get())) return Error::posix(errno, std::string(path));
+    if (!folder.valid()) return Error::posix(errno, std::string(path));
+    if (auto locked = wait.lockExclusive(folder.get()); !locked) return locked.error();
     struct stat st {};
     if (::fstatat(folder.get(), parent->name.c_str(), &st, 0) == 0) return {};
     return writeFileAtomically(path, contents);
 }
 
+std::string programOf(pid_t pid) {
+    const std::string base = "/proc/" + std::to_string(pid);
+    char target[4096];
+    ssize_t n = ::readlink((base + "/exe").c_str(), target, sizeof target - 1);
+    if (n > 0) {
+        std::string exe(target, static_cast<size_t>(n));
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+        return exe.substr(exe.rfind('/') + 1);
+    }
+    std::ifstream comm(base + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// The process has the file (by its identity) open.
+bool hasOpen(pid_t pid, const struct stat& file) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = ::opendir(folder.c_str());
+    if (!fds) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(fds)) {
+        if (e->d_name[0] == '.') continue;
+        struct stat st {};
+        if (::stat((folder + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return found;
+}
+
 }  // namespace
+
+std::string FileChangeLockHolder::describe() const {
+    return (program.empty() ? std::string("a process") : program) + " (pid " + std::to_string(pid) + ")";
+}
+
+std::string FileChangeLockWait::message() const {
+    const std::string who = holder ? holder->describe() : std::string("another process");
+    switch (phase) {
+        case Phase::Waiting: return "waiting for " + who + ", which is changing " + path;
+        case Phase::Got: return "got " + path + " after waiting for " + who;
+        case Phase::GaveUp: return "gave up waiting for " + who + ", which holds " + path + "; it was left as it is";
+    }
+    return {};
+}
+
+std::optional<FileChangeLockHolder> FileChangeLock::holderOf(int fd) {
+    struct stat file {};
+    if (::fstat(fd, &file) != 0) return std::nullopt;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const pid_t self = ::getpid();
+    while (std::getline(locks, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10954319 0 EOF"; a waiter's
+        // line has "->" after the number. The device is left aside (some
+        // file systems show another one than stat), the holder's own open
+        // file confirms the inode.
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, device;
+        long pid = 0;
+        if (!(fields >> number >> kind) || kind != "FLOCK") continue;
+        if (!(fields >> mode >> access >> pid >> device) || pid <= 0 || pid == self) continue;
+        const auto colon = device.rfind(':');
+        if (colon == std::string::npos || device.substr(colon + 1) != std::to_string(file.st_ino)) continue;
+        if (!hasOpen(static_cast<pid_t>(pid), file)) continue;
+        return FileChangeLockHolder{static_cast<pid_t>(pid), programOf(static_cast<pid_t>(pid))};
+    }
+    return std::nullopt;
+}
+
+std::optional<FileChangeLockHolder> FileChangeLock::holderOfFile(std::string_view path) {
+    auto opened = openItem(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, true);
+    if (!opened) return std::nullopt;
+    return holderOf(opened->get());
+}
+
+void FileChangeLock::setWaitObserver(std::function<void(const FileChangeLockWait&)> observer) {
+    std::lock_guard lock(g_mutex);
+    g_observer = std::move(observer);
+}
+
+void FileChangeLock::setWaitBoundForTesting(std::optional<std::chrono::milliseconds> bound) {
+    std::lock_guard lock(g_mutex);
+    g_boundForTesting = bound;
+}
 
 Result<FileChangeLock> FileChangeLock::lock(std::string_view path, std::optional<std::string_view> contentsWhenMissing) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    Wait wait;
+    wait.path = std::string(path);
     // Each round ends with the file locked or replaced meanwhile; a replaced
     // one costs a round only while others change it, so the bound is never
     // reached in use.
@@ -47,11 +206,11 @@ Result<FileChangeLock> FileChangeLock::lock(std::string_view path, std::optional
         if (!opened) {
             if (opened.error().code != ENOENT) return opened.error();
             if (!contentsWhenMissing) return FileChangeLock();
-            if (auto made = makeMissing(path, *contentsWhenMissing); !made) return made.error();
+            if (auto made = makeMissing(path, *contentsWhenMissing, wait); !made) return made.error();
             continue;
         }
         UniqueFd fd = std::move(*opened);
-        if (!lockExclusive(fd.get())) return Error::posix(errno, std::string(path));
+        if (auto locked = wait.lockExclusive(fd.get()); !locked) return locked.error();
         // Still the file at the path: nothing replaced it while we waited.
         auto now = openItem(path, kFlags, true);
         if (now && sameFile(fd.get(), now->get())) return FileChangeLock(std::move(fd));

@@ -23,7 +23,8 @@
 // Entries that are not dictionaries are passed over; other keys are kept.
 // Each change of either file reads, changes and writes it under the file's
 // FileChangeLock, so that changes made at once by several processes follow
-// one another.
+// one another; a lock another process keeps too long fails the change with
+// the lock's error (kFileChangeLockErrorDomain), the list left as it was.
 //
 // The helper registrations live in ~/Library/Preferences/com.apple.smloginitems.plist:
 //   { "EnabledLoginItems": [ "<bundle identifier>", ... ] }

@@ -42,6 +42,8 @@ namespace {
 //                                          its name in the Trash
 //   moved <path> <path now>                an item the pass finished with
 //   removed <path>
+//   gone <path>                            an item the pass found already
+//                                          gone (not its doing: left out)
 constexpr std::string_view kJournalHeader = "brisqo removal pass journal 1";
 // A journal set aside (too large, or not a journal) keeps its name with this
 // after it, which no journal's name has.
@@ -130,6 +132,10 @@ void writeEntry(Log& log, const std::string& group, const std::string& path, con
     if (movedTo) log.inGroupWithIdFileMovedToTrashWithPathWithConfigurator(group, *movedTo, configurator);
     else log.inGroupWithIdFileRemovedWithConfigurator(group, configurator);
 }
+
+// The name of a log is taken by making its file empty (across processes):
+// that empty file is the pass's own, which the next run may rewrite.
+std::string reservedEmpty(const std::string& name) { return record({"wrote", name, platform::sha256Hex("")}); }
 
 // Sets a journal aside under a name no journal has, so that no later start
 // reads it again; the system log says why.
@@ -228,13 +234,27 @@ void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
     if (!info || info->path.empty()) return;
     std::lock_guard lock(m_mutex);
     if (!m_journal) return;
-    auto group = groupWithIdentifier(info->groupIdentifier);
-    auto item = group ? group->itemWithPath(info->path) : nullptr;
+    // By path: the application an item is grouped under is any one of those
+    // that list it, which may be another one now than at the start.
+    std::shared_ptr<DELogItem> item;
+    for (const auto& group : m_groups)
+        if (!item) item = group->itemWithPath(info->path);
     if (!item) return;
+    item->markFinished();
     item->clearCache();
     if (!item->isRemoved()) return;
     if (auto moved = item->pathInTrash()) journal(record({"moved", item->sourcePath(), *moved}));
     else journal(record({"removed", item->sourcePath()}));
+}
+
+void DELog::notePathFoundGone(const std::string& path) {
+    if (path.empty()) return;
+    std::lock_guard lock(m_mutex);
+    for (const auto& group : m_groups)
+        if (auto item = group->itemWithPath(path)) {
+            item->markFoundGone();
+            journal(record({"gone", item->sourcePath()}));
+        }
 }
 
 int DELog::foldInJournalsOfInterruptedPasses() {
@@ -267,6 +287,7 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         };
         std::vector<Item> items;
         std::map<std::string, std::optional<std::string>> finished;  // path: where it is now, or removed
+        std::set<std::string> foundGone;  // paths another run took first
         std::map<std::string, std::vector<std::pair<uint64_t, uint64_t>>> copies;  // path: its copies' identities
         std::map<std::string, std::set<std::string>> written;  // log file name: digests of its writes
         std::optional<std::string> fileName;
@@ -297,6 +318,8 @@ int DELog::foldInJournalsOfInterruptedPasses() {
                 finished[fields[1]] = fields[2];
             } else if (kind == "removed" && fields.size() == 2) {
                 finished[fields[1]] = std::nullopt;
+            } else if (kind == "gone" && fields.size() == 2) {
+                foundGone.insert(fields[1]);
             }
         }
         // What became of each path: as the run noted it; else, where a copy
@@ -307,6 +330,7 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         };
         std::vector<Entry> entries;
         for (const auto& item : items) {
+            if (foundGone.count(item.path)) continue;
             if (auto it = finished.find(item.path); it != finished.end()) {
                 entries.push_back(Entry{item.group, item.path, it->second});
                 continue;
@@ -346,7 +370,8 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         if (!name) {
             name = m_factory->reserveFileNameForLog(log);
             if (name)
-                (void)found->append(record({"file", *name, std::to_string(nanosecondsOf(log->creationDate().value_or(platform::now())))}));
+                (void)found->append(record({"file", *name, std::to_string(nanosecondsOf(log->creationDate().value_or(platform::now())))}) +
+                                    reservedEmpty(*name));
         }
         if (name) {
             RemoveLog* named = log.get();
@@ -393,12 +418,16 @@ void DELog::writeProgress() {
     std::lock_guard lock(m_mutex);
     if (!m_isLoggingTurnOn || m_groups.empty()) return;
     clearCache();
-    if (!hasRemovedItems()) return;
-    writePass();
+    // Only what the pass has finished with: an item it has not come to yet
+    // may have been moved by another run, whose log names it.
+    bool any = false;
+    for (auto& group : m_groups) any = group->hasRemovedItems(true) || any;
+    if (!any) return;
+    writePass(true);
     if (m_passLog) m_passLog->waitUntilWritten();
 }
 
-void DELog::writePass() {
+void DELog::writePass(bool finishedOnly) {
     if (!m_passLog) {
         auto& manager = LogManager::shared();
         manager.beginLog();
@@ -410,7 +439,8 @@ void DELog::writePass() {
                 RemoveLog* named = removeLog.get();
                 removeLog->modify([named, name = *name](const std::shared_ptr<JObject>&) { named->setFileName(name); });
                 if (removeLog->creationDate())
-                    journal(record({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}));
+                    journal(record({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}) +
+                            reservedEmpty(*name));
                 // What each write holds, journaled before it replaces the
                 // file: the next run rewrites only a file this pass wrote.
                 m_factory->setBeforeWriteOfLog(
@@ -425,7 +455,7 @@ void DELog::writePass() {
     m_passLog->modify([](const std::shared_ptr<JObject>& root) {
         if (root && root->valueForKey("changes")) root->setValueForKey(std::make_shared<JObject>(), std::string("changes"));
     });
-    for (auto& group : m_groups) group->writeToLog(*m_passLog);
+    for (auto& group : m_groups) group->writeToLog(*m_passLog, finishedOnly);
     m_passLog->save();
 }
 

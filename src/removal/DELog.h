@@ -51,7 +51,8 @@ public:
     // Writes the pass's file when something changed, and forgets the groups.
     // The file is written shortly afterwards on the log's own queue.
     void endLog();
-    // Writes the pass's file as it stands now, when something changed, and
+    // Writes the pass's file as it stands now for the items the pass has
+    // finished with (noteRemoveItemFinished), when one of them changed, and
     // waits until it is on disk. Every write of a pass replaces the same file.
     void writeProgress();
 
@@ -65,6 +66,11 @@ public:
         if (auto source = std::dynamic_pointer_cast<const DELogSourceItem>(item)) noteSourceItemFinished(*source);
     }
     void noteSourceItemFinished(const DELogSourceItem& item);
+    // Records that the pass found the item at the path already gone when it
+    // came to remove it (another run took it first): the pass's log, and the
+    // log the next run finishes from its journal, leave it out. Known by its
+    // path: the application an item is logged under may be gone by now.
+    void notePathFoundGone(const std::string& path);
     // Records in the pass's journal, before a copy made by a move across
     // devices takes its real name in the Trash, the copy's identity: a run
     // killed before it could note the item finished leaves what the next run
@@ -110,7 +116,7 @@ private:
     std::shared_ptr<PassJournal> m_journal;  // the pass's journal, while it is open
     std::string m_journalPath;
 
-    void writePass();  // under m_mutex
+    void writePass(bool finishedOnly = false);  // under m_mutex
     void beginJournal();  // under m_mutex
     void journal(const std::string& lines);  // under m_mutex
 };

@@ -1,7 +1,8 @@
 #include "removal/DELogFactory.h"
 
-#include <mutex>
-#include <set>
+#include <fcntl.h>
+
+#include <cerrno>
 
 #include "foundation/AtomicWriteToFileProvider.h"
 #include "foundation/JObject.h"
@@ -13,16 +14,16 @@
 
 namespace {
 
-// Files named but not seen on disk yet: a log whose file is still to be
-// written holds its name. Kept by physical path, the place the name stands for.
-std::mutex g_namesMutex;
-std::set<std::string> g_handedOut;
-
-bool isNameTaken(const std::string& path) {
-    std::string physical = platform::toPhysical(path);
-    bool onDisk = platform::fileInfo(path, false).has_value();
-    if (onDisk) g_handedOut.erase(physical);  // the file itself keeps the name from now on
-    return onDisk || g_handedOut.count(physical) > 0;
+// Takes the name for one log, across processes: the file is made empty with
+// O_EXCL, so two runs ending their passes in the same second never both
+// have it, and the log's own write later replaces this empty file.
+platform::Result<void> reserve(const std::string& path) {
+    auto parent = platform::openParentFolder(path);
+    if (!parent) return parent.error();
+    platform::UniqueFd made(::openat(parent->folder.get(), parent->name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!made.valid()) return platform::Error::posix(errno, path);
+    return {};
 }
 
 }  // namespace
@@ -78,13 +79,14 @@ std::optional<std::string> DELogFactory::chooseFileName(const std::shared_ptr<Re
     std::string stem = dateToString(date);
     auto folder = logFolderPath();
     if (!folder) return fileNameOfLogCreatedOnDate(date);
-    std::lock_guard lock(g_namesMutex);
+    // The folder is made when the first log is written, that is now.
+    (void)platform::createDirectory(*folder);
     for (int n = 1;; ++n) {
         std::string name = n == 1 ? stem + ".log" : stem + " " + std::to_string(n) + ".log";
-        std::string path = platform::appendPathComponent(*folder, name);
-        if (isNameTaken(path)) continue;
-        g_handedOut.insert(platform::toPhysical(path));
-        return name;
+        auto reserved = reserve(platform::appendPathComponent(*folder, name));
+        // Another log's name: the next one. A folder that takes no file
+        // takes no log either; its write fails as it would.
+        if (reserved.ok() || reserved.error().code != EEXIST) return name;
     }
 }
 

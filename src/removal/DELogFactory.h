@@ -36,14 +36,16 @@ public:
 
     std::optional<std::string> logFolderPathForWriteProvider(const WriteToFileProvider& provider) override;
     // The name of the log's creation date; when a file of that name exists
-    // already (two logs in the same second) the first free one of
-    // "<date> 2.log", "<date> 3.log", ..., so that no log replaces another.
+    // already (two logs in the same second, in this run or another) the
+    // first free one of "<date> 2.log", "<date> 3.log", ..., so that no log
+    // replaces another. The name is taken by making the file, empty, with
+    // O_EXCL: a name is never handed to two logs, whichever process asks.
     std::optional<std::string> logFileNameForObjectOfLogForWriter(const std::shared_ptr<JValue>& object,
                                                                   const std::shared_ptr<Log>& log,
                                                                   const WriteToFileProvider& provider) override;
 
     // Chooses the name `log` will be saved under (as above) and keeps it
-    // from any other log, before the log is saved.
+    // from any other log, before the log is saved: the empty file has it.
     std::optional<std::string> reserveFileNameForLog(const std::shared_ptr<RemoveLog>& log) { return chooseFileName(log); }
 
     // What is called with the whole text of each write of `log`, before the

@@ -18,16 +18,17 @@ std::shared_ptr<DELogItem> DELogGroup::itemWithPath(const std::string& path) con
     return it == m_indexByPath.end() ? nullptr : m_items[it->second];
 }
 
-bool DELogGroup::hasRemovedItems() {
+bool DELogGroup::hasRemovedItems(bool finishedOnly) {
     bool any = false;
     // Every item takes its footprint, so that writing reuses them.
     for (auto& item : m_items)
-        if (item->isRemoved()) any = true;
+        if ((!finishedOnly || item->wasFinished()) && item->isRemoved()) any = true;
     return any;
 }
 
-void DELogGroup::writeToLog(Log& log) {
+void DELogGroup::writeToLog(Log& log, bool finishedOnly) {
     for (auto& item : m_items) {
+        if (finishedOnly && !item->wasFinished()) continue;
         if (!item->isRemoved()) continue;
         auto configurator = std::make_shared<LogConfigurator>();
         configurator->saveOnlyPathData = true;

@@ -20,9 +20,11 @@ public:
     std::vector<std::shared_ptr<DELogItem>> items() const;
     std::shared_ptr<DELogItem> itemWithPath(const std::string& path) const;
 
-    bool hasRemovedItems();
-    // Adds a "removed" or "moved to trash" entry for each item that changed.
-    void writeToLog(Log& log);
+    // With finishedOnly, only the items the pass has finished with count.
+    bool hasRemovedItems(bool finishedOnly = false);
+    // Adds a "removed" or "moved to trash" entry for each item that changed
+    // (with finishedOnly, of those the pass has finished with).
+    void writeToLog(Log& log, bool finishedOnly = false);
     void clearCache();
 
 private:

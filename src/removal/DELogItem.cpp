@@ -6,6 +6,7 @@ DELogItem::DELogItem(std::string sourcePath)
     : m_sourcePath(std::move(sourcePath)), m_sourceReferenceUrl(platform::FileReference::referenceForPath(m_sourcePath)) {}
 
 bool DELogItem::isRemoved() {
+    if (m_foundGone) return false;
     saveFootPrintIfDoesntHaveIt();
     return m_fileItemStateFootPrint->isRemoved || m_fileItemStateFootPrint->isMoved;
 }

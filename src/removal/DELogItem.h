@@ -21,8 +21,19 @@ public:
     const std::shared_ptr<platform::FileReference>& sourceReferenceUrl() const { return m_sourceReferenceUrl; }
     const std::optional<FileItemStateFootPrint>& fileItemStateFootPrint() const { return m_fileItemStateFootPrint; }
 
-    // Removed or moved; takes the footprint first when there is none.
+    // Removed or moved by this pass; takes the footprint first when there
+    // is none.
     bool isRemoved();
+    // The pass found the item already gone when it came to it: whatever
+    // became of it (another run's move to the Trash, which that run's log
+    // names) was not this pass's doing, and its log leaves it out.
+    void markFoundGone() { m_foundGone = true; }
+    bool wasFoundGone() const { return m_foundGone; }
+    // The pass has come to the item and finished with it. Until then what
+    // became of it is not the pass's doing yet (another run may have moved
+    // it meanwhile), and the writes of the log during the pass leave it out.
+    void markFinished() { m_finished = true; }
+    bool wasFinished() const { return m_finished; }
     // Where a moved item is now.
     std::optional<std::string> pathInTrash();
 
@@ -33,4 +44,6 @@ private:
     std::string m_sourcePath;
     std::shared_ptr<platform::FileReference> m_sourceReferenceUrl;
     std::optional<FileItemStateFootPrint> m_fileItemStateFootPrint;
+    bool m_foundGone = false;
+    bool m_finished = false;
 };

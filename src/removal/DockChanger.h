@@ -46,7 +46,9 @@ public:
     // when a tile was dropped and the import succeeded, else NO with the
     // reason. The whole change, from reading the list to the end of the
     // import, holds the list's lock across processes (FileChangeLock), so
-    // that two runs removing tiles at once each start from the other's list.
+    // that two runs removing tiles at once each start from the other's list;
+    // a lock another process keeps past FileChangeLock::kWaitBound (a run
+    // stopped while it holds it) fails the change (NotSaved) naming it.
     // Runs on the editor's queue "DockChanger.RemoveQueue", where the
     // completion is called.
     void removeFromDockApplicationWithPathCompletion(

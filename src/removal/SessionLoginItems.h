@@ -66,20 +66,23 @@ public:
     // Removes the entry equal to the record (same target, same name).
     // YES when it was removed or when no entry matches (also without a
     // record); NO with the list's error code in errorNumber when the list
-    // could not be read or changed.
-    bool removeRecordErrorNumber(const std::optional<SessionLoginItemRecord>& record, int32_t& errorNumber) {
+    // could not be read or changed, and the error itself in `failure`.
+    bool removeRecordErrorNumber(const std::optional<SessionLoginItemRecord>& record, int32_t& errorNumber,
+                                 std::optional<platform::Error>* failure = nullptr) {
         errorNumber = 0;
         if (!record) return true;
         std::lock_guard lock(m_mutex);
         auto snapshot = platform::sessionLoginItemsSnapshot();
         if (!snapshot) {
             errorNumber = static_cast<int32_t>(snapshot.error().code);
+            if (failure) *failure = snapshot.error();
             return false;
         }
         auto remove = [&](uint32_t uniqueID) {
             // Gone meanwhile (another run removed it) counts as removed.
             if (auto removed = platform::removeSessionLoginItem(uniqueID); !removed && removed.error().code != ENOENT) {
                 errorNumber = static_cast<int32_t>(removed.error().code);
+                if (failure) *failure = removed.error();
                 return false;
             }
             updateLoginItemRecords();

@@ -1,5 +1,7 @@
 #include "removal/UnifiedFileRemover.h"
 
+#include <cerrno>
+
 #include "foundation/FileManagerUtils.h"
 #include "foundation/FileMessage.h"
 #include "foundation/PathsGenerator.h"
@@ -40,7 +42,7 @@ void UnifiedFileRemover::removeItemWithListener(const std::shared_ptr<UnifiedRem
         return;
     }
     if (!isItemExist(item)) {
-        listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
+        reportGone(item, listener);
         return;
     }
     if (listener->isNeedRemoveToTrash()) recycleItemWithListener(item, listener);
@@ -82,7 +84,7 @@ void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRe
         // Not found in its folder: nothing is there (a missing file counts
         // as removed), unless the path reaches something another way.
         if (!isItemExist(item)) {
-            listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
+            reportGone(item, listener);
             return;
         }
         sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
@@ -92,14 +94,27 @@ void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRe
         listener->onUnifiedItemRemoveCompletedWithError(item, false, moved.error());
         return;
     }
+    // Found, then taken away by someone else before it moved (another run's
+    // move of the same item): not this run's.
+    if (!moved && moved.error().code == ENOENT) {
+        reportGone(item, listener);
+        return;
+    }
     // Gone either way: moved, or removed meanwhile by someone else.
+    listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
+}
+
+void UnifiedFileRemover::reportGone(const std::shared_ptr<UnifiedRemoveFileItem>& item,
+                                    const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
+    listener->onUnifiedItemFoundAlreadyGone(item);
     listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
 }
 
 void UnifiedFileRemover::deleteItemWithListener(const std::shared_ptr<UnifiedRemoveFileItem>& item,
                                                 const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
     auto removed = platform::removeItem(platform::normalizePath(item->getUnifiedRemoveFileItemPath()));
-    if (!removed) listener->onUnifiedItemRemoveCompletedWithError(item, false, removed.error());
+    if (!removed && removed.error().code == ENOENT && !isItemExist(item)) reportGone(item, listener);
+    else if (!removed) listener->onUnifiedItemRemoveCompletedWithError(item, false, removed.error());
     else listener->onUnifiedItemRemoveCompletedWithError(item, true, std::nullopt);
 }
 

@@ -48,6 +48,9 @@ private:
                                  const std::shared_ptr<UnifiedRemoveItemListener>& listener);
     void deleteItemWithListener(const std::shared_ptr<UnifiedRemoveFileItem>& item,
                                 const std::shared_ptr<UnifiedRemoveItemListener>& listener);
+    // Nothing left to remove: a success, told as already gone.
+    static void reportGone(const std::shared_ptr<UnifiedRemoveFileItem>& item,
+                           const std::shared_ptr<UnifiedRemoveItemListener>& listener);
 
     // The privileged second attempt, for the process.
     std::shared_ptr<RootFileRemover> rootRemover;

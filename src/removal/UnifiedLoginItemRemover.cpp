@@ -1,6 +1,7 @@
 #include "removal/UnifiedLoginItemRemover.h"
 
 #include "platform/Dispatch.h"
+#include "platform/FileChangeLock.h"
 #include "removal/CustomBashScript.h"
 #include "removal/SessionLoginItems.h"
 
@@ -83,9 +84,16 @@ void UnifiedLoginItemRemover::removeItemWithListener(const std::shared_ptr<Unifi
         auto attempts = std::make_shared<NameAttempts>();
         attempts->item = item;
         attempts->listener = listener;
+        std::optional<platform::Error> failure;
         if (SessionLoginItems::sharedInstance().removeRecordErrorNumber(item->getSessionLoginItemRecord(),
-                                                                        attempts->errorNumber))
+                                                                        attempts->errorNumber, &failure))
             return attempts->report(true);
+        // The list held too long by another process: removing by name would
+        // wait for the same holder again. The item fails with that reason.
+        if (failure && failure->domain == platform::kFileChangeLockErrorDomain) {
+            attempts->firstError = std::move(failure);
+            return attempts->report(false);
+        }
         std::string name = item->getUnifiedRemoveLoginItemName();
         if (!name.empty()) attempts->names = namesToTry(name);
         attempts->tryNext();

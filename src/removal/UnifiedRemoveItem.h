@@ -80,6 +80,10 @@ public:
     // One item's result; removers may call it on any thread.
     virtual void onUnifiedItemRemoveCompletedWithError(const std::shared_ptr<UnifiedRemoveItem>& item, bool success,
                                                        const std::optional<platform::Error>& error) = 0;
+    // The item was already gone when its remover came to it (another run,
+    // or the user, took it first): said just before its result, which is a
+    // success, so that it is not counted as removed by this run.
+    virtual void onUnifiedItemFoundAlreadyGone(const std::shared_ptr<UnifiedRemoveItem>& item) { (void)item; }
 };
 
 // A failed item with the error of its removal (which may be absent).

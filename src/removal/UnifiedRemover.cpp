@@ -220,6 +220,24 @@ void UnifiedRemover::onUnifiedItemRemoveCompletedWithError(const std::shared_ptr
     m_pRemoveQueue1->async([self] { self->runBatch(); });
 }
 
+void UnifiedRemover::onUnifiedItemFoundAlreadyGone(const std::shared_ptr<UnifiedRemoveItem>& item) {
+    {
+        std::lock_guard lock(m_batchMutex);
+        if (!m_hasPendingItem || item != m_pendingItem) return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        foundGoneItems.push_back(item);
+    }
+    // Before its result is journaled: its log leaves it out.
+    if (auto file = asUnifiedRemoveFileItem(item)) DELog::shared().notePathFoundGone(file->getUnifiedRemoveFileItemPath());
+}
+
+std::vector<std::shared_ptr<UnifiedRemoveItem>> UnifiedRemover::getFoundGoneItems() const {
+    std::lock_guard lock(m_mutex);
+    return foundGoneItems;
+}
+
 bool UnifiedRemover::isNeedUpdateListener() const {
     return platform::now() - m_pLastListenerUpdateDate > platform::Seconds(kProgressInterval);
 }

@@ -56,10 +56,14 @@ public:
 
     // Nothing until the run has finished; then the items that stayed failed.
     std::optional<UnifiedRemoveErrorInfos> getNotRemovedInfo() const;
+    // The items that were already gone when the run came to them (another
+    // run took them first): removed, but not by this run.
+    std::vector<std::shared_ptr<UnifiedRemoveItem>> getFoundGoneItems() const;
 
     bool isNeedRemoveToTrash() const override { return !m_removePermanently; }
     void onUnifiedItemRemoveCompletedWithError(const std::shared_ptr<UnifiedRemoveItem>& item, bool success,
                                                const std::optional<platform::Error>& error) override;
+    void onUnifiedItemFoundAlreadyGone(const std::shared_ptr<UnifiedRemoveItem>& item) override;
     void askAboutAbilityToRemoveWithTextAboutRemovingOnlyAppsWithCompletion(
         bool onlyApps, std::function<void(bool)> completion) override;
     void onUnifiedRemoveErrorInfosWasResolvedAndRemoved(const UnifiedRemoveErrorInfos& infos) override;
@@ -130,6 +134,7 @@ private:
     mutable std::mutex m_mutex;  // the fields below
     std::vector<std::shared_ptr<UnifiedRemoveErrorInfo>> notRemovedInfo;
     std::vector<std::shared_ptr<UnifiedRemoveItem>> removedItems;
+    std::vector<std::shared_ptr<UnifiedRemoveItem>> foundGoneItems;
     std::function<void()> removeCompletion;
     std::weak_ptr<UnifiedRemoverProgressListener> progressListener;
     platform::WindowHandle windowForFinderAlert;

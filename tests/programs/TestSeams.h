@@ -11,9 +11,13 @@
 //   BRISQO_TEST_LIST_FAULT          "kill-before-lists" (brisqo-remove alone): killed
 //                                   once the bundles are gone, before the Dock's, the
 //                                   login items' and launchd's lists change
+//   BRISQO_TEST_LIST_LOCK_BOUND_MS  "N": a list change gives up after N ms of
+//                                   waiting for another process's lock
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
 
 inline void takeTestSeamsFromEnvironment() {
@@ -26,4 +30,6 @@ inline void takeTestSeamsFromEnvironment() {
         if (text.size() > kKill.size() && text.ends_with(kKill))
             platform::setAtomicWriteKillForTesting(text.substr(0, text.size() - kKill.size()));
     }
+    if (const char* bound = std::getenv("BRISQO_TEST_LIST_LOCK_BOUND_MS"))
+        platform::FileChangeLock::setWaitBoundForTesting(std::chrono::milliseconds(std::strtoll(bound, nullptr, 10)));
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/PathsGenerator.h"
 #include "platform/Dispatch.h"
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
 #include "platform/LoginItems.h"
 #include "platform/Process.h"
@@ -21,6 +22,7 @@
 #include "removal/UnifiedDocIconRemover.h"
 #include "removal/UnifiedLoginItemRemover.h"
 #include "support/IdleApplication.h"
+#include "support/StoppedLockHolder.h"
 #include "support/TempRoot.h"
 
 using namespace platform;
@@ -174,6 +176,37 @@ TEST_F(DockRemovalTest, NoTileOrAFailingImportLeavesTheListAndTheMarkAloneAndSay
     }
 }
 
+namespace {
+
+// The wait for another process's lock of a list is cut short here; the
+// holder below never lets go while stopped, so the change always reaches it.
+struct ShortListLockWait {
+    ShortListLockWait() { FileChangeLock::setWaitBoundForTesting(std::chrono::milliseconds(200)); }
+    ~ShortListLockWait() { FileChangeLock::setWaitBoundForTesting(std::nullopt); }
+};
+
+}  // namespace
+
+TEST_F(DockRemovalTest, AListHeldByAStoppedRunFailsTheTileNamingTheHolderAndARetryRemovesIt) {
+    ShortListLockWait shortWait;
+    const std::string before = dockBytes();
+    StoppedLockHolder holder(root.phys(DockChanger::GetInstance().pathToDockPlist()));
+    ASSERT_TRUE(holder.holds());
+    auto [ok, error] = removeTile("/Applications/Foo.app");
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, kDockChangerErrorDomain);
+    EXPECT_NE(error->message.find(DockChanger::GetInstance().pathToDockPlist()), std::string::npos) << error->message;
+    EXPECT_NE(error->message.find("(pid " + std::to_string(holder.pid()) + ")"), std::string::npos) << error->message;
+    EXPECT_EQ(dockBytes(), before);
+    EXPECT_TRUE(tasks.scripts.empty());  // nothing imported
+    EXPECT_FALSE(DockChanger::GetInstance().isNeedRelaunchDock());
+
+    holder.resume();
+    EXPECT_TRUE(removeTile("/Applications/Foo.app").first);
+    EXPECT_FALSE(DockChanger::GetInstance().isHasInDockApplicationWithPath("/Applications/Foo.app"));
+}
+
 TEST_F(DockRemovalTest, TilesAreFoundWithoutRegardToCase) {
     auto& dock = DockChanger::GetInstance();
     EXPECT_TRUE(dock.isHasInDockApplicationWithPath("/Applications/Foo.app"));
@@ -306,6 +339,30 @@ TEST_F(LoginItemRemovalTest, AFailedRecordIsTriedByNameAndReportsTheFirstError) 
         EXPECT_NE(error->code, 0);
         EXPECT_EQ(error->message, "Could not remove login item. Error: " + std::to_string(error->code));
     }
+}
+
+TEST_F(LoginItemRemovalTest, AListHeldByAStoppedRunFailsTheItemNamingTheHolderWithoutNameAttempts) {
+    ShortListLockWait shortWait;
+    root.write("/Applications/Foo.app/Contents/Info.plist", "");
+    auto id = insertSessionLoginItem("/Applications/Foo.app", std::string("Foo"));
+    ASSERT_TRUE(id.ok());
+    const std::string before = readFile(sessionLoginItemsFile()).value();
+    SessionLoginItemRecord record{*id, std::string("/Applications/Foo.app"), "Foo"};
+    StoppedLockHolder holder(root.phys(sessionLoginItemsFile()));
+    ASSERT_TRUE(holder.holds());
+    auto [ok, error] = removeItem(record, "Foo.app");
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, kFileChangeLockErrorDomain);
+    EXPECT_NE(error->message.find(sessionLoginItemsFile()), std::string::npos) << error->message;
+    EXPECT_NE(error->message.find("(pid " + std::to_string(holder.pid()) + ")"), std::string::npos) << error->message;
+    // By name it would only wait for the same holder again.
+    EXPECT_TRUE(tasks.scripts.empty());
+    EXPECT_EQ(readFile(sessionLoginItemsFile()).value(), before);
+
+    holder.resume();
+    EXPECT_TRUE(removeItem(record, "Foo.app").first);
+    EXPECT_TRUE(sessionLoginItemsSnapshot()->empty());
 }
 
 TEST_F(LoginItemRemovalTest, ASuccessByNameStopsTheAttempts) {

@@ -2,8 +2,11 @@
 #include "support/SourceTree.h"
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,10 +17,12 @@
 #include <set>
 #include <sstream>
 
+#include "foundation/FileMessage.h"
 #include "foundation/Log.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/Digest.h"
 #include "platform/FileManager.h"
 #include "platform/FileReference.h"
@@ -29,6 +34,9 @@
 #include "removal/DELogFactory.h"
 #include "removal/DELogGroup.h"
 #include "removal/DELogItem.h"
+#include "removal/HelperMessages.h"
+#include "removal/UnifiedFileRemover.h"
+#include "removal/UnifiedRemover.h"
 #include "settings/UserDefaultsSettings.h"
 #include "support/HostileNames.h"
 #include "support/TempRoot.h"
@@ -410,4 +418,171 @@ TEST_F(RemovedFilesLog, AnItemWhoseCopyAcrossDevicesWasPlacedIsLoggedWhereTheCop
     ASSERT_EQ(group["moved to trash"].size(), 1u);
     EXPECT_EQ(group["moved to trash"][0]["path in trash"], copy);
     EXPECT_EQ(group["moved to trash"][0]["original path"], cacheFile);
+}
+
+// A pass killed after it took its log's name (the file made empty) and
+// before it wrote the log: the next run writes that very file, so no empty
+// file stays beside the log.
+TEST_F(RemovedFilesLog, AJournalFillsTheEmptyLogItsPassHadTakenTheNameOf) {
+    const std::string name = "2023-11-14 22.13.20 UTC.log";
+    m_root->write(kLogFolder + "/" + name, "");
+    m_root->write(kDataFolder + "/.pass-named.journal",
+                  journal({itemRecord("bi:com.example.editor", kOtherLog),
+                           {"file", name, "1700000000000000000"},
+                           {"wrote", name, platform::sha256Hex("")}}));
+    ASSERT_TRUE(platform::removeItem(kOtherLog).ok());
+    EXPECT_EQ(DELog::shared().foldInJournalsOfInterruptedPasses(), 1);
+    EXPECT_EQ(logFiles(), std::vector<std::string>{name});
+    auto log = nlohmann::json::parse(logText(name));
+    EXPECT_EQ(log["changes"]["bi:com.example.editor"]["removed"], nlohmann::json::array({kOtherLog}));
+}
+
+// Two runs ending their passes in the same second, each in its own process:
+// each log gets a name of its own, and neither file replaces the other. The
+// second process asks for its name after the first has its own and before
+// the first has written anything.
+TEST_F(RemovedFilesLog, LogsOfTwoProcessesInTheSameSecondKeepTheirOwnFiles) {
+    int go[2], named[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(named, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        int status = 1;
+        if (::read(go[0], &byte, 1) == 1) {
+            auto factory = std::make_shared<DELogFactory>();
+            if (auto name = factory->reserveFileNameForLog(nullptr)) {
+                status = platform::writeFileAtomically(kLogFolder + "/" + *name, "other run").ok() ? 0 : 2;
+                (void)!::write(named[1], name->data(), name->size());
+            }
+        }
+        ::_exit(status);
+    }
+    ::close(go[0]);
+    ::close(named[1]);
+    auto factory = std::make_shared<DELogFactory>();
+    auto mine = factory->reserveFileNameForLog(nullptr);
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    std::string theirs;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(named[0], buffer, sizeof buffer)) > 0;) theirs.append(buffer, static_cast<size_t>(n));
+    ::close(named[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(platform::writeFileAtomically(kLogFolder + "/" + *mine, "this run").ok());
+
+    EXPECT_NE(theirs, *mine);
+    EXPECT_EQ(logFiles(), (std::vector<std::string>{"2023-11-14 22.13.20 UTC 2.log", "2023-11-14 22.13.20 UTC.log"}));
+    EXPECT_EQ(logText(*mine), "this run");
+    EXPECT_EQ(logText(theirs), "other run");
+}
+
+namespace {
+
+// A found file as the engine removes it: through the file remover.
+class EngineFileItem : public UnifiedRemoveFileItem,
+                       public DELogSourceItem,
+                       public std::enable_shared_from_this<EngineFileItem> {
+public:
+    EngineFileItem(std::string group, std::string path) : m_info(Info{std::move(group), std::move(path)}) {}
+    void removeItemWithListener(const std::shared_ptr<UnifiedRemoveItemListener>& listener) override {
+        UnifiedFileRemover::GetInstance().removeItemWithListener(shared_from_this(), listener);
+    }
+    void onUnifiedRemoveItemRemoveCompleted(bool, const std::optional<platform::Error>&) override {}
+    std::string getUnifiedRemoveFileItemPath() const override { return m_info.path; }
+    std::optional<Info> removedFilesLogInfo() const override { return m_info; }
+
+private:
+    Info m_info;
+};
+
+}  // namespace
+
+// Another run moves one of this run's items to the Trash just before this
+// run's move (between finding it and moving it): this run reports it as
+// already gone, not failed and not removed by it, and its log names only
+// what it moved itself; the journal says so too, for a run killed later.
+TEST_F(RemovedFilesLog, AnItemAnotherRunMovedFirstIsReportedGoneAndLeftToThatRunsLog) {
+    auto prefs = std::make_shared<EngineFileItem>("bi:com.example.editor", kPrefs);
+    auto caches = std::make_shared<EngineFileItem>("bi:com.example.editor", kCaches);
+    std::string takenTo;
+    std::optional<std::string> journalThen;
+    setHelperMessageSinkForTesting([&](const std::shared_ptr<FileMessage>& message) {
+        auto paths = platform::plistArray(*message->data(), "paths");
+        if (!paths || paths->empty() || !paths->front().asString() || *paths->front().asString() != kPrefs) return;
+        auto taken = platform::trashItem(kPrefs, kTrash);
+        ASSERT_TRUE(taken.ok());
+        takenTo = *taken;
+    });
+    auto remover = UnifiedRemover::initWithPermanentlyFlag(false);
+    bool done = false;
+    remover->removeItemsWithListenerCompletion(UnifiedRemover::Items{prefs, caches}, {}, [&] { done = true; });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done; }, 60));
+    ASSERT_TRUE(Log::waitForAllLogQueuesForTesting());
+    setHelperMessageSinkForTesting(nullptr);
+
+    EXPECT_EQ(remover->getFoundGoneItems(), std::vector<std::shared_ptr<UnifiedRemoveItem>>{prefs});
+    ASSERT_TRUE(remover->getNotRemovedInfo());
+    EXPECT_TRUE(remover->getNotRemovedInfo()->empty());
+    ASSERT_FALSE(takenTo.empty());
+    EXPECT_TRUE(platform::fileInfo(takenTo, false));
+
+    auto files = logFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = logText(files[0]);
+    auto group = nlohmann::json::parse(text)["changes"]["bi:com.example.editor"];
+    ASSERT_EQ(group["moved to trash"].size(), 1u) << text;
+    EXPECT_EQ(group["moved to trash"][0]["original path"], kCaches);
+    EXPECT_FALSE(group.contains("removed")) << text;
+}
+
+// The journal of a killed pass names what it found already gone: the log the
+// next run finishes leaves it out, though it is in the Trash.
+TEST_F(RemovedFilesLog, AJournalLeavesOutWhatItsPassFoundGone) {
+    const std::string cacheFile = kCaches + "/Cache.db";
+    m_root->write(kDataFolder + "/.pass-gone.journal",
+                  journal({itemRecord("bi:com.example.editor", kPrefs), itemRecord("bi:com.example.editor", cacheFile),
+                           {"gone", kPrefs}}));
+    ASSERT_TRUE(platform::trashItem(kPrefs, kTrash).ok());
+    ASSERT_TRUE(platform::trashItem(cacheFile, kTrash).ok());
+    EXPECT_EQ(DELog::shared().foldInJournalsOfInterruptedPasses(), 1);
+    auto files = logFiles();
+    ASSERT_EQ(files.size(), 1u);
+    auto group = nlohmann::json::parse(logText(files[0]))["changes"]["bi:com.example.editor"];
+    ASSERT_EQ(group["moved to trash"].size(), 1u) << group.dump();
+    EXPECT_EQ(group["moved to trash"][0]["original path"], cacheFile);
+}
+
+// While a pass runs, its log is written after each batch; an item the pass
+// has not come to yet, which another run moved meanwhile, is not in those
+// writes (nor at the end, once the pass found it gone): only what the pass
+// has finished with.
+TEST_F(RemovedFilesLog, WritesDuringAPassNameOnlyTheItemsItHasFinishedWith) {
+    auto prefs = std::make_shared<LoggedItem>("bi:com.example.editor", kPrefs);
+    auto caches = std::make_shared<LoggedItem>("bi:com.example.editor", kCaches);
+    DELog::shared().beginLogForRemoveItems(std::vector<std::shared_ptr<RemoveItem>>{prefs, caches});
+    ASSERT_TRUE(platform::trashItem(kPrefs, kTrash).ok());
+    DELog::shared().noteRemoveItemFinished(prefs);
+    ASSERT_TRUE(platform::trashItem(kCaches, kTrash).ok());  // another run, first
+    DELog::shared().writeProgress();
+    auto logged = [&] {
+        auto files = logFiles();
+        std::set<std::string> paths;
+        for (const auto& file : files) {
+            const auto log = nlohmann::json::parse(logText(file));
+            for (const auto& entry : log["changes"]["bi:com.example.editor"]["moved to trash"])
+                paths.insert(entry["original path"].get<std::string>());
+        }
+        return paths;
+    };
+    EXPECT_EQ(logged(), std::set<std::string>{kPrefs});
+    DELog::shared().notePathFoundGone(kCaches);
+    DELog::shared().endLog();
+    ASSERT_TRUE(Log::waitForAllLogQueuesForTesting());
+    EXPECT_EQ(logFiles().size(), 1u);
+    EXPECT_EQ(logged(), std::set<std::string>{kPrefs});
 }

@@ -31,8 +31,14 @@ public:
                                                const std::optional<platform::Error>& e) override {
         results.emplace_back(ok, e);
     }
+    void onUnifiedItemFoundAlreadyGone(const std::shared_ptr<UnifiedRemoveItem>&) override {
+        // Said before the result, never after.
+        EXPECT_TRUE(results.empty());
+        ++foundGone;
+    }
     bool toTrash;
     std::vector<std::pair<bool, std::optional<platform::Error>>> results;
+    int foundGone = 0;
 };
 
 class UnifiedFileRemoverTest : public ::testing::Test {
@@ -60,6 +66,7 @@ protected:
         auto listener = std::make_shared<Listener>(toTrash);
         UnifiedFileRemover::GetInstance().removeItemWithListener(std::make_shared<PathItem>(path), listener);
         EXPECT_EQ(listener->results.size(), 1u);
+        toldGone = listener->foundGone == 1;
         return listener->results.empty() ? std::make_pair(false, std::optional<platform::Error>{})
                                          : listener->results[0];
     }
@@ -70,6 +77,7 @@ protected:
         std::vector<bool> existedThen;
     };
     TempRoot root;
+    bool toldGone = false;  // the last removal said the item was already gone
     std::vector<Sent> messages;
     std::function<void()> onMessage;
     std::string trash() const { return root.home() + "/.Trash"; }
@@ -93,7 +101,10 @@ TEST_F(UnifiedFileRemoverTest, ToTheTrashWithOneExcludeCommandBeforeEachMove) {
     const std::string b = root.home() + "/Library/Preferences/com.acme.b.plist";
     root.write(a + "/cache.db", "x");
     root.write(b, "x");
-    for (const auto& path : {a, b}) EXPECT_TRUE(remove(path, true).first);
+    for (const auto& path : {a, b}) {
+        EXPECT_TRUE(remove(path, true).first);
+        EXPECT_FALSE(toldGone);
+    }
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].command, "exclude-paths");
     EXPECT_EQ(messages[0].paths, std::vector<std::string>{a});
@@ -127,6 +138,7 @@ TEST_F(UnifiedFileRemoverTest, AMissingPathSucceedsWithoutTouchingTheDisk) {
         auto [ok, error] = remove(root.home() + "/Library/Caches/never-there", toTrash);
         EXPECT_TRUE(ok);
         EXPECT_FALSE(error);
+        EXPECT_TRUE(toldGone);  // not this run's removal
     }
     auto [ok, error] = remove("", true);
     EXPECT_TRUE(ok);
@@ -142,6 +154,7 @@ TEST_F(UnifiedFileRemoverTest, AFailedMoveCountsAsRemovedOnlyWhenTheFileIsGone) 
     auto [ok, error] = remove(file, true);
     EXPECT_TRUE(ok);
     EXPECT_FALSE(error);
+    EXPECT_TRUE(toldGone);
 
     // A Trash that cannot be made: the file stays, and the failure is reported.
     onMessage = nullptr;
@@ -151,7 +164,28 @@ TEST_F(UnifiedFileRemoverTest, AFailedMoveCountsAsRemovedOnlyWhenTheFileIsGone) 
     auto [keptOk, keptError] = remove(kept, true);
     EXPECT_FALSE(keptOk);
     EXPECT_TRUE(keptError);
+    EXPECT_FALSE(toldGone);
     EXPECT_TRUE(platform::fileInfo(kept, false));
+}
+
+// Another run moves the item to the Trash between this run's finding it and
+// its move: already gone for this run too, so that only the run that moved
+// it counts (and logs) the move as its own.
+TEST_F(UnifiedFileRemoverTest, AnItemAnotherRunMovesFirstIsAlreadyGone) {
+    const std::string file = root.home() + "/Library/Caches/com.acme.shared";
+    root.write(file + "/cache.db", "x");
+    root.mkdir(trash());
+    std::string takenTo;
+    onMessage = [&] {
+        auto taken = platform::trashItem(file, trash());
+        ASSERT_TRUE(taken.ok());
+        takenTo = *taken;
+    };
+    auto [ok, error] = remove(file, true);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(toldGone);
+    EXPECT_TRUE(platform::fileInfo(takenTo + "/cache.db", false));
 }
 
 // An item on another volume goes to that volume's own Trash of the user when

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <thread>
+
 #include "QtTestApp.h"
 #include "RemoveDisplayTestSupport.h"
 #include "ReviewMainWindow.h"
@@ -14,6 +16,9 @@
 #include "support/ProgramImages.h"
 #include "TestClock.h"
 #include "platform/Bundle.h"
+#include "platform/FileChangeLock.h"
+#include "platform/FileManager.h"
+#include "support/StoppedLockHolder.h"
 #include "foundation/AppNotification.h"
 #include "foundation/BrowserSettingsNotice.h"
 #include "review/RemoveDisplayFileItem.h"
@@ -338,6 +343,34 @@ TEST_F(SelectedFilesVCTest, TheResultsTellOnceThatABrowsersProtectedSettingsKeep
     EXPECT_EQ(shown.resultStatus()->text().toStdString().find(note), std::string::npos) << "not again after a retry";
     EXPECT_EQ(presenter.closes, 1) << "without a new note the setting closes the panel";
     UserDefaultsSettings::GetInstance().setShowSuccessfulRemoveWindow(true);
+}
+
+// A change of the running try waits for a list another process holds (a run
+// stopped with Ctrl-Z): the result line names that process and the list,
+// says when the change gave up, and gives way to the results at the end.
+TEST_F(SelectedFilesVCTest, WhileATryWaitsForAListAnotherProcessHoldsTheResultLineNamesIt) {
+    auto& shown = openForAlpha();
+    auto run = pressRemove();
+    ASSERT_TRUE(run);
+    const std::string list = root.home() + "/Library/Preferences/com.apple.dock.plist";
+    root.write(list, "<plist><dict/></plist>");
+    StoppedLockHolder holder(root.phys(list));
+    ASSERT_TRUE(holder.holds());
+    platform::FileChangeLock::setWaitBoundForTesting(std::chrono::milliseconds(200));
+    std::thread change([&] { EXPECT_FALSE(platform::FileChangeLock::lock(list).ok()); });
+    change.join();
+    platform::FileChangeLock::setWaitBoundForTesting(std::nullopt);
+    platform::drainMainQueue();
+    EXPECT_FALSE(shown.resultStatus()->isHidden());
+    const std::string said = shown.resultStatus()->text().toStdString();
+    EXPECT_NE(said.find("(pid " + std::to_string(holder.pid()) + ")"), std::string::npos) << said;
+    auto held = platform::FileChangeLock::holderOfFile(list);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(said, SelectedFilesLocalizable::listWaitGaveUpOnHolderOfList(held->describe(), list));
+
+    run->finish();
+    EXPECT_EQ(shown.resultStatus()->text().toStdString(),
+              SelectedFilesLocalizable::cleaningResultTextForBytes(panel->removerDisplayInfo()->getTotalRemovedSize()));
 }
 
 TEST_F(SelectedFilesVCTest, EscapeStopsARunWithoutAskingAndASecondEscapeCloses) {

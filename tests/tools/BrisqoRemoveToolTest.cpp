@@ -30,6 +30,7 @@
 #include "platform/ProcessTable.h"
 #include "sample-tree/SampleTree.h"
 #include "support/ChildRun.h"
+#include "support/StoppedLockHolder.h"
 
 namespace fs = std::filesystem;
 
@@ -676,6 +677,62 @@ TEST_F(BrisqoRemoveToolTest, AnApplicationsOwnBackgroundJobIsListedWithItAndEnds
     EXPECT_EQ(loaded().find("com.cloudco.SyncHelper"), std::string::npos) << loaded();
     EXPECT_NE(loaded().find("net.sampleco.reminder"), std::string::npos) << "other jobs stay";
     EXPECT_NE(shimLog().find("com.cloudco.SyncHelper"), std::string::npos) << shimLog();
+}
+
+// A run stopped (Ctrl-Z) while it changes the Dock's list, the login items
+// and launchd's jobs keeps their locks. Removals beside it wait for it only
+// so long: they say who holds each list while they wait, then that list's
+// items fail with the holder named (the Dock tile and login item of Editor,
+// the loaded job of Sync's helper, changed through the launchctl command),
+// the lists stay as they were, and every other item goes.
+TEST_F(BrisqoRemoveToolTest, ListsHeldByAStoppedRunFailTheirItemsNamingItAndStayAsTheyWere) {
+    useTheTestVariant();
+    const std::string dock = std::string(kHome) + "/Library/Preferences/com.apple.dock.plist";
+    const std::string logins = std::string(kHome) + "/Library/Preferences/com.apple.loginitems.plist";
+    const std::string jobs = "/private/var/db/com.quorvel.brisqo.launchd/user.plist";
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::unique_ptr<StoppedLockHolder>> holders;
+    for (const auto& list : {dock, logins, jobs}) {
+        before[list] = fileBytes(root + list);
+        holders[list] = std::make_unique<StoppedLockHolder>(root + list);
+        ASSERT_TRUE(holders[list]->holds()) << list;
+    }
+    auto holderOf = [&](const std::string& list) { return "(pid " + std::to_string(holders[list]->pid()) + ")"; };
+    const std::vector<std::string> shortWait = {"BRISQO_TEST_LIST_LOCK_BOUND_MS=300"};
+    struct Case {
+        std::string application, kind, pathPart, list;
+        bool waitsItself;  // the tool waits, not a command it runs
+    };
+    const Case cases[] = {
+        {"Editor", "dock-icon", "Editor.app", dock, true},
+        {"Editor", "login-item", "Editor.app", logins, true},
+        {"Sync", "login-item", "SyncHelper.app", jobs, false},
+    };
+    std::map<std::string, Run> runs;
+    for (const auto& application : {"Editor", "Sync"}) runs[application] = run({application}, shortWait);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.application + " " + c.kind + " " + c.list);
+        const Run& removal = runs[c.application];
+        EXPECT_EQ(removal.exitCode, 1) << removal.report;
+        const nlohmann::json* line = nullptr;
+        for (const auto& item : removal.items)
+            if (item["kind"] == c.kind && item["path"].get<std::string>().find(c.pathPart) != std::string::npos) line = &item;
+        ASSERT_NE(line, nullptr) << removal.report;
+        EXPECT_EQ((*line)["result"], "failed") << line->dump();
+        const std::string message = line->contains("error") ? (*line)["error"].value("message", std::string()) : "";
+        EXPECT_NE(message.find(c.list), std::string::npos) << line->dump();
+        EXPECT_NE(message.find(holderOf(c.list)), std::string::npos) << line->dump();
+        if (c.waitsItself)
+            EXPECT_NE(removal.errors.find("waiting for test_tools " + holderOf(c.list) + ", which is changing " + c.list),
+                      std::string::npos)
+                << removal.errors;
+    }
+    for (const auto& [application, removal] : runs) {
+        for (const auto& item : removal.items)
+            if (item["result"] != "failed") EXPECT_EQ(item["result"], "removed") << item.dump();
+        EXPECT_EQ(removal.summary["failed"], application == std::string("Editor") ? 2 : 1) << removal.report;
+    }
+    for (const auto& list : {dock, logins, jobs}) EXPECT_EQ(fileBytes(root + list), before[list]) << list;
 }
 
 TEST_F(BrisqoRemoveToolTest, PermanentlyDeletesAndLeavesTheTrashAsItWas) {

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,21 +40,6 @@ constexpr const char* kHome = "/Users/appleseed";
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The pids that wait for a flock on one of the inodes (from /proc/locks).
-std::set<std::string> waitersOn(const std::vector<ino_t>& inodes) {
-    std::set<std::string> pids;
-    std::istringstream lines(readAll("/proc/locks"));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string id, arrow, kind, advisory, mode, pid, where;
-        if (!(fields >> id >> arrow) || arrow != "->") continue;
-        if (!(fields >> kind >> advisory >> mode >> pid >> where) || kind != "FLOCK") continue;
-        for (ino_t inode : inodes)
-            if (where.ends_with(":" + std::to_string(inode))) pids.insert(pid);
-    }
-    return pids;
 }
 
 // A list the test is changing: locked, read, and replaced whole once changed.
@@ -125,15 +112,17 @@ protected:
     std::string loginList() const { return root + kHome + "/Library/Preferences/com.apple.loginitems.plist"; }
     std::string jobList() const { return root + "/private/var/db/com.quorvel.brisqo.launchd/user.plist"; }
 
-    // Starts brisqo-remove for the application, its output into a file.
-    pid_t start(const std::string& application) {
+    // Starts brisqo-remove for the application, its output into files named
+    // by the run (by the application unless told).
+    pid_t start(const std::string& application, std::string run = {}) {
+        if (run.empty()) run = application;
         platform::ChildSpawn spawn;
         spawn.arguments = {BRISQO_REMOVE_TOOL, application};
         spawn.environment = platform::environmentWith({{"BRISQO_ROOT", root}, {"BRISQO_SHIM_LOG", folder + "/shims.log"}});
         spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
-                             platform::ChildDescriptor::open(STDOUT_FILENO, folder + "/" + application + ".out",
+                             platform::ChildDescriptor::open(STDOUT_FILENO, folder + "/" + run + ".out",
                                                              O_WRONLY | O_CREAT | O_TRUNC),
-                             platform::ChildDescriptor::open(STDERR_FILENO, folder + "/" + application + ".err",
+                             platform::ChildDescriptor::open(STDERR_FILENO, folder + "/" + run + ".err",
                                                              O_WRONLY | O_CREAT | O_TRUNC)};
         auto pid = platform::spawnChild(spawn);
         EXPECT_TRUE(pid.ok()) << pid.error().message;
@@ -192,12 +181,14 @@ TEST_F(ConcurrentRemovalsTest, TwoRunsEditingTheDockAndTheLoginItemsTogetherBoth
     const pid_t sync = start("Sync");
     ASSERT_GT(editor, 0);
     ASSERT_GT(sync, 0);
-    // Each run reaches one of the lists and waits there for this change (or,
+    // Each run reaches one of the lists and waits there for this change,
+    // which it says on its standard error once it has waited a moment (or,
     // not waiting, ends, having read a list this change is about to replace).
-    std::vector<ino_t> inodes;
-    for (const auto& list : lists) inodes.push_back(list->inode);
+    auto waits = [&](const std::string& application) {
+        return readAll(folder + "/" + application + ".err").find("waiting for ") != std::string::npos;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (waitersOn(inodes).size() + ended(editor) + ended(sync) < 2) {
+    while ((waits("Editor") || ended(editor)) + (waits("Sync") || ended(sync)) < 2) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the runs neither waited nor ended";
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -244,4 +235,61 @@ TEST_F(ConcurrentRemovalsTest, TwoRunsEditingTheDockAndTheLoginItemsTogetherBoth
     for (const char* gone : {"Editor.app", "Sync.app", "Retired Tool"}) EXPECT_EQ(loginsNow.find(gone), std::string::npos) << gone;
     for (const char* gone : {"com.cloudco.SyncHelper", "net.sampleco.reminder"}) EXPECT_EQ(jobsNow.find(gone), std::string::npos) << gone;
     EXPECT_NE(jobsNow.find("com.apple.sample.indexer"), std::string::npos);
+}
+
+// Two removals of one application started together, round after round on a
+// fresh Mac: whichever moves an item first removes it, the other finds it
+// already gone ("gone", neither failed nor removed twice), and every item in
+// the Trash is named by exactly one line of the logs of removed files.
+// BRISQO_CONCURRENT_ROUNDS sets the number of rounds (3 here; 100 as a soak).
+TEST_F(ConcurrentRemovalsTest, TwoRemovalsOfOneApplicationAtOnceNameEveryMovedItemInExactlyOneLogLine) {
+    int rounds = 3;
+    if (const char* asked = std::getenv("BRISQO_CONCURRENT_ROUNDS")) rounds = std::max(1, std::atoi(asked));
+    const std::string trash = std::string(kHome) + "/.Trash";
+    const std::string logs = std::string(kHome) + "/Library/Application Support/com.quorvel.Brisqo-Pro/Removed";
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round > 0) {
+            root = folder + "/root" + std::to_string(round);
+            std::string error;
+            ASSERT_TRUE(generateSampleMac(root, {}, &error)) << error;
+        }
+        const pid_t first = start("bi:com.example.editor", "first");
+        const pid_t second = start("bi:com.example.editor", "second");
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        std::map<std::string, int> removedBy;  // path: runs that say they removed it
+        for (const auto& [run, pid] : {std::pair{std::string("first"), first}, std::pair{std::string("second"), second}}) {
+            const int code = exitCodeOf(pid);
+            // The later run may find nothing of the application left to name,
+            // or its Dock tile already dropped by the other (a failure of its
+            // own, which says so).
+            const std::string errors = readAll(folder + "/" + run + ".err");
+            EXPECT_TRUE(code == 0 || code == 1 || (code == 2 && errors.find("no installed application") != std::string::npos))
+                << run << " ended with " << code << ": " << errors;
+            for (const auto& item : itemsOf(run)) {
+                if (item["kind"] != "file") continue;
+                EXPECT_TRUE(item["result"] == "removed" || item["result"] == "gone") << run << ": " << item.dump();
+                if (item["result"] == "removed") ++removedBy[item["path"]];
+            }
+        }
+        for (const auto& [path, runs] : removedBy) EXPECT_EQ(runs, 1) << path << " removed by both runs";
+
+        std::map<std::string, int> named;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(root + logs, ec)) {
+            auto log = nlohmann::json::parse(readAll(entry.path().string()), nullptr, false);
+            ASSERT_FALSE(log.is_discarded()) << entry.path();
+            for (const auto& [group, changes] : log["changes"].items())
+                for (const auto& moved : changes.value("moved to trash", nlohmann::json::array()))
+                    ++named[moved["path in trash"].get<std::string>()];
+        }
+        size_t trashed = 0;
+        for (const auto& entry : fs::directory_iterator(root + trash, ec)) {
+            ++trashed;
+            EXPECT_EQ(named[trash + "/" + entry.path().filename().string()], 1)
+                << "log lines naming " << entry.path().filename();
+        }
+        EXPECT_GT(trashed, 0u);
+    }
 }

@@ -42,5 +42,6 @@ RemovalRunOutcome runRemoval(const RemovalRunInput& input) {
     if (auto failed = remover->unifiedRemover()->getNotRemovedInfo())
         for (const auto& info : *failed)
             if (info && info->item()) outcome.failures[info->item().get()] = info->error();
+    for (const auto& item : remover->unifiedRemover()->getFoundGoneItems()) outcome.foundGone.insert(item.get());
     return outcome;
 }

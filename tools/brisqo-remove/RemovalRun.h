@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/Error.h"
@@ -27,6 +28,9 @@ struct RemovalRunOutcome {
     bool itemPassRan = false;
     // The items that stayed failed, with the error of their removal.
     std::map<const UnifiedRemoveItem*, std::optional<platform::Error>> failures;
+    // The items already gone when the run came to them (another run took
+    // them first): not failed, and not removed by this run.
+    std::set<const UnifiedRemoveItem*> foundGone;
     // Why the whole run removed nothing, when it did not get to its items.
     std::optional<platform::Error> runError;
     double seconds = 0;

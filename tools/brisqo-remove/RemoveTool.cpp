@@ -3,7 +3,8 @@
 // service files": the program's full scan, then the application's own files
 // (nothing another installed application also lists, not even among the
 // executables), its Dock tile and login item, to the Trash or, with
-// --permanently, for good. Prints one JSON object per item, then a summary;
+// --permanently, for good. Prints one JSON object per item ("removed",
+// "failed", "kept", or "gone" when another run took it first), then a summary;
 // exits 0 when everything went, 1 when something failed or the application
 // itself was not removed (the summary then carries an "error"), 2 on bad input.
 #include <sys/stat.h>
@@ -344,13 +345,23 @@ int removeToolMain(int argc, char** argv) {
         });
     for (const auto& bundle : copies)
         if (!chosenBundles.count(bundle)) chosen.erase(bundle);
-    int64_t removed = 0, failed = 0, removedChosen = 0;
+    int64_t removed = 0, failed = 0, removedChosen = 0, gone = 0;
     for (const auto& item : input.items) {
         nlohmann::ordered_json line;
         line["path"] = shown(item->getPath());
         line["kind"] = kindOf(*item);
         auto failure = outcome.failures.find(item.get());
         const bool ok = outcome.itemPassRan && failure == outcome.failures.end();
+        // Gone before this run came to it (another run moved it): no failure,
+        // and not this run's removal; the log of the run that took it names it.
+        if (ok && outcome.foundGone.count(static_cast<const UnifiedRemoveItem*>(item.get()))) {
+            ++gone;
+            if (chosen.count(item->getPath())) ++removedChosen;
+            line["result"] = "gone";
+            line["reason"] = "it was already gone when this run came to it";
+            std::cout << dump(line) << '\n';
+            continue;
+        }
         line["result"] = ok ? "removed" : "failed";
         if (ok) {
             ++removed;
@@ -379,11 +390,13 @@ int removeToolMain(int argc, char** argv) {
     nlohmann::ordered_json summary;
     summary["removed"] = removed;
     summary["kept"] = int64_t(refused.size());
+    summary["gone"] = gone;
     summary["failed"] = failed;
     summary["seconds"] = outcome.seconds;
     // A run that removed nothing the user chose did not remove the
     // application, whatever else went: that is a failure, never success.
-    const bool nothingChosenRemoved = chosen.empty() ? removed == 0 : removedChosen == 0;
+    // One already gone (another run took it) is no longer installed either.
+    const bool nothingChosenRemoved = chosen.empty() ? removed + gone == 0 : removedChosen == 0;
     if (nothingChosenRemoved)
         summary["error"] = {{"domain", "BrisqoRemove"},
                             {"code", 3},

@@ -384,7 +384,12 @@ int launchctlMain(const std::vector<std::string>& args) {
         for (const auto& label : operands) {
             auto removed = platform::removeLaunchdJob(domain, label);
             log("remove", label);
-            if (!removed || !*removed) {
+            if (!removed) {
+                // Not changed (the list held too long by another process):
+                // the reason goes to whoever ran us.
+                std::cerr << "launchctl remove: " << label << ": " << removed.error().message << "\n";
+                status = 1;
+            } else if (!*removed) {
                 std::cerr << "launchctl remove: " << label << ": No such process\n";
                 status = 3;
             }

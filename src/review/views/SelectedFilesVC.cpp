@@ -12,6 +12,7 @@
 #include "foundation/AppNotification.h"
 #include "foundation/BrowserSettingsNotice.h"
 #include "platform/Dispatch.h"
+#include "platform/FileChangeLock.h"
 #include "removal/CustomBashScript.h"
 #include "review/RemoverDisplayInfo.h"
 #include "review/TrashManager.h"
@@ -108,6 +109,7 @@ SelectedFilesVC::SelectedFilesVC() : m_listener(std::make_shared<Listener>(this)
 }
 
 SelectedFilesVC::~SelectedFilesVC() {
+    if (removerIsWorking) followListWaits(false);
     m_listener->panel = nullptr;
     m_observers.clear();
     // A host window that closes without the panel's close request still
@@ -455,6 +457,7 @@ void SelectedFilesVC::processRemoveFinish() {
         }
     }
     if (killAllPreferences()) killAllPreferences()();
+    followListWaits(false);
     removerIsWorking = false;
     m_progressBar->turnOnCandyAnimation(false);
     if (m_pRemoverInfo->isFullyRemoved()) uninstallingFinishedWithoutErrors();
@@ -566,7 +569,43 @@ void SelectedFilesVC::showFullyRemovedFromNotificationAtStart() {
     m_firstButton->setEnabled(true);
 }
 
+void SelectedFilesVC::followListWaits(bool follow) {
+    if (m_listWaitShown) {
+        m_resultStatus->hide();
+        m_listWaitShown = false;
+    }
+    if (!follow) {
+        platform::FileChangeLock::setWaitObserver(nullptr);
+        return;
+    }
+    // Heard on the waiting thread; shown on the main queue while the panel lives.
+    std::weak_ptr<Listener> listener = m_listener;
+    platform::FileChangeLock::setWaitObserver([listener](const platform::FileChangeLockWait& wait) {
+        platform::mainQueue().async([listener, wait] {
+            if (auto alive = listener.lock(); alive && alive->panel) alive->panel->showListWait(wait);
+        });
+    });
+}
+
+void SelectedFilesVC::showListWait(const platform::FileChangeLockWait& wait) {
+    if (!removerIsWorking) return;
+    using Phase = platform::FileChangeLockWait::Phase;
+    if (wait.phase == Phase::Got) {
+        if (m_listWaitShown) m_resultStatus->hide();
+        m_listWaitShown = false;
+        return;
+    }
+    const std::string holder = wait.holder ? wait.holder->describe() : SelectedFilesLocalizable::listWaitAnotherProcess();
+    setPlainText(m_resultStatus, wait.phase == Phase::Waiting
+                                     ? SelectedFilesLocalizable::listWaitForHolderChangingList(holder, wait.path)
+                                     : SelectedFilesLocalizable::listWaitGaveUpOnHolderOfList(holder, wait.path));
+    m_resultStatus->show();
+    m_listWaitShown = true;
+    layoutSubviews();
+}
+
 void SelectedFilesVC::uninstallingBegin() {
+    followListWaits(true);
     m_state = State::Removing;
     setPlainText(m_underTitleLabel, SelectedFilesLocalizable::dialogTitleDuringRemove());
     m_displayController->displayGroups(*groupsDuringRemove);

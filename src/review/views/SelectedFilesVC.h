@@ -23,6 +23,9 @@ class QTreeView;
 class QWidget;
 class RemoverDisplayInfo;
 class SelectedFilesDialogPurposeViewController;
+namespace platform {
+struct FileChangeLockWait;
+}
 class SpecificRemoveInfo;
 
 // The review panel: what a removal will take, its start, progress, stop,
@@ -129,6 +132,10 @@ private:
     void createStartGroupedRemoveArray();
     void showFullyRemovedFromNotificationAtStart();
     void uninstallingBegin();
+    // A list change of the running try waits for another process that holds
+    // the list (or gave up on it): said in the result line while the try runs.
+    void showListWait(const platform::FileChangeLockWait& wait);
+    void followListWaits(bool follow);
     // Says, beside the button that starts a removal, that deleted files
     // cannot be brought back; only while removal deletes permanently.
     void showPermanentRemoveWarning(bool beforeARemoval);
@@ -182,5 +189,6 @@ private:
     // A new try was asked for while the stopped one was still ending.
     bool m_retryWhenStopped = false;
     bool m_browserSettingsNotePending = false;
+    bool m_listWaitShown = false;  // the result line tells of a list wait
     bool m_browserSettingsNoteShown = false;
 };
