@@ -80,7 +80,10 @@ void UnifiedLoginItemRemover::removeNonSandboxedLoginItemWithNameWithCompletion(
 void UnifiedLoginItemRemover::removeItemWithListener(const std::shared_ptr<UnifiedRemoveLoginItem>& item,
                                                      const std::shared_ptr<UnifiedRemoveItemListener>& listener) {
     if (!item || !listener) return;
-    platform::mainQueue().async([item, listener] {
+    // Lives for the process, as the remover does.
+    static auto* queue = new std::shared_ptr<platform::DispatchQueue>(
+        platform::DispatchQueue::createSerial("com.quorvel.remove.loginitems"));
+    (*queue)->async([item, listener] {
         auto attempts = std::make_shared<NameAttempts>();
         attempts->item = item;
         attempts->listener = listener;
@@ -94,8 +97,11 @@ void UnifiedLoginItemRemover::removeItemWithListener(const std::shared_ptr<Unifi
             attempts->firstError = std::move(failure);
             return attempts->report(false);
         }
-        std::string name = item->getUnifiedRemoveLoginItemName();
-        if (!name.empty()) attempts->names = namesToTry(name);
-        attempts->tryNext();
+        // By name through System Events: its tasks start on the main queue.
+        platform::mainQueue().async([attempts] {
+            std::string name = attempts->item->getUnifiedRemoveLoginItemName();
+            if (!name.empty()) attempts->names = namesToTry(name);
+            attempts->tryNext();
+        });
     });
 }

@@ -13,7 +13,9 @@
 inline constexpr std::string_view kLoginItemsRemoverErrorDomain = "com.quorvel.loginitemsremover";
 
 // Removes a login item from the session's list, or failing that by name
-// through System Events. Works and reports on the main queue.
+// through System Events. The list is changed on a queue of its own (its
+// change may wait for another run holding the list, and the window stays
+// live meanwhile); it reports on the main queue.
 class UnifiedLoginItemRemover {
 public:
     static UnifiedLoginItemRemover& GetInstance();
