@@ -2151,6 +2151,47 @@ Result<void> AbandonedJournal::append(std::string_view text) {
     return {};
 }
 
+std::string journalLine(std::initializer_list<std::string_view> fields) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string line;
+    bool first = true;
+    for (auto field : fields) {
+        if (!first) line += '\t';
+        first = false;
+        for (unsigned char c : field) {
+            if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+                line += '%';
+                line += kHex[c >> 4];
+                line += kHex[c & 15];
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+    }
+    return line + '\n';
+}
+
+std::vector<std::string> journalFields(std::string_view line) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '%' && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
+            fields.back() += static_cast<char>(hex(line[i + 1]) * 16 + hex(line[i + 2]));
+            i += 2;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
 Result<std::string> setJournalAside(std::string_view path, std::string_view ending) {
     const std::string folder = deletingLastPathComponent(path);
     const std::string name = lastPathComponent(path);

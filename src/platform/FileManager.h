@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -348,6 +349,12 @@ public:
 private:
     UniqueFd m_fd;
 };
+
+// A journal's line: its fields apart by tabs, ending in a newline. Fields are
+// data: a tab, a line end or a percent sign in one is written as "%" and two
+// hexadecimal digits, and read back so.
+std::string journalLine(std::initializer_list<std::string_view> fields);
+std::vector<std::string> journalFields(std::string_view line);
 
 // A journal whose writer is gone, held locked by the caller while the value
 // lives; `lines` are its whole lines.

@@ -61,50 +61,6 @@ bool isJournalName(std::string_view name) {
            name.ends_with(kJournalSuffix);
 }
 
-// Fields are data: a tab, a newline or a percent sign in one is written as
-// "%" and two hexadecimal digits.
-std::string record(std::initializer_list<std::string_view> fields) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string line;
-    bool first = true;
-    for (auto field : fields) {
-        if (!first) line += '\t';
-        first = false;
-        for (unsigned char c : field) {
-            if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-                line += '%';
-                line += kHex[c >> 4];
-                line += kHex[c & 15];
-            } else {
-                line += static_cast<char>(c);
-            }
-        }
-    }
-    line += '\n';
-    return line;
-}
-
-std::vector<std::string> fieldsOf(std::string_view line) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::vector<std::string> fields(1);
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t') {
-            fields.emplace_back();
-        } else if (c == '%' && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
-            fields.back() += static_cast<char>(hex(line[i + 1]) * 16 + hex(line[i + 2]));
-            i += 2;
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
 // A log file's own name: plain, visible, ending in ".log".
 bool isLogFileName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.ends_with(".log") && name[0] != '.' &&
@@ -135,7 +91,7 @@ void writeEntry(Log& log, const std::string& group, const std::string& path, con
 
 // The name of a log is taken by making its file empty (across processes):
 // that empty file is the pass's own, which the next run may rewrite.
-std::string reservedEmpty(const std::string& name) { return record({"wrote", name, platform::sha256Hex("")}); }
+std::string reservedEmpty(const std::string& name) { return platform::journalLine({"wrote", name, platform::sha256Hex("")}); }
 
 // Sets a journal aside under a name no journal has, so that no later start
 // reads it again; the system log says why.
@@ -196,7 +152,7 @@ void DELog::beginJournal() {
     for (const auto& group : m_groups)
         for (const auto& item : group->items()) {
             const auto& reference = item->sourceReferenceUrl();
-            lines += record({"item", group->identifier(), item->sourcePath(),
+            lines += platform::journalLine({"item", group->identifier(), item->sourcePath(),
                              reference ? std::to_string(reference->device()) : "-",
                              reference ? std::to_string(reference->inode()) : "-"});
         }
@@ -226,7 +182,7 @@ void DELog::journal(const std::string& lines) {
 void DELog::noteMoveCopyMade(const std::string& path, uint64_t device, uint64_t inode) {
     std::lock_guard lock(m_mutex);
     if (!m_journal) return;
-    journal(record({"copy", platform::normalizePath(path), std::to_string(device), std::to_string(inode)}));
+    journal(platform::journalLine({"copy", platform::normalizePath(path), std::to_string(device), std::to_string(inode)}));
 }
 
 void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
@@ -243,8 +199,8 @@ void DELog::noteSourceItemFinished(const DELogSourceItem& source) {
     item->markFinished();
     item->clearCache();
     if (!item->isRemoved()) return;
-    if (auto moved = item->pathInTrash()) journal(record({"moved", item->sourcePath(), *moved}));
-    else journal(record({"removed", item->sourcePath()}));
+    if (auto moved = item->pathInTrash()) journal(platform::journalLine({"moved", item->sourcePath(), *moved}));
+    else journal(platform::journalLine({"removed", item->sourcePath()}));
 }
 
 void DELog::notePathFoundGone(const std::string& path) {
@@ -253,7 +209,7 @@ void DELog::notePathFoundGone(const std::string& path) {
     for (const auto& group : m_groups)
         if (auto item = group->itemWithPath(path)) {
             item->markFoundGone();
-            journal(record({"gone", item->sourcePath()}));
+            journal(platform::journalLine({"gone", item->sourcePath()}));
         }
 }
 
@@ -293,7 +249,7 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         std::optional<std::string> fileName;
         std::optional<platform::TimePoint> created;
         for (size_t i = 1; i < found->lines.size(); ++i) {
-            auto fields = fieldsOf(found->lines[i]);
+            auto fields = platform::journalFields(found->lines[i]);
             const std::string& kind = fields.front();
             if (kind == "item" && fields.size() == 5) {
                 auto device = numberOf(fields[3]);
@@ -370,7 +326,7 @@ int DELog::foldInJournalsOfInterruptedPasses() {
         if (!name) {
             name = m_factory->reserveFileNameForLog(log);
             if (name)
-                (void)found->append(record({"file", *name, std::to_string(nanosecondsOf(log->creationDate().value_or(platform::now())))}) +
+                (void)found->append(platform::journalLine({"file", *name, std::to_string(nanosecondsOf(log->creationDate().value_or(platform::now())))}) +
                                     reservedEmpty(*name));
         }
         if (name) {
@@ -378,7 +334,7 @@ int DELog::foldInJournalsOfInterruptedPasses() {
             log->modify([named, name = *name](const std::shared_ptr<JObject>&) { named->setFileName(name); });
             // A kill before the journal goes leaves this write recognised.
             m_factory->setBeforeWriteOfLog(log, [found, name = *name](const std::string&, std::string_view text) {
-                (void)found->append(record({"wrote", name, platform::sha256Hex(text)}));
+                (void)found->append(platform::journalLine({"wrote", name, platform::sha256Hex(text)}));
             });
         }
         for (const auto& entry : entries) writeEntry(*log, entry.group, entry.path, entry.movedTo);
@@ -439,13 +395,13 @@ void DELog::writePass(bool finishedOnly) {
                 RemoveLog* named = removeLog.get();
                 removeLog->modify([named, name = *name](const std::shared_ptr<JObject>&) { named->setFileName(name); });
                 if (removeLog->creationDate())
-                    journal(record({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}) +
+                    journal(platform::journalLine({"file", *name, std::to_string(nanosecondsOf(*removeLog->creationDate()))}) +
                             reservedEmpty(*name));
                 // What each write holds, journaled before it replaces the
                 // file: the next run rewrites only a file this pass wrote.
                 m_factory->setBeforeWriteOfLog(
                     removeLog, [passJournal = m_journal, name = *name](const std::string&, std::string_view text) {
-                        passJournal->append(record({"wrote", name, platform::sha256Hex(text)}));
+                        passJournal->append(platform::journalLine({"wrote", name, platform::sha256Hex(text)}));
                     });
             }
         }

@@ -54,49 +54,6 @@ bool isJournalName(std::string_view name) {
     return name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) && name.ends_with(kSuffix);
 }
 
-// Fields are data: a tab, a line end or a percent sign in one is written as
-// "%" and two hexadecimal digits.
-std::string record(std::initializer_list<std::string_view> fields) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string line;
-    bool first = true;
-    for (auto field : fields) {
-        if (!first) line += '\t';
-        first = false;
-        for (unsigned char c : field) {
-            if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-                line += '%';
-                line += kHex[c >> 4];
-                line += kHex[c & 15];
-            } else {
-                line += static_cast<char>(c);
-            }
-        }
-    }
-    return line + '\n';
-}
-
-std::vector<std::string> fieldsOf(std::string_view line) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::vector<std::string> fields(1);
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t') {
-            fields.emplace_back();
-        } else if (c == '%' && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
-            fields.back() += static_cast<char>(hex(line[i + 1]) * 16 + hex(line[i + 2]));
-            i += 2;
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
 std::string_view kindText(Kind kind) {
     switch (kind) {
     case Kind::DockTile: return "dock";
@@ -257,7 +214,7 @@ std::shared_ptr<ListChangeJournal> ListChangeJournal::begin(const std::vector<Ch
     }
     std::string text = std::string(kHeader) + "\n";
     for (size_t i = 0; i < unique.size(); ++i)
-        text += record({"change", std::to_string(i), kindText(unique[i].kind), unique[i].goneItem, unique[i].name,
+        text += platform::journalLine({"change", std::to_string(i), kindText(unique[i].kind), unique[i].goneItem, unique[i].name,
                         std::to_string(unique[i].loginItemID)});
     if (auto written = made->append(text); !written) {
         (void)platform::removeItem(path);
@@ -278,7 +235,7 @@ void ListChangeJournal::noteMade(const Change& change) {
     for (size_t i = 0; i < m_changes.size(); ++i)
         if (m_changes[i] == change && !m_made[i]) {
             m_made[i] = true;
-            (void)m_file.append(record({"made", std::to_string(i)}));
+            (void)m_file.append(platform::journalLine({"made", std::to_string(i)}));
         }
 }
 
@@ -313,7 +270,7 @@ int ListChangeJournal::makeChangesLeftByInterruptedRuns() {
         }
         std::map<uint32_t, Change> due;
         for (size_t i = 1; i < journal.lines.size(); ++i) {
-            auto fields = fieldsOf(journal.lines[i]);
+            auto fields = platform::journalFields(journal.lines[i]);
             auto number = fields.size() >= 2 ? numberOf(fields[1]) : std::nullopt;
             if (!number) continue;
             if (fields[0] == "made" && fields.size() == 2) {
