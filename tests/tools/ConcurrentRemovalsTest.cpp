@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -181,14 +182,42 @@ TEST_F(ConcurrentRemovalsTest, TwoRunsEditingTheDockAndTheLoginItemsTogetherBoth
     const pid_t sync = start("Sync");
     ASSERT_GT(editor, 0);
     ASSERT_GT(sync, 0);
-    // Each run reaches one of the lists and waits there for this change,
-    // which it says on its standard error once it has waited a moment (or,
+    // Each run reaches one of the lists and waits there for this change (or,
     // not waiting, ends, having read a list this change is about to replace).
-    auto waits = [&](const std::string& application) {
+    // The run says so on its standard error once it has waited a moment; a
+    // command shim it started (`launchctl`, through the task starter, which
+    // need not stay its child) says it on output the run keeps, and shows
+    // instead as another program with one of the lists open: while the test
+    // holds every list, a shim opens one only to wait for it.
+    std::set<std::pair<dev_t, ino_t>> held;
+    for (const auto& list : lists) {
+        struct stat st {};
+        if (::fstat(list->fd, &st) == 0) held.insert({st.st_dev, st.st_ino});
+    }
+    auto saysItWaits = [&](const std::string& application) {
         return readAll(folder + "/" + application + ".err").find("waiting for ") != std::string::npos;
     };
+    auto shimsWaiting = [&] {
+        int waiting = 0;
+        for (const auto& entry : fs::directory_iterator("/proc", fs::directory_options::skip_permission_denied)) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = std::stoi(name);
+            if (pid == ::getpid() || pid == editor || pid == sync) continue;
+            // A process may end while it is looked at: what cannot be read is passed over.
+            std::error_code ec;
+            for (fs::directory_iterator fd(entry.path() / "fd", ec), end; !ec && fd != end; fd.increment(ec)) {
+                struct stat st {};
+                if (::stat(fd->path().c_str(), &st) == 0 && held.count({st.st_dev, st.st_ino})) {
+                    ++waiting;
+                    break;
+                }
+            }
+        }
+        return waiting;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while ((waits("Editor") || ended(editor)) + (waits("Sync") || ended(sync)) < 2) {
+    while ((saysItWaits("Editor") || ended(editor)) + (saysItWaits("Sync") || ended(sync)) + shimsWaiting() < 2) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the runs neither waited nor ended";
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
