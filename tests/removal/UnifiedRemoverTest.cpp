@@ -225,7 +225,10 @@ TEST_F(UnifiedRemoverTest, StopEndsTheHandOutAndTheRunStillCompletes) {
     auto remover = UnifiedRemover::initWithPermanentlyFlag(false);
     auto first = make<FakeItem>();
     auto second = make<FakeItem>();
-    first->beforeReport = [remover] { remover->stop(); };
+    // Held weakly: the run holds its items, and an item holding the run would keep both alive.
+    first->beforeReport = [weak = std::weak_ptr<UnifiedRemover>(remover)] {
+        if (auto running = weak.lock()) running->stop();
+    };
     run(remover, {first, second});
     EXPECT_EQ(first->removeCalls, 1);
     EXPECT_EQ(second->removeCalls, 0);
