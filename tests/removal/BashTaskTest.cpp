@@ -39,6 +39,7 @@
 #include "removal/BashTasksManager.h"
 #include "removal/CompoundBashScript.h"
 #include "removal/RootHelperProtocol.h"
+#include "RootHelperSession.h"
 #include "ShellTaskRoutes.h"
 #include "support/TempRoot.h"
 
@@ -518,15 +519,8 @@ protected:
 TEST_F(RootHelper, AnswersAMalformedRequestKeepsServingAndEndsWhenTheChannelCloses) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
-    std::string helper = BRISQO_TEST_ROOT_HELPER, parent = std::to_string(::getpid());
-    std::vector<char*> argv{helper.data(), const_cast<char*>("--parent"), parent.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = startRootHelper(pair[1]);
+    ASSERT_GT(pid, 0);
     ::close(pair[1]);
     const int fd = pair[0];
     TempRoot tree("tester");
@@ -572,50 +566,21 @@ TEST_F(RootHelper, EndsWhenItsParentIsKilled) {
     // test its end of the channel and the helper's pid, and waits.
     int carrier[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, carrier), 0);
-    std::string helper = BRISQO_TEST_ROOT_HELPER;
     const pid_t parent = ::fork();
     if (parent == 0) {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) ::_exit(1);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
-        char self[32];
-        std::snprintf(self, sizeof self, "%d", int(::getpid()));
-        char* argv[] = {helper.data(), const_cast<char*>("--parent"), self, nullptr};
-        pid_t started = -1;
-        if (::posix_spawn(&started, helper.c_str(), &actions, nullptr, argv, environ) != 0) ::_exit(2);
-        iovec data{&started, sizeof started};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message{};
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &pair[0], sizeof(int));
-        if (::sendmsg(carrier[1], &message, 0) != sizeof started) ::_exit(3);
+        const pid_t started = startRootHelper(pair[1]);
+        if (started <= 0) ::_exit(2);
+        if (!sendDescriptors(carrier[1], &pair[0], 1, &started, sizeof started)) ::_exit(3);
         for (;;) ::pause();
     }
     ASSERT_GT(parent, 0);
     ::close(carrier[1]);
     pid_t helperPid = -1;
-    iovec data{&helperPid, sizeof helperPid};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const bool received = ::recvmsg(carrier[0], &message, MSG_CMSG_CLOEXEC) == sizeof helperPid;
-    ::close(carrier[0]);
-    cmsghdr* header = received ? CMSG_FIRSTHDR(&message) : nullptr;
     int channel = -1;
-    if (header && header->cmsg_type == SCM_RIGHTS) std::memcpy(&channel, CMSG_DATA(header), sizeof channel);
+    if (!receiveDescriptors(carrier[0], &channel, 1, &helperPid, sizeof helperPid)) channel = -1;
+    ::close(carrier[0]);
     if (channel < 0 || helperPid <= 0) {
         ::kill(parent, SIGKILL);
         ::waitpid(parent, nullptr, 0);

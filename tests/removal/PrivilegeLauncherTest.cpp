@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "removal/BashSudoLauncher.h"
+#include "RootHelperSession.h"
 #include "removal/RootHelperProtocol.h"
 #include "support/TempRoot.h"
 
@@ -62,39 +63,16 @@ bool pairMadeByAnotherProcess(int made[2]) {
     const pid_t maker = ::fork();
     if (maker == 0) {
         int pair[2];
+        const char byte = 0;
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) ::_exit(1);
-        char byte = 0;
-        iovec data{&byte, 1};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof pair)] = {};
-        msghdr message{};
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof pair);
-        std::memcpy(CMSG_DATA(header), pair, sizeof pair);
-        ::_exit(::sendmsg(carrier[1], &message, 0) == 1 ? 0 : 2);
+        ::_exit(sendDescriptors(carrier[1], pair, 2, &byte, 1) ? 0 : 2);
     }
     ::close(carrier[1]);
     char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const bool received = ::recvmsg(carrier[0], &message, MSG_CMSG_CLOEXEC) == 1;
+    const bool received = receiveDescriptors(carrier[0], made, 2, &byte, 1);
     ::close(carrier[0]);
-    int status = 0;
-    ::waitpid(maker, &status, 0);
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (!received || !header || header->cmsg_type != SCM_RIGHTS) return false;
-    std::memcpy(made, CMSG_DATA(header), 2 * sizeof(int));
-    return true;
+    ::waitpid(maker, nullptr, 0);
+    return received;
 }
 
 // The helper serves its parent only over a channel that leads straight to
@@ -108,15 +86,8 @@ TEST(PrivilegeLauncherTest, TheHelperServesOnlyAChannelWhosePeerIsItsParent) {
         int pair[2];
         if (ownPair) ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         else ASSERT_TRUE(pairMadeByAnotherProcess(pair));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
-        std::string helper = BRISQO_TEST_ROOT_HELPER, parent = std::to_string(::getpid());
-        std::vector<char*> argv{helper.data(), const_cast<char*>("--parent"), parent.data(), nullptr};
-        pid_t pid = -1;
-        ASSERT_EQ(::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = startRootHelper(pair[1]);
+        ASSERT_GT(pid, 0);
         ::close(pair[1]);
         RootHelperProtocol::Hello hello;
         hello.root = tree.physical();

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,19 +21,65 @@
 
 extern char** environ;
 
+// Starts the helper for this process (its parent) with `channel` as its
+// input and output; its pid, or -1. Only system calls and prepared data, so
+// that a child just forked may call it too.
+inline pid_t startRootHelper(int channel, const char* helper = BRISQO_TEST_ROOT_HELPER) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel, 0);
+    posix_spawn_file_actions_adddup2(&actions, channel, 1);
+    char program[4096], parent[32];
+    std::snprintf(program, sizeof program, "%s", helper);
+    std::snprintf(parent, sizeof parent, "%d", int(::getpid()));
+    char* argv[] = {program, const_cast<char*>("--parent"), parent, nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Hands descriptors to the process at the other end of `carrier`, with
+// `size` bytes of data; and takes them there (close-on-exec). Both answer
+// whether the whole message went.
+inline bool sendDescriptors(int carrier, const int* fds, size_t count, const void* data, size_t size) {
+    iovec part{const_cast<void*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    if (count > 4) return false;
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(count * sizeof(int));
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(count * sizeof(int));
+    std::memcpy(CMSG_DATA(header), fds, count * sizeof(int));
+    return ::sendmsg(carrier, &message, 0) == static_cast<ssize_t>(size);
+}
+inline bool receiveDescriptors(int carrier, int* fds, size_t count, void* data, size_t size) {
+    iovec part{data, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    if (count > 4) return false;
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(count * sizeof(int));
+    if (::recvmsg(carrier, &message, MSG_CMSG_CLOEXEC) != static_cast<ssize_t>(size)) return false;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (!header || header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(count * sizeof(int))) return false;
+    std::memcpy(fds, CMSG_DATA(header), count * sizeof(int));
+    return true;
+}
+
 class RootHelperSession {
 public:
     explicit RootHelperSession(const std::string& root, const std::string& helper = BRISQO_TEST_ROOT_HELPER) {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
-        std::string program = helper, parent = std::to_string(::getpid());
-        std::vector<char*> argv{program.data(), const_cast<char*>("--parent"), parent.data(), nullptr};
-        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        m_pid = startRootHelper(pair[1], helper.c_str());
         ::close(pair[1]);
         m_fd = pair[0];
         RootHelperProtocol::Hello hello;
