@@ -9,6 +9,7 @@
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/PopupWindowSupport.h"
+#include "ui-kit/ScreenArea.h"
 
 namespace {
 
@@ -65,10 +66,9 @@ AppGroupHelpWC::AppGroupHelpWC() {
     outer->addWidget(background);
     auto* row = new QHBoxLayout(background);
     row->setContentsMargins(14, 10, 8, 10);
-    m_messageLabel = new QLabel(background);
+    m_messageLabel = new WrappingLabel(background);
     m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
-    m_messageLabel->setTextFormat(Qt::PlainText);
-    m_messageLabel->setWordWrap(false);
+    m_messageLabel->setLineWidthLimit(kReadableWidth);
     m_closeButton = new QPushButton(background);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setFlat(true);
@@ -104,13 +104,29 @@ void AppGroupHelpWC::showControllerAtPositionWithMessage(QPoint position, const 
     self.layOutAndPlace(position);
 }
 
-// The new text is laid out at once, so the placement uses the width the
+// The new text is laid out at once, so the placement uses the size the
 // window has with it.
 void AppGroupHelpWC::layOutAndPlace(QPoint position) {
-    m_window->adjustSize();
-    m_window->resize(m_window->sizeHint());
-    const QSize size = m_window->size();
-    m_window->move(position.x() - size.width() + kOffset, position.y() - kOffset - size.height());
+    const QRect area = availableScreenAreaAt(position);
+    auto fit = [this] {
+        // The layouts' limits first, inside out: a shorter text lets the
+        // window shrink.
+        for (QLayout* layout : {m_messageLabel->parentWidget()->layout(), m_window->layout()}) {
+            layout->invalidate();
+            layout->activate();
+        }
+        m_window->adjustSize();
+        m_window->resize(m_window->sizeHint());
+    };
+    m_messageLabel->setLineWidthLimit(kReadableWidth);
+    fit();
+    if (area.isValid() && m_window->width() > area.width()) {
+        // A narrow screen: the lines get shorter, the popup taller.
+        const int frame = m_window->width() - m_messageLabel->sizeHint().width();
+        m_messageLabel->setLineWidthLimit(area.width() - frame);
+        fit();
+    }
+    placePopupBesidePoint(m_window, position, kOffset);
 }
 
 void AppGroupHelpWC::hideItself() {

@@ -11,6 +11,7 @@
 
 #include "platform/Dispatch.h"
 #include "ui-kit/PopupWindowSupport.h"
+#include "ui-kit/WrappingLabel.h"
 
 // The popup's background: the help colour, whatever it is asked to draw.
 class AppGroupHelpView : public PopupBackgroundView {
@@ -39,6 +40,11 @@ protected:
 // program. Showing it again while it is up only replaces the text and moves
 // it. Positions are global Qt coordinates (y grows downwards).
 //
+// A long message (a path, a lock's holder and what to do) wraps at a
+// readable width and the popup grows in height for it; the popup lies
+// wholly on the screen that holds the point, as near its place beside the
+// point as that screen allows.
+//
 // Main thread only.
 class AppGroupHelpWC : public QObject {
     Q_OBJECT
@@ -49,6 +55,9 @@ public:
     // The window's right edge lies this far right of the point, its bottom
     // edge this far above it.
     static constexpr int kOffset = 35;
+    // The widest a line of the message runs (about 60 characters), less
+    // on a screen too narrow for it.
+    static constexpr int kReadableWidth = 380;
 
     static AppGroupHelpWC& sharedController();
     // Shows the popup with the message near the point; no message, nothing.
@@ -58,7 +67,7 @@ public:
     static void hideItself();
 
     AllowRemovingWindow* window() const { return m_window; }
-    QLabel* messageLabel() const { return m_messageLabel; }
+    WrappingLabel* messageLabel() const { return m_messageLabel; }
     QPushButton* closeButton() const { return m_closeButton; }
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
@@ -73,7 +82,7 @@ private:
     void layOutAndPlace(QPoint position);
 
     QPointer<AllowRemovingWindow> m_window;
-    QPointer<QLabel> m_messageLabel;
+    QPointer<WrappingLabel> m_messageLabel;
     QPointer<QPushButton> m_closeButton;
     bool m_visible = false;
     platform::CancelToken m_fade;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/ScreenArea.h"
 
 void PopupBackgroundView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -37,4 +38,11 @@ void fadeOutPopupWindow(QWidget* window, platform::CancelToken& fade, double sec
         shown->close();
         if (closed) closed();
     });
+}
+
+void placePopupBesidePoint(QWidget* window, QPoint point, int offset) {
+    if (!window) return;
+    const QSize size = window->size();
+    const QRect beside(QPoint(point.x() - size.width() + offset, point.y() - offset - size.height()), size);
+    window->move(placedWithinArea(beside, availableScreenAreaAt(point)).topLeft());
 }

@@ -24,6 +24,12 @@ protected:
 // `seconds`, then redraws it. `fade` holds the step (any earlier one is
 // cancelled).
 void fadeInPopupWindow(QWidget* window, platform::CancelToken& fade, double seconds);
+// Places the popup above and to the left of a point (the pointer, or the
+// lower-left corner of the button that opened it): its right edge `offset`
+// right of the point, its bottom edge `offset` above it. Where that is not
+// wholly on the screen that holds the point, the popup moves onto that
+// screen's available area as little as it takes.
+void placePopupBesidePoint(QWidget* window, QPoint point, int offset);
 // Makes the window transparent; after `seconds` it is closed and `closed`
 // runs (not when the window has gone meanwhile).
 void fadeOutPopupWindow(QWidget* window, platform::CancelToken& fade, double seconds, std::function<void()> closed);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include "QtTestApp.h"
 #include "RemoveDisplayTestSupport.h"
@@ -41,7 +42,7 @@ public:
     void showUnremovedFileHintAtMark(QWidget*, const MarkPosition& mark, const std::string& path,
                                      const std::optional<platform::Error>& error) override {
         calls.push_back("hint: " + path + (error ? " (" + error->message + ")" : std::string()));
-        lastPosition = mark().value_or(QPoint(-1, -1));
+        lastPosition = mark().position.value_or(QPoint(-1, -1));
     }
     std::vector<std::string> calls;
     QPoint lastPosition;
@@ -316,6 +317,18 @@ TEST_F(SelectedFilesOutlineTest, AnErrorButtonOpensTheWindowOfItsOwnRow) {
 // comes only then, narrows the list and moves every error button left. The
 // hint's arrow stays on the button as laid out; a click on the button later
 // finds it in the same place.
+// The hint's arrow tip lies on the row's error button, as the outline lays
+// it out now.
+void expectHintArrowOnButton(const QTreeView& outline, const QModelIndex& row) {
+    const auto& hint = UnremovedFileHintWC::sharedController();
+    const QRect button = SelectedFilesCellDelegate::statusButtonRect(outline.visualRect(row))
+                             .translated(outline.viewport()->mapToGlobal(QPoint(0, 0)));
+    const QPoint tip(hint.x() + hint.width() / 2, hint.y() + hint.height());
+    EXPECT_GE(tip.x(), button.left());
+    EXPECT_LE(tip.x(), button.right());
+    EXPECT_EQ(tip.y(), button.bottom() - 25);
+}
+
 TEST_F(SelectedFilesOutlineTest, TheHintThatOpensByItselfPointsAtItsButtonBesideAScrollBar) {
     const platform::Error denied{"test", 1, "Operation not permitted", nullptr};
     std::vector<RemoveDisplayItemPtr> removed;
@@ -337,15 +350,7 @@ TEST_F(SelectedFilesOutlineTest, TheHintThatOpensByItselfPointsAtItsButtonBeside
 
     results->displayGroups(groups);
     const QModelIndex failed = results->index(1, 0);
-    // The hint's arrow tip lies on the button, as the outline lays it out now.
-    auto expectArrowOnButton = [&] {
-        const QRect button = SelectedFilesCellDelegate::statusButtonRect(outline.visualRect(failed))
-                                 .translated(outline.viewport()->mapToGlobal(QPoint(0, 0)));
-        const QPoint tip(hint.x() + hint.width() / 2, hint.y() + hint.height());
-        EXPECT_GE(tip.x(), button.left());
-        EXPECT_LE(tip.x(), button.right());
-        EXPECT_EQ(tip.y(), button.bottom() - 25);
-    };
+    auto expectArrowOnButton = [&] { expectHintArrowOnButton(outline, failed); };
     results->tryToShowErrorHintAboveFirstErrorRow();
     ASSERT_TRUE(hint.isVisible());
     EXPECT_EQ(hint.filePath(), "/Users/tester/Library/Editor/locked.txt");
@@ -365,6 +370,72 @@ TEST_F(SelectedFilesOutlineTest, TheHintThatOpensByItselfPointsAtItsButtonBeside
         expectArrowOnButton();
     }
     hint.close();
+}
+
+// The hint goes with its row's error button: hidden while the list has
+// scrolled the button out of its visible part (it would point at the header,
+// or sit above the window), back at the button when the row is. Rows rebuilt
+// while it shows close it for good: the row it pointed at is no more.
+TEST_F(SelectedFilesOutlineTest, TheHintHidesWhileItsRowIsScrolledOutAndShowsAgainAtItsButton) {
+    const platform::Error denied{"test", 1, "Operation not permitted", nullptr};
+    std::vector<RemoveDisplayItemPtr> removed;
+    for (int i = 0; i < 30; ++i) {
+        removed.push_back(file("/Users/tester/Documents/file" + std::to_string(i) + ".txt"));
+        removed.back()->setIsMarkedAsRemoved(true);
+    }
+    const std::string locked = "/Users/tester/Library/Editor/locked.txt";
+    FixedGroups groups;
+    groups.groups = {{"Not Removed Items", {file(locked, denied)}}, {"Removed Items", removed}};
+    model = readyModel({});
+    SelectedFilesErrorWindowsOnScreen onScreen;
+    QTreeView outline;
+    outline.resize(560, 300);
+    auto* results = new SelectedFilesDataDisplayController(&outline, this, &onScreen);  // the outline's child
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    results->displayGroups(groups);
+    auto settle = [] {
+        for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    };
+    settle();
+    auto& hint = UnremovedFileHintWC::sharedController();
+    const QModelIndex failed = results->index(1, 0);
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {},
+                      SelectedFilesCellDelegate::statusButtonRect(outline.visualRect(failed)).center());
+    ASSERT_TRUE(hint.isVisible());
+    expectHintArrowOnButton(outline, failed);
+
+    auto wheelDown = [&](int notches) {
+        const QPoint at = outline.viewport()->rect().center();
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent notch(at, outline.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(outline.viewport(), &notch);
+        }
+        settle();
+    };
+    wheelDown(1);
+    ASSERT_GT(outline.verticalScrollBar()->value(), 0);
+    ASSERT_FALSE(outline.viewport()->rect().contains(outline.visualRect(failed))) << "the row has left the list";
+    EXPECT_FALSE(hint.isVisible()) << "one notch";
+    wheelDown(2);
+    EXPECT_FALSE(hint.isVisible()) << "three notches";
+
+    outline.verticalScrollBar()->setValue(0);
+    settle();
+    ASSERT_TRUE(hint.isVisible()) << "the row is back";
+    EXPECT_EQ(hint.filePath(), locked);
+    expectHintArrowOnButton(outline, failed);
+
+    // The same rows shown anew: the hint does not take the new row at its
+    // old place for its own.
+    results->displayGroups(groups);
+    settle();
+    EXPECT_FALSE(hint.isVisible()) << "rows rebuilt";
+    wheelDown(1);
+    outline.verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_FALSE(hint.isVisible()) << "closed for good";
 }
 
 TEST_F(SelectedFilesOutlineTest, RowsStillBeingSizedSpinAndAnUnknownKindIsNotShown) {

@@ -156,7 +156,7 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     windows.showHelpAtPosition(QPoint(5, 5), "Please remove the item from Dock manually.");
     EXPECT_EQ(help, "Please remove the item from Dock manually.");
     QWidget view;
-    windows.showUnremovedFileHintAtMark(&view, [] { return std::optional<QPoint>(QPoint(250, 450)); },
+    windows.showUnremovedFileHintAtMark(&view, [] { return UnremovedFileHintWC::MarkPlace{QPoint(250, 450)}; },
                                         "/Users/tester/c.txt", std::nullopt);
     EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
 }

@@ -228,8 +228,9 @@ void SpotlightWC::showControllerAtPosition(QPoint position) {
     if (self.m_visible || !self.m_window) return;
     self.m_visible = true;
     fadeInPopupWindow(self.m_window, self.m_fade, kFadeInSeconds);
-    // The button's lower-left corner: right edge 35 right of it, bottom edge 35 above it.
-    self.m_window->move(position.x() - self.m_window->width() + kOffset, position.y() - kOffset - self.m_window->height());
+    // The button's lower-left corner: right edge 35 right of it, bottom edge
+    // 35 above it, as far as the screen allows.
+    placePopupBesidePoint(self.m_window, position, kOffset);
     setButtonImages(self.m_closeButton, imageNamed("btn_close_search"), imageNamed("btn_close_search_click"));
 }
 

@@ -197,6 +197,16 @@ std::optional<QPoint> SelectedFilesDataDisplayController::errorButtonPosition(co
     return m_outlineView->viewport()->mapToGlobal(button.bottomLeft());
 }
 
+SelectedFilesErrorWindows::MarkPlace SelectedFilesDataDisplayController::errorButtonPlace(
+    const QPersistentModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return {std::nullopt, true};
+    const QRect row = m_outlineView->visualRect(index);
+    if (!row.isValid()) return {};  // folded away
+    const QRect button = SelectedFilesCellDelegate::statusButtonRect(row);
+    if (!m_outlineView->viewport()->rect().contains(button)) return {};  // scrolled out of the list's visible part
+    return {m_outlineView->viewport()->mapToGlobal(button.bottomLeft()), false};
+}
+
 void SelectedFilesDataDisplayController::showErrorWindow(const QModelIndex& index) {
     const auto* row = rowData(index);
     if (!row || !row->error || !m_errorWindows) return;
@@ -207,8 +217,8 @@ void SelectedFilesDataDisplayController::showErrorWindow(const QModelIndex& inde
     // its scroll bar only after this narrows and moves the button.
     QPointer<SelectedFilesDataDisplayController> self = this;
     const QPersistentModelIndex persistent(index);
-    const SelectedFilesErrorWindows::MarkPosition mark = [self, persistent]() -> std::optional<QPoint> {
-        return self ? self->errorButtonPosition(persistent) : std::nullopt;
+    const SelectedFilesErrorWindows::MarkPosition mark = [self, persistent] {
+        return self ? self->errorButtonPlace(persistent) : SelectedFilesErrorWindows::MarkPlace{std::nullopt, true};
     };
     const auto& error = *row->error;
     // A folder left out because it holds a kept item was not refused by the

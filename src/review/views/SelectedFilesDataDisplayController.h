@@ -15,6 +15,7 @@
 
 #include "platform/Error.h"
 #include "review/SelectedFilesGroups.h"
+#include "review/views/UnremovedFileHintWC.h"
 
 class AppDependencyItem;
 class QTreeView;
@@ -62,8 +63,10 @@ public:
 class SelectedFilesErrorWindows {
 public:
     // The place of a row's error button as the outline lays it out when
-    // asked; none once the row has gone.
-    using MarkPosition = std::function<std::optional<QPoint>()>;
+    // asked: on the screen while the list shows it whole, out of sight
+    // while scrolled or folded away, gone once the row is.
+    using MarkPlace = UnremovedFileHintWC::MarkPlace;
+    using MarkPosition = UnremovedFileHintWC::MarkPosition;
 
     virtual ~SelectedFilesErrorWindows() = default;
     virtual void showHelpAtPosition(QPoint position, const std::string& message) = 0;
@@ -107,6 +110,10 @@ public:
     // The lower-left corner on the screen of the row's error button, as
     // the outline lays the row out now; none for a row that is not there.
     std::optional<QPoint> errorButtonPosition(const QPersistentModelIndex& index) const;
+    // The same, with no position while the button is not wholly inside the
+    // list's visible part, and gone once the row has left the model (taken
+    // away, or the rows rebuilt).
+    SelectedFilesErrorWindows::MarkPlace errorButtonPlace(const QPersistentModelIndex& index) const;
     // The row after the index's (in the outline as shown) is a group name.
     bool isNextItemGroupForIndex(const QModelIndex& index) const;
 

@@ -144,29 +144,62 @@ void UnremovedFileHintWC::showControllerAtMarkWithFilePath(QWidget* view, MarkPo
                                                            const std::string& path,
                                                            const std::optional<platform::Error>& error) {
     if (path.empty() || !view || !markPosition) return;
-    const std::optional<QPoint> position = markPosition();
-    if (!position) return;
-    showControllerAtPositionWithFilePath(path, *position, error);
+    const MarkPlace place = markPosition();
+    if (place.gone) return;
+    // A mark out of sight as the hint opens (the list has not scrolled to it
+    // yet): the hint gets its texts now and shows once the mark is in sight.
+    showControllerAtPositionWithFilePath(path, place.position.value_or(pos()), error);
     m_markView = view;
     m_markPosition = std::move(markPosition);
     view->installEventFilter(this);
+    m_markViewGone = connect(view, &QObject::destroyed, this, [this] {
+        stopFollowingMark();
+        close();
+    });
+    if (!place.position) followMark();
 }
 
 void UnremovedFileHintWC::stopFollowingMark() {
     if (m_markView) m_markView->removeEventFilter(this);
+    disconnect(m_markViewGone);
     m_markView = nullptr;
     m_markPosition = nullptr;
+    m_awayFromMark = false;
+}
+
+void UnremovedFileHintWC::followMark() {
+    if (!m_markPosition || (!isVisible() && !m_awayFromMark)) return;
+    // A list that is not shown shows no mark.
+    const MarkPlace place = m_markView && m_markView->isVisible() ? m_markPosition() : MarkPlace{};
+    if (place.gone) {
+        stopFollowingMark();
+        close();
+        return;
+    }
+    if (!place.position) {
+        if (!isVisible()) return;
+        m_awayFromMark = true;
+        hide();
+        return;
+    }
+    placeAt(*place.position);
+    if (!m_awayFromMark) return;
+    m_awayFromMark = false;
+    show();
+    raise();
+    // Active again, so that a click elsewhere closes it as before.
+    activateWindow();
 }
 
 bool UnremovedFileHintWC::eventFilter(QObject* watched, QEvent* event) {
-    // The view paints what it has laid out: the mark is where it is drawn now.
-    if (event->type() == QEvent::Paint && watched == m_markView && m_markPosition && isVisible())
-        if (const auto position = m_markPosition()) placeAt(*position);
+    // The view paints what it has laid out: the mark is where it is drawn
+    // now. A view that hides takes its mark out of sight.
+    if ((event->type() == QEvent::Paint || event->type() == QEvent::Hide) && watched == m_markView) followMark();
     return QWidget::eventFilter(watched, event);
 }
 
 void UnremovedFileHintWC::hideEvent(QHideEvent* event) {
-    stopFollowingMark();
+    if (!m_awayFromMark) stopFollowingMark();
     QWidget::hideEvent(event);
 }
 

@@ -34,15 +34,25 @@ public:
     // of the general privileges hint.
     void showControllerAtPositionWithFilePath(const std::string& path, QPoint position,
                                               const std::optional<platform::Error>& error = std::nullopt);
-    // Where a mark lies on the screen (its lower-left corner), as the view
-    // that draws it lays it out when asked; none once it has gone.
-    using MarkPosition = std::function<std::optional<QPoint>()>;
+    // Where a mark is, as the view that draws it lays it out when asked:
+    // its lower-left corner on the screen while the view shows it whole;
+    // no position while it is scrolled or folded out of sight; `gone` once
+    // it will not come back (its row was taken away or the list rebuilt).
+    struct MarkPlace {
+        std::optional<QPoint> position;
+        bool gone = false;
+    };
+    using MarkPosition = std::function<MarkPlace()>;
     // The same, pointing at a mark drawn in `view`: its place is asked when
-    // the hint opens and again each time the view paints while the hint
-    // shows, so the arrow stays on the mark as laid out (a scroll bar that
-    // comes after the hint opened narrows the list and moves the mark).
+    // the hint opens and again each time the view paints, so the arrow stays
+    // on the mark as laid out (a scroll bar that comes after the hint opened
+    // narrows the list and moves the mark). While the mark is out of sight
+    // the hint is hidden, and it shows again at the mark when the mark is
+    // back; a mark that has gone closes it. It never points elsewhere.
     void showControllerAtMarkWithFilePath(QWidget* view, MarkPosition markPosition, const std::string& path,
                                           const std::optional<platform::Error>& error = std::nullopt);
+    // Hidden only because its mark is out of sight, following it still.
+    bool isAwayFromMark() const { return m_awayFromMark; }
     // Prepares and shows the window when it is not visible yet.
     void showControllerAtPosition(QPoint position);
     // Fades out, then closes.
@@ -78,6 +88,8 @@ private:
     UnremovedFileHintWC();
     void placeAt(QPoint position);
     void stopFollowingMark();
+    // Moves to the mark, hides while it is out of sight, closes once gone.
+    void followMark();
 
     std::string m_filePath;
     QLabel* m_title;
@@ -88,4 +100,6 @@ private:
     // The view that draws the mark the hint points at, while it follows one.
     QPointer<QWidget> m_markView;
     MarkPosition m_markPosition;
+    QMetaObject::Connection m_markViewGone;
+    bool m_awayFromMark = false;
 };

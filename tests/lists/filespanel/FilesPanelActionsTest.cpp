@@ -21,6 +21,7 @@
 #include "strings/DialogsLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/AppGroupHelpWC.h"
+#include "ui-kit/ScreenArea.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ class FilesPanelActionsTest : public FilesPanelFixture {
 protected:
     void SetUp() override {
         FilesPanelFixture::SetUp();
+        // One large screen, whatever the platform under the tests has.
+        setScreensForTesting({{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)}});
         platform::Workspace::sharedWorkspace().setOpenerForTesting(opener);
         CustomBashScript::setTaskStarterForTesting([this](const BashTaskFactory& factory) { tasks.push_back(factory); });
         settings().setShowRevealInFinderAliasAlert(true);
@@ -59,6 +62,7 @@ protected:
         CustomBashScript::setTaskStarterForTesting(nullptr);
         platform::Workspace::sharedWorkspace().setOpenerForTesting(nullptr);
         AppGroupHelpWC::resetForTesting();
+        setScreensForTesting({});
         FilesPanelFixture::TearDown();
     }
     static UserDefaultsSettings& settings() { return UserDefaultsSettings::GetInstance(); }
@@ -166,6 +170,9 @@ TEST_F(FilesPanelActionsTest, ADocumentTypesButtonOpensTheFilesPopupForItsExtens
         if (AppDependenciesOutlineModel::kindOf(panel->itemAtRow(row)) == AppDependenciesOutlineModel::Kind::FileType)
             types.push_back(model().indexForItem(panel->itemAtRow(row)));
     ASSERT_EQ(types.size(), 2u);
+    // With room on the screen for the popup beside its button.
+    panel->outlineViewDependencies()->window()->move(600, 500);
+    settle();
     panel->questionExtensionButtonPressed(types[0], QRect(40, 20, 16, 16));
     auto& popup = SpotlightWC::sharedController();
     EXPECT_TRUE(popup.visible());

@@ -13,6 +13,7 @@
 #include "support/ProgramImages.h"
 #include "support/SourceTree.h"
 #include "support/TempRoot.h"
+#include "ui-kit/ScreenArea.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class SpotlightWCTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qtTestApp();
+        setScreensForTesting({{QRect(0, 0, 1366, 768), QRect(0, 25, 1366, 743)}});
         platform::setClock(clock);
         // The program's images, found by name in the main bundle.
         useProgramBundleWithImages(root);
@@ -35,6 +37,7 @@ protected:
             root.write(std::string("/Users/tester/Documents/") + name, "x");
     }
     void TearDown() override {
+        setScreensForTesting({});
         SpotlightWC::resetForTesting();
         FileNameQuery::waitForWalksForTesting();
         FileNameQuery::setFinishDeliveryForTesting(nullptr);
@@ -95,6 +98,16 @@ TEST_F(SpotlightWCTest, NamesMatchTheirEndingLiterallyExceptForTheStar) {
     EXPECT_NE(std::find(all.begin(), all.end(), "txt.notes"), all.end());
     EXPECT_EQ(std::find(all.begin(), all.end(), "README"), all.end());
     EXPECT_EQ(std::find(all.begin(), all.end(), "100%"), all.end());
+}
+
+// Opened by a button near the screen's corner, the popup moves onto the
+// screen only as far as it must.
+TEST_F(SpotlightWCTest, NearTheScreensEdgeThePopupStaysOnTheScreen) {
+    auto& popup = SpotlightWC::sharedController();
+    SpotlightWC::showControllerAtPosition(QPoint(40, 120));
+    const QRect frame = popup.window()->geometry();
+    EXPECT_EQ(frame.topLeft(), QPoint(0, 25));
+    EXPECT_EQ(frame.size(), QSize(360, 280));
 }
 
 TEST_F(SpotlightWCTest, ResultsAppearAtTheRefreshAndInFullWhenGatheringEnds) {

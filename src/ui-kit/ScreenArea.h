@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <vector>
+
+// The part of a screen that windows may take (without the system's bars and
+// docks), for placing popups wholly on the screen of what they explain.
+
+// The available area of the screen that holds the global point; the primary
+// screen's when no screen holds it; an empty rectangle when there is none.
+QRect availableScreenAreaAt(QPoint point);
+
+// The rectangle moved as little as it takes to lie inside the area; one
+// larger than the area keeps its top-left corner on the area's.
+QRect placedWithinArea(QRect frame, const QRect& area);
+
+// Tests: the screens (each its whole geometry and its available area, the
+// first the primary) instead of the platform's; none restores those.
+struct ScreenForTesting {
+    QRect geometry;
+    QRect available;
+};
+void setScreensForTesting(std::vector<ScreenForTesting> screens);
