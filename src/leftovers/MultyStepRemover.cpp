@@ -212,11 +212,18 @@ void MultyStepRemover::runSecondChain() {
                          CustomBashScript::changeLoginItemsByCodeWithCompetion(std::move(command), std::move(done));
                  },
                  [self, next = std::move(next)] {
+                     // A job still loaded was not unloaded (its list held past
+                     // the bound, a refused request): its change stays due.
                      if (self->m_listJournal)
-                         for (const auto& job : self->m_accumulator->launchdJobs()->jobs())
-                             for (auto kind : {ListChangeJournal::Kind::UserJob, ListChangeJournal::Kind::SystemJob})
+                         for (const auto& job : self->m_accumulator->launchdJobs()->jobs()) {
+                             const std::string path = platform::normalizePath(job.path);
+                             if (!LaunchdJobsOfRemovedFiles::isLoadedForUser(job.label))
                                  self->m_listJournal->noteMade(
-                                     ListChangeJournal::Change{kind, platform::normalizePath(job.path), job.label, 0});
+                                     ListChangeJournal::Change{ListChangeJournal::Kind::UserJob, path, job.label, 0});
+                             if (!LaunchdJobsOfRemovedFiles::isLoadedForSystem(job.label))
+                                 self->m_listJournal->noteMade(
+                                     ListChangeJournal::Change{ListChangeJournal::Kind::SystemJob, path, job.label, 0});
+                         }
                      next();
                  });
          })
@@ -248,8 +255,9 @@ void MultyStepRemover::finish() {
     if (m_finished) return;
     m_finished = true;
     m_rootHelperHold.reset();
-    // Every list change of the run has been made (or stays undone for a
-    // reason the run reported): nothing is left for a later run.
+    // A list change the run could not make for an item that is gone (its
+    // list held by another process past the bound) stays due for the next
+    // start; the rest of the journal goes.
     if (auto journal = std::exchange(m_listJournal, nullptr)) journal->end();
     // What the run took away may have been listed as extensions too (an
     // application's login items and agents): the lists drop them now, not

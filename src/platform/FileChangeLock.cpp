@@ -44,10 +44,13 @@ struct Wait {
     std::optional<Clock::time_point> start;
     bool told = false;
     std::optional<FileChangeLockHolder> holder;
+    std::optional<std::chrono::milliseconds> ownBound;
 
     std::chrono::milliseconds bound() const {
         std::lock_guard lock(g_mutex);
-        return g_boundForTesting.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(FileChangeLock::kWaitBound));
+        const auto bound =
+            g_boundForTesting.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(FileChangeLock::kWaitBound));
+        return ownBound ? std::min(*ownBound, bound) : bound;
     }
 
     // Takes the lock of fd, or says why not: the holder kept it past the bound.
@@ -76,7 +79,9 @@ struct Wait {
                 return Error{std::string(kFileChangeLockErrorDomain), kFileChangeLockHeldTooLong,
                              path + " is held by " + (holder ? holder->describe() : std::string("another process")) +
                                  " and was left as it is, after " +
-                                 (seconds > 0 ? std::to_string(seconds) + " seconds" : std::string("a moment")) +
+                                 (seconds > 1 ? std::to_string(seconds) + " seconds"
+                                  : seconds == 1 ? std::string("a second")
+                                                 : std::string("a moment")) +
                                  " of waiting",
                              nullptr};
             }
@@ -194,10 +199,12 @@ void FileChangeLock::setWaitBoundForTesting(std::optional<std::chrono::milliseco
     g_boundForTesting = bound;
 }
 
-Result<FileChangeLock> FileChangeLock::lock(std::string_view path, std::optional<std::string_view> contentsWhenMissing) {
+Result<FileChangeLock> FileChangeLock::lock(std::string_view path, std::optional<std::string_view> contentsWhenMissing,
+                                            std::optional<std::chrono::milliseconds> waitBound) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     Wait wait;
     wait.path = std::string(path);
+    wait.ownBound = waitBound;
     // Each round ends with the file locked or replaced meanwhile; a replaced
     // one costs a round only while others change it, so the bound is never
     // reached in use.

@@ -72,8 +72,11 @@ public:
     // A missing file is first made with `contentsWhenMissing` (a made one is
     // never replaced: only one of several makers writes it); without
     // contents a missing file is not locked, and isHeld() answers NO.
+    // `waitBound` shortens the bound for this change alone (a change that
+    // can as well be made later).
     static Result<FileChangeLock> lock(std::string_view path,
-                                       std::optional<std::string_view> contentsWhenMissing = std::nullopt);
+                                       std::optional<std::string_view> contentsWhenMissing = std::nullopt,
+                                       std::optional<std::chrono::milliseconds> waitBound = std::nullopt);
     FileChangeLock() = default;
     FileChangeLock(FileChangeLock&&) noexcept = default;
     FileChangeLock& operator=(FileChangeLock&&) noexcept = default;

@@ -2219,6 +2219,18 @@ Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
         if (errno == ENOENT) return journals;
         return Error::posix(errno, std::string(folder));
     }
+    // What a journal says is done as the user: only the user can have
+    // written it, in a folder only the user can change.
+    const auto ownedAlone = [](const struct stat& st) {
+        return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    };
+    struct stat folderInfo {};
+    if (::fstat(fd.get(), &folderInfo) != 0) return Error::posix(errno, std::string(folder));
+    if (!ownedAlone(folderInfo))
+        return Error{kPosixErrorDomain, EPERM,
+                     std::string(folder) + " is not the user's alone (another user owns it or can write in it); "
+                                           "its journals are not read",
+                     nullptr};
     std::vector<std::string> names;
     forEachFolderEntry(fd.get(), [&](const char* name, unsigned char) {
         if (isJournal && isJournal(name)) names.emplace_back(name);
@@ -2238,6 +2250,8 @@ Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
         Fd item = openFolderOrFileEntry(fd.get(), name);
         struct stat st {};
         if (!item.valid() || ::fstat(item.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Another's, or one another can write: left as it is, unread.
+        if (!ownedAlone(st)) continue;
         if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer lives
         journal.lock = std::move(item);
         if (static_cast<uint64_t>(st.st_size) > maxBytes) {

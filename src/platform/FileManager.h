@@ -374,7 +374,10 @@ struct AbandonedJournal {
 // The entries of a folder whose names `isJournal` accepts and that no living
 // writer holds: each regular file read in bounded pieces up to `maxBytes`
 // (one over it is answered unread), and what is not a regular file answered
-// as such. A missing folder has none.
+// as such. A missing folder has none. Only the user's own are read: a
+// folder another user owns or can write in (the folder itself, not a link
+// to it) is an error, and a file another user owns or can write is passed
+// over, left as it is.
 Result<std::vector<AbandonedJournal>> abandonedJournals(std::string_view folder,
                                                         const std::function<bool(std::string_view name)>& isJournal,
                                                         uint64_t maxBytes);

@@ -11,12 +11,17 @@
 // Our stand-in for launchd's job list. Each domain (the user's and the
 // system's) keeps its loaded jobs in one property list inside the root,
 // /private/var/db/com.quorvel.brisqo.launchd/<domain>.plist: an array of job
-// dictionaries (the keys of the job file, plus "PID" while the job runs) in
-// the order they were loaded. The launchctl stand-in writes it, each change
+// dictionaries (the keys of the job file, plus "PID" while the job runs and
+// kLaunchdJobFileKey, the job file it was loaded from, as launchd knows it)
+// in the order they were loaded. The launchctl stand-in writes it, each change
 // under the list's FileChangeLock across processes; the program only reads it.
 namespace platform {
 
 enum class LaunchdDomain { User, System };
+
+// The logical path of the job file a loaded job came from; none for a job
+// loaded from a file handed on open (the privileged helper's).
+inline constexpr std::string_view kLaunchdJobFileKey = "JobFile";
 
 // The file of a domain (logical).
 std::string launchdJobsFile(LaunchdDomain domain);

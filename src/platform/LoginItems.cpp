@@ -170,11 +170,11 @@ Result<uint32_t> insertSessionLoginItem(std::string_view path, std::optional<std
     return id;
 }
 
-Result<void> removeSessionLoginItem(uint32_t uniqueID) {
+Result<void> removeSessionLoginItem(uint32_t uniqueID, std::optional<std::chrono::milliseconds> lockWait) {
     const std::string file = sessionLoginItemsFile();
     std::lock_guard lock(g_mutex);
     // No list is no item: nothing to lock, nothing made.
-    auto changing = FileChangeLock::lock(file);
+    auto changing = FileChangeLock::lock(file, std::nullopt, lockWait);
     if (!changing) return changing.error();
     auto top = readTopLevel(file);
     if (!top) return top.error();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,7 +52,9 @@ Result<std::vector<SessionLoginItem>> sessionLoginItemsSnapshot();
 Result<uint32_t> insertSessionLoginItem(std::string_view path, std::optional<std::string> displayName = std::nullopt);
 
 // Removes the item with this number; an error (POSIX ENOENT) when there is none.
-Result<void> removeSessionLoginItem(uint32_t uniqueID);
+// `lockWait` shortens the wait for a list another process holds
+// (FileChangeLock) for this change alone.
+Result<void> removeSessionLoginItem(uint32_t uniqueID, std::optional<std::chrono::milliseconds> lockWait = std::nullopt);
 
 // The registration of a login-item helper by bundle identifier: registered
 // (true) or not. Answers whether the change was stored.

@@ -151,21 +151,23 @@ bool DockChanger::isHasInDockApplicationWithPath(std::string_view path) const {
 }
 
 void DockChanger::removeFromDockApplicationWithPathCompletion(
-    std::string path, std::function<void(bool, std::optional<platform::Error>)> completion) {
-    m_removeQueue->async([this, path = std::move(path), completion = std::move(completion)] {
-        const std::optional<platform::Error> failure = removeTilesOf(path);
+    std::string path, std::function<void(bool, std::optional<platform::Error>)> completion,
+    std::optional<std::chrono::milliseconds> lockWait) {
+    m_removeQueue->async([this, path = std::move(path), completion = std::move(completion), lockWait] {
+        const std::optional<platform::Error> failure = removeTilesOf(path, lockWait);
         if (completion) completion(!failure, failure);
     });
 }
 
-std::optional<platform::Error> DockChanger::removeTilesOf(const std::string& path) {
+std::optional<platform::Error> DockChanger::removeTilesOf(const std::string& path,
+                                                          std::optional<std::chrono::milliseconds> lockWait) {
     auto failed = [&](DockChangeFailure code, const std::string& why) {
         return platform::Error{std::string(kDockChangerErrorDomain), static_cast<int64_t>(code),
                                "The Dock tile of " + path + " was not removed: " + why, nullptr};
     };
     // Held until the changed list is in place: another run's change waits
     // for it and then starts from this one's list.
-    auto lock = platform::FileChangeLock::lock(pathToDockPlist());
+    auto lock = platform::FileChangeLock::lock(pathToDockPlist(), std::nullopt, lockWait);
     if (!lock) return failed(DockChangeFailure::NotSaved, "the Dock's list cannot be locked: " + lock.error().message);
     if (!lock->isHeld()) return failed(DockChangeFailure::NoList, "there is no Dock list " + pathToDockPlist());
     auto tiles = getDockApps();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,11 +49,12 @@ public:
     // import, holds the list's lock across processes (FileChangeLock), so
     // that two runs removing tiles at once each start from the other's list;
     // a lock another process keeps past FileChangeLock::kWaitBound (a run
-    // stopped while it holds it) fails the change (NotSaved) naming it.
-    // Runs on the editor's queue "DockChanger.RemoveQueue", where the
-    // completion is called.
+    // stopped while it holds it), or past `lockWait` when given, fails the
+    // change (NotSaved) naming it. Runs on the editor's queue
+    // "DockChanger.RemoveQueue", where the completion is called.
     void removeFromDockApplicationWithPathCompletion(
-        std::string path, std::function<void(bool, std::optional<platform::Error>)> completion);
+        std::string path, std::function<void(bool, std::optional<platform::Error>)> completion,
+        std::optional<std::chrono::milliseconds> lockWait = std::nullopt);
     // Some tile points at the path (compared without regard to case).
     bool isHasInDockApplicationWithPath(std::string_view path) const;
     // The Dock step of a removal run, on the main queue: when the list was
@@ -79,7 +81,7 @@ public:
 private:
     DockChanger();
     // The change itself, on the editor's queue: nothing, or why not.
-    std::optional<platform::Error> removeTilesOf(const std::string& path);
+    std::optional<platform::Error> removeTilesOf(const std::string& path, std::optional<std::chrono::milliseconds> lockWait);
 
     std::atomic<bool> m_bIsNeedRelaunchDock{false};
     std::shared_ptr<platform::DispatchQueue> m_removeQueue;

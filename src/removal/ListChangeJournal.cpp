@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -14,7 +15,9 @@
 #include "foundation/FileManagerUtils.h"
 #include "foundation/PathsGenerator.h"
 #include "knowledge/UnicodeText.h"
+#include "foundation/StringUtils.h"
 #include "platform/Dispatch.h"
+#include "platform/FileChangeLock.h"
 #include "platform/LaunchdJobs.h"
 #include "platform/LoginItems.h"
 #include "platform/PropertyList.h"
@@ -33,18 +36,31 @@ namespace {
 // fields apart by tabs:
 //   change <n> <kind> <gone item> <name> <login item number>
 //                        each change, before the run moves anything
-//   made <n>             a change the run has made
+//   made <n>             a change made, or one no later run is to make (its
+//                        item stayed, or nothing was left to change)
 constexpr std::string_view kHeader = "brisqo list changes journal 1";
 constexpr std::string_view kPrefix = ".lists-";
 constexpr std::string_view kSuffix = ".journal";
 // A journal set aside keeps its name with this after it, which no journal's
 // name has.
 constexpr std::string_view kSetAsideSuffix = ".set-aside";
-// How long the next run waits for one change (a list another run holds, a
-// Dock import) before it goes on without it.
+// How long the next run waits for one change (a Dock import, a launchctl
+// command) before it leaves it for a later start.
 constexpr double kChangeWait = 120;
+// How long the next run waits for a list another process holds before it
+// leaves the change for a later start: a working run holds a list for
+// milliseconds, and one stopped while it holds it (Ctrl-Z) is not waited
+// out at every start of the programs.
+constexpr std::chrono::milliseconds kListWait{1000};
 
 using Kind = ListChangeJournal::Kind;
+
+// What became of a change that a journal left due.
+enum class Outcome {
+    Made,
+    NotNeeded,  // its item is there, or there is nothing left to change
+    Due,        // not made now (its list held, a write or a command failed): a later start tries again
+};
 
 std::optional<std::string> journalFolder() {
     return PathsGenerator::GetInstance().buildApplicationFolderPathInApplicationSupport();
@@ -116,10 +132,39 @@ bool aJobFileCarries(const std::string& label) {
     return false;
 }
 
-bool isLoadedForUser(const std::string& label) {
+std::optional<platform::PlistDict> loadedUserJob(const std::string& label) {
     for (const auto& job : platform::launchdJobDictionaries(platform::LaunchdDomain::User))
-        if (platform::plistString(job, "Label") == label) return true;
-    return false;
+        if (platform::plistString(job, "Label") == label) return job;
+    return std::nullopt;
+}
+
+// A path of the loaded job's own record lies at or inside the item.
+bool liesWithin(const std::optional<std::string>& path, const std::string& item) {
+    if (!path || path->empty() || path->front() != '/') return false;
+    const std::string clean = platform::normalizePath(*path);
+    return clean == item || isInFolder(clean, item);
+}
+
+// The loaded job is the gone item's: the program launchd runs for it (its
+// "Program", or else the first of its "ProgramArguments") or the job file it
+// was loaded from lay inside the item. A label alone says nothing: another
+// application's job may carry it.
+bool jobCameFrom(const platform::PlistDict& job, const std::string& item) {
+    std::optional<std::string> program = platform::plistString(job, "Program");
+    if (!program)
+        if (const platform::PlistArray* arguments = platform::plistArray(job, "ProgramArguments"))
+            if (!arguments->empty())
+                if (auto first = arguments->front().asString()) program = *first;
+    return liesWithin(program, item) ||
+           liesWithin(platform::plistString(job, std::string(platform::kLaunchdJobFileKey)), item);
+}
+
+// The list is free now, or soon: another process holding it longer (a run
+// stopped while it changes it) leaves the change for a later start.
+bool listIsFree(const std::string& list, std::string* why) {
+    auto lock = platform::FileChangeLock::lock(list, std::nullopt, kListWait);
+    if (!lock && why) *why = lock.error().message;
+    return lock.ok();
 }
 
 // Starts work that reports once and waits for the report, running the main
@@ -147,44 +192,75 @@ bool waitFor(const std::function<void(std::function<void(bool)>)>& start) {
 
 // The application's tiles, when every tile the Dock's comparison takes for
 // its path leads to nothing.
-bool dropTilesOf(const std::string& application) {
+Outcome dropTilesOf(const std::string& application, std::string* why) {
     auto& dock = DockChanger::GetInstance();
     auto tiles = dock.getDockApps();
-    if (!tiles) return false;
+    if (!tiles) {
+        if (!platform::fileInfo(dock.pathToDockPlist(), false)) return Outcome::NotNeeded;  // no Dock list, no tile
+        *why = "the Dock's list cannot be read";
+        return Outcome::Due;
+    }
     bool any = false;
     for (const auto& tile : *tiles) {
         auto path = DockChanger::getDockAppPath(tile);
         if (!path || !UnicodeText::equalsCaseFolded(*path, application)) continue;
-        if (fileExistsWithoutTraversingSymbolicLinkAtPath(*path)) return false;
+        if (fileExistsWithoutTraversingSymbolicLinkAtPath(*path)) return Outcome::NotNeeded;
         any = true;
     }
-    if (!any) return false;
-    return waitFor([&](std::function<void(bool)> done) {
+    if (!any) return Outcome::NotNeeded;
+    auto failure = std::make_shared<std::optional<platform::Error>>();
+    const bool removed = waitFor([&](std::function<void(bool)> done) {
         dock.removeFromDockApplicationWithPathCompletion(
-            application, [done](bool removed, std::optional<platform::Error>) { done(removed); });
+            application,
+            [done, failure](bool removed, std::optional<platform::Error> error) {
+                *failure = std::move(error);
+                done(removed);
+            },
+            kListWait);
     });
+    if (removed) return Outcome::Made;
+    // Another run took the tile away meanwhile.
+    if (*failure && (*failure)->code == static_cast<int64_t>(DockChangeFailure::NoTile)) return Outcome::NotNeeded;
+    *why = *failure ? (*failure)->message : std::string("the Dock's list was not changed in time");
+    return Outcome::Due;
 }
 
 // The session's entry whose target is gone, of that name and number, or
 // without a number, of one of the names the run tries.
-bool dropLoginItem(const std::string& name, uint32_t uniqueID) {
+Outcome dropLoginItem(const std::string& name, uint32_t uniqueID, std::string* why) {
+    if (name.empty()) return Outcome::NotNeeded;
     auto items = platform::sessionLoginItemsSnapshot();
-    if (!items || name.empty()) return false;
+    if (!items) {
+        *why = items.error().message;
+        return Outcome::Due;
+    }
     const auto names = uniqueID != 0 ? std::vector<std::string>{name} : UnifiedLoginItemRemover::namesToTry(name);
     for (const auto& item : *items) {
         if (item.resolvedPath || (uniqueID != 0 && item.uniqueID != uniqueID)) continue;
         if (std::find(names.begin(), names.end(), item.displayName) == names.end()) continue;
-        return platform::removeSessionLoginItem(item.uniqueID).ok();
+        auto removed = platform::removeSessionLoginItem(item.uniqueID, kListWait);
+        if (removed) return Outcome::Made;
+        // Another run took it away meanwhile.
+        if (removed.error().domain == platform::kPosixErrorDomain && removed.error().code == ENOENT)
+            return Outcome::NotNeeded;
+        *why = removed.error().message;
+        return Outcome::Due;
     }
-    return false;
+    return Outcome::NotNeeded;
 }
 
-bool unloadUserJob(const std::string& label) {
-    if (!isUsableLabel(label) || !isLoadedForUser(label) || aJobFileCarries(label)) return false;
+// The user's job loaded from the gone item (its file or a helper inside it).
+Outcome unloadUserJob(const std::string& goneItem, const std::string& label, std::string* why) {
+    if (!isJobPlace(goneItem) || !isUsableLabel(label)) return Outcome::NotNeeded;
+    auto job = loadedUserJob(label);
+    if (!job || !jobCameFrom(*job, goneItem) || aJobFileCarries(label)) return Outcome::NotNeeded;
+    if (!listIsFree(platform::launchdJobsFile(platform::LaunchdDomain::User), why)) return Outcome::Due;
     waitFor([&](std::function<void(bool)> done) {
         CustomBashScript::changeLoginItemsByCodeWithCompetion({"launchctl", "remove", label}, std::move(done));
     });
-    return !isLoadedForUser(label);
+    if (!loadedUserJob(label)) return Outcome::Made;
+    *why = "launchctl did not remove it";
+    return Outcome::Due;
 }
 
 void setAside(const std::string& path, const std::string& why) {
@@ -243,15 +319,38 @@ void ListChangeJournal::end() {
     std::lock_guard lock(m_mutex);
     if (m_ended) return;
     m_ended = true;
-    // Removed while still held: no other run takes it meanwhile.
-    (void)platform::removeItem(m_path);
+    // An item that stayed keeps what follows it; a change for an item that is
+    // gone and that the run could not make (its list held past the bound)
+    // stays due for the next start. No later start unloads the system's
+    // jobs (a file the user can write never instructs root).
+    int due = 0;
+    for (size_t i = 0; i < m_changes.size(); ++i) {
+        if (m_made[i]) continue;
+        if (m_changes[i].kind == Kind::SystemJob || fileExistsWithoutTraversingSymbolicLinkAtPath(m_changes[i].goneItem)) {
+            m_made[i] = true;
+            (void)m_file.append(platform::journalLine({"made", std::to_string(i)}));
+        } else {
+            ++due;
+        }
+    }
+    if (due == 0) {
+        // Removed while still held: no other run takes it meanwhile.
+        (void)platform::removeItem(m_path);
+        return;
+    }
+    platform::systemLog("left " + std::to_string(due) + " list changes of the removal run due for the next start: " +
+                        m_path);
+    m_file = platform::JournalFile();
 }
 
 int ListChangeJournal::makeChangesLeftByInterruptedRuns() {
     auto folder = journalFolder();
     if (!folder) return 0;
     auto journals = platform::abandonedJournals(*folder, isJournalName, kJournalBound);
-    if (!journals) return 0;
+    if (!journals) {
+        if (journals.error().code != ENOENT) platform::systemLog("list changes left due are not made: " + journals.error().message);
+        return 0;
+    }
     int made = 0;
     bool droppedTiles = false;
     for (auto& journal : *journals) {
@@ -283,32 +382,40 @@ int ListChangeJournal::makeChangesLeftByInterruptedRuns() {
             if (!kind || !loginItemID || !isPlainPath(fields[3])) continue;
             due.emplace(*number, Change{*kind, fields[3], fields[4], *loginItemID});
         }
+        std::string settled;
+        bool stillDue = false;
         for (const auto& [number, change] : due) {
-            (void)number;
             // Still there: the kill came before it moved, and nothing of it changes.
-            if (fileExistsWithoutTraversingSymbolicLinkAtPath(change.goneItem)) continue;
-            bool changed = false;
-            switch (change.kind) {
-            case Kind::DockTile:
-                changed = dropTilesOf(change.goneItem);
-                droppedTiles = droppedTiles || changed;
-                break;
-            case Kind::LoginItem: changed = dropLoginItem(change.name, change.loginItemID); break;
-            case Kind::UserJob:
-                changed = isJobPlace(change.goneItem) && unloadUserJob(change.name);
-                break;
-            case Kind::SystemJob:
-                platform::systemLog("left the system's launchd job " + change.name + " of " + change.goneItem +
-                                    " loaded: an interrupted removal run did not unload it");
-                break;
+            Outcome outcome = Outcome::NotNeeded;
+            std::string why;
+            if (!fileExistsWithoutTraversingSymbolicLinkAtPath(change.goneItem)) {
+                switch (change.kind) {
+                case Kind::DockTile: outcome = dropTilesOf(change.goneItem, &why); break;
+                case Kind::LoginItem: outcome = dropLoginItem(change.name, change.loginItemID, &why); break;
+                case Kind::UserJob: outcome = unloadUserJob(change.goneItem, change.name, &why); break;
+                case Kind::SystemJob:
+                    platform::systemLog("left the system's launchd job " + change.name + " of " + change.goneItem +
+                                        " loaded: an interrupted removal run did not unload it");
+                    break;
+                }
             }
-            if (changed) {
+            const std::string what = "the change of the " + std::string(kindText(change.kind)) + " list for " +
+                                     change.goneItem + " that a removal run left";
+            if (outcome == Outcome::Due) {
+                stillDue = true;
+                platform::systemLog("left " + what + " for a later start: " + why);
+                continue;
+            }
+            if (outcome == Outcome::Made) {
                 ++made;
-                platform::systemLog("made the change of the " + std::string(kindText(change.kind)) + " list for " +
-                                    change.goneItem + " that an interrupted removal run left");
+                droppedTiles = droppedTiles || change.kind == Kind::DockTile;
+                platform::systemLog("made " + what);
             }
+            settled += platform::journalLine({"made", std::to_string(number)});
         }
-        (void)platform::removeItem(journal.path);
+        // What is still due stays, for the next start; the rest is noted so.
+        if (!stillDue) (void)platform::removeItem(journal.path);
+        else if (!settled.empty()) (void)journal.append(settled);
     }
     // The Dock shows the changed list once it starts again, as after a run.
     if (droppedTiles) DockChanger::GetInstance().relaunchDockIfNeededWithDelayedTasksWithCompletion(nullptr, nullptr);

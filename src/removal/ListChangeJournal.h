@@ -13,9 +13,12 @@
 // removed application's Dock tile, its login item, the jobs of its helpers
 // and of removed job files. The run journals them before it moves anything
 // (a hidden file in the program's data folder, whatever the log setting
-// says, held locked while the run lives), notes each change once made, and
-// discards the journal at its end. A run killed in between leaves it behind,
-// and the next run makes the changes still due.
+// says, held locked while the run lives) and notes each change once made.
+// At its end it discards the journal, unless a change for an item that is
+// gone could not be made (its list held by another process past the wait's
+// bound): then the journal stays, and the next start of the program or of
+// either tool makes what is still due. A run killed in between leaves its
+// journal behind too.
 class ListChangeJournal {
 public:
     enum class Kind { DockTile, LoginItem, UserJob, SystemJob };
@@ -39,22 +42,29 @@ public:
     const std::vector<Change>& changes() const { return m_changes; }
     // The change is made (or found made): a later run does not make it.
     void noteMade(const Change& change);
-    // The run is over: the journal goes.
+    // The run is over: the journal goes, unless changes for items that are
+    // gone are still due (those of items that stayed are dropped).
     void end();
 
     // For each journal whose run ended without discarding it (its writer
     // gone), makes the changes not noted made, each only when its item is
     // gone from where it was (an item still there is the kill coming before
-    // its move: nothing is changed), then discards the journal. What a
+    // its move: nothing is changed), then discards the journal. A change that
+    // cannot be made now (its list held by another process for more than a
+    // moment, a write or a command that failed) stays due in the journal for
+    // a later start; the start does not wait out the list's bound. What a
     // journal asks is never more than the run's own change for an item that
     // is gone: a tile is dropped only when nothing is at its path, a login
-    // item only when its target is gone, a user's job only when no job file
-    // of the launch agents and daemons folders carries its label; the
-    // system's jobs are left (a file the user can write never instructs
-    // root), with a line in the system log. Bad records are skipped; a
-    // journal over the bound or not a journal is set aside unread. Waits for
-    // the changes (on the main thread it runs the main queue meanwhile).
-    // Answers how many changes were made.
+    // item only when its target is gone, a user's job only when the program
+    // launchd runs for it or the job file it was loaded from lay inside the
+    // gone item (never on its label alone) and no job file of the launch
+    // agents and daemons folders carries its label; the system's jobs are
+    // left (a file the user can write never instructs root), with a line in
+    // the system log. Only the user's own journals, in a folder no one else
+    // can write, are read. Bad records are skipped; a journal over the bound
+    // or not a journal is set aside unread. Waits for the changes (on the
+    // main thread it runs the main queue meanwhile). Answers how many
+    // changes were made.
     static int makeChangesLeftByInterruptedRuns();
 
     // Far more than any run journals (a few records per removed application).

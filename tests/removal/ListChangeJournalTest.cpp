@@ -3,8 +3,15 @@
 // more than the run's own change would be, whatever a journal says.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,7 +26,9 @@
 #include "removal/BashTaskFactory.h"
 #include "removal/CustomBashScript.h"
 #include "removal/DockChanger.h"
+#include "platform/FileChangeLock.h"
 #include "removal/ListChangeJournal.h"
+#include "support/StoppedLockHolder.h"
 #include "support/TempRoot.h"
 
 using namespace platform;
@@ -58,6 +67,8 @@ struct TaskStandIn {
 
 const std::string kEditor = "/Applications/Editor.app";
 const std::string kHelper = kEditor + "/Contents/Library/LoginItems/EditorHelper.app";
+// Sync stays installed; its login-item helper's job has no job file.
+const std::string kSyncHelper = "/Applications/Sync.app/Contents/Library/LoginItems/SyncHelper.app";
 
 class ListChangeJournalTest : public ::testing::Test {
 protected:
@@ -68,12 +79,15 @@ protected:
         Bundle::setMainBundleForTesting(Bundle::bundleWithPath("/Applications/Brisqo Pro.app"));
         PathsGenerator::resetForTesting();
         DockChanger::GetInstance().relaunchDockIfNeededWithDelayedTasksWithCompletion(nullptr, nullptr);
-        for (const auto& app : {kEditor, std::string("/Applications/Safari.app"), std::string("/Applications/Player.app")})
+        for (const auto& app : {kEditor, std::string("/Applications/Safari.app"), std::string("/Applications/Player.app"),
+                                std::string("/Applications/Sync.app")})
             root.write(app + "/Contents/Info.plist", "<plist/>");
-        root.write(kHelper + "/Contents/Info.plist", "<plist/>");
+        for (const auto& helper : {kHelper, kSyncHelper}) root.write(helper + "/Contents/Info.plist", "<plist/>");
         // Another application's agent, whose job file stays.
         root.write(root.home() + "/Library/LaunchAgents/net.sampleco.reminder.plist",
                    plist("<dict><key>Label</key><string>net.sampleco.reminder</string></dict>"));
+        // Editor's own agent, which goes with it.
+        root.write(editorsAgent(), plist("<dict><key>Label</key><string>com.example.editor.agent</string></dict>"));
         std::string tiles;
         for (const char* app : {"/Applications/Safari.app", "/Applications/Editor.app", "/Applications/Player.app"})
             tiles += std::string("<dict><key>tile-data</key><dict><key>file-data</key><dict><key>_CFURLString</key>"
@@ -86,18 +100,31 @@ protected:
                          "</string><key>ID</key><integer>1</integer></dict>"
                          "<dict><key>Name</key><string>Player</string><key>Path</key><string>/Applications/Player.app"
                          "</string><key>ID</key><integer>2</integer></dict></array></dict></dict>"));
-        for (auto [domain, labels] : {std::pair{LaunchdDomain::User, std::vector<std::string>{"com.example.EditorHelper",
-                                                                                              "net.sampleco.reminder"}},
-                                      std::pair{LaunchdDomain::System, std::vector<std::string>{"com.example.EditorDaemon"}}}) {
-            std::string jobs;
-            for (const auto& label : labels) jobs += "<dict><key>Label</key><string>" + label + "</string></dict>";
-            root.write(launchdJobsFile(domain), plist("<array>" + jobs + "</array>"));
-        }
+        // The loaded jobs, as launchd records them: the program it runs,
+        // and the job file it was loaded from.
+        auto job = [](const std::string& label, const std::string& program, const std::string& file = "") {
+            return "<dict><key>Label</key><string>" + label + "</string><key>ProgramArguments</key><array><string>" +
+                   program + "</string></array>" +
+                   (file.empty() ? "" : "<key>JobFile</key><string>" + file + "</string>") + "</dict>";
+        };
+        root.write(launchdJobsFile(LaunchdDomain::User),
+                   plist("<array>" + job("com.example.EditorHelper", kHelper + "/Contents/MacOS/EditorHelper") +
+                         job("net.sampleco.reminder", "/usr/local/bin/reminder",
+                             root.home() + "/Library/LaunchAgents/net.sampleco.reminder.plist") +
+                         job("com.example.editor.agent", kEditor + "/Contents/MacOS/Editor", editorsAgent()) +
+                         job("com.cloudco.SyncHelper", kSyncHelper + "/Contents/MacOS/SyncHelper") +
+                         job("com.example.Stepper",
+                             "/Applications/Gone.app/Contents/Library/LoginItems/S.app/../../../../../Sync.app/Contents/"
+                             "MacOS/Sync") +
+                         "<dict><key>Label</key><string>com.example.Bare</string></dict></array>"));
+        root.write(launchdJobsFile(LaunchdDomain::System), plist("<array>" + job("com.example.EditorDaemon", "/x") + "</array>"));
     }
     void TearDown() override {
+        FileChangeLock::setWaitBoundForTesting(std::nullopt);
         Bundle::setMainBundleForTesting(nullptr);
         PathsGenerator::resetForTesting();
     }
+    std::string editorsAgent() const { return root.home() + "/Library/LaunchAgents/com.example.editor.agent.plist"; }
 
     static std::string plist(const std::string& body) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
@@ -135,14 +162,16 @@ protected:
         return false;
     }
     // What a run of Editor journals.
-    static std::vector<Change> editorsChanges() {
+    std::vector<Change> editorsChanges() const {
         return {Change{Kind::DockTile, kEditor, "", 0}, Change{Kind::LoginItem, kEditor, "Editor", 1},
                 Change{Kind::UserJob, kHelper, "com.example.EditorHelper", 0},
+                Change{Kind::UserJob, editorsAgent(), "com.example.editor.agent", 0},
                 Change{Kind::SystemJob, kEditor + "/Contents/Library/LaunchDaemons/d.plist", "com.example.EditorDaemon", 0}};
     }
     void moveEditorToTheTrash() const {
         std::filesystem::create_directories(root.phys(root.home() + "/.Trash"));
         std::filesystem::rename(root.phys(kEditor), root.phys(root.home() + "/.Trash/Editor.app"));
+        std::filesystem::rename(root.phys(editorsAgent()), root.phys(root.home() + "/.Trash/com.example.editor.agent.plist"));
     }
 
     TempRoot root;
@@ -166,13 +195,15 @@ TEST_F(ListChangeJournalTest, AKilledRunsChangesAreMadeByTheNextRunOnceItsApplic
     // already noted made (a later run does not make it again).
     journal->noteMade(editorsChanges()[1]);
     journal.reset();
-    EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 2);
+    EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 3);
     EXPECT_FALSE(dockHas(kEditor));
     EXPECT_TRUE(dockHas("/Applications/Safari.app") && dockHas("/Applications/Player.app"));
     EXPECT_TRUE(loginItemsHave("Editor")) << "a change noted made was made again";
     EXPECT_TRUE(loginItemsHave("Player"));
     EXPECT_FALSE(loaded(LaunchdDomain::User, "com.example.EditorHelper"));
+    EXPECT_FALSE(loaded(LaunchdDomain::User, "com.example.editor.agent"));
     EXPECT_TRUE(loaded(LaunchdDomain::User, "net.sampleco.reminder"));
+    EXPECT_TRUE(loaded(LaunchdDomain::User, "com.cloudco.SyncHelper"));
     // The system's job is never unloaded on the word of a file the user can write.
     EXPECT_TRUE(loaded(LaunchdDomain::System, "com.example.EditorDaemon"));
     EXPECT_EQ(journals(), std::vector<std::string>{});
@@ -210,6 +241,19 @@ TEST_F(ListChangeJournalTest, APlantedJournalChangesNothingBeyondWhatAGoneApplic
         {"a job whose file is still in the agents folder",
          header + "change\t0\tuser-job\t/Applications/Gone.app/Contents/Library/LoginItems/R.app\tnet.sampleco.reminder\t0\n"},
         {"a job of no job's place", header + "change\t0\tuser-job\t/Applications/Gone.app\tcom.example.EditorHelper\t0\n"},
+        // Labels of jobs loaded from elsewhere: an installed application's
+        // helper (no job file carries its label), a program that steps out
+        // of the gone item, a record that names neither program nor file.
+        {"an installed application's job label with a gone job file",
+         header + "change\t0\tuser-job\t" + root.home() + "/Library/LaunchAgents/com.cloudco.SyncHelper.plist"
+                  "\tcom.cloudco.SyncHelper\t0\n"},
+        {"an installed application's job label with a gone helper",
+         header + "change\t0\tuser-job\t/Applications/Gone.app/Contents/Library/LoginItems/SyncHelper.app"
+                  "\tcom.cloudco.SyncHelper\t0\n"},
+        {"a job whose program steps out of the gone helper",
+         header + "change\t0\tuser-job\t/Applications/Gone.app/Contents/Library/LoginItems/S.app\tcom.example.Stepper\t0\n"},
+        {"a job whose record names no program or file",
+         header + "change\t0\tuser-job\t/Applications/Gone.app/Contents/Library/LoginItems/B.app\tcom.example.Bare\t0\n"},
         {"a label that reads as an option",
          header + "change\t0\tuser-job\t/Applications/Gone.app/Contents/Library/LaunchAgents/j.plist\t-w\t0\n"},
         {"a system job", header + "change\t0\tsystem-job\t/Applications/Gone.app/Contents/Library/LaunchDaemons/d.plist"
@@ -243,4 +287,110 @@ TEST_F(ListChangeJournalTest, APlantedJournalChangesNothingBeyondWhatAGoneApplic
     EXPECT_FALSE(fileInfo(dataFolder() + "/" + longName, false));
     EXPECT_TRUE(fileInfo(dataFolder() + "/" + longName.substr(0, 255 - 10) + ".set-aside", false));
     EXPECT_TRUE(tasks.commands.empty()) << "a task ran for a planted record";
+}
+
+// A run whose list changes gave up because another process held the lists
+// (a run stopped with Ctrl-Z) ends with them still due; a start that finds
+// the lists still held leaves them due without waiting out the lists' bound
+// (here an hour: waiting it out would hang the test), and the first start
+// that finds them free makes them.
+TEST_F(ListChangeJournalTest, ChangesGivenUpWhileTheListsWereHeldAreMadeByTheFirstStartThatFindsThemFree) {
+    FileChangeLock::setWaitBoundForTesting(std::chrono::hours(1));
+    // Held from before the run began: a holder started later would share
+    // the run's open journal, and with it the journal's lock.
+    std::vector<std::unique_ptr<StoppedLockHolder>> holders;
+    for (const auto& list : {dockList(), sessionLoginItemsFile(), launchdJobsFile(LaunchdDomain::User)}) {
+        holders.push_back(std::make_unique<StoppedLockHolder>(root.phys(list)));
+        ASSERT_TRUE(holders.back()->holds()) << list;
+    }
+    auto journal = ListChangeJournal::begin(editorsChanges());
+    ASSERT_TRUE(journal);
+    moveEditorToTheTrash();
+    const auto before = lists();
+    journal->end();
+    journal.reset();
+    ASSERT_EQ(journals().size(), 1u) << "the changes still due went with the run";
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 0);
+        EXPECT_EQ(lists(), before);
+        EXPECT_EQ(journals().size(), 1u) << "start " << start << " dropped what was due";
+    }
+    EXPECT_TRUE(tasks.commands.empty()) << "a command ran for a list that was held";
+
+    for (auto& holder : holders) holder->resume();
+    EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 4);
+    EXPECT_FALSE(dockHas(kEditor));
+    EXPECT_TRUE(dockHas("/Applications/Safari.app") && dockHas("/Applications/Player.app"));
+    EXPECT_FALSE(loginItemsHave("Editor"));
+    EXPECT_TRUE(loginItemsHave("Player"));
+    EXPECT_FALSE(loaded(LaunchdDomain::User, "com.example.EditorHelper"));
+    EXPECT_FALSE(loaded(LaunchdDomain::User, "com.example.editor.agent"));
+    EXPECT_TRUE(loaded(LaunchdDomain::User, "net.sampleco.reminder"));
+    EXPECT_TRUE(loaded(LaunchdDomain::System, "com.example.EditorDaemon"));
+    EXPECT_EQ(journals(), std::vector<std::string>{});
+}
+
+// A run that ends with changes not made keeps none whose item stayed: only
+// what follows an item that is gone stays due.
+TEST_F(ListChangeJournalTest, ARunThatEndsKeepsOnlyTheChangesOfItemsThatAreGone) {
+    auto journal = ListChangeJournal::begin(editorsChanges());
+    ASSERT_TRUE(journal);
+    // Editor stayed; only its agent's file went.
+    std::filesystem::create_directories(root.phys(root.home() + "/.Trash"));
+    std::filesystem::rename(root.phys(editorsAgent()), root.phys(root.home() + "/.Trash/com.example.editor.agent.plist"));
+    journal->end();
+    journal.reset();
+    ASSERT_EQ(journals().size(), 1u);
+    // Editor goes now, by another hand: what followed it is not changed.
+    std::filesystem::rename(root.phys(kEditor), root.phys(root.home() + "/.Trash/Editor.app"));
+    EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 1);
+    EXPECT_FALSE(loaded(LaunchdDomain::User, "com.example.editor.agent"));
+    EXPECT_TRUE(dockHas(kEditor));
+    EXPECT_TRUE(loginItemsHave("Editor"));
+    EXPECT_TRUE(loaded(LaunchdDomain::User, "com.example.EditorHelper"));
+    EXPECT_EQ(journals(), std::vector<std::string>{});
+}
+
+// What a journal says is done as the user: one another user owns or can
+// write, or one in a folder another can write (or reached through a link),
+// is not read, and stays as it is; the user's own in the user's own folder is.
+TEST_F(ListChangeJournalTest, OnlyTheUsersOwnJournalsInAFolderNoOneElseCanWriteAreRead) {
+    ListChangeJournal::begin(editorsChanges()).reset();
+    moveEditorToTheTrash();
+    ASSERT_EQ(journals().size(), 1u);
+    const std::string folder = root.phys(dataFolder());
+    const std::string file = folder + "/" + journals().front();
+    struct Case {
+        std::string what;
+        std::function<void()> make, undo;
+    };
+    std::vector<Case> cases = {
+        {"a journal others can write", [&] { ::chmod(file.c_str(), 0666); }, [&] { ::chmod(file.c_str(), 0600); }},
+        {"a folder others can write", [&] { ::chmod(folder.c_str(), 0777); }, [&] { ::chmod(folder.c_str(), 0755); }},
+        {"a folder reached through a link",
+         [&] {
+             std::filesystem::rename(folder, folder + ".real");
+             std::filesystem::create_directory_symlink(folder + ".real", folder);
+         },
+         [&] {
+             std::filesystem::remove(folder);
+             std::filesystem::rename(folder + ".real", folder);
+         }},
+    };
+    // Another user's journal, where the test may give one away.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's journal", [&] { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); },
+                         [&] { ASSERT_EQ(::chown(file.c_str(), 0, 0), 0); }});
+    const auto before = lists();
+    for (const auto& c : cases) {
+        c.make();
+        EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 0) << c.what;
+        c.undo();
+        EXPECT_EQ(lists(), before) << c.what;
+        EXPECT_EQ(journals().size(), 1u) << c.what << ": the journal did not stay as it was";
+    }
+    EXPECT_TRUE(tasks.commands.empty());
+    EXPECT_EQ(ListChangeJournal::makeChangesLeftByInterruptedRuns(), 4);
+    EXPECT_FALSE(dockHas(kEditor));
+    EXPECT_EQ(journals(), std::vector<std::string>{});
 }

@@ -1466,4 +1466,76 @@ TEST_F(InterruptedRemovalTest, AKilledRunLeavesItsLogAndTheNextRunRemovesWhatItL
     EXPECT_EQ(logFiles, 2u);
 }
 
+// A run stopped (Ctrl-Z) holds the Dock's list, the login items and
+// launchd's jobs: the removals of Editor and Sync beside it give up their
+// list changes after the (short) bound, and the changes for the applications
+// that are gone stay due. A start while the lists are still held leaves them
+// due without waiting out the bound (an hour here: waiting it out would hang
+// the test); the first start once the holder is gone, the scan tool's, makes
+// them.
+TEST_F(BrisqoRemoveToolTest, ListChangesGivenUpWhileAStoppedRunHeldTheListsAreMadeByALaterStart) {
+    useTheTestVariant();
+    const std::string dock = std::string(kHome) + "/Library/Preferences/com.apple.dock.plist";
+    const std::string logins = std::string(kHome) + "/Library/Preferences/com.apple.loginitems.plist";
+    const std::string jobs = "/private/var/db/com.quorvel.brisqo.launchd/user.plist";
+    std::map<std::string, std::string> before;
+    std::vector<std::unique_ptr<StoppedLockHolder>> holders;
+    for (const auto& list : {dock, logins, jobs}) {
+        before[list] = fileBytes(root + list);
+        holders.push_back(std::make_unique<StoppedLockHolder>(root + list));
+        ASSERT_TRUE(holders.back()->holds()) << list;
+    }
+    auto journalsOfListChanges = [&] {
+        size_t count = 0;
+        for (const auto& name : entriesOf(kDataFolder)) count += name.rfind(".lists-", 0) == 0;
+        return count;
+    };
+    for (const char* application : {"Editor", "Sync"}) {
+        Run removal = run({application}, {"BRISQO_TEST_LIST_LOCK_BOUND_MS=300"});
+        EXPECT_EQ(removal.exitCode, 1) << application << ": " << removal.report;
+        EXPECT_EQ(withResult(removal, "failed").size(), application == std::string("Editor") ? 2u : 1u)
+            << removal.report;
+    }
+    ASSERT_FALSE(exists("/Applications/Editor.app") || exists("/Applications/Sync.app"));
+    ASSERT_GE(journalsOfListChanges(), 1u) << "the changes still due went with the runs";
+
+    Run held = run({"No Such Application"}, {"BRISQO_TEST_LIST_LOCK_BOUND_MS=3600000"});
+    EXPECT_NE(held.errors.find("for a later start"), std::string::npos) << held.errors;
+    for (const auto& list : {dock, logins, jobs}) EXPECT_EQ(fileBytes(root + list), before[list]) << list;
+    EXPECT_GE(journalsOfListChanges(), 1u) << "a start that found the lists held dropped what was due";
+
+    for (auto& holder : holders) holder->resume();
+    program = BRISQO_SCAN_TOOL;
+    Run next = run({});
+    EXPECT_EQ(next.exitCode, 0) << next.report;
+    EXPECT_EQ(fileBytes(root + dock).find("Editor.app"), std::string::npos);
+    EXPECT_NE(fileBytes(root + dock).find("Safari.app"), std::string::npos);
+    EXPECT_EQ(fileBytes(root + logins).find("Editor.app"), std::string::npos);
+    EXPECT_EQ(fileBytes(root + jobs).find("com.cloudco.SyncHelper"), std::string::npos);
+    EXPECT_NE(fileBytes(root + jobs).find("net.sampleco.reminder"), std::string::npos);
+    EXPECT_EQ(journalsOfListChanges(), 0u);
+}
+
+// A journal of list changes that no run of Sync wrote names a job file that
+// is gone with the label of the job of Sync's login-item helper (which has
+// no job file): the next start unloads nothing, as the loaded job came from
+// neither that file nor anything inside it.
+TEST_F(BrisqoRemoveToolTest, APlantedJournalNamingAnInstalledApplicationsJobLabelUnloadsNothing) {
+    const std::string jobs = "/private/var/db/com.quorvel.brisqo.launchd/user.plist";
+    const std::string loaded = fileBytes(root + jobs);
+    ASSERT_NE(loaded.find("com.cloudco.SyncHelper"), std::string::npos) << "the sample has it loaded";
+    write(kDataFolder + "/.lists-planted.journal",
+          "brisqo list changes journal 1\n"
+          "change\t0\tuser-job\t" + std::string(kHome) + "/Library/LaunchAgents/com.cloudco.SyncHelper.plist"
+          "\tcom.cloudco.SyncHelper\t0\n"
+          "change\t1\tuser-job\t/Applications/Gone.app/Contents/Library/LoginItems/SyncHelper.app"
+          "\tcom.cloudco.SyncHelper\t0\n");
+    program = BRISQO_SCAN_TOOL;
+    Run next = run({});
+    EXPECT_EQ(next.exitCode, 0) << next.report;
+    EXPECT_EQ(fileBytes(root + jobs), loaded);
+    EXPECT_EQ(shimLog().find("com.cloudco.SyncHelper"), std::string::npos) << shimLog();
+    EXPECT_FALSE(exists(kDataFolder + "/.lists-planted.journal"));
+}
+
 }  // namespace

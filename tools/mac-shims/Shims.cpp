@@ -415,6 +415,9 @@ int launchctlMain(const std::vector<std::string>& args) {
         }
         log(verb, logical);
         if (verb == "load") {
+            // Where it came from, as launchd knows it: never what the file says.
+            job->erase(std::string(platform::kLaunchdJobFileKey));
+            if (!handedOn) (*job)[std::string(platform::kLaunchdJobFileKey)] = logical;
             if (auto r = platform::addLaunchdJob(domain, *job); !r) {
                 std::cerr << "launchctl load: " << host << ": " << r.error().message << "\n";
                 status = 1;

@@ -1174,7 +1174,9 @@ void writeSystemExtensions(Builder& b) {
             array({dict({{"Label", str("net.sampleco.reminder")}, {"PID", integer(812)},
                          {"ProgramArguments", array({str("/usr/local/bin/reminder"), str("--quiet")})}}),
                    dict({{"Label", str("com.apple.sample.indexer")}, {"PID", integer(640)}}),
-                   dict({{"Label", str("com.cloudco.SyncHelper")}, {"OnDemand", boolean(false)}})}));
+                   dict({{"Label", str("com.cloudco.SyncHelper")}, {"OnDemand", boolean(false)},
+                         {"ProgramArguments", array({str("/Applications/Sync.app/Contents/Library/LoginItems/"
+                                                         "SyncHelper.app/Contents/MacOS/SyncHelper")})}})}));
     b.plist("/private/var/db/com.quorvel.brisqo.launchd/system.plist",
             array({dict({{"Label", str("net.sampleco.daemon")}, {"PID", integer(120)}})}));
     b.plist("~/Library/Preferences/com.apple.loginitems.plist",
