@@ -31,6 +31,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/PropertyList.h"
 #include "sample-tree/SampleTree.h"
+#include "tools/TestVariantBundle.h"
 
 namespace fs = std::filesystem;
 
@@ -118,7 +119,7 @@ protected:
     pid_t start(const std::string& application, std::string run = {}) {
         if (run.empty()) run = application;
         platform::ChildSpawn spawn;
-        spawn.arguments = {BRISQO_REMOVE_TOOL, application};
+        spawn.arguments = {program, application};
         auto environment = extraEnvironment;
         environment.insert(environment.end(), {{"BRISQO_ROOT", root}, {"BRISQO_SHIM_LOG", folder + "/shims.log"}});
         spawn.environment = platform::environmentWith(environment);
@@ -161,7 +162,8 @@ protected:
         return items;
     }
 
-    // Set for every run the test starts.
+    // The tool the test starts, and what is set for every run of it.
+    std::string program = BRISQO_REMOVE_TOOL;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
     std::string folder, root;
     std::vector<pid_t> running;
@@ -288,7 +290,11 @@ INSTANTIATE_TEST_SUITE_P(Trash, ConcurrentRemovalsOfOneApplicationTest, ::testin
                          });
 
 TEST_P(ConcurrentRemovalsOfOneApplicationTest, NameEveryMovedItemInExactlyOneLogLine) {
-    if (GetParam()) extraEnvironment.emplace_back("BRISQO_TEST_TRASH_CROSS_DEVICE", "1");
+    if (GetParam()) {
+        // Only the tests' variant of the tool takes the fault from the environment.
+        program = makeTestVariantOfRemoveTool(folder);
+        extraEnvironment.emplace_back("BRISQO_TEST_TRASH_CROSS_DEVICE", "1");
+    }
     int rounds = 3;
     if (const char* asked = std::getenv("BRISQO_CONCURRENT_ROUNDS")) rounds = std::max(1, std::atoi(asked));
     const std::string trash = std::string(kHome) + "/.Trash";
@@ -300,7 +306,14 @@ TEST_P(ConcurrentRemovalsOfOneApplicationTest, NameEveryMovedItemInExactlyOneLog
             std::string error;
             ASSERT_TRUE(generateSampleMac(root, {}, &error)) << error;
         }
+        // A bundle whose copy takes a while, so that the runs meet while one copies.
+        std::ofstream(root + "/Applications/Editor.app/Contents/Resources/Assets.car", std::ios::binary)
+            << std::string(4 << 20, 'a');
         const pid_t first = start("bi:com.example.editor", "first");
+        // The second starts 0 to 80 ms after the first, varying by round, as
+        // two people or scripts would start them: the runs meet at other
+        // moments in each round. Nothing waits on this.
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 37 % 81));
         const pid_t second = start("bi:com.example.editor", "second");
         ASSERT_GT(first, 0);
         ASSERT_GT(second, 0);
