@@ -1679,13 +1679,13 @@ void finishRecordedMove(int folder, std::string_view folderPath, const RecordedM
 constexpr std::string_view kClaimFolderPrefix = "brisqo-claims-";
 constexpr std::string_view kClaimPrefix = "claim-";
 
-// The user's folder of claims, made (mode 0700) when missing; nothing when
-// it cannot be made or is not the user's own (a link, or another's).
-Fd openClaimFolder() {
+// The user's folder of claims, made (mode 0700) when missing and `make`;
+// nothing when it is missing or is not the user's own (a link, or another's).
+Fd openClaimFolder(bool make) {
     Fd base(::open(hostTemporaryFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!base.valid()) return Fd();
     const std::string name = std::string(kClaimFolderPrefix) + std::to_string(::geteuid());
-    if (::mkdirat(base.get(), name.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+    if (make && ::mkdirat(base.get(), name.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
     Fd folder(::openat(base.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
@@ -1711,7 +1711,7 @@ struct ItemClaim {
 // answer is 0 with nothing held: the move goes as it would alone.
 int claimItem(uint64_t device, uint64_t inode, bool wait, ItemClaim& claim) {
     claim.release();
-    claim.folder = openClaimFolder();
+    claim.folder = openClaimFolder(true);
     if (!claim.folder.valid()) return 0;
     claim.name = std::string(kClaimPrefix) + std::to_string(device) + "-" + std::to_string(inode);
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -1738,7 +1738,7 @@ int claimItem(uint64_t device, uint64_t inode, bool wait, ItemClaim& claim) {
 // Claims no one holds: removed (their holders were killed). Answers nothing;
 // they are not what a clean-up counts.
 void removeFreeClaims() {
-    Fd folder = openClaimFolder();
+    Fd folder = openClaimFolder(false);
     if (!folder.valid()) return;
     std::vector<std::string> names;
     forEachFolderEntry(folder.get(), [&](const char* name, unsigned char) {
