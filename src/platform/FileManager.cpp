@@ -1102,10 +1102,20 @@ struct MoveAcrossDevicesHooks {
 // killed after the placing leaves the record, from which the next run's
 // clean-up finishes the move. Answers the errno of the first failure, with
 // the copy gone.
+//
+// Two moves of one item at once (two runs removing one application) must not
+// both copy it: each would place a copy, and one of them would then find the
+// original gone under its copy or its removal. So the item is claimed from
+// before its copy until its original is removed (claimItem): one move copies
+// it at a time, and a move that gets the claim after another looks again and
+// finds the item gone (ENOENT: taken, nothing placed). A move whose item was
+// taken by someone who does not claim (a move on one device, a removal)
+// while it copied places nothing either: its copy goes, and the answer is
+// ENOENT. `destinationFolder` is the logical path of `destination`.
 using PlaceCopy = std::function<int(int folder, const std::string& copyName)>;
 Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sourcePath, int destination,
-                               std::string_view destinationPath, const PlaceCopy& place,
-                               const MoveAcrossDevicesHooks& hooks = {});
+                               std::string_view destinationFolder, std::string_view destinationPath,
+                               const PlaceCopy& place, const MoveAcrossDevicesHooks& hooks = {});
 
 }  // namespace
 
@@ -1197,7 +1207,8 @@ Result<void> moveItem(std::string_view from, std::string_view to) {
     if (!src) return src.error();
     auto dst = parentOf(to);
     if (!dst) return dst.error();
-    auto done = moveAcrossDevices(*src, from, dst->folder.get(), to, [&](int folder, const std::string& copy) {
+    const std::string toFolder = deletingLastPathComponent(normalizePath(to));
+    auto done = moveAcrossDevices(*src, from, dst->folder.get(), toFolder, to, [&](int folder, const std::string& copy) {
         if (::renameat2(folder, copy.c_str(), dst->folder.get(), dst->name.c_str(), RENAME_NOREPLACE) == 0) return 0;
         return errno;
     });
@@ -1579,12 +1590,229 @@ std::string moveRecord(std::string_view sourcePath, const struct stat& original,
            std::to_string(copy.st_ino) + "\n" + normalizePath(sourcePath);
 }
 
+// An entry of a folder anyone of the user's may have planted something in,
+// opened only when it is a folder or a regular file, looked at before it is
+// opened and opened without waiting: a pipe or a device under a name of ours
+// is never opened (a pipe without a writer would block the opening for ever),
+// and an entry swapped for something else in between is passed over.
+Fd openFolderOrFileEntry(int folder, const std::string& name) {
+    struct stat seen {};
+    if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return Fd();
+    if (!S_ISDIR(seen.st_mode) && !S_ISREG(seen.st_mode)) return Fd();
+    Fd item(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!item.valid() || ::fstat(item.get(), &opened) != 0 || opened.st_dev != seen.st_dev ||
+        opened.st_ino != seen.st_ino || (opened.st_mode & S_IFMT) != (seen.st_mode & S_IFMT))
+        return Fd();
+    return item;
+}
+
+// A move whose copy took its real name before a kill, as its record says.
+struct RecordedMove {
+    uint64_t originalDevice = 0, originalInode = 0, copyDevice = 0, copyInode = 0;
+    std::string originalPath;  // logical
+};
+
+std::optional<RecordedMove> readMoveRecord(int holder) {
+    Fd fd(::openat(holder, kMoveRecord, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 8192) return std::nullopt;
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    if (::pread(fd.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return std::nullopt;
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos || text.compare(0, first, kMoveRecordHeader) != 0) return std::nullopt;
+    RecordedMove move;
+    unsigned long long numbers[4] = {};
+    char end = 0;
+    const std::string identities = text.substr(first + 1, second - first - 1) + "\n";
+    if (std::sscanf(identities.c_str(), "%llu %llu %llu %llu%c", &numbers[0], &numbers[1], &numbers[2], &numbers[3],
+                    &end) != 5 || end != '\n')
+        return std::nullopt;
+    move.originalDevice = numbers[0];
+    move.originalInode = numbers[1];
+    move.copyDevice = numbers[2];
+    move.copyInode = numbers[3];
+    move.originalPath = text.substr(second + 1);
+    if (move.originalPath.empty() || move.originalPath[0] != '/') return std::nullopt;
+    return move;
+}
+
+// Finishes a move that a kill cut short after its copy took its real name
+// in `folder` (logical path `folderPath`): the original, only while it is
+// still the very item the record names, is removed as the move would have
+// removed it, and the move is remembered so that this run's log of a killed
+// pass says where the item went. Nothing is removed when the copy is not
+// there any more.
+void finishRecordedMove(int folder, std::string_view folderPath, const RecordedMove& move) {
+    std::optional<std::string> placed;
+    Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.valid()) return;
+    forEachFolderEntry(listing.get(), [&](const char* name, unsigned char) {
+        struct stat st {};
+        if (!placed && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            deviceNumber(st.st_dev) == move.copyDevice && st.st_ino == move.copyInode)
+            placed = appendPathComponent(normalizePath(folderPath), name);
+    });
+    if (!placed) return;
+    rememberMoveAcrossDevices(move.originalDevice, move.originalInode, move.originalPath, *placed);
+    auto parent = parentOf(move.originalPath);
+    struct stat st {};
+    if (!parent || ::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        deviceNumber(st.st_dev) != move.originalDevice || st.st_ino != move.originalInode)
+        return;
+    const int err = removeAt(parent->folder.get(), parent->name);
+    systemLog("finished the move of " + move.originalPath + " to " + *placed + " that an interrupted run began" +
+              (err ? std::string(": the original could not be removed: ") + std::strerror(err) : std::string()));
+}
+
+// ---- claims on the items that moves across devices copy
+//
+// A claim is an exclusive flock(2) on a file named after the item's device
+// and inode, in a folder of the user's own in the host's temporary folder:
+// so the user's moves of one item follow one another whatever their
+// destination. The file is made when missing and removed by its holder
+// while still held, so a waiter that then gets the lock of a file that no
+// longer has the name takes the claim again. A killed holder's lock goes
+// with it, and the file it leaves holds nothing: the next clean-up removes
+// it, as does the next holder.
+constexpr std::string_view kClaimFolderPrefix = "brisqo-claims-";
+constexpr std::string_view kClaimPrefix = "claim-";
+
+// The user's folder of claims, made (mode 0700) when missing and `make`;
+// nothing when it is missing or is not the user's own (a link, or another's).
+Fd openClaimFolder(bool make) {
+    Fd base(::open(hostTemporaryFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!base.valid()) return Fd();
+    const std::string name = std::string(kClaimFolderPrefix) + std::to_string(::geteuid());
+    if (make && ::mkdirat(base.get(), name.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+    Fd folder(::openat(base.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return Fd();
+    return folder;
+}
+
+struct ItemClaim {
+    Fd folder;
+    std::string name;
+    Fd lock;
+
+    ~ItemClaim() { release(); }
+    void release() {
+        if (lock.valid() && entryIsOpenItem(folder.get(), name, lock.get())) ::unlinkat(folder.get(), name.c_str(), 0);
+        lock.reset();
+    }
+};
+
+// Takes the claim of the item with that device and inode, waiting for its
+// holder when `wait`, else answering EWOULDBLOCK while it is held. Where no
+// claim can be had (no folder of claims, no locks on its file system) the
+// answer is 0 with nothing held: the move goes as it would alone.
+int claimItem(uint64_t device, uint64_t inode, bool wait, ItemClaim& claim) {
+    claim.release();
+    claim.folder = openClaimFolder(true);
+    if (!claim.folder.valid()) return 0;
+    claim.name = std::string(kClaimPrefix) + std::to_string(device) + "-" + std::to_string(inode);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        Fd fd(::openat(claim.folder.get(), claim.name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                       0600));
+        if (!fd.valid()) return 0;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) return 0;
+            if (!wait) return EWOULDBLOCK;
+            observeMove(CrossDeviceMoveStage::WaitingForClaim);
+            int err = 0;
+            do err = ::flock(fd.get(), LOCK_EX) == 0 ? 0 : errno;
+            while (err == EINTR);
+            if (err) return 0;
+        }
+        if (entryIsOpenItem(claim.folder.get(), claim.name, fd.get())) {
+            claim.lock = std::move(fd);
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// Claims no one holds: removed (their holders were killed). Answers nothing;
+// they are not what a clean-up counts.
+void removeFreeClaims() {
+    Fd folder = openClaimFolder(false);
+    if (!folder.valid()) return;
+    std::vector<std::string> names;
+    forEachFolderEntry(folder.get(), [&](const char* name, unsigned char) {
+        if (std::string_view(name).starts_with(kClaimPrefix)) names.emplace_back(name);
+    });
+    for (const auto& name : names) {
+        Fd fd = openFolderOrFileEntry(folder.get(), name);
+        if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (entryIsOpenItem(folder.get(), name, fd.get())) removeAt(folder.get(), name);
+    }
+}
+
+// Under the claim of an item that is still at its place: a move of this
+// very item that a killed run had already placed in the destination (its
+// record names the item, and its copy has left the hidden folder) is
+// finished as the clean-up finishes it, and its hidden folder goes unless
+// someone holds it. The caller then finds the item gone, unless that copy is
+// no longer there either.
+void finishPlacedMovesOf(int destination, std::string_view destinationFolder, std::string_view sourcePath,
+                         const struct stat& item) {
+    Fd listing(::openat(destination, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.valid()) return;
+    std::vector<std::string> names;
+    forEachFolderEntry(listing.get(), [&](const char* name, unsigned char) {
+        if (isMoveCopyName(name)) names.emplace_back(name);
+    });
+    const std::string original = normalizePath(sourcePath);
+    for (const auto& name : names) {
+        Fd holder = openFolderOrFileEntry(destination, name);
+        struct stat st {};
+        if (!holder.valid() || ::fstat(holder.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            entryExistsAt(holder.get(), kMoveCopyItem))
+            continue;
+        auto move = readMoveRecord(holder.get());
+        if (!move || move->originalDevice != deviceNumber(item.st_dev) || move->originalInode != item.st_ino ||
+            move->originalPath != original)
+            continue;
+        finishRecordedMove(destination, destinationFolder, *move);
+        if (::flock(holder.get(), LOCK_EX | LOCK_NB) == 0 && entryIsOpenItem(destination, name, holder.get()))
+            removeAt(destination, name);
+    }
+}
+
 Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sourcePath, int destination,
-                               std::string_view destinationPath, const PlaceCopy& place,
-                               const MoveAcrossDevicesHooks& hooks) {
+                               std::string_view destinationFolder, std::string_view destinationPath,
+                               const PlaceCopy& place, const MoveAcrossDevicesHooks& hooks) {
     struct stat original {};
     if (::fstatat(source.folder.get(), source.name.c_str(), &original, AT_SYMLINK_NOFOLLOW) != 0)
         return Error::posix(errno, std::string(sourcePath));
+    const auto gone = [&] { return Error::posix(ENOENT, std::string(sourcePath)); };
+    // Whether the name still holds the item claimed.
+    const auto stillThere = [&] {
+        struct stat now {};
+        return ::fstatat(source.folder.get(), source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+               now.st_dev == original.st_dev && now.st_ino == original.st_ino;
+    };
+    ItemClaim claim;
+    for (int attempt = 0;; ++attempt) {
+        claimItem(deviceNumber(original.st_dev), original.st_ino, true, claim);
+        observeMove(CrossDeviceMoveStage::Claimed);
+        struct stat now {};
+        if (::fstatat(source.folder.get(), source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return gone();
+            return Error::posix(errno, std::string(sourcePath));
+        }
+        if (now.st_dev == original.st_dev && now.st_ino == original.st_ino) break;
+        // Another item has the name by now (the claimed one was taken): that
+        // one is what the path names, and is claimed in its turn.
+        if (attempt == 100) return Error::posix(EBUSY, std::string(sourcePath));
+        original = now;
+    }
+    finishPlacedMovesOf(destination, destinationFolder, sourcePath, original);
+    if (!stillThere()) return gone();
+
     std::string holderName;
     Fd holder;
     if (int err = makeMoveHolder(destination, holderName, holder)) return Error::posix(err, std::string(destinationPath));
@@ -1602,6 +1830,8 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
     bool created = false;
     if (int err = copyAt(source.folder.get(), source.name, holder.get(), kMoveCopyItem, created, options)) {
         discard();
+        // Taken from under the copy: gone, not a failure of this move.
+        if (!stillThere()) return gone();
         if (!options.lockedItem.empty())
             return Error::posix(err, appendPathComponent(sourcePath, options.lockedItem));
         return Error::posix(err, std::string(created || err == EPERM ? sourcePath : destinationPath));
@@ -1623,6 +1853,12 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
     }
     if (::syncfs(holder.get()) != 0) return failed(errno);
     if (hooks.beforePlace) hooks.beforePlace(deviceNumber(copy.st_dev), copy.st_ino);
+    // Taken meanwhile: the copy would be a second one of an item that has
+    // gone elsewhere, and is not placed.
+    if (!stillThere()) {
+        discard();
+        return gone();
+    }
     if (int err = place(holder.get(), kMoveCopyItem)) {
         discard();
         return Error::posix(err, std::string(err == EEXIST ? destinationPath : sourcePath));
@@ -1632,10 +1868,13 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
         ::fsync(readable.get());
     observeMove(CrossDeviceMoveStage::Placed);
     if (hooks.killWhenPlaced) ::kill(::getpid(), SIGKILL);
-    // The original goes last; what cannot go is reported, the copy stays placed.
+    // The original goes last; what cannot go is reported, the copy stays
+    // placed. An original someone else removed meanwhile is gone all the
+    // same: the item is the placed copy.
     std::vector<std::string> keptMounts;
     const int err = removeAt(source.folder.get(), source.name, &keptMounts);
     removeAt(destination, holderName);
+    if (err == ENOENT && !entryExistsAt(source.folder.get(), source.name.c_str())) return {};
     if (err) return removalError(err, sourcePath, keptMounts);
     return {};
 }
@@ -1908,7 +2147,7 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
         if (killWhileCopying) hooks.afterFileCopied = [] { ::kill(::getpid(), SIGKILL); };
         hooks.killWhenPlaced = killWhenPlaced;
         auto moved = moveAcrossDevices(
-            sourceFolder, path, trash, *trashNorm,
+            sourceFolder, path, trash, *trashNorm, *trashNorm,
             [&](int from, const std::string& copy) {
                 for (int k = n;; ++k) {
                     const std::string free = nameFor(k);
@@ -1931,90 +2170,6 @@ Result<std::string> trashItem(std::string_view path, std::string_view trashFolde
     return TrashMover().move(path, trashFolder);
 }
 
-namespace {
-
-// An entry of a folder anyone of the user's may have planted something in,
-// opened only when it is a folder or a regular file, looked at before it is
-// opened and opened without waiting: a pipe or a device under a name of ours
-// is never opened (a pipe without a writer would block the opening for ever),
-// and an entry swapped for something else in between is passed over.
-Fd openFolderOrFileEntry(int folder, const std::string& name) {
-    struct stat seen {};
-    if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return Fd();
-    if (!S_ISDIR(seen.st_mode) && !S_ISREG(seen.st_mode)) return Fd();
-    Fd item(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened {};
-    if (!item.valid() || ::fstat(item.get(), &opened) != 0 || opened.st_dev != seen.st_dev ||
-        opened.st_ino != seen.st_ino || (opened.st_mode & S_IFMT) != (seen.st_mode & S_IFMT))
-        return Fd();
-    return item;
-}
-
-}  // namespace
-
-namespace {
-
-// A move whose copy took its real name before a kill, as its record says.
-struct RecordedMove {
-    uint64_t originalDevice = 0, originalInode = 0, copyDevice = 0, copyInode = 0;
-    std::string originalPath;  // logical
-};
-
-std::optional<RecordedMove> readMoveRecord(int holder) {
-    Fd fd(::openat(holder, kMoveRecord, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 8192) return std::nullopt;
-    std::string text(static_cast<size_t>(st.st_size), '\0');
-    if (::pread(fd.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return std::nullopt;
-    const size_t first = text.find('\n');
-    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-    if (second == std::string::npos || text.compare(0, first, kMoveRecordHeader) != 0) return std::nullopt;
-    RecordedMove move;
-    unsigned long long numbers[4] = {};
-    char end = 0;
-    const std::string identities = text.substr(first + 1, second - first - 1) + "\n";
-    if (std::sscanf(identities.c_str(), "%llu %llu %llu %llu%c", &numbers[0], &numbers[1], &numbers[2], &numbers[3],
-                    &end) != 5 || end != '\n')
-        return std::nullopt;
-    move.originalDevice = numbers[0];
-    move.originalInode = numbers[1];
-    move.copyDevice = numbers[2];
-    move.copyInode = numbers[3];
-    move.originalPath = text.substr(second + 1);
-    if (move.originalPath.empty() || move.originalPath[0] != '/') return std::nullopt;
-    return move;
-}
-
-// Finishes a move that a kill cut short after its copy took its real name
-// in `folder` (logical path `folderPath`): the original, only while it is
-// still the very item the record names, is removed as the move would have
-// removed it, and the move is remembered so that this run's log of a killed
-// pass says where the item went. Nothing is removed when the copy is not
-// there any more.
-void finishRecordedMove(int folder, std::string_view folderPath, const RecordedMove& move) {
-    std::optional<std::string> placed;
-    Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing.valid()) return;
-    forEachFolderEntry(listing.get(), [&](const char* name, unsigned char) {
-        struct stat st {};
-        if (!placed && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            deviceNumber(st.st_dev) == move.copyDevice && st.st_ino == move.copyInode)
-            placed = appendPathComponent(normalizePath(folderPath), name);
-    });
-    if (!placed) return;
-    rememberMoveAcrossDevices(move.originalDevice, move.originalInode, move.originalPath, *placed);
-    auto parent = parentOf(move.originalPath);
-    struct stat st {};
-    if (!parent || ::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        deviceNumber(st.st_dev) != move.originalDevice || st.st_ino != move.originalInode)
-        return;
-    const int err = removeAt(parent->folder.get(), parent->name);
-    systemLog("finished the move of " + move.originalPath + " to " + *placed + " that an interrupted run began" +
-              (err ? std::string(": the original could not be removed: ") + std::strerror(err) : std::string()));
-}
-
-}  // namespace
-
 Result<int> removeInterruptedMoveCopies(std::string_view folder) {
     Fd fd = openLogical(folder, O_RDONLY | O_DIRECTORY, false);
     if (!fd.valid()) return errno == ENOENT ? Result<int>(0) : Result<int>(Error::posix(errno, std::string(folder)));
@@ -2032,14 +2187,30 @@ Result<int> removeInterruptedMoveCopies(std::string_view folder) {
             continue;
         }
         Fd item = openFolderOrFileEntry(fd.get(), name);
+        if (!item.valid()) continue;
+        // A move whose copy has its name is finished only under the claim
+        // of its original, taken before the folder's lock as a move takes
+        // them: a run moving that item now holds the claim and finishes the
+        // move itself.
+        auto placedMove = [&]() -> std::optional<RecordedMove> {
+            if (::fstat(item.get(), &st) != 0 || !S_ISDIR(st.st_mode) || entryExistsAt(item.get(), kMoveCopyItem))
+                return std::nullopt;
+            return readMoveRecord(item.get());
+        };
+        ItemClaim claim;
+        auto move = placedMove();
+        if (move && claimItem(move->originalDevice, move->originalInode, false, claim) != 0) continue;
         // Still held: a move of a running program is making it.
-        if (!item.valid() || ::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;
         // Taken by the lock only as the entry it still is.
         if (!entryIsOpenItem(fd.get(), name, item.get())) continue;
-        if (::fstat(item.get(), &st) == 0 && S_ISDIR(st.st_mode) && !entryExistsAt(item.get(), kMoveCopyItem))
-            if (auto move = readMoveRecord(item.get())) finishRecordedMove(fd.get(), folder, *move);
+        // Recorded and placed just before its run ended.
+        if (!move && (move = placedMove()) && claimItem(move->originalDevice, move->originalInode, false, claim) != 0)
+            continue;
+        if (move) finishRecordedMove(fd.get(), folder, *move);
         if (removeAt(fd.get(), name) == 0) ++removed;
     }
+    removeFreeClaims();
     return removed;
 }
 

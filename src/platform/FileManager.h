@@ -190,7 +190,12 @@ Result<void> renameItem(std::string_view from, std::string_view to, RenameMode m
 // original removed (a run killed in between leaves the record, from which
 // removeInterruptedMoveCopies finishes the move); a locked item inside a
 // folder refuses the move (EPERM, naming it), as it would keep a same-device
-// move from emptying the folder it is in.
+// move from emptying the folder it is in. Such a move claims the item, across
+// the user's processes, from before its copy until its original is removed:
+// another move of the same item waits for it and then finds the item gone
+// (ENOENT), placing nothing; one that a killed run had placed is finished
+// first. An item taken by anyone else while it is copied is gone too
+// (ENOENT): the copy goes and nothing is placed.
 Result<void> moveItem(std::string_view from, std::string_view to);
 // Files are copied in bounded chunks keeping holes; links are copied as links;
 // the target must not exist.
@@ -319,7 +324,9 @@ std::optional<std::string> crossDeviceMoveDestination(uint64_t device, uint64_t 
 // program still holds (every writer holds its temporary locked from the
 // moment it has its name). A move whose copy had taken its real name when
 // its run ended is finished first: its original, while still the item the
-// move recorded, is removed. Answers how many went.
+// move recorded, is removed; unless a running move holds the claim of that
+// item (it finishes the move itself), when the folder is left. The claims
+// that killed moves left go too (not counted). Answers how many went.
 Result<int> removeInterruptedMoveCopies(std::string_view folder);
 Result<int> removeInterruptedWriteTemporaries(std::string_view folder,
                                               const std::function<bool(std::string_view finalName)>& isOurs);
@@ -405,10 +412,12 @@ bool setTrashFaultForTesting(std::string_view fault);
 // the file; "" arms nothing.
 void setAtomicWriteKillForTesting(std::string_view fileName);
 // Test hook: called at each stage of a move across devices, so that a test
-// can bring another run's clean-up in at that moment. The hidden folder is
-// made (not yet locked), locked (nothing in it yet), holds its first file,
-// and has given the copy its real name (the original not yet removed).
-enum class CrossDeviceMoveStage { HolderMade, HolderLocked, FileCopied, Placed };
+// can bring another run's clean-up or move in at that moment. The move finds
+// the item claimed by another move and waits for it, then holds the claim;
+// the hidden folder is made (not yet locked), locked (nothing in it yet),
+// holds its first file, and has given the copy its real name (the original
+// not yet removed).
+enum class CrossDeviceMoveStage { WaitingForClaim, Claimed, HolderMade, HolderLocked, FileCopied, Placed };
 void setCrossDeviceMoveObserverForTesting(std::function<void(CrossDeviceMoveStage)> observer);
 
 }  // namespace platform

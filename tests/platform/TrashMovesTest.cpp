@@ -435,3 +435,201 @@ TEST(TrashMoves, AFileInUseIsRemovedOnlyOnceNoOneHoldsIt) {
     EXPECT_FALSE(fileExists(script));
     EXPECT_FALSE(holdFileInUse(script).ok());
 }
+
+namespace {
+
+// What an item is: a folder's files, a file's bytes, a link's target.
+std::map<std::string, std::string> snapshotOf(const TempRoot& root, const std::string& logical) {
+    if (auto target = readLink(logical)) return {{"", "-> " + *target}};
+    if (auto info = fileInfo(logical); info && info->isRegular()) return {{"", *readFile(logical)}};
+    return contentsOf(root, logical);
+}
+
+// A pipe between the test and a child it forked, one byte a signal.
+struct Signal {
+    int fds[2] = {-1, -1};
+    Signal() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0); }
+    ~Signal() {
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+    }
+    void give() const { (void)!::write(fds[1], "x", 1); }
+    bool await() const {
+        char c = 0;
+        return ::read(fds[0], &c, 1) == 1;
+    }
+};
+
+struct ItemKind {
+    const char* what;
+    std::string path;
+    std::function<void(TempRoot&, const std::string&)> make;
+    // Where the first move is held while the second comes: mid-copy where
+    // there is a file to copy, else once its hidden folder is held.
+    CrossDeviceMoveStage pauseAt;
+};
+
+std::vector<ItemKind> itemKinds() {
+    return {
+        {"an application", "/Applications/Editor.app", writeApplication, CrossDeviceMoveStage::FileCopied},
+        {"a folder", "/Users/tester/Library/Application Support/com.example.Editor",
+         [](TempRoot& root, const std::string& path) {
+             root.write(path + "/state.db", std::string(1 << 16, 's'));
+             root.write(path + "/Cache/a", "a");
+         },
+         CrossDeviceMoveStage::FileCopied},
+        {"a file", "/Users/tester/Library/Preferences/com.example.Editor.helper.plist",
+         [](TempRoot& root, const std::string& path) { root.write(path, "plist"); }, CrossDeviceMoveStage::FileCopied},
+        {"a link", "/Users/tester/Library/Editor Link",
+         [](TempRoot& root, const std::string& path) { root.symlink(path, "/Applications/Editor.app"); },
+         CrossDeviceMoveStage::HolderLocked},
+    };
+}
+
+}  // namespace
+
+// Two moves of one item across devices at once (two runs removing one
+// application): the first is held while it copies, and the second, coming
+// then, waits for it rather than copying too; once the first has placed the
+// item and removed its original, the second finds it gone (ENOENT) and places
+// nothing. One whole copy lands in the Trash, under the item's own name.
+TEST(TrashMoves, ASecondMoveOfAnItemBeingCopiedWaitsAndFindsItGone) {
+    for (const auto& kind : itemKinds()) {
+        SCOPED_TRACE(kind.what);
+        TempRoot root;
+        kind.make(root, kind.path);
+        root.mkdir(kTrash);
+        const auto before = snapshotOf(root, kind.path);
+        Signal paused, resume;
+        pid_t first = ::fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) {
+            setTrashCrossDeviceForTesting(true);
+            setCrossDeviceMoveObserverForTesting([&](CrossDeviceMoveStage stage) {
+                if (stage != kind.pauseAt) return;
+                paused.give();
+                resume.await();
+            });
+            ::_exit(trashItem(kind.path, kTrash).ok() ? 0 : 1);
+        }
+        ASSERT_TRUE(paused.await());
+        CrossDevice crossDevice;
+        bool waited = false;
+        setCrossDeviceMoveObserverForTesting([&](CrossDeviceMoveStage stage) {
+            if (stage != CrossDeviceMoveStage::WaitingForClaim || waited) return;
+            waited = true;
+            resume.give();
+        });
+        auto second = trashItem(kind.path, kTrash);
+        setCrossDeviceMoveObserverForTesting(nullptr);
+        if (!waited) resume.give();  // the first is never left waiting
+        int status = 0;
+        ASSERT_EQ(::waitpid(first, &status, 0), first);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first move failed";
+        EXPECT_TRUE(waited) << "the second move did not wait for the first";
+        ASSERT_FALSE(second.ok()) << "both moved it, the second to " << *second;
+        EXPECT_EQ(second.error().code, ENOENT) << second.error().message;
+        const std::string name = lastPathComponent(kind.path);
+        EXPECT_EQ(namesIn(root, kTrash), std::vector<std::string>{name});
+        EXPECT_EQ(snapshotOf(root, kTrash + "/" + name), before);
+        EXPECT_FALSE(fileInfo(kind.path));
+    }
+}
+
+// An item taken by someone who does not wait for moves (a move on one
+// device, a removal) while a move across devices copies it, or once the copy
+// is whole, before it takes its name: the move places nothing, its copy goes,
+// and the item is gone (ENOENT), not a failure.
+TEST(TrashMoves, AnItemTakenWhileItIsCopiedIsGoneAndNoCopyIsPlaced) {
+    const std::string app = "/Applications/Editor.app";
+    const std::string elsewhere = "/Applications/Moved.app";
+    struct Case {
+        const char* what;
+        bool atFirstFile;  // else just before the copy takes its name
+        bool removed;      // else moved away
+    };
+    const std::vector<Case> cases = {
+        {"moved away while it is copied", true, false},
+        {"removed while it is copied", true, true},
+        {"moved away before the copy takes its name", false, false},
+        {"removed before the copy takes its name", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot root;
+        writeApplication(root, app);
+        root.mkdir(kTrash);
+        const auto before = contentsOf(root, app);
+        CrossDevice crossDevice;
+        bool taken = false;
+        auto take = [&] {
+            if (taken) return;
+            taken = true;
+            if (c.removed) std::filesystem::remove_all(root.phys(app));
+            else std::filesystem::rename(root.phys(app), root.phys(elsewhere));
+        };
+        setCrossDeviceMoveObserverForTesting([&](CrossDeviceMoveStage stage) {
+            if (c.atFirstFile && stage == CrossDeviceMoveStage::FileCopied) take();
+        });
+        TrashMover mover;
+        auto moved = mover.move(app, kTrash, {}, [&](uint64_t, uint64_t) {
+            if (!c.atFirstFile) take();
+        });
+        setCrossDeviceMoveObserverForTesting(nullptr);
+        ASSERT_TRUE(taken);
+        ASSERT_FALSE(moved.ok()) << "placed at " << *moved;
+        EXPECT_EQ(moved.error().code, ENOENT) << moved.error().message;
+        EXPECT_EQ(namesIn(root, kTrash), std::vector<std::string>{});
+        if (!c.removed) {
+            EXPECT_EQ(contentsOf(root, elsewhere), before);
+        }
+    }
+}
+
+// A run killed once its copy had its name in the Trash, before it removed
+// the original, with another run's move of the same item to come: that move
+// finds the item already placed, finishes the killed move (the original goes)
+// and places nothing itself. A clean-up coming in while that move holds the
+// item leaves the killed move to it.
+TEST(TrashMoves, AMoveOfAnItemThatAKilledMoveHadPlacedFinishesThatMoveAndPlacesNothing) {
+    for (const bool cleanUpMeanwhile : {false, true}) {
+        SCOPED_TRACE(cleanUpMeanwhile ? "with a clean-up meanwhile" : "alone");
+        TempRoot root;
+        const std::string app = "/Applications/Editor.app";
+        writeApplication(root, app);
+        const auto before = contentsOf(root, app);
+        root.mkdir(kTrash);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setTrashCrossDeviceForTesting(true);
+            setCrossDeviceMoveObserverForTesting([](CrossDeviceMoveStage stage) {
+                if (stage == CrossDeviceMoveStage::Placed) ::kill(::getpid(), SIGKILL);
+            });
+            (void)trashItem(app, kTrash);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_TRUE(fileExists(app));
+
+        CrossDevice crossDevice;
+        int cleanedUp = -1;
+        setCrossDeviceMoveObserverForTesting([&](CrossDeviceMoveStage stage) {
+            if (stage != CrossDeviceMoveStage::Claimed || !cleanUpMeanwhile || cleanedUp >= 0) return;
+            auto removed = removeInterruptedMoveCopies(kTrash);
+            cleanedUp = removed.ok() ? *removed : -2;
+        });
+        auto moved = trashItem(app, kTrash);
+        setCrossDeviceMoveObserverForTesting(nullptr);
+        if (cleanUpMeanwhile) {
+            EXPECT_EQ(cleanedUp, 0) << "the clean-up took the killed move from the run holding it";
+        }
+        ASSERT_FALSE(moved.ok()) << "placed a second copy at " << *moved;
+        EXPECT_EQ(moved.error().code, ENOENT) << moved.error().message;
+        EXPECT_EQ(namesIn(root, kTrash), std::vector<std::string>{"Editor.app"});
+        EXPECT_EQ(contentsOf(root, kTrash + "/Editor.app"), before);
+        EXPECT_FALSE(fileExists(app));
+    }
+}

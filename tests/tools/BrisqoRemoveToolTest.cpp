@@ -31,6 +31,7 @@
 #include "sample-tree/SampleTree.h"
 #include "support/ChildRun.h"
 #include "support/StoppedLockHolder.h"
+#include "tools/TestVariantBundle.h"
 
 namespace fs = std::filesystem;
 
@@ -179,29 +180,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // From now on the tool runs from a copy of the program's bundle whose
-    // brisqo-remove and command shims are the tests' variants: the ones that
-    // take the launcher from BRISQO_PRIVILEGE_LAUNCHER and the interruption
-    // faults from BRISQO_TEST_* (the bundle's own never do).
-    void useTheTestVariant() {
-        const fs::path original = fs::path(BRISQO_REMOVE_TOOL).parent_path().parent_path();  // .../Contents
-        const fs::path copy = fs::path(folder) / "StandIn.app" / "Contents";
-        fs::create_directories(copy / "MacOS");
-        for (const auto& entry : fs::directory_iterator(original)) {
-            if (entry.path().filename() == "MacOS") continue;
-            fs::copy(entry.path(), copy / entry.path().filename(),
-                     fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks);
-        }
-        auto place = [](const fs::path& variant, const fs::path& at) {
-            fs::remove(at);
-            std::error_code linkError;
-            fs::create_hard_link(variant, at, linkError);
-            if (linkError) fs::copy_file(variant, at);
-        };
-        place(BRISQO_STAND_IN_LAUNCHER_REMOVE_TOOL, copy / "MacOS" / "brisqo-remove");
-        // Every shim is a link to this one program.
-        place(BRISQO_TEST_SEAMS_SHIM, copy / "Helpers" / "shims" / "brisqo-shim");
-        program = (copy / "MacOS" / "brisqo-remove").string();
-    }
+    // brisqo-remove and command shims are the tests' variants.
+    void useTheTestVariant() { program = makeTestVariantOfRemoveTool(folder); }
     // The stand-in launcher, recording each password prompt in `prompts`
     // and refusing while `folder`/refuse exists.
     std::string standInLauncher() const {

@@ -31,6 +31,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/PropertyList.h"
 #include "sample-tree/SampleTree.h"
+#include "tools/TestVariantBundle.h"
 
 namespace fs = std::filesystem;
 
@@ -118,8 +119,10 @@ protected:
     pid_t start(const std::string& application, std::string run = {}) {
         if (run.empty()) run = application;
         platform::ChildSpawn spawn;
-        spawn.arguments = {BRISQO_REMOVE_TOOL, application};
-        spawn.environment = platform::environmentWith({{"BRISQO_ROOT", root}, {"BRISQO_SHIM_LOG", folder + "/shims.log"}});
+        spawn.arguments = {program, application};
+        auto environment = extraEnvironment;
+        environment.insert(environment.end(), {{"BRISQO_ROOT", root}, {"BRISQO_SHIM_LOG", folder + "/shims.log"}});
+        spawn.environment = platform::environmentWith(environment);
         spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
                              platform::ChildDescriptor::open(STDOUT_FILENO, folder + "/" + run + ".out",
                                                              O_WRONLY | O_CREAT | O_TRUNC),
@@ -159,6 +162,9 @@ protected:
         return items;
     }
 
+    // The tool the test starts, and what is set for every run of it.
+    std::string program = BRISQO_REMOVE_TOOL;
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
     std::string folder, root;
     std::vector<pid_t> running;
     std::map<pid_t, int> statuses;
@@ -267,11 +273,28 @@ TEST_F(ConcurrentRemovalsTest, TwoRunsEditingTheDockAndTheLoginItemsTogetherBoth
 }
 
 // Two removals of one application started together, round after round on a
-// fresh Mac: whichever moves an item first removes it, the other finds it
-// already gone ("gone", neither failed nor removed twice), and every item in
-// the Trash is named by exactly one line of the logs of removed files.
+// fresh Mac, with the Trash on the file system of the items and on another
+// (where each move is a copy, then the original's removal): whichever moves
+// an item first removes it, the other finds it already gone ("gone", neither
+// failed nor removed twice, and its summary does not say the application was
+// kept), and every entry of the Trash is named by exactly one line of the
+// logs of removed files: no second copy of an item lands there, nor a hidden
+// folder of a copy.
 // BRISQO_CONCURRENT_ROUNDS sets the number of rounds (3 here; 100 as a soak).
-TEST_F(ConcurrentRemovalsTest, TwoRemovalsOfOneApplicationAtOnceNameEveryMovedItemInExactlyOneLogLine) {
+class ConcurrentRemovalsOfOneApplicationTest : public ConcurrentRemovalsTest,
+                                               public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Trash, ConcurrentRemovalsOfOneApplicationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnAnotherDevice" : "OnTheSameDevice";
+                         });
+
+TEST_P(ConcurrentRemovalsOfOneApplicationTest, NameEveryMovedItemInExactlyOneLogLine) {
+    if (GetParam()) {
+        // Only the tests' variant of the tool takes the fault from the environment.
+        program = makeTestVariantOfRemoveTool(folder);
+        extraEnvironment.emplace_back("BRISQO_TEST_TRASH_CROSS_DEVICE", "1");
+    }
     int rounds = 3;
     if (const char* asked = std::getenv("BRISQO_CONCURRENT_ROUNDS")) rounds = std::max(1, std::atoi(asked));
     const std::string trash = std::string(kHome) + "/.Trash";
@@ -283,7 +306,14 @@ TEST_F(ConcurrentRemovalsTest, TwoRemovalsOfOneApplicationAtOnceNameEveryMovedIt
             std::string error;
             ASSERT_TRUE(generateSampleMac(root, {}, &error)) << error;
         }
+        // A bundle whose copy takes a while, so that the runs meet while one copies.
+        std::ofstream(root + "/Applications/Editor.app/Contents/Resources/Assets.car", std::ios::binary)
+            << std::string(4 << 20, 'a');
         const pid_t first = start("bi:com.example.editor", "first");
+        // The second starts 0 to 80 ms after the first, varying by round, as
+        // two people or scripts would start them: the runs meet at other
+        // moments in each round. Nothing waits on this.
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 37 % 81));
         const pid_t second = start("bi:com.example.editor", "second");
         ASSERT_GT(first, 0);
         ASSERT_GT(second, 0);
@@ -300,6 +330,14 @@ TEST_F(ConcurrentRemovalsTest, TwoRemovalsOfOneApplicationAtOnceNameEveryMovedIt
                 if (item["kind"] != "file") continue;
                 EXPECT_TRUE(item["result"] == "removed" || item["result"] == "gone") << run << ": " << item.dump();
                 if (item["result"] == "removed") ++removedBy[item["path"]];
+            }
+            // What the other run took is gone for this one, not kept.
+            std::istringstream lines(readAll(folder + "/" + run + ".out"));
+            for (std::string line; std::getline(lines, line);) {
+                auto json = nlohmann::json::parse(line, nullptr, false);
+                if (!json.is_discarded() && json.contains("failed") && !json.contains("path")) {
+                    EXPECT_FALSE(json.contains("error")) << run << ": " << line;
+                }
             }
         }
         for (const auto& [path, runs] : removedBy) EXPECT_EQ(runs, 1) << path << " removed by both runs";
