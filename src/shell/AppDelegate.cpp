@@ -30,6 +30,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/QuickLookController.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 
@@ -195,10 +196,16 @@ void AppDelegate::placeMainWindow(QWidget* window) const {
     const QRectF frame(screen.x() + (screen.width() - kMainWindowWidth) * 0.5,
                        screen.y() + (screen.height() - kMainWindowHeight) * 0.5 + kMainWindowRaise, kMainWindowWidth,
                        kMainWindowHeight);
-    const QRectF qt = QGuiApplication::primaryScreen() ? qtScreenRectFromMac(frame) : frame;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRectF qt = primary ? qtScreenRectFromMac(frame) : frame;
     // The frame is the content's; a menu bar drawn inside the window sits above it.
     const int above = std::max(0, window->height() - kMainWindowHeight);
-    window->move(int(std::lround(qt.x())), int(std::lround(qt.y())) - above);
+    const QRect placed(QPoint(int(std::lround(qt.x())), int(std::lround(qt.y())) - above), window->size());
+    // Where that is not wholly on the screen's usable part, the window is
+    // moved (and, larger than it, shrunk) into it.
+    const QRect fitted = fitFrameIntoArea(placed, window->minimumSize(), availableAreaOf(primary));
+    if (fitted.size() != window->size()) window->resize(fitted.size());
+    window->move(fitted.topLeft());
 }
 
 void AppDelegate::createWindowController() {

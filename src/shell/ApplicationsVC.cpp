@@ -1,6 +1,7 @@
 #include "shell/ApplicationsVC.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include "ui-kit/ColoredAlert.h"
 #include "ui-kit/SplitViewWithDivider.h"
 #include "ui-kit/ViewMasks.h"
+#include "ui-kit/WidgetAnimations.h"
 
 namespace {
 
@@ -40,6 +42,49 @@ void fillContainer(QWidget* container, QWidget* view) {
     layout->addWidget(view);
     view->show();
 }
+
+// The review panel's clip view. The panel fills it at every size the
+// content gives it, resting either in it or just above it (before it slides
+// in, and on its way out), so that a slide ends where its goal lies now. A
+// press on the part the panel leaves uncovered while it slides reaches
+// nothing beneath, neither the lists nor the bottom bar, and moves no
+// window; presses the panel leaves to the window go on as before.
+class ReviewPanelClipView final : public QWidget {
+public:
+    explicit ReviewPanelClipView(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("m_clipView"));
+    }
+
+    // Takes the panel's view in, waiting just above the visible part.
+    void setPanel(QWidget* panel) {
+        m_panel = panel;
+        if (!panel) return;
+        panel->setParent(this);
+        panel->setGeometry(0, -height(), width(), height());
+        panel->show();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!m_panel || m_panel->parentWidget() != this) return;
+        const bool above = WidgetAnimations::restingPosition(m_panel).y() < 0;
+        m_panel->resize(size());
+        WidgetAnimations::setRestingPosition(m_panel, QPoint(0, above ? -height() : 0));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const bool onPanel = m_panel && m_panel->parentWidget() == this && m_panel->isVisible() &&
+                             m_panel->geometry().contains(event->position().toPoint());
+        if (onPanel)
+            event->ignore();
+        else
+            event->accept();
+    }
+
+private:
+    QPointer<QWidget> m_panel;
+};
 
 // A piece that is dropped while one of its own callbacks may still run goes
 // on the next turn of the main queue.
@@ -288,14 +333,10 @@ void ApplicationsVC::forcedShowSelectedFilesVCWithSpecificRemoveInfo(const std::
 
     // From the bottom of the content up to the split view's top edge, the
     // panel's view waiting just above it.
-    m_clipView = new QWidget(m_view);
-    m_clipView->setObjectName(QStringLiteral("m_clipView"));
+    auto* clipView = new ReviewPanelClipView(m_view);
+    m_clipView = clipView;
     layoutSubviews();
-    if (QWidget* panelView = m_removeDialogVC->view()) {
-        panelView->setParent(m_clipView);
-        panelView->setGeometry(0, -m_clipView->height(), m_clipView->width(), m_clipView->height());
-        panelView->show();
-    }
+    clipView->setPanel(m_removeDialogVC->view());
     m_clipView->show();
     m_clipView->raise();
     if (m_toolBarVC) m_toolBarVC->view()->raise();

@@ -79,7 +79,8 @@ void MainDraggableWindow::menuBarHeightMayHaveChanged() {
     const int contentHeight = this->height() - m_menuBarHeight;
     m_menuBarHeight = height;
     applySizeLimits();
-    resize(width(), contentHeight + height);
+    // The window grows or shrinks at its bottom, and stays on the screen.
+    setFrame(QRect(geometry().topLeft(), QSize(width(), contentHeight + height)));
     layoutContent();
 }
 

@@ -168,10 +168,11 @@ void WindowController::increaseWindowToSize(QSizeF size, bool resizable, bool, s
     QScreen* screen = currentScreen();
     const QRectF screenFrame = screen ? macScreenRectFromQt(QRectF(screen->geometry())) : QRectF();
     const QRectF frame = centredWindowFrame(size, screenFrame);
-    QRect content = pixelRectFromQt(screen ? qtScreenRectFromMac(frame) : frame);
-    // The menu bar, where the window holds one, adds to the window below the content's top.
-    content.setHeight(content.height() + m_window->menuBarHeight());
-    m_window->setFrame(content);
+    const QRect content = pixelRectFromQt(screen ? qtScreenRectFromMac(frame) : frame);
+    // The menu bar, where the window holds one, sits above the content's
+    // place; where the whole does not fit there, the window keeps to the
+    // usable part of the screen.
+    m_window->setFrame(content.adjusted(0, -m_window->menuBarHeight(), 0, 0));
     m_window->layoutContent();
     if (completion) completion(true);
 }

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "ui-kit/NSViewWindowDraggable.h"
+#include "ui-kit/WindowPlacement.h"
 
 DraggableWindow::DraggableWindow(uint64_t customStyleMask, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_customStyleMask(customStyleMask) {}
@@ -14,19 +15,13 @@ uint64_t DraggableWindow::styleMask() const {
 }
 
 QRect DraggableWindow::constrainFrameRect(const QRect& frame, std::optional<QRect> available) const {
-    QRect r = frame;
-    if (hasFullScreenMask(this) || !available) return r;
-    if (r.height() > available->height()) {
-        // Qt measures from the top: as tall as the area, both edges meet it.
-        r.moveTop(available->top());
-        r.setHeight(available->height());
-    }
-    return r;
+    if (hasFullScreenMask(this) || !available) return frame;
+    return fitFrameIntoArea(frame, minimumSize(), *available);
 }
 
 QRect DraggableWindow::constrainFrameRectToScreen(const QRect& frame, const QScreen* screen) const {
     if (!screen) screen = this->screen();
-    return constrainFrameRect(frame, screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt);
+    return constrainFrameRect(frame, screen ? std::optional<QRect>(availableAreaOf(screen)) : std::nullopt);
 }
 
 void DraggableWindow::setFrame(const QRect& frame) { setGeometry(constrainFrameRectToScreen(frame)); }

@@ -22,8 +22,8 @@ enum WindowStyleMask : uint64_t {
 // frame and no buttons, whatever its style mask; the mask tells which
 // buttons of its own a subclass shows (none when borderless). A press on
 // any background that allows it (mouseDownCanMoveWindow) moves the window
-// through the window system, and its frame never grows taller than the
-// usable part of its screen.
+// through the window system, and the frames it is given stay on the usable
+// part of its screen.
 class DraggableWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,10 +39,11 @@ public:
     bool canBecomeKeyWindow() const { return true; }
     bool canBecomeMainWindow() const { return true; }
 
-    // A frame (Qt screen coordinates) kept inside the screen's available
-    // height: taller than it, it takes that height and its bottom edge; its
-    // left edge and width stay. In full screen, or without a screen, it is
-    // returned as given. `available` stands for the screen's area (tests).
+    // A frame (Qt screen coordinates) kept on the screen's available area
+    // (fitFrameIntoArea, with the window's minimum size): moved into it, and
+    // larger than it, shrunk to it down to that minimum. In full screen, or
+    // without a screen, it is returned as given. `available` stands for the
+    // screen's area (tests).
     QRect constrainFrameRect(const QRect& frame, std::optional<QRect> available) const;
     QRect constrainFrameRectToScreen(const QRect& frame, const QScreen* screen = nullptr) const;
     // Moves and sizes the window to the constrained frame.

@@ -91,6 +91,16 @@ public:
         }
     }
 
+    QPoint rest() const { return m_rest.value_or(m_widget->pos()); }
+    void setRest(QPoint position) {
+        if (!m_rest) {
+            m_widget->move(position);
+            return;
+        }
+        m_rest = position;
+        m_widget->move(position + shownTranslation.toPoint());
+    }
+
 private:
     struct Entry {
         std::string key;
@@ -163,4 +173,18 @@ double WidgetAnimations::presentedScale(const QWidget* widget) {
 QPointF WidgetAnimations::presentedTranslation(const QWidget* widget) {
     auto* host = AnimationHost::find(widget);
     return host ? host->shownTranslation : QPointF();
+}
+
+QPoint WidgetAnimations::restingPosition(const QWidget* widget) {
+    if (!widget) return {};
+    auto* host = AnimationHost::find(widget);
+    return host ? host->rest() : widget->pos();
+}
+
+void WidgetAnimations::setRestingPosition(QWidget* widget, QPoint position) {
+    if (!widget) return;
+    if (auto* host = AnimationHost::find(widget))
+        host->setRest(position);
+    else
+        widget->move(position);
 }

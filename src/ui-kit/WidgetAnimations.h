@@ -32,4 +32,10 @@ public:
     static double presentedOpacity(const QWidget* widget);
     static double presentedScale(const QWidget* widget);
     static QPointF presentedTranslation(const QWidget* widget);
+
+    // Where the widget rests: its place without the translation playing now.
+    static QPoint restingPosition(const QWidget* widget);
+    // Moves the widget's resting place. A translation playing goes on from
+    // the new place, so a slide ends where its goal has moved meanwhile.
+    static void setRestingPosition(QWidget* widget, QPoint position);
 };

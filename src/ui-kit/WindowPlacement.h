@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
+
+class QScreen;
 class QWidget;
 
 // Places a window before its first showing: its centre on the centre of the
@@ -8,3 +12,15 @@ class QWidget;
 // with room above it for the title bar a window manager adds. Without this a
 // new top-level window opens where it was made, at the screen's corner.
 void placeNewWindowOverActiveWindow(QWidget* window);
+
+// A window's frame (Qt screen coordinates) kept on the usable part of its
+// screen, as the window server keeps a window's title on the screen: moved
+// wholly into `area` where it fits; larger than the area, it takes the
+// area's width or height but never less than `minimum`; what still does not
+// fit hangs over the right and bottom edges, so that the top (title, menu
+// bar) and the left edge stay on the screen. An empty area leaves it as is.
+QRect fitFrameIntoArea(const QRect& frame, const QSize& minimum, const QRect& area);
+
+// The usable part of the screen (its available geometry: without the
+// desktop's panels and docks); empty without a screen.
+QRect availableAreaOf(const QScreen* screen);

@@ -99,6 +99,25 @@ struct FakeNotificationData : RemoveFromNotificationInfoData {
     std::shared_ptr<PurposeViewData> buildPurposeViewData() const override { return std::make_shared<CustomPurposeViewData>(); }
 };
 
+// Counts the events of one type that reach the object itself (also those
+// its children left to it).
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type, int* count) : m_watched(watched), m_type(type), m_count(count) {
+        watched->installEventFilter(this);
+    }
+    ~EventCounter() override { m_watched->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_watched && event->type() == m_type) ++*m_count;
+        return false;
+    }
+
+private:
+    QObject* m_watched;
+    QEvent::Type m_type;
+    int* m_count;
+};
+
 class SelectedFilesVCTest : public RunModelFixture {
 protected:
     void SetUp() override {
@@ -454,6 +473,93 @@ TEST_F(SelectedFilesVCTest, TheActiveMainWindowMayGoWhileThePanelShows) {
     type(Qt::Key_Space);
     mainWindow.reset();
     EXPECT_EQ(drops->enables, drops->disables);
+}
+
+// The panel and its clip view fill the window from the toolbar down at
+// every size: whether the window is resized after the slide or during it,
+// Cancel and Remove end inside the window, and every point of the main
+// window's bottom bar is covered, by the panel once it is in place, before
+// that by the clip view, which keeps presses from the bar and the window.
+TEST_F(SelectedFilesVCTest, ThePanelFollowsTheWindowsSizeAndCoversTheBottomBar) {
+    TestClock clock;
+    constexpr double kSlide = SelectedFilesVCPresenterFromApp::kSlideDuration;
+    const QSize kLarge(1400, 880), kMedium(1200, 800);
+    const QSize kSmallest(0, 0);  // the window's least size
+    struct Case {
+        const char* what;
+        QSize opened, resized;
+        double resizedAfter;  // seconds into the slide
+    };
+    const Case cases[] = {
+        {"shrunk once shown", kLarge, kSmallest, kSlide + 0.01},
+        {"grown once shown", kSmallest, kMedium, kSlide + 0.01},
+        {"shrunk while sliding in", kLarge, kSmallest, kSlide / 2},
+        {"grown while sliding in", kSmallest, kMedium, kSlide / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainWindow.reset();
+        platform::drainMainQueue();
+        mainWindow = std::make_unique<ReviewMainWindow>();
+        QWidget* window = mainWindow->window();
+        auto sized = [&](QSize size) { return size.isEmpty() ? window->minimumSize() : size; };
+        window->resize(sized(c.opened));
+        QApplication::processEvents();
+        ASSERT_EQ(window->size(), sized(c.opened));
+        tickWholly(alpha);
+        SelectedFilesVC* shown = mainWindow->open(TrashManager::sharedInstance().buildCurrentSelectionSpecificRemoveInfo());
+        ASSERT_NE(shown, nullptr);
+        auto* clip = window->findChild<QWidget*>(QStringLiteral("m_clipView"));
+        auto* bottomBar = window->findChild<QWidget*>(QStringLiteral("BottomBarView"));
+        auto* toolBar = window->findChild<QWidget*>(QStringLiteral("ToolBarView"));
+        ASSERT_TRUE(clip && bottomBar && toolBar);
+        auto inWindow = [&](const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+        // Points all over the bottom bar (off the strips along the window's
+        // edges that resize it): the widgets a press there reaches.
+        auto hitsOverBottomBar = [&] {
+            std::vector<QWidget*> hits;
+            const QRect bar = inWindow(bottomBar).adjusted(8, 1, -8, -8);
+            for (int x = bar.left(); x <= bar.right(); x += 7)
+                for (int y : {bar.top(), bar.center().y(), bar.bottom()}) hits.push_back(window->childAt(x, y));
+            return hits;
+        };
+
+        clock.advance(c.resizedAfter);
+        window->resize(sized(c.resized));
+        QApplication::processEvents();
+        ASSERT_EQ(window->size(), sized(c.resized));
+        const QRect below(0, inWindow(toolBar).bottom() + 1, window->width(),
+                          window->height() - inWindow(toolBar).bottom() - 1);
+        EXPECT_EQ(inWindow(clip), below);
+        EXPECT_EQ(shown->view()->size(), clip->size());
+        if (c.resizedAfter < kSlide) {
+            // Still sliding: the panel is on its way, the bar beneath it
+            // covered by the clip view alone, which takes its presses.
+            EXPECT_LT(shown->view()->y(), 0);
+            int pressesOnTheWindow = 0;
+            EventCounter windowPresses(window, QEvent::MouseButtonPress, &pressesOnTheWindow);
+            for (QWidget* hit : hitsOverBottomBar()) {
+                ASSERT_TRUE(hit == clip || clip->isAncestorOf(hit));
+                EXPECT_FALSE(bottomBar->isAncestorOf(hit));
+            }
+            const QPoint barMiddle = inWindow(bottomBar).center();
+            ASSERT_EQ(window->childAt(barMiddle), clip);
+            // Through the window system, so the press finds its widget as the user's does.
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, barMiddle);
+            EXPECT_EQ(pressesOnTheWindow, 0) << "a press under the sliding panel reached the window";
+            clock.advance(kSlide);
+        }
+        EXPECT_EQ(shown->view()->pos(), QPoint(0, 0));
+        EXPECT_EQ(inWindow(shown->view()), below);
+        for (CustomButton* button : {shown->firstButton(), shown->secondButton()}) {
+            ASSERT_TRUE(button->isVisibleTo(window));
+            EXPECT_TRUE(window->rect().contains(inWindow(button))) << button->title() << " outside the window";
+        }
+        for (QWidget* hit : hitsOverBottomBar()) {
+            ASSERT_NE(hit, nullptr);
+            EXPECT_TRUE(shown->view()->isAncestorOf(hit) || hit == shown->view()) << hit->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(SelectedFilesVCTest, ClosingDuringARunStopsItFirstThenNoRetriesAndYesCloses) {

@@ -37,7 +37,8 @@ namespace {
 struct FakeMainWindow : MainWindowController {
     FakeMainWindow() { widget->resize(AppDelegate::kMainWindowWidth, AppDelegate::kMainWindowHeight); }
     QWidget* window() const override { return widget.get(); }
-    std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
+    // Without a frame of the window system's, as the program's main window.
+    std::unique_ptr<QWidget> widget = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
 };
 
 struct FakeFastRemove : RemoveFromNotificationController {
@@ -238,10 +239,15 @@ TEST_F(AppDelegateTest, MainWindowIsCentredRaisedAndMadeOnce) {
     launch({});
     ASSERT_TRUE(mainWindow);
     QWidget* window = mainWindow->widget.get();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(window->size(), QSize(1000, 697));
-    EXPECT_EQ(window->x(), screen.x() + std::lround((screen.width() - 1000) * 0.5));
-    EXPECT_EQ(window->y(), screen.y() + std::lround((screen.height() - 697) * 0.5 - 30));
+    // Centred 30 points above the middle where that fits (the main window's
+    // tests on a large screen). This screen is narrower than the window,
+    // which has no least size: it keeps its height and its place above the
+    // middle, which fit, and takes the screen's width from its left edge.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(screen.width(), 1000);
+    ASSERT_GT(screen.height(), 697 + 60);
+    EXPECT_EQ(window->frameGeometry(), QRect(screen.x(), screen.y() + int(std::lround((screen.height() - 697) * 0.5 - 30)),
+                                             screen.width(), 697));
 
     window->move(window->pos() + QPoint(13, 17));
     const QRect moved = window->geometry();

@@ -3,6 +3,7 @@
 #include "MainContentFakes.h"
 #include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "shell/ToolBarVC.h"
+#include "ui-kit/WidgetAnimations.h"
 
 namespace {
 
@@ -80,6 +81,38 @@ TEST_F(SelectedFilesVCPresenterTest, ClosingShowsTheListsSlidesUpAndTheSwitchCom
     EXPECT_FALSE(vc.isRemoveSelectedFilesViewVisible());
     EXPECT_FALSE(switchHidden());
     EXPECT_EQ(list->reselects, 1);
+}
+
+// The content changes its size while the panel slides in and while it
+// slides out: the panel keeps the clip view's size, and each slide heads for
+// its end in the clip view as it is now (in it, or just above it).
+TEST_F(SelectedFilesVCPresenterTest, ASlideFollowsTheClipViewsSize) {
+    constexpr double kSlide = SelectedFilesVCPresenterFromApp::kSlideDuration;
+    QWidget* content = vc.view();
+    content->show();
+    vc.showSelectedFilesVCWithSpecificRemoveInfo(removeInfo(true), nullptr);
+    platform::drainMainQueue();
+    QWidget* view = panel->panelView;
+    QWidget* clip = vc.clipView();
+    ASSERT_TRUE(view && clip);
+    clock.advance(kSlide / 2);
+    content->resize(1200, 800);
+    EXPECT_EQ(clip->geometry(), QRect(0, 40, 1200, 760));
+    EXPECT_EQ(view->size(), clip->size());
+    EXPECT_EQ(WidgetAnimations::restingPosition(view), QPoint(0, 0));
+    EXPECT_LT(view->y(), 0);  // still on its way down
+    clock.advance(kSlide / 2 + 0.01);
+    EXPECT_EQ(view->geometry(), clip->rect());
+
+    real->processCloseActionWithCompletion(nullptr);
+    clock.advance(kSlide / 2);
+    content->resize(1000, 697);
+    EXPECT_EQ(view->size(), QSize(1000, 657));
+    EXPECT_EQ(WidgetAnimations::restingPosition(view), QPoint(0, -657));
+    EXPECT_LT(view->y(), 0);
+    EXPECT_GT(view->y(), -657);  // still on its way up
+    clock.advance(kSlide / 2 + 0.01);
+    EXPECT_FALSE(vc.isRemoveSelectedFilesViewVisible());
 }
 
 }  // namespace

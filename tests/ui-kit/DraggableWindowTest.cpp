@@ -25,24 +25,36 @@ protected:
 
 }  // namespace
 
-TEST_F(DraggableWindowTest, FrameTallerThanTheAvailableAreaIsClampedToIt) {
+// A frame is kept on the usable part of its screen as the window server
+// keeps a window's title there: moved into it where it fits, shrunk to it
+// where it is larger but not below the window's least size, and what even
+// that least size leaves over hangs past the right and bottom edges.
+TEST_F(DraggableWindowTest, FramesAreKeptOnTheAvailableArea) {
     DraggableWindow window;
-    const QRect available(0, 25, 1440, 875);  // below a menu bar
+    window.setMinimumSize(1000, 716);
+    const QRect available(0, 25, 1440, 875);  // below a panel along the top
     struct Case {
         const char* what;
         QRect frame;
         QRect expected;
     };
     const Case cases[] = {
-        {"taller: the area's height and bottom, same left and width", {100, 0, 1000, 1000}, {100, 25, 1000, 875}},
+        {"fits: unchanged", {100, 50, 1000, 716}, {100, 50, 1000, 716}},
+        {"exactly the area: unchanged", {0, 25, 1440, 875}, {0, 25, 1440, 875}},
+        {"top above the area: moved down", {220, -13, 1000, 716}, {220, 25, 1000, 716}},
+        {"bottom below the area: moved up", {220, 600, 1000, 716}, {220, 184, 1000, 716}},
+        {"past the left edge: moved right", {-80, 50, 1000, 716}, {0, 50, 1000, 716}},
+        {"past the right edge: moved left", {900, 50, 1000, 716}, {440, 50, 1000, 716}},
+        {"taller: the area's height", {100, 0, 1000, 1000}, {100, 25, 1000, 875}},
         {"taller and low on the screen", {100, 300, 1000, 900}, {100, 25, 1000, 875}},
-        {"fits: unchanged", {100, 50, 1000, 697}, {100, 50, 1000, 697}},
-        {"exactly as tall: unchanged", {0, 25, 800, 875}, {0, 25, 800, 875}},
+        {"wider and taller: the whole area", {-50, -50, 2000, 1200}, {0, 25, 1440, 875}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(window.constrainFrameRect(c.frame, available), c.expected);
     }
+    // A screen smaller than the least size: the least size, from the area's top left.
+    EXPECT_EQ(window.constrainFrameRect({183, -13, 1000, 716}, QRect(0, 0, 800, 600)), QRect(0, 0, 1000, 716));
     EXPECT_EQ(window.constrainFrameRect({0, 0, 800, 2000}, std::nullopt), QRect(0, 0, 800, 2000)) << "no screen";
 
     window.setWindowState(Qt::WindowFullScreen);

@@ -4,13 +4,17 @@
 #include <QScreen>
 #include <QWidget>
 
-// Shows a free-standing window centred on its screen and brings it forward.
+#include "ui-kit/WindowPlacement.h"
+
+// Shows a free-standing window centred on its screen, wholly on the screen's
+// usable part, and brings it forward.
 inline void showCenteredInFront(QWidget* window) {
     window->show();
     if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
+        const QRect area = availableAreaOf(screen);
+        frame.moveCenter(area.center());
+        window->move(fitFrameIntoArea(frame, frame.size(), area).topLeft());
     }
     window->raise();
     window->activateWindow();
