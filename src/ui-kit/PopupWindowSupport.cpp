@@ -6,6 +6,7 @@
 
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ScreenArea.h"
+#include "ui-kit/WindowPlacement.h"
 
 void PopupBackgroundView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -44,5 +45,6 @@ void placePopupBesidePoint(QWidget* window, QPoint point, int offset) {
     if (!window) return;
     const QSize size = window->size();
     const QRect beside(QPoint(point.x() - size.width() + offset, point.y() - offset - size.height()), size);
-    window->move(placedWithinArea(beside, availableScreenAreaAt(point)).topLeft());
+    // Only moved: a popup keeps the size its text gave it.
+    window->move(fitFrameIntoArea(beside, size, availableScreenAreaAt(point)).topLeft());
 }

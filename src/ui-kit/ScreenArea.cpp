@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 
 namespace {
 
@@ -24,11 +23,4 @@ QRect availableScreenAreaAt(QPoint point) {
     QScreen* screen = QGuiApplication::screenAt(point);
     if (!screen) screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
-}
-
-QRect placedWithinArea(QRect frame, const QRect& area) {
-    if (!area.isValid()) return frame;
-    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
-    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
-    return frame;
 }

@@ -11,10 +11,6 @@
 // screen's when no screen holds it; an empty rectangle when there is none.
 QRect availableScreenAreaAt(QPoint point);
 
-// The rectangle moved as little as it takes to lie inside the area; one
-// larger than the area keeps its top-left corner on the area's.
-QRect placedWithinArea(QRect frame, const QRect& area);
-
 // Tests: the screens (each its whole geometry and its available area, the
 // first the primary) instead of the platform's; none restores those.
 struct ScreenForTesting {
