@@ -308,6 +308,25 @@ void writeApplication(TempRoot& root, const std::string& app) {
     root.symlink(app + "/Contents/Current", "MacOS");
 }
 
+// A move of the item across devices, in a child process killed as soon as
+// its copy has its name in the Trash: the original and the move's record
+// are still there.
+void killAMoveOnceItsCopyIsPlaced(const std::string& item) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setTrashCrossDeviceForTesting(true);
+        setCrossDeviceMoveObserverForTesting([](CrossDeviceMoveStage stage) {
+            if (stage == CrossDeviceMoveStage::Placed) ::kill(::getpid(), SIGKILL);
+        });
+        (void)trashItem(item, kTrash);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
 }  // namespace
 
 // Another run's clean-up coming in at any moment of a move across devices
@@ -379,19 +398,7 @@ TEST(TrashMoves, AMoveKilledOnceItsCopyHadItsNameIsFinishedByTheNextCleanUp) {
         root.mkdir(kTrash);
         const auto original = fileInfo(app);
         ASSERT_TRUE(original);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setTrashCrossDeviceForTesting(true);
-            setCrossDeviceMoveObserverForTesting([](CrossDeviceMoveStage stage) {
-                if (stage == CrossDeviceMoveStage::Placed) ::kill(::getpid(), SIGKILL);
-            });
-            (void)trashItem(app, kTrash);
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what;
+        ASSERT_NO_FATAL_FAILURE(killAMoveOnceItsCopyIsPlaced(app)) << c.what;
         // The copy has its name; the original and the record are still there.
         ASSERT_EQ(namesIn(root, kTrash).size(), 2u) << c.what;
         ASSERT_EQ(contentsOf(root, kTrash + "/Editor.app"), before) << c.what;
@@ -599,19 +606,7 @@ TEST(TrashMoves, AMoveOfAnItemThatAKilledMoveHadPlacedFinishesThatMoveAndPlacesN
         writeApplication(root, app);
         const auto before = contentsOf(root, app);
         root.mkdir(kTrash);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setTrashCrossDeviceForTesting(true);
-            setCrossDeviceMoveObserverForTesting([](CrossDeviceMoveStage stage) {
-                if (stage == CrossDeviceMoveStage::Placed) ::kill(::getpid(), SIGKILL);
-            });
-            (void)trashItem(app, kTrash);
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(killAMoveOnceItsCopyIsPlaced(app));
         ASSERT_TRUE(fileExists(app));
 
         CrossDevice crossDevice;
