@@ -201,7 +201,7 @@ void AppDelegate::placeMainWindow(QWidget* window) const {
     // The frame is the content's; a menu bar drawn inside the window sits above it.
     const int above = std::max(0, window->height() - kMainWindowHeight);
     const QRect placed(QPoint(int(std::lround(qt.x())), int(std::lround(qt.y())) - above), window->size());
-    // Where that is not wholly on the screen's usable part, the window is
+    // Where that is not wholly on the screen's usable area, the window is
     // moved (and, larger than it, shrunk) into it.
     const QRect fitted = fitFrameIntoArea(placed, window->minimumSize(), availableAreaOf(primary));
     if (fitted.size() != window->size()) window->resize(fitted.size());

@@ -46,7 +46,7 @@ void fillContainer(QWidget* container, QWidget* view) {
 // The review panel's clip view. The panel fills it at every size the
 // content gives it, resting either in it or just above it (before it slides
 // in, and on its way out), so that a slide ends where its goal lies now. A
-// press on the part the panel leaves uncovered while it slides reaches
+// press where the sliding panel does not cover the clip view yet reaches
 // nothing beneath, neither the lists nor the bottom bar, and moves no
 // window; presses the panel leaves to the window go on as before.
 class ReviewPanelClipView final : public QWidget {
@@ -55,7 +55,7 @@ public:
         setObjectName(QStringLiteral("m_clipView"));
     }
 
-    // Takes the panel's view in, waiting just above the visible part.
+    // Takes the panel's view in, waiting just above the visible area.
     void setPanel(QWidget* panel) {
         m_panel = panel;
         if (!panel) return;

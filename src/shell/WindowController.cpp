@@ -171,7 +171,7 @@ void WindowController::increaseWindowToSize(QSizeF size, bool resizable, bool, s
     const QRect content = pixelRectFromQt(screen ? qtScreenRectFromMac(frame) : frame);
     // The menu bar, where the window holds one, sits above the content's
     // place; where the whole does not fit there, the window keeps to the
-    // usable part of the screen.
+    // usable area of the screen.
     m_window->setFrame(content.adjusted(0, -m_window->menuBarHeight(), 0, 0));
     m_window->layoutContent();
     if (completion) completion(true);

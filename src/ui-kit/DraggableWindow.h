@@ -23,7 +23,7 @@ enum WindowStyleMask : uint64_t {
 // buttons of its own a subclass shows (none when borderless). A press on
 // any background that allows it (mouseDownCanMoveWindow) moves the window
 // through the window system, and the frames it is given stay on the usable
-// part of its screen.
+// area of its screen.
 class DraggableWindow : public QWidget {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <vector>
 
-// The part of a screen that windows may take (without the system's bars and
+// The area of a screen that windows may take (without the system's bars and
 // docks), for placing popups wholly on the screen of what they explain.
 
 // The available area of the screen that holds the global point; the primary

@@ -13,7 +13,7 @@ class QWidget;
 // new top-level window opens where it was made, at the screen's corner.
 void placeNewWindowOverActiveWindow(QWidget* window);
 
-// A window's frame (Qt screen coordinates) kept on the usable part of its
+// A window's frame (Qt screen coordinates) kept on the usable area of its
 // screen, as the window server keeps a window's title on the screen: moved
 // wholly into `area` where it fits; larger than the area, it takes the
 // area's width or height but never less than `minimum`; what still does not
@@ -21,6 +21,6 @@ void placeNewWindowOverActiveWindow(QWidget* window);
 // bar) and the left edge stay on the screen. An empty area leaves it as is.
 QRect fitFrameIntoArea(const QRect& frame, const QSize& minimum, const QRect& area);
 
-// The usable part of the screen (its available geometry: without the
+// The usable area of the screen (its available geometry: without the
 // desktop's panels and docks); empty without a screen.
 QRect availableAreaOf(const QScreen* screen);

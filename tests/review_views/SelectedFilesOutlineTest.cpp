@@ -373,7 +373,7 @@ TEST_F(SelectedFilesOutlineTest, TheHintThatOpensByItselfPointsAtItsButtonBeside
 }
 
 // The hint goes with its row's error button: hidden while the list has
-// scrolled the button out of its visible part (it would point at the header,
+// scrolled the button out of its visible area (it would point at the header,
 // or sit above the window), back at the button when the row is. Rows rebuilt
 // while it shows close it for good: the row it pointed at is no more.
 TEST_F(SelectedFilesOutlineTest, TheHintHidesWhileItsRowIsScrolledOutAndShowsAgainAtItsButton) {

@@ -25,7 +25,7 @@ protected:
 
 }  // namespace
 
-// A frame is kept on the usable part of its screen as the window server
+// A frame is kept on the usable area of its screen as the window server
 // keeps a window's title there: moved into it where it fits, shrunk to it
 // where it is larger but not below the window's least size, and what even
 // that least size leaves over hangs past the right and bottom edges.

@@ -7,7 +7,7 @@
 #include "ui-kit/WindowPlacement.h"
 
 // Shows a free-standing window centred on its screen, wholly on the screen's
-// usable part, and brings it forward.
+// usable area, and brings it forward.
 inline void showCenteredInFront(QWidget* window) {
     window->show();
     if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {

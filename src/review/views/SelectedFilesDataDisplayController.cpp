@@ -203,7 +203,7 @@ SelectedFilesErrorWindows::MarkPlace SelectedFilesDataDisplayController::errorBu
     const QRect row = m_outlineView->visualRect(index);
     if (!row.isValid()) return {};  // folded away
     const QRect button = SelectedFilesCellDelegate::statusButtonRect(row);
-    if (!m_outlineView->viewport()->rect().contains(button)) return {};  // scrolled out of the list's visible part
+    if (!m_outlineView->viewport()->rect().contains(button)) return {};  // scrolled out of the list's visible area
     return {m_outlineView->viewport()->mapToGlobal(button.bottomLeft()), false};
 }
 

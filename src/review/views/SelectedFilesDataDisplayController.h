@@ -111,7 +111,7 @@ public:
     // the outline lays the row out now; none for a row that is not there.
     std::optional<QPoint> errorButtonPosition(const QPersistentModelIndex& index) const;
     // The same, with no position while the button is not wholly inside the
-    // list's visible part, and gone once the row has left the model (taken
+    // list's visible area, and gone once the row has left the model (taken
     // away, or the rows rebuilt).
     SelectedFilesErrorWindows::MarkPlace errorButtonPlace(const QPersistentModelIndex& index) const;
     // The row after the index's (in the outline as shown) is a group name.
