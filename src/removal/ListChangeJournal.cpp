@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -14,8 +14,8 @@
 
 #include "foundation/FileManagerUtils.h"
 #include "foundation/PathsGenerator.h"
-#include "knowledge/UnicodeText.h"
 #include "foundation/StringUtils.h"
+#include "knowledge/UnicodeText.h"
 #include "platform/Dispatch.h"
 #include "platform/FileChangeLock.h"
 #include "platform/LaunchdJobs.h"
