@@ -5,16 +5,20 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWindow>
+#include <functional>
 
 #include "ui-kit/AlertPresenter.h"
+#include "ui-kit/PressDragGesture.h"
 
 namespace {
 
-// A strip along one edge of the window; a press on it hands the resize to
-// the window system.
+// A strip along one edge of the window; a drag that starts on it hands the
+// resize to the window system once the pointer has travelled the drag
+// distance with the button held, so a click resizes nothing.
 class ResizeEdge final : public QWidget {
 public:
-    ResizeEdge(Qt::Edges edges, QWidget* parent) : QWidget(parent), m_edges(edges) {
+    ResizeEdge(Qt::Edges edges, QWidget* parent, std::function<void(Qt::Edges)> startResize)
+        : QWidget(parent), m_edges(edges), m_startResize(std::move(startResize)) {
         setObjectName(QStringLiteral("resizeEdge%1").arg(int(edges)));
         setCursor(edges & (Qt::LeftEdge | Qt::RightEdge) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -23,12 +27,21 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        if (event->button() != Qt::LeftButton) return;
-        if (QWindow* handle = window()->windowHandle()) handle->startSystemResize(m_edges);
+        m_gesture.press(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        event->accept();
+        if (m_gesture.moveStartsDrag(event)) m_startResize(m_edges);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        m_gesture.release();
     }
 
 private:
     Qt::Edges m_edges;
+    std::function<void(Qt::Edges)> m_startResize;
+    PressDragGesture m_gesture;
 };
 
 bool isModifierKey(int key) {
@@ -46,10 +59,15 @@ MainWindowContentView::MainWindowContentView(QWidget* parent) : QWidget(parent) 
 
 MainDraggableWindow::MainDraggableWindow() : DraggableWindow(kMainWindowStyleMask) {
     m_contentView = new MainWindowContentView(this);
-    m_edges = {new ResizeEdge(Qt::LeftEdge, this), new ResizeEdge(Qt::RightEdge, this),
-               new ResizeEdge(Qt::TopEdge, this), new ResizeEdge(Qt::BottomEdge, this)};
+    const auto startResize = [this](Qt::Edges edges) { startWindowResize(edges); };
+    m_edges = {new ResizeEdge(Qt::LeftEdge, this, startResize), new ResizeEdge(Qt::RightEdge, this, startResize),
+               new ResizeEdge(Qt::TopEdge, this, startResize), new ResizeEdge(Qt::BottomEdge, this, startResize)};
     for (QWidget* edge : m_edges) edge->hide();
     m_lastState = windowState();
+}
+
+void MainDraggableWindow::startWindowResize(Qt::Edges edges) {
+    if (QWindow* handle = windowHandle()) handle->startSystemResize(edges);
 }
 
 void MainDraggableWindow::setMenuBar(QMenuBar* menuBar) {

@@ -78,6 +78,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    // Hands a resize from the edges to the window system; tests replace it.
+    virtual void startWindowResize(Qt::Edges edges);
 
 private:
     void applySizeLimits();

@@ -29,16 +29,32 @@ void DraggableWindow::setFrame(const QRect& frame) { setGeometry(constrainFrameR
 void DraggableWindow::mousePressEvent(QMouseEvent* event) {
     // Presses that no child took reach the window; the view under the press decides.
     if (event->button() != Qt::LeftButton) {
+        m_moveGesture.release();
         QWidget::mousePressEvent(event);
         return;
     }
+    event->accept();
     const QWidget* hit = childAt(event->position().toPoint());
-    if (!mouseDownCanMoveWindow(hit ? hit : this)) {
+    if (mouseDownCanMoveWindow(hit ? hit : this))
+        m_moveGesture.press(event);
+    else
+        m_moveGesture.release();
+}
+
+void DraggableWindow::mouseMoveEvent(QMouseEvent* event) {
+    // The window system moves the window only while the button is held:
+    // the move starts once the press has become a drag.
+    if (m_moveGesture.moveStartsDrag(event)) {
         event->accept();
+        startWindowMove();
         return;
     }
-    event->accept();
-    startWindowMove();
+    QWidget::mouseMoveEvent(event);
+}
+
+void DraggableWindow::mouseReleaseEvent(QMouseEvent* event) {
+    m_moveGesture.release();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void DraggableWindow::startWindowMove() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "ui-kit/PressDragGesture.h"
+
 class QScreen;
 
 // The window style bits the windows use, by their macOS values.
@@ -20,10 +22,11 @@ enum WindowStyleMask : uint64_t {
 
 // A window that draws its own title area: the window system gives it no
 // frame and no buttons, whatever its style mask; the mask tells which
-// buttons of its own a subclass shows (none when borderless). A press on
-// any background that allows it (mouseDownCanMoveWindow) moves the window
-// through the window system, and the frames it is given stay on the usable
-// area of its screen.
+// buttons of its own a subclass shows (none when borderless). A drag that
+// starts on any background that allows it (mouseDownCanMoveWindow) moves
+// the window through the window system, once the pointer has travelled the
+// drag distance with the button held (a click moves nothing), and the
+// frames it is given stay on the usable area of its screen.
 class DraggableWindow : public QWidget {
     Q_OBJECT
 public:
@@ -51,11 +54,14 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // Hands the move to the window system; tests replace it.
     virtual void startWindowMove();
 
 private:
     uint64_t m_customStyleMask;
+    PressDragGesture m_moveGesture;
 };
 
 // A window without a title bar that still takes keyboard focus and becomes

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QTest>
 
@@ -292,4 +293,47 @@ TEST_F(WindowControllerTest, WindowIsTheProgramsMainWindowWithItsButtonsOnTop) {
                                                                                          : "btn_green"));
     }
     EXPECT_FALSE(controller.fullScreenButton->disabled());
+}
+
+namespace {
+
+struct ResizeRecordingWindow final : MainDraggableWindow {
+    std::vector<Qt::Edges> resizes;
+    void startWindowResize(Qt::Edges edges) override { resizes.push_back(edges); }
+};
+
+}  // namespace
+
+// An edge hands the resize to the window system only for a drag with the
+// button held past the drag distance: a resize begun on a tap whose
+// release has already come would follow the pointer until the next click.
+TEST_F(WindowControllerTest, TheEdgesResizeOnADragAndNeverOnAClick) {
+    ResizeRecordingWindow window;
+    window.setResizable(true);
+    window.show();
+    const int distance = QApplication::startDragDistance();
+    auto moveTo = [](QWidget* edge, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(edge->mapToGlobal(at)), Qt::NoButton, held,
+                         Qt::NoModifier);
+        QApplication::sendEvent(edge, &move);
+    };
+    const Qt::Edges expected[] = {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge};
+    for (size_t i = 0; i < 4; ++i) {
+        QWidget* edge = window.resizeEdges()[i];
+        SCOPED_TRACE(edge->objectName().toStdString());
+        window.resizes.clear();
+        const QPoint at(1, 1);
+        QTest::mousePress(edge, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, at);
+        moveTo(edge, at + QPoint(150, 80), Qt::NoButton);
+        EXPECT_TRUE(window.resizes.empty()) << "a click resized the window";
+
+        QTest::mousePress(edge, Qt::LeftButton, {}, at);
+        moveTo(edge, at + QPoint(0, distance - 1), Qt::LeftButton);
+        EXPECT_TRUE(window.resizes.empty()) << "a move within the drag distance";
+        moveTo(edge, at + QPoint(distance, distance), Qt::LeftButton);
+        moveTo(edge, at + QPoint(40, 40), Qt::LeftButton);
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, at + QPoint(40, 40));
+        EXPECT_EQ(window.resizes, std::vector<Qt::Edges>{expected[i]});
+    }
 }

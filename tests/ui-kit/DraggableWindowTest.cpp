@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -77,7 +79,12 @@ TEST_F(DraggableWindowTest, TheWindowSystemDrawsNoFrameWhateverTheMask) {
     EXPECT_EQ(titled.styleMask(), 0x8005u | kWindowStyleMaskFullScreen);
 }
 
-TEST_F(DraggableWindowTest, PressesMoveTheWindowWhereTheViewUnderThemAllows) {
+// A window moves only while the pointer is dragged with the button held:
+// the move is handed to the window system once the pointer has travelled
+// the drag distance from a press the view under it allows. A press and a
+// release at once (a quick tap) start nothing, whatever the pointer does
+// next; a move handed over after the release would never end.
+TEST_F(DraggableWindowTest, ADragMovesTheWindowWhereTheViewUnderItAllowsAndAClickNever) {
     CountingWindow window;
     window.resize(400, 300);
     auto* toolbar = new NSViewWindowDraggable(&window);
@@ -92,25 +99,57 @@ TEST_F(DraggableWindowTest, PressesMoveTheWindowWhereTheViewUnderThemAllows) {
     onBottomBar->setGeometry(10, 5, 50, 30);
     window.show();
 
+    const int distance = QApplication::startDragDistance();
+    // Moves go to the view that took the press and up to the window, as
+    // the window system delivers them while the button is held.
+    auto moveTo = [](QWidget* target, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::NoButton, held,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    };
     struct Case {
         const char* what;
         QWidget* target;
-        int moves;
+        bool movable;
     };
     const Case cases[] = {
-        {"the window's background", &window, 1},
-        {"the toolbar", toolbar, 1},
-        {"a plain view on the toolbar", onToolbar, 1},
-        {"a button takes its press", button, 0},
-        {"the bottom bar", bottomBar, 0},
-        {"a plain view on the bottom bar", onBottomBar, 0},
+        {"the window's background", &window, true},
+        {"the toolbar", toolbar, true},
+        {"a plain view on the toolbar", onToolbar, true},
+        {"a button takes its press", button, false},
+        {"the bottom bar", bottomBar, false},
+        {"a plain view on the bottom bar", onBottomBar, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        window.moves = 0;
         const QPoint at = c.target == &window ? QPoint(200, 150) : QPoint(2, 2);
+
+        // A tap, then the pointer travels far without a button: no move.
+        window.moves = 0;
         QTest::mousePress(c.target, Qt::LeftButton, {}, at);
         QTest::mouseRelease(c.target, Qt::LeftButton, {}, at);
-        EXPECT_EQ(window.moves, c.moves);
+        moveTo(c.target, at + QPoint(150, 80), Qt::NoButton);
+        moveTo(c.target, at + QPoint(150, 80), Qt::LeftButton);  // a button held that no press here began
+        EXPECT_EQ(window.moves, 0) << "a click moved the window";
+
+        // A press, a jitter within the drag distance, the release: no move.
+        QTest::mousePress(c.target, Qt::LeftButton, {}, at);
+        moveTo(c.target, at + QPoint(distance - 1, 0), Qt::LeftButton);
+        QTest::mouseRelease(c.target, Qt::LeftButton, {}, at + QPoint(distance - 1, 0));
+        EXPECT_EQ(window.moves, 0) << "a move within the drag distance";
+
+        // A press dragged past the distance: one move, where the view allows.
+        QTest::mousePress(c.target, Qt::LeftButton, {}, at);
+        moveTo(c.target, at + QPoint(0, distance), Qt::LeftButton);
+        moveTo(c.target, at + QPoint(30, distance + 30), Qt::LeftButton);
+        QTest::mouseRelease(c.target, Qt::LeftButton, {}, at + QPoint(30, distance + 30));
+        EXPECT_EQ(window.moves, c.movable ? 1 : 0);
+
+        // Another button's press never begins a move.
+        window.moves = 0;
+        QTest::mousePress(c.target, Qt::RightButton, {}, at);
+        moveTo(c.target, at + QPoint(0, 2 * distance), Qt::RightButton);
+        QTest::mouseRelease(c.target, Qt::RightButton, {}, at + QPoint(0, 2 * distance));
+        EXPECT_EQ(window.moves, 0);
     }
 }
