@@ -93,14 +93,21 @@ void AppGroupHelpWC::showControllerAtPosition(QPoint) {
 
 void AppGroupHelpWC::showControllerAtPositionWithMessage(QPoint position, const std::optional<std::string>& message) {
     if (!message) return;
-    showControllerAtPosition(position);
     auto& self = sharedController();
-    if (!self.m_messageLabel || !self.m_window) return;
+    if (!self.m_messageLabel || !self.m_window) {
+        showControllerAtPosition(position);
+        return;
+    }
+    // The text and the size it needs come first, so the window never shows
+    // (nor is first made) at another message's size; laid out again once
+    // shown, as showing polishes its views.
     self.m_messageLabel->setText(QString::fromStdString(*message));
     QPalette palette = self.m_messageLabel->palette();
     palette.setColor(QPalette::WindowText, proper(62, 62, 62));
     self.m_messageLabel->setPalette(palette);
     setButtonImages(self.m_closeButton, imageNamed("btn_close_search"), imageNamed("btn_close_search_click"));
+    self.layOutAndPlace(position);
+    showControllerAtPosition(position);
     self.layOutAndPlace(position);
 }
 

@@ -44,6 +44,7 @@
 #include "review/views/SelectedFilesCellDelegate.h"
 #include "review/views/SelectedFilesVC.h"
 #include "review/views/UnremovedFileHintWC.h"
+#include "ui-kit/ScreenArea.h"
 #include "support/EmbeddedKnowledgeBase.h"
 #include "support/SampleMacMainWindow.h"
 #include "ui-kit/AttributedLabel.h"
@@ -284,9 +285,13 @@ TEST_P(AlphaRemovalTest, KeepsBetasFileAndReportsTheLockedOne) {
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, button.center());
     ASSERT_TRUE(hint.isVisible());
     EXPECT_EQ(hint.filePath(), locked);
-    // Placed at the button.
-    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(outline->viewport()->mapToGlobal(button.bottomLeft()),
-                                                                 hint.size()));
+    // Placed at the button, wholly on the screen (the test's screen is
+    // narrower than the window: the hint stays on it, its arrow toward the button).
+    const QPoint corner = outline->viewport()->mapToGlobal(button.bottomLeft());
+    const QRect area = availableScreenAreaAt(corner);
+    EXPECT_EQ(hint.pos(), UnremovedFileHintWC::placementForPosition(corner, hint.size(), area).origin);
+    EXPECT_TRUE(area.contains(hint.geometry()));
+    EXPECT_EQ(hint.arrowTip().y(), hint.isArrowOnTop() ? corner.y() + 10 : corner.y() - 25);
     EXPECT_EQ(hint.title()->text().toStdString(), "Folder can't be removed");
     // The hint names what the removal really met: the lock on the folder that holds it.
     EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(QStringLiteral(

@@ -318,15 +318,15 @@ TEST_F(SelectedFilesOutlineTest, AnErrorButtonOpensTheWindowOfItsOwnRow) {
 // hint's arrow stays on the button as laid out; a click on the button later
 // finds it in the same place.
 // The hint's arrow tip lies on the row's error button, as the outline lays
-// it out now.
+// it out now: above it, or below it where the screen has no room above.
 void expectHintArrowOnButton(const QTreeView& outline, const QModelIndex& row) {
     const auto& hint = UnremovedFileHintWC::sharedController();
     const QRect button = SelectedFilesCellDelegate::statusButtonRect(outline.visualRect(row))
                              .translated(outline.viewport()->mapToGlobal(QPoint(0, 0)));
-    const QPoint tip(hint.x() + hint.width() / 2, hint.y() + hint.height());
+    const QPoint tip = hint.arrowTip();
     EXPECT_GE(tip.x(), button.left());
     EXPECT_LE(tip.x(), button.right());
-    EXPECT_EQ(tip.y(), button.bottom() - 25);
+    EXPECT_EQ(tip.y(), hint.isArrowOnTop() ? button.bottom() + 10 : button.bottom() - 25);
 }
 
 TEST_F(SelectedFilesOutlineTest, TheHintThatOpensByItselfPointsAtItsButtonBesideAScrollBar) {

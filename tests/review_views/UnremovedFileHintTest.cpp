@@ -5,6 +5,8 @@
 #include <cmath>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QLayout>
 
 #include "QtTestApp.h"
 #include "platform/FileFlags.h"
@@ -15,6 +17,7 @@
 #include "support/TempRoot.h"
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/ScreenArea.h"
 
 namespace {
 
@@ -161,11 +164,13 @@ TEST_F(UnremovedFileHintTest, TheArrowPointsAtTheButtonAndASecondButtonMovesTheS
     EXPECT_EQ(hint.filePath(), "/Users/tester/c.txt");
 }
 
-// The hint stands where the pressed button says, also near the edge of the
-// window it points into: origin (floor(x - width / 2) + 9, 25 above the
-// point), the arrow's tip at the middle of its bottom edge. Checked with a
-// real window on the (offscreen) screen, and the picture of the arrow.
-TEST_F(UnremovedFileHintTest, TheHintStandsAtTheButtonWithItsArrowInTheMiddle) {
+// The hint stands above the pressed button, its arrow in its middle, where
+// that lies wholly on the usable area of the screen that holds the button:
+// origin (floor(x - width / 2) + 9, 25 above the point). Beside the screen's
+// edges it moves inward and its arrow along its edge, so that the tip still
+// points at the button; with no room above the button it stands below it,
+// its arrow up. Checked with the real window and the picture of its arrow.
+TEST_F(UnremovedFileHintTest, TheHintLiesWhollyOnTheScreenWithItsArrowOnTheButton) {
     // The rounding: down, also left of the screen, from a half width.
     struct Origin {
         QPoint position;
@@ -178,28 +183,156 @@ TEST_F(UnremovedFileHintTest, TheHintStandsAtTheButtonWithItsArrowInTheMiddle) {
         EXPECT_EQ(UnremovedFileHintWC::originForPosition(c.position, c.size), c.origin);
     }
 
+    // A 1,366 by 768 screen under a panel along its top, and a second
+    // screen to its right.
+    const QRect small(0, 0, 1366, 768), smallArea(0, 27, 1366, 741);
+    const QRect second(1366, 0, 1280, 1024);
+    setScreensForTesting({{small, smallArea}, {second, second}});
+    struct Case {
+        const char* what;
+        QPoint button;  // the error button's lower-left corner
+        QRect area;     // the usable area of the screen that holds it
+        bool below;
+    };
+    const Case cases[] = {
+        {"in the middle: centred above", {683, 500}, smallArea, false},
+        {"a maximised window's mark, 20 points from the right edge", {1366 - 20 - 16, 500}, smallArea, false},
+        {"a button touching the right edge", {1366 - 16, 300}, smallArea, false},
+        {"a button touching the left edge", {0, 500}, smallArea, false},
+        {"under the panel: below the button", {683, 27 + 30}, smallArea, true},
+        {"in the top right corner", {1366 - 20, 27 + 20}, smallArea, true},
+        {"in the top left corner", {10, 27 + 20}, smallArea, true},
+        {"the second screen's left edge", {1366 + 6, 600}, second, false},
+        {"the second screen's top edge", {1366 + 600, 40}, second, true},
+    };
     auto& hint = UnremovedFileHintWC::sharedController();
-    hint.close();
-    QWidget window;
-    window.setGeometry(100, 100, 1000, 697);
-    window.show();
-    for (int buttonX : {980, 5, 500}) {
-        SCOPED_TRACE(buttonX);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         hint.close();
-        const QPoint button = window.mapToGlobal(QPoint(buttonX, 600));
-        hint.showControllerAtPositionWithFilePath("/Users/tester/Locked", button);
+        hint.showControllerAtPositionWithFilePath("/Users/tester/Locked", c.button);
         ASSERT_TRUE(hint.isVisible());
-        const QSize size = hint.size();
-        EXPECT_EQ(hint.pos(), QPoint(int(std::floor(button.x() - size.width() * 0.5)) + 9, button.y() - 25 - size.height()));
+        EXPECT_TRUE(c.area.contains(hint.geometry())) << "the hint runs off its screen";
+        EXPECT_EQ(hint.isArrowOnTop(), c.below);
+        // The tip stands over the 16-point button's middle, or, where the
+        // button touches the screen's edge, as near it as the hint's
+        // rounded corner lets it, still over the button.
+        const QPoint tip = hint.arrowTip();
+        EXPECT_EQ(tip.y(), c.below ? c.button.y() + 10 : c.button.y() - 25);
+        EXPECT_GE(tip.x(), c.button.x());
+        EXPECT_LT(tip.x(), c.button.x() + 16);
+        if (c.button.x() >= c.area.left() + 8 && c.button.x() + 9 <= c.area.right() + 1 - 8)
+            EXPECT_EQ(tip.x(), c.button.x() + 9);
+        const auto placement = UnremovedFileHintWC::placementForPosition(c.button, hint.size(), c.area);
+        EXPECT_EQ(hint.pos(), placement.origin);
+        if (c.area.contains(QRect(UnremovedFileHintWC::originForPosition(c.button, hint.size()), hint.size())))
+            EXPECT_EQ(hint.pos(), UnremovedFileHintWC::originForPosition(c.button, hint.size())) << "room: centred";
 
+        // The arrow is drawn where its tip is, on the edge that faces the button.
         hint.setWindowOpacity(1.0);
         const QImage picture = hint.grab().toImage();
-        const int tipRow = picture.height() - UnremovedFileHintWC::kArrowHeight + 1;  // in the arrow, below the body
-        EXPECT_EQ(picture.pixelColor(picture.width() / 2, tipRow).alpha(), 255);
-        EXPECT_EQ(picture.pixelColor(picture.width() / 2, tipRow).lightness(), 255);
-        for (int away : {-20, 20}) EXPECT_EQ(picture.pixelColor(picture.width() / 2 + away, tipRow).alpha(), 0) << away;
+        const int arrowX = tip.x() - hint.x();
+        const int tipRow = c.below ? UnremovedFileHintWC::kArrowHeight - 2 : picture.height() - UnremovedFileHintWC::kArrowHeight + 1;
+        EXPECT_EQ(picture.pixelColor(arrowX, tipRow).alpha(), 255);
+        EXPECT_EQ(picture.pixelColor(arrowX, tipRow).lightness(), 255);
+        for (int away : {-12, 12}) {
+            const int x = arrowX + away;
+            if (x >= 0 && x < picture.width()) EXPECT_EQ(picture.pixelColor(x, tipRow).alpha(), 0) << away;
+        }
     }
+    // Without a screen it stands centred above the button.
+    const auto centred = UnremovedFileHintWC::placementForPosition({1366 - 4, 10}, {320, 151}, QRect());
+    EXPECT_EQ(centred.origin, UnremovedFileHintWC::originForPosition({1366 - 4, 10}, {320, 151}));
+    EXPECT_EQ(centred.arrowX, 160);
+    EXPECT_FALSE(centred.arrowOnTop);
     hint.close();
+    setScreensForTesting({});
+}
+
+// The results open the hint by themselves when a removal leaves a file
+// behind, as the first window of the program's run to open after it: with
+// the file's row in sight, or before the list has scrolled to it. The hint
+// is then as tall as when a click on the button opens it: its whole
+// message, which takes several lines, laid out, also when it shows again
+// after its row was scrolled out and back, and after a font of its texts
+// changed. Each order runs in a process of its own (as the first popup).
+class FirstHintTest : public UnremovedFileHintTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(MarkInSightAtOpen, FirstHintTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "RowInSight" : "RowScrolledToAfter"; });
+
+TEST_P(FirstHintTest, TheHintThatOpensByItselfIsAsTallAsItsWholeMessage) {
+    const bool inSightAtOpen = GetParam();
+    root.write("/Users/tester/Library/Services/net.alphaware.Alpha.workflow/Contents/document.wflow");
+    ASSERT_TRUE(platform::setFileFlags("/Users/tester/Library/Services", platform::kUserImmutableFlag));
+    const std::string path = "/Users/tester/Library/Services/net.alphaware.Alpha.workflow";
+    const auto notPermitted = platform::Error::posix(EPERM, "x");
+
+    QWidget list;  // the list that draws the row's error button
+    list.setGeometry(100, 100, 500, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    bool inSight = inSightAtOpen;
+    const QPoint button = list.mapToGlobal(QPoint(400, 300));
+    auto mark = [&] { return inSight ? UnremovedFileHintWC::MarkPlace{button} : UnremovedFileHintWC::MarkPlace{}; };
+    auto& hint = UnremovedFileHintWC::sharedController();
+    auto wholeMessageLaidOut = [&] {
+        const AttributedLabel* message = hint.subtitle();
+        EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "the message is cut";
+        EXPECT_TRUE(hint.rect().contains(message->geometry()));
+        EXPECT_TRUE(hint.rect().contains(hint.showInFinderButton()->geometry()));
+        EXPECT_GE(hint.height(), hint.layout()->totalHeightForWidth(hint.width()));
+    };
+    auto markMoves = [&](bool nowInSight) {
+        inSight = nowInSight;
+        list.update();
+        return QTest::qWaitFor([&] { return hint.isVisible() == nowInSight; }, 5000);
+    };
+
+    hint.showControllerAtMarkWithFilePath(&list, mark, path, notPermitted);
+    if (!inSightAtOpen) {
+        EXPECT_FALSE(hint.isVisible()) << "the row is not in sight yet";
+        ASSERT_TRUE(markMoves(true));
+    }
+    ASSERT_TRUE(hint.isVisible());
+    // What the window system answers to the window's first showing comes in.
+    QTest::qWait(100);
+    const int byItself = hint.height();
+    EXPECT_TRUE(hint.subtitle()->attributedStringValue().string().startsWith(
+        QStringLiteral("net.alphaware.Alpha.workflow cannot be removed because the folder that holds it is locked.")));
+    {
+        SCOPED_TRACE("opened by itself");
+        wholeMessageLaidOut();
+    }
+    const int oneLine = hint.subtitle()->heightForWidth(10000);
+    EXPECT_GT(hint.subtitle()->height(), 2 * oneLine) << "the message takes several lines";
+
+    ASSERT_TRUE(markMoves(false));
+    ASSERT_TRUE(markMoves(true));
+    EXPECT_EQ(hint.height(), byItself) << "shown again after a scroll";
+
+    hint.close();
+    hint.showControllerAtPositionWithFilePath(path, button, notPermitted);
+    QTest::qWait(100);
+    EXPECT_EQ(hint.height(), byItself) << "opened by a click";
+    {
+        SCOPED_TRACE("opened by a click");
+        wholeMessageLaidOut();
+    }
+
+    // A larger face for the title after the hint was sized: it grows.
+    const QFont before = hint.title()->font();
+    QFont larger = before;
+    larger.setPixelSize(before.pixelSize() > 0 ? before.pixelSize() * 2 : 28);
+    hint.title()->setFont(larger);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint.height() > byItself; }, 5000));
+    {
+        SCOPED_TRACE("a larger title");
+        wholeMessageLaidOut();
+    }
+    hint.title()->setFont(before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint.height() == byItself; }, 5000));
+    hint.close();
+    (void)platform::setFileFlags("/Users/tester/Library/Services", 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Consts.h"
@@ -22,6 +23,7 @@
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
+#include "ui-kit/ScreenArea.h"
 #include "ui-kit/TagoraBridge.h"
 #include "ui-kit/WorkspaceRequests.h"
 
@@ -55,7 +57,7 @@ UnremovedFileHintWC::UnremovedFileHintWC()
       m_showInFinderButton(new UnremovedHintButton(this)),
       m_closeButton(new QPushButton(QString::fromUtf8("\u2715"), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedWidth(320);
+    setFixedWidth(kWidth);
     QFont titleFont = FontsFactory::fontWithNameSize(FontsFactory::FontName::helveticaNeueBold, 14);
     m_title->setFont(titleFont);
     m_closeButton->setFlat(true);
@@ -76,7 +78,7 @@ UnremovedFileHintWC::UnremovedFileHintWC()
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 10 + kArrowHeight);
+    layout->setContentsMargins(kSideMargin, kEndMargin, kSideMargin, kEndMargin + kArrowHeight);
     auto* top = new QHBoxLayout;
     top->addWidget(m_title, 1);
     top->addWidget(m_closeButton);
@@ -102,19 +104,79 @@ UnremovedFileHintWC::Kind UnremovedFileHintWC::kindOfPath(const std::string& pat
 
 QPoint UnremovedFileHintWC::originForPosition(QPoint position, QSize size) {
     // The arrow at the bottom middle points at the button from 25 points
-    // above its lower-left corner, about at the button's middle. The hint is
-    // never moved elsewhere: the arrow must stay on the button. The floor is
-    // taken in single precision.
+    // above its lower-left corner, about at the button's middle. The floor
+    // is taken in single precision.
     const int x =
         static_cast<int>(std::floor(static_cast<float>(position.x()) - static_cast<float>(size.width()) * 0.5f)) + 9;
-    return QPoint(x, position.y() - 25 - size.height());
+    return QPoint(x, position.y() - kTipAboveMark - size.height());
+}
+
+UnremovedFileHintWC::Placement UnremovedFileHintWC::placementForPosition(QPoint position, QSize size,
+                                                                         const QRect& area) {
+    const QPoint centred = originForPosition(position, size);
+    const int w = size.width(), h = size.height();
+    const int tipX = centred.x() + w / 2;
+    Placement placement{centred, w / 2, false};
+    if (area.isEmpty()) return placement;
+
+    // Above the button where the area has room for it, else below it; where
+    // neither side has, on the side with more room, as far as the area goes.
+    const auto fits = [&](int top) { return top >= area.top() && top + h - 1 <= area.bottom(); };
+    const int below = position.y() + kTipBelowMark;
+    int top = centred.y();
+    if (!fits(top)) {
+        if (fits(below) || (!fits(below) && position.y() - area.top() < area.bottom() - position.y())) {
+            top = below;
+            placement.arrowOnTop = true;
+        }
+        top = std::max(area.top(), std::min(top, area.bottom() + 1 - h));
+    }
+    const int left = std::max(area.left(), std::min(centred.x(), area.right() + 1 - w));
+    placement.origin = QPoint(left, top);
+    // The arrow follows the button along the edge, short of the corners.
+    constexpr int kArrowInset = kArrowHalfBase + kCornerRadius;
+    if (w > 2 * kArrowInset) placement.arrowX = std::clamp(tipX - left, kArrowInset, w - kArrowInset);
+    return placement;
+}
+
+QPoint UnremovedFileHintWC::arrowTip() const {
+    return QPoint(x() + m_placement.arrowX, m_placement.arrowOnTop ? y() : y() + height());
 }
 
 void UnremovedFileHintWC::placeAt(QPoint position) {
-    const QPoint origin = originForPosition(position, size());
-    if (origin == pos()) return;
-    move(origin);
+    m_position = position;
+    const Placement placement = placementForPosition(position, size(), availableScreenAreaAt(position));
+    const bool arrowMoved = placement.arrowX != m_placement.arrowX || placement.arrowOnTop != m_placement.arrowOnTop;
+    if (placement.arrowOnTop != m_placement.arrowOnTop) {
+        // The arrow's room moves to the edge that carries it.
+        const int above = placement.arrowOnTop ? kArrowHeight : 0;
+        layout()->setContentsMargins(kSideMargin, kEndMargin + above, kSideMargin, kEndMargin + kArrowHeight - above);
+    }
+    m_placement = placement;
+    if (!arrowMoved && placement.origin == pos()) return;
+    move(placement.origin);
     update();
+}
+
+void UnremovedFileHintWC::fitToMessage() {
+    // Measured anew: before the first showing the labels do not tell the
+    // layout that their texts changed, and it would answer from the last
+    // measure.
+    layout()->invalidate();
+    m_sizeCorrections = 0;
+    takeMessageHeight();
+}
+
+void UnremovedFileHintWC::takeMessageHeight() {
+    const int height = std::max(layout()->totalHeightForWidth(kWidth), layout()->totalMinimumSize().height());
+    if (height <= 0) return;
+    const QSize fitted(kWidth, height);
+    m_fittedHeight = height;
+    // Fixed, so that the window system is told the one size it may give.
+    if (minimumSize() != fitted || maximumSize() != fitted) setFixedSize(fitted);
+    if (size() != fitted) resize(fitted);
+    layout()->activate();
+    if (m_position) placeAt(*m_position);
 }
 
 void UnremovedFileHintWC::showControllerAtPosition(QPoint position) {
@@ -146,9 +208,18 @@ void UnremovedFileHintWC::showControllerAtMarkWithFilePath(QWidget* view, MarkPo
     if (path.empty() || !view || !markPosition) return;
     const MarkPlace place = markPosition();
     if (place.gone) return;
-    // A mark out of sight as the hint opens (the list has not scrolled to it
-    // yet): the hint gets its texts now and shows once the mark is in sight.
-    showControllerAtPositionWithFilePath(path, place.position.value_or(pos()), error);
+    if (place.position) {
+        showControllerAtPositionWithFilePath(path, *place.position, error);
+    } else {
+        // The mark is out of sight as the hint opens (the list has not
+        // scrolled to it yet): the hint takes its texts now and shows, fading
+        // in, once the mark is in sight.
+        stopFollowingMark();
+        setTextsForPath(path, error);
+        m_awayFromMark = true;
+        if (isVisible()) hide();
+        setWindowOpacity(0);
+    }
     m_markView = view;
     m_markPosition = std::move(markPosition);
     view->installEventFilter(this);
@@ -156,7 +227,6 @@ void UnremovedFileHintWC::showControllerAtMarkWithFilePath(QWidget* view, MarkPo
         stopFollowingMark();
         close();
     });
-    if (!place.position) followMark();
 }
 
 void UnremovedFileHintWC::stopFollowingMark() {
@@ -187,6 +257,7 @@ void UnremovedFileHintWC::followMark() {
     m_awayFromMark = false;
     show();
     raise();
+    if (windowOpacity() < 1.0) fadeTo(1.0, 300, false);
     // Active again, so that a click elsewhere closes it as before.
     activateWindow();
 }
@@ -198,16 +269,50 @@ bool UnremovedFileHintWC::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool UnremovedFileHintWC::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::LayoutRequest:
+            // A font, a style or a text of its labels changed after the
+            // hint was sized: it takes the height the message needs now.
+            if (layout()->totalHeightForWidth(kWidth) != m_fittedHeight) takeMessageHeight();
+            break;
+        case QEvent::Resize:
+            // The window system may report a size from before the message
+            // was set (an older request answered late): the hint takes its
+            // own height back once that report has been handled.
+            // A few times in a row at most, should a window system insist.
+            if (m_fittedHeight > 0 && height() != m_fittedHeight && !m_refitPosted && m_sizeCorrections < 3) {
+                m_refitPosted = true;
+                ++m_sizeCorrections;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_refitPosted = false;
+                        if (height() != m_fittedHeight) takeMessageHeight();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void UnremovedFileHintWC::showEvent(QShowEvent* event) {
+    // Sent before the window system shows the window: it shows at the
+    // height of its whole message, whatever was made before it.
+    fitToMessage();
+    QWidget::showEvent(event);
+}
+
 void UnremovedFileHintWC::hideEvent(QHideEvent* event) {
     if (!m_awayFromMark) stopFollowingMark();
     QWidget::hideEvent(event);
 }
 
-void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string& path, QPoint position,
-                                                               const std::optional<platform::Error>& error) {
-    if (path.empty()) return;
-    stopFollowingMark();
-    showControllerAtPosition(position);
+void UnremovedFileHintWC::setTextsForPath(const std::string& path, const std::optional<platform::Error>& error) {
     m_filePath = path;
     const std::string name = TagoraBridge::prepareString(platform::lastPathComponent(path));
     std::string title, message;
@@ -228,27 +333,40 @@ void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string
     if (auto reason = reasonMessageForPath(path, error)) message = *reason;
     m_title->setText(QString::fromStdString(title));
     m_subtitle->setAttributedStringValue(tagoraBridge().convertString(message));
-    // Laid out now, so the placement below uses the height of the new texts.
-    layout()->activate();
-    resize(width(), layout()->totalHeightForWidth(width()));
-    placeAt(position);
+    fitToMessage();
+}
 
-    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setDuration(300);
-    fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, this, [this] { update(); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string& path, QPoint position,
+                                                               const std::optional<platform::Error>& error) {
+    if (path.empty()) return;
+    stopFollowingMark();
+    // The texts and the height they need come first, so the window never
+    // shows (nor is first made) at another message's size.
+    setTextsForPath(path, error);
+    showControllerAtPosition(position);
+    placeAt(position);
+    fadeTo(1.0, 300, false);
     raise();
     activateWindow();
 }
 
-void UnremovedFileHintWC::hideItself() {
+void UnremovedFileHintWC::fadeTo(double opacity, int milliseconds, bool thenClose) {
+    // One fade at a time: a hint shown again while it fades out stays.
+    if (m_fade) m_fade->stop();
     auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setDuration(200);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, this, [this] { close(); });
+    fade->setDuration(milliseconds);
+    fade->setEndValue(opacity);
+    connect(fade, &QPropertyAnimation::finished, this, [this, thenClose] {
+        if (thenClose)
+            close();
+        else
+            update();
+    });
+    m_fade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+void UnremovedFileHintWC::hideItself() { fadeTo(0.0, 200, true); }
 
 void UnremovedFileHintWC::showHelpVideoPressed() {
     if (auto url = URLWithUTMmarksFromString(makerURLWithPath("/how-to/remove-apps-protected-by-sip")))
@@ -269,13 +387,15 @@ void UnremovedFileHintWC::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = width(), h = height();
+    const bool up = m_placement.arrowOnTop;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(0, 0, w, h - kArrowHeight), 4, 4);
+    shape.addRoundedRect(QRectF(0, up ? kArrowHeight : 0, w, h - kArrowHeight), kCornerRadius, kCornerRadius);
     QPainterPath arrow;
-    const qreal tip = w / 2;
-    arrow.moveTo(tip, h);
-    arrow.lineTo(tip - 4, h - kArrowHeight);
-    arrow.lineTo(tip + 4, h - kArrowHeight);
+    const qreal tip = m_placement.arrowX;
+    const qreal tipY = up ? 0 : h, baseY = up ? kArrowHeight : h - kArrowHeight;
+    arrow.moveTo(tip, tipY);
+    arrow.lineTo(tip - kArrowHalfBase, baseY);
+    arrow.lineTo(tip + kArrowHalfBase, baseY);
     arrow.closeSubpath();
     const QPainterPath callout = shape.united(arrow);
     painter.fillPath(callout, Qt::white);

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -17,12 +18,25 @@ class UnremovedHintButton;
 // The callout that explains why a file, folder or application was not
 // removed, with a how-to page and a button that shows the item in the file
 // manager. Its arrow, at the middle of its bottom edge, points at the error
-// button that opened it; a click elsewhere closes it.
+// button that opened it; beside an edge of the screen the hint moves onto
+// the screen and its arrow along its edge (below the button where there is
+// no room above it), so that the arrow still points at the button. It is as
+// tall as its whole message each time it shows. A click elsewhere closes it.
 class UnremovedFileHintWC : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Application, Folder, File };
+    static constexpr int kWidth = 320;
+    static constexpr int kSideMargin = 14;
+    static constexpr int kEndMargin = 10;
     static constexpr int kArrowHeight = 5;
+    // The arrow's tip stands this far above the button's lower-left corner
+    // (about its middle, 9 points right of it), or, with the hint below the
+    // button, this far below that corner.
+    static constexpr int kTipAboveMark = 25;
+    static constexpr int kTipBelowMark = 10;
+    static constexpr int kArrowHalfBase = 4;
+    static constexpr int kCornerRadius = 4;
 
     // Made on first use and kept for the run of the program.
     static UnremovedFileHintWC& sharedController();
@@ -53,7 +67,7 @@ public:
                                           const std::optional<platform::Error>& error = std::nullopt);
     // Hidden only because its mark is out of sight, following it still.
     bool isAwayFromMark() const { return m_awayFromMark; }
-    // Prepares and shows the window when it is not visible yet.
+    // Places and shows the window when it is not visible yet.
     void showControllerAtPosition(QPoint position);
     // Fades out, then closes.
     void hideItself();
@@ -65,9 +79,26 @@ public:
     // error tells it; none when the general privileges hint is the answer.
     static std::optional<std::string> reasonMessageForPath(const std::string& path,
                                                            const std::optional<platform::Error>& error);
-    // The top-left corner the hint takes for a button at `position`: its
-    // bottom edge 25 points above the point, its middle 9 points right of it.
+    // The top-left corner the hint takes for a button at `position` where
+    // the screen leaves room for it: its bottom edge 25 points above the
+    // point, its middle 9 points right of it.
     static QPoint originForPosition(QPoint position, QSize size);
+
+    // Where the hint stands for a button at `position` on a screen whose
+    // usable area is `area` (empty: no screen, the centred place above).
+    struct Placement {
+        QPoint origin;       // the window's top-left corner
+        int arrowX = 0;      // the arrow's tip, from the window's left edge
+        bool arrowOnTop = false;  // the hint below the button, its arrow up
+    };
+    // Above the button, centred on it, where that lies wholly on the area;
+    // else moved inward as little as it takes (below the button where there
+    // is no room above it) with the arrow moved along its edge to the
+    // button, never into the rounded corners.
+    static Placement placementForPosition(QPoint position, QSize size, const QRect& area);
+    // The arrow's tip on the screen, as the hint stands now.
+    QPoint arrowTip() const;
+    bool isArrowOnTop() const { return m_placement.arrowOnTop; }
 
     const std::string& filePath() const { return m_filePath; }
     QLabel* title() const { return m_title; }
@@ -79,14 +110,25 @@ public:
     void showInFindrPressed();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     UnremovedFileHintWC();
+    // The texts for the path, and the height they take.
+    void setTextsForPath(const std::string& path, const std::optional<platform::Error>& error);
+    // Takes the height of the whole message at the hint's width, measured
+    // anew (a layout answers from what it measured last until told that its
+    // items changed, and a window system may report an older size).
+    void fitToMessage();
+    // Takes the height the layout gives the message now, and its place.
+    void takeMessageHeight();
     void placeAt(QPoint position);
+    void fadeTo(double opacity, int milliseconds, bool thenClose);
     void stopFollowingMark();
     // Moves to the mark, hides while it is out of sight, closes once gone.
     void followMark();
@@ -97,6 +139,14 @@ private:
     UnremovedHintButton* m_howToButton;
     UnremovedHintButton* m_showInFinderButton;
     QPushButton* m_closeButton;
+    // The button the hint points at (its lower-left corner on the screen),
+    // and where that put the hint.
+    std::optional<QPoint> m_position;
+    Placement m_placement;
+    QPointer<QPropertyAnimation> m_fade;
+    int m_fittedHeight = 0;
+    bool m_refitPosted = false;
+    int m_sizeCorrections = 0;
     // The view that draws the mark the hint points at, while it follows one.
     QPointer<QWidget> m_markView;
     MarkPosition m_markPosition;
