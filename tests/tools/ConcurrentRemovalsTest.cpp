@@ -165,23 +165,31 @@ protected:
         return items;
     }
 
-    // Every entry of the Trash is named by exactly one line of the logs of
-    // removed files: no second copy of an item landed there, nor a hidden
-    // folder of a copy. Answers how many entries it holds.
-    size_t expectEveryTrashEntryNamedOnce() const {
-        const std::string trash = std::string(kHome) + "/.Trash";
+    // What the logs of removed files say went to the Trash: original path,
+    // path in the Trash.
+    std::vector<std::pair<std::string, std::string>> movedToTrash() const {
         const std::string logs = std::string(kHome) + "/Library/Application Support/com.quorvel.Brisqo-Pro/Removed";
-        std::map<std::string, int> named;
+        std::vector<std::pair<std::string, std::string>> moved;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(root + logs, ec)) {
             auto log = nlohmann::json::parse(readAll(entry.path().string()), nullptr, false);
             EXPECT_FALSE(log.is_discarded()) << entry.path();
             if (log.is_discarded()) continue;
             for (const auto& [group, changes] : log["changes"].items())
-                for (const auto& moved : changes.value("moved to trash", nlohmann::json::array()))
-                    ++named[moved["path in trash"].get<std::string>()];
+                for (const auto& item : changes.value("moved to trash", nlohmann::json::array()))
+                    moved.emplace_back(item.value("original path", ""), item["path in trash"].get<std::string>());
         }
+        return moved;
+    }
+    // Every entry of the Trash is named by exactly one line of the logs of
+    // removed files: no second copy of an item landed there, nor a hidden
+    // folder of a copy. Answers how many entries it holds.
+    size_t expectEveryTrashEntryNamedOnce() const {
+        const std::string trash = std::string(kHome) + "/.Trash";
+        std::map<std::string, int> named;
+        for (const auto& [original, inTrash] : movedToTrash()) ++named[inTrash];
         size_t trashed = 0;
+        std::error_code ec;
         for (const auto& entry : fs::directory_iterator(root + trash, ec)) {
             ++trashed;
             EXPECT_EQ(named[trash + "/" + entry.path().filename().string()], 1)
@@ -431,10 +439,9 @@ TEST_F(ConcurrentRemovalsTest, ARunWaitingForAStoppedRunsCopyNamesItAndLeavesThe
     EXPECT_NE(message.find(held), std::string::npos) << failed.front().dump();
     EXPECT_NE(readAll(folder + "/waiting.err").find(named + ", which is moving " + held), std::string::npos)
         << readAll(folder + "/waiting.err");
-    // Nothing of it placed, the item whole where it was.
-    const std::string name = fs::path(held).filename();
-    const std::string trash = root + kHome + "/.Trash";
-    EXPECT_FALSE(fs::exists(fs::symlink_status(trash + "/" + name))) << "placed beside the stopped move";
+    // Nothing of it placed (the waiting run's log names no move of it), the
+    // item where it was.
+    for (const auto& [original, inTrash] : movedToTrash()) EXPECT_NE(original, held) << "placed at " << inTrash;
     const auto itemBefore = filesOf(root + held);
     EXPECT_FALSE(itemBefore.empty());
 
@@ -449,6 +456,10 @@ TEST_F(ConcurrentRemovalsTest, ARunWaitingForAStoppedRunsCopyNamesItAndLeavesThe
     }
     EXPECT_TRUE(removedByStopped) << readAll(folder + "/stopped.out");
     EXPECT_FALSE(fs::exists(fs::symlink_status(root + held)));
-    EXPECT_EQ(filesOf(trash + "/" + name), itemBefore) << "the stopped run's move did not end whole";
+    std::vector<std::string> placed;
+    for (const auto& [original, inTrash] : movedToTrash())
+        if (original == held) placed.push_back(inTrash);
+    ASSERT_EQ(placed.size(), 1u) << held;
+    EXPECT_EQ(filesOf(root + placed.front()), itemBefore) << "the stopped run's move did not end whole";
     EXPECT_GT(expectEveryTrashEntryNamedOnce(), 0u);
 }
