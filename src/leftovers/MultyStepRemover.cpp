@@ -255,9 +255,9 @@ void MultyStepRemover::finish() {
     if (m_finished) return;
     m_finished = true;
     m_rootHelperHold.reset();
-    // A list change the run could not make for an item that is gone (its
-    // list held by another process past the bound) stays due for the next
-    // start; the rest of the journal goes.
+    // A list change the run did not make for an item that is gone (its list
+    // held by another process past the bound, or the run stopped before it
+    // came to the change) stays due for the next start; the rest goes.
     if (auto journal = std::exchange(m_listJournal, nullptr)) journal->end();
     // What the run took away may have been listed as extensions too (an
     // application's login items and agents): the lists drop them now, not

@@ -14,20 +14,20 @@
 #include <string>
 #include <thread>
 
+#include "platform/ProcessTable.h"
 #include "platform/SystemLog.h"
 
 namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 std::mutex g_mutex;
 std::function<void(const FileChangeLockWait&)> g_observer;
 std::optional<std::chrono::milliseconds> g_boundForTesting;
 
-void tell(FileChangeLockWait::Phase phase, std::string_view path, const std::optional<FileChangeLockHolder>& holder) {
-    FileChangeLockWait wait{phase, std::string(path), holder};
+void tell(const FileChangeLockWait& wait) {
     systemLog(wait.message());
     std::function<void(const FileChangeLockWait&)> observer;
     {
@@ -37,59 +37,10 @@ void tell(FileChangeLockWait::Phase phase, std::string_view path, const std::opt
     if (observer) observer(wait);
 }
 
-// One change's wait, across the rounds of lock(): the bound counts from the
-// first time the change found the lock taken.
-struct Wait {
-    std::string path;
-    std::optional<Clock::time_point> start;
-    bool told = false;
-    std::optional<FileChangeLockHolder> holder;
-    std::optional<std::chrono::milliseconds> ownBound;
-
-    std::chrono::milliseconds bound() const {
-        std::lock_guard lock(g_mutex);
-        const auto bound =
-            g_boundForTesting.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(FileChangeLock::kWaitBound));
-        return ownBound ? std::min(*ownBound, bound) : bound;
-    }
-
-    // Takes the lock of fd, or says why not: the holder kept it past the bound.
-    Result<void> lockExclusive(int fd) {
-        std::chrono::milliseconds pause{5};
-        for (;;) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                if (told) tell(FileChangeLockWait::Phase::Got, path, holder);
-                return {};
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) return Error::posix(errno, path);
-            const auto limit = bound();
-            const auto tellAfter = std::min(limit, std::chrono::duration_cast<std::chrono::milliseconds>(FileChangeLock::kTellAfter));
-            const auto now = Clock::now();
-            if (!start) start = now;
-            const auto waited = now - *start;
-            if (!told && waited >= tellAfter) {
-                holder = FileChangeLock::holderOf(fd);
-                told = true;
-                tell(FileChangeLockWait::Phase::Waiting, path, holder);
-            }
-            if (waited >= limit) {
-                if (auto now = FileChangeLock::holderOf(fd)) holder = now;
-                tell(FileChangeLockWait::Phase::GaveUp, path, holder);
-                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-                return Error{std::string(kFileChangeLockErrorDomain), kFileChangeLockHeldTooLong,
-                             path + " is held by " + (holder ? holder->describe() : std::string("another process")) +
-                                 " and was left as it is, after " +
-                                 (seconds > 1 ? std::to_string(seconds) + " seconds"
-                                  : seconds == 1 ? std::string("a second")
-                                                 : std::string("a moment")) +
-                                 " of waiting",
-                             nullptr};
-            }
-            std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - waited));
-            pause = std::min(pause * 2, std::chrono::milliseconds(100));
-        }
-    }
-};
+std::string waitedFor(std::chrono::milliseconds time) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
+    return seconds > 1 ? std::to_string(seconds) + " seconds" : seconds == 1 ? std::string("a second") : std::string("a moment");
+}
 
 bool sameFile(int a, int b) {
     struct stat sa {}, sb {};
@@ -98,7 +49,7 @@ bool sameFile(int a, int b) {
 
 // Makes the missing file with its first contents, unless another maker was
 // first: the makers take turns on the folder's own lock.
-Result<void> makeMissing(std::string_view path, std::string_view contents, Wait& wait) {
+Result<void> makeMissing(std::string_view path, std::string_view contents, FileChangeLock::Waiter& wait) {
     auto parent = openParentFolder(path);
     if (!parent) return parent.error();
     UniqueFd folder(::openat(parent->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -151,12 +102,78 @@ std::string FileChangeLockHolder::describe() const {
 
 std::string FileChangeLockWait::message() const {
     const std::string who = holder ? holder->describe() : std::string("another process");
+    if (holding == Holding::Move) {
+        switch (phase) {
+            case Phase::Waiting: return "waiting for " + who + ", which is moving " + path;
+            case Phase::Got: return "went on with " + path + " after waiting for " + who;
+            case Phase::GaveUp:
+                return "gave up waiting for " + who + ", which is moving " + path +
+                       " and stays stopped; this run placed nothing and left the item to it";
+        }
+        return {};
+    }
     switch (phase) {
         case Phase::Waiting: return "waiting for " + who + ", which is changing " + path;
         case Phase::Got: return "got " + path + " after waiting for " + who;
         case Phase::GaveUp: return "gave up waiting for " + who + ", which holds " + path + "; it was left as it is";
     }
     return {};
+}
+
+FileChangeLock::Waiter::Waiter(FileChangeLockWait::Holding holding, std::string path, Counting counting,
+                               std::optional<std::chrono::milliseconds> ownBound)
+    : m_holding(holding), m_path(std::move(path)), m_counting(counting), m_ownBound(ownBound) {}
+
+std::chrono::milliseconds FileChangeLock::Waiter::bound() const {
+    std::lock_guard lock(g_mutex);
+    const auto bound = g_boundForTesting.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(kWaitBound));
+    return m_ownBound ? std::min(*m_ownBound, bound) : bound;
+}
+
+Result<void> FileChangeLock::Waiter::lockExclusive(int fd) {
+    std::chrono::milliseconds pause{5};
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (m_told) tell({FileChangeLockWait::Phase::Got, m_path, m_holder, m_holding});
+            return {};
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return Error::posix(errno, m_path);
+        const auto limit = bound();
+        const auto tellAfter = std::min(limit, std::chrono::duration_cast<std::chrono::milliseconds>(kTellAfter));
+        const auto now = SteadyClock::now();
+        if (!m_start) m_start = m_lastLook = now;
+        const auto waited = now - *m_start;
+        if (m_counting == Counting::AllWaiting) {
+            m_counted = waited;
+        } else {
+            // The time since the last look counts when the holder is stopped
+            // now: a holder that goes on copies, and is waited for.
+            auto holder = holderOf(fd);
+            if (holder) m_holder = holder;
+            const auto startTime = holder ? processStartTime(holder->pid) : std::nullopt;
+            if (startTime && isProcessStopped({holder->pid, *startTime}).value_or(false)) m_counted += now - m_lastLook;
+        }
+        m_lastLook = now;
+        if (!m_told && waited >= tellAfter) {
+            if (auto holder = holderOf(fd)) m_holder = holder;
+            m_told = true;
+            tell({FileChangeLockWait::Phase::Waiting, m_path, m_holder, m_holding});
+        }
+        if (m_counted >= limit) {
+            if (auto holder = holderOf(fd)) m_holder = holder;
+            tell({FileChangeLockWait::Phase::GaveUp, m_path, m_holder, m_holding});
+            const std::string who = m_holder ? m_holder->describe() : std::string("another process");
+            return Error{std::string(kFileChangeLockErrorDomain), kFileChangeLockHeldTooLong,
+                         m_holding == FileChangeLockWait::Holding::Move
+                             ? m_path + " is being moved by " + who + ", which was stopped for " + waitedFor(limit) +
+                                   " while this run waited; this run placed nothing and left the item to that move"
+                             : m_path + " is held by " + who + " and was left as it is, after " + waitedFor(limit) +
+                                   " of waiting",
+                         nullptr};
+        }
+        std::this_thread::sleep_for(std::min<SteadyClock::duration>(pause, limit - m_counted));
+        pause = std::min(pause * 2, std::chrono::milliseconds(100));
+    }
 }
 
 std::optional<FileChangeLockHolder> FileChangeLock::holderOf(int fd) {
@@ -202,9 +219,7 @@ void FileChangeLock::setWaitBoundForTesting(std::optional<std::chrono::milliseco
 Result<FileChangeLock> FileChangeLock::lock(std::string_view path, std::optional<std::string_view> contentsWhenMissing,
                                             std::optional<std::chrono::milliseconds> waitBound) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    Wait wait;
-    wait.path = std::string(path);
-    wait.ownBound = waitBound;
+    Waiter wait(FileChangeLockWait::Holding::List, std::string(path), Waiter::Counting::AllWaiting, waitBound);
     // Each round ends with the file locked or replaced meanwhile; a replaced
     // one costs a round only while others change it, so the bound is never
     // reached in use.

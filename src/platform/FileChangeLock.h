@@ -27,13 +27,18 @@ struct FileChangeLockHolder {
 };
 
 // What a waiting change tells, once it has waited a moment (Waiting), and
-// when the wait ends, with the lock (Got) or without it (GaveUp).
+// when the wait ends, with the lock (Got) or without it (GaveUp). A move of
+// an item across devices waits for another move of it (its claim) the same
+// way.
 struct FileChangeLockWait {
     enum class Phase { Waiting, Got, GaveUp };
+    // What the holder does with `path`: changes the list, or moves the item.
+    enum class Holding { List, Move };
     Phase phase = Phase::Waiting;
-    std::string path;  // the list (logical)
+    std::string path;  // the list, or the item moved (logical)
     std::optional<FileChangeLockHolder> holder;  // nothing when it cannot be told
-    // "Waiting for brisqo-remove (pid 1234), which is changing /Users/...".
+    Holding holding = Holding::List;
+    // "waiting for brisqo-remove (pid 1234), which is changing /Users/...".
     std::string message() const;
 };
 
@@ -102,6 +107,37 @@ public:
     // Tests: the bound (and the moment before the holder is named, at most
     // the bound) instead of kWaitBound; nothing restores it.
     static void setWaitBoundForTesting(std::optional<std::chrono::milliseconds> bound);
+
+    // One waiter's wait for the flock(2) of files another process holds,
+    // across the files it locks in turn (a list replaced meanwhile, a claim
+    // made again): after kTellAfter of waiting it names the holder (system
+    // log, wait observer), and past the bound it gives up with an error
+    // (kFileChangeLockErrorDomain) naming the path and the holder.
+    class Waiter {
+    public:
+        // What counts towards the bound: all the waiting (a list, which a
+        // working holder keeps for milliseconds), or only the time the
+        // holder is seen stopped (a move, whose holder copies for as long as
+        // the item takes; stopped, it copies nothing). Time the holder runs
+        // between its stops does not count, and what it was stopped adds up.
+        enum class Counting { AllWaiting, WhileHolderStopped };
+        Waiter(FileChangeLockWait::Holding holding, std::string path, Counting counting,
+               std::optional<std::chrono::milliseconds> ownBound = std::nullopt);
+        // Takes the exclusive lock of the open file, waiting as above.
+        Result<void> lockExclusive(int fd);
+
+    private:
+        std::chrono::milliseconds bound() const;
+        FileChangeLockWait::Holding m_holding;
+        std::string m_path;
+        Counting m_counting;
+        std::optional<std::chrono::milliseconds> m_ownBound;
+        std::optional<std::chrono::steady_clock::time_point> m_start;
+        std::chrono::steady_clock::time_point m_lastLook;
+        std::chrono::steady_clock::duration m_counted{};
+        bool m_told = false;
+        std::optional<FileChangeLockHolder> m_holder;
+    };
 
 private:
     explicit FileChangeLock(UniqueFd fd) : m_fd(std::move(fd)) {}

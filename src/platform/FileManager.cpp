@@ -27,7 +27,9 @@
 #include <mutex>
 #include <random>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/FileChangeLock.h"
 #include "platform/FileFlags.h"
 #include "platform/ProcessTable.h"
 #include "platform/Root.h"
@@ -1514,21 +1516,26 @@ std::atomic<bool> g_trashCrossDeviceForTesting{false};
 
 bool trashIsTreatedAsOtherDevice() { return g_trashCrossDeviceForTesting.load(); }
 
-// Counts the moves; answers the error to fail this one with, or 0, and
-// whether it is to be killed while it copies or once its copy is placed.
-int trashFaultBeforeMove(bool& killWhileCopying, bool& killWhenPlaced) {
+// Counts the moves; answers the error to fail this one with, or 0, the
+// signal it sends itself while it copies (0 for none), and whether it is to
+// be killed once its copy is placed.
+int trashFaultBeforeMove(int& signalWhileCopying, bool& killWhenPlaced) {
     TrashFault fault;
     {
         std::lock_guard lock(g_trashFaultMutex);
         fault = g_trashFault;
     }
     static std::atomic<long> moves{0};
-    killWhileCopying = false;
+    signalWhileCopying = 0;
     killWhenPlaced = false;
     if (fault.at == 0 || moves.fetch_add(1) + 1 != fault.at) return 0;
     if (fault.error == -1) ::kill(::getpid(), SIGKILL);
-    if (fault.error == -2 || fault.error == -3) {
-        (fault.error == -2 ? killWhileCopying : killWhenPlaced) = true;
+    if (fault.error == -2 || fault.error == -4) {
+        signalWhileCopying = fault.error == -2 ? SIGKILL : SIGSTOP;
+        return 0;
+    }
+    if (fault.error == -3) {
+        killWhenPlaced = true;
         return 0;
     }
     return fault.error;
@@ -1669,27 +1676,60 @@ void finishRecordedMove(int folder, std::string_view folderPath, const RecordedM
 // ---- claims on the items that moves across devices copy
 //
 // A claim is an exclusive flock(2) on a file named after the item's device
-// and inode, in a folder of the user's own in the host's temporary folder:
-// so the user's moves of one item follow one another whatever their
-// destination. The file is made when missing and removed by its holder
-// while still held, so a waiter that then gets the lock of a file that no
-// longer has the name takes the claim again. A killed holder's lock goes
-// with it, and the file it leaves holds nothing: the next clean-up removes
-// it, as does the next holder.
-constexpr std::string_view kClaimFolderPrefix = "brisqo-claims-";
+// and inode, in the user's folder of claims: so the user's moves of one item
+// follow one another whatever their destination. The file is made when
+// missing and removed by its holder while still held, so a waiter that then
+// gets the lock of a file that no longer has the name takes the claim again.
+// A killed holder's lock goes with it, and the file it leaves holds nothing:
+// the next clean-up removes it, as does the next holder.
+//
+// The folder lies beside the program's journals, in the user's own data
+// folder inside the tree: every process of the user finds the same one
+// whatever its environment (a temporary folder differs between a terminal
+// and the desktop), and no other user can make it first, as anyone can in a
+// shared temporary folder.
+constexpr std::string_view kClaimFolder = "Library/Application Support/com.quorvel.Brisqo-Pro/.claims";
 constexpr std::string_view kClaimPrefix = "claim-";
 
-// The user's folder of claims, made (mode 0700) when missing and `make`;
-// nothing when it is missing or is not the user's own (a link, or another's).
-Fd openClaimFolder(bool make) {
-    Fd base(::open(hostTemporaryFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!base.valid()) return Fd();
-    const std::string name = std::string(kClaimFolderPrefix) + std::to_string(::geteuid());
-    if (make && ::mkdirat(base.get(), name.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
-    Fd folder(::openat(base.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// Why the moves of this process go unclaimed: said in the system log once
+// for as long as it lasts (again when the reason changes, or comes back
+// after claims could be had), as each move goes on as it would alone.
+std::mutex g_claimsUnusableMutex;
+std::string* g_claimsUnusableSaid = nullptr;  // lives for the process
+
+void noteClaimsUnusable(const std::optional<std::string>& why) {
+    std::lock_guard lock(g_claimsUnusableMutex);
+    if (!g_claimsUnusableSaid) g_claimsUnusableSaid = new std::string;
+    if (!why) {
+        g_claimsUnusableSaid->clear();
+        return;
+    }
+    if (*g_claimsUnusableSaid == *why) return;
+    *g_claimsUnusableSaid = *why;
+    systemLog("moves across devices go unclaimed, so another run of the user may copy the same item: " + *why);
+}
+
+// The user's folder of claims, made (mode 0700) when missing and `make`; or
+// why not: it is missing, or not the user's alone (a link, another user's,
+// one others can write in).
+std::string claimFolderPath() { return appendPathComponent(homeDirectory(), kClaimFolder); }
+
+Result<Fd> openClaimFolder(bool make) {
+    const std::string path = claimFolderPath();
+    if (make) {
+        if (auto made = createDirectory(deletingLastPathComponent(path)); !made) return made.error();
+        auto parent = parentOf(path);
+        if (!parent) return parent.error();
+        if (::mkdirat(parent->folder.get(), parent->name.c_str(), 0700) != 0 && errno != EEXIST)
+            return Error::posix(errno, path);
+    }
+    Fd folder = openLogical(path, O_RDONLY | O_DIRECTORY, false);
+    if (!folder.valid()) return Error::posix(errno, path);
     struct stat st {};
-    if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        return Fd();
+    if (::fstat(folder.get(), &st) != 0) return Error::posix(errno, path);
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Error{kPosixErrorDomain, EPERM,
+                     path + " is not the user's alone (another user owns it or can write in it)", nullptr};
     return folder;
 }
 
@@ -1705,41 +1745,53 @@ struct ItemClaim {
     }
 };
 
-// Takes the claim of the item with that device and inode, waiting for its
-// holder when `wait`, else answering EWOULDBLOCK while it is held. Where no
-// claim can be had (no folder of claims, no locks on its file system) the
-// answer is 0 with nothing held: the move goes as it would alone.
-int claimItem(uint64_t device, uint64_t inode, bool wait, ItemClaim& claim) {
+// Takes the claim of the item with that device and inode. While another
+// holds it: with a waiter, waits as the waiter does (and answers its error
+// when it gives up); without, answers EWOULDBLOCK. Where no claim can be had
+// (no usable folder of claims, no locks on its file system) the answer is
+// success with nothing held, said in the system log: the move goes as it
+// would alone.
+Result<void> claimItem(uint64_t device, uint64_t inode, FileChangeLock::Waiter* waiter, ItemClaim& claim) {
     claim.release();
-    claim.folder = openClaimFolder(true);
-    if (!claim.folder.valid()) return 0;
+    auto folder = openClaimFolder(true);
+    if (!folder) {
+        noteClaimsUnusable(folder.error().message);
+        return {};
+    }
+    claim.folder = std::move(*folder);
     claim.name = std::string(kClaimPrefix) + std::to_string(device) + "-" + std::to_string(inode);
+    const auto unusable = [&](int err) {
+        noteClaimsUnusable("a claim in " + claimFolderPath() + ": " + std::strerror(err));
+        return Result<void>();
+    };
     for (int attempt = 0; attempt < 1000; ++attempt) {
         Fd fd(::openat(claim.folder.get(), claim.name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                        0600));
-        if (!fd.valid()) return 0;
+        if (!fd.valid()) return unusable(errno);
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK) return 0;
-            if (!wait) return EWOULDBLOCK;
+            if (errno != EWOULDBLOCK) return unusable(errno);
+            if (!waiter) return Error::posix(EWOULDBLOCK, claim.name);
             observeMove(CrossDeviceMoveStage::WaitingForClaim);
-            int err = 0;
-            do err = ::flock(fd.get(), LOCK_EX) == 0 ? 0 : errno;
-            while (err == EINTR);
-            if (err) return 0;
+            if (auto got = waiter->lockExclusive(fd.get()); !got) {
+                if (got.error().domain == kFileChangeLockErrorDomain) return got.error();
+                return unusable(static_cast<int>(got.error().code));
+            }
         }
         if (entryIsOpenItem(claim.folder.get(), claim.name, fd.get())) {
             claim.lock = std::move(fd);
-            return 0;
+            noteClaimsUnusable(std::nullopt);
+            return {};
         }
     }
-    return 0;
+    return {};
 }
 
 // Claims no one holds: removed (their holders were killed). Answers nothing;
 // they are not what a clean-up counts.
 void removeFreeClaims() {
-    Fd folder = openClaimFolder(false);
-    if (!folder.valid()) return;
+    auto opened = openClaimFolder(false);
+    if (!opened) return;
+    Fd folder = std::move(*opened);
     std::vector<std::string> names;
     forEachFolderEntry(folder.get(), [&](const char* name, unsigned char) {
         if (std::string_view(name).starts_with(kClaimPrefix)) names.emplace_back(name);
@@ -1796,8 +1848,14 @@ Result<void> moveAcrossDevices(const ParentFolder& source, std::string_view sour
                now.st_dev == original.st_dev && now.st_ino == original.st_ino;
     };
     ItemClaim claim;
+    // A holder that copies is waited for however long its copy takes; one
+    // stopped past the bound (Ctrl-Z) copies nothing, and its item is left
+    // to it: this move fails naming it and places nothing.
+    FileChangeLock::Waiter waiting(FileChangeLockWait::Holding::Move, std::string(sourcePath),
+                                   FileChangeLock::Waiter::Counting::WhileHolderStopped);
     for (int attempt = 0;; ++attempt) {
-        claimItem(deviceNumber(original.st_dev), original.st_ino, true, claim);
+        if (auto claimed = claimItem(deviceNumber(original.st_dev), original.st_ino, &waiting, claim); !claimed)
+            return claimed.error();
         observeMove(CrossDeviceMoveStage::Claimed);
         struct stat now {};
         if (::fstatat(source.folder.get(), source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -1902,6 +1960,7 @@ bool setTrashFaultForTesting(std::string_view fault) {
     f.error = kind == "kill"           ? -1
               : kind == "kill-copying" ? -2
               : kind == "kill-placed"  ? -3
+              : kind == "stop-copying" ? -4
               : kind == "ENOSPC"       ? ENOSPC
               : kind == "EIO"          ? EIO
                                        : 0;
@@ -2094,8 +2153,9 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
     auto trashNorm = normalizedLogical(trashFolder);
     if (!trashNorm) return trashNorm.error();
     if (beforeMove) beforeMove();
-    bool killWhileCopying = false, killWhenPlaced = false;
-    if (int injected = trashFaultBeforeMove(killWhileCopying, killWhenPlaced))
+    int signalWhileCopying = 0;
+    bool killWhenPlaced = false;
+    if (int injected = trashFaultBeforeMove(signalWhileCopying, killWhenPlaced))
         return Error::posix(injected, std::string(path));
     // Gone meanwhile: nothing to move, and no Trash made for it (a Trash held
     // already is not made: the rename finds the item gone).
@@ -2144,7 +2204,10 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
         std::string placedAt;
         MoveAcrossDevicesHooks hooks;
         hooks.beforePlace = beforePlace;
-        if (killWhileCopying) hooks.afterFileCopied = [] { ::kill(::getpid(), SIGKILL); };
+        if (signalWhileCopying)
+            hooks.afterFileCopied = [signalWhileCopying, sent = false]() mutable {
+                if (!std::exchange(sent, true)) ::kill(::getpid(), signalWhileCopying);
+            };
         hooks.killWhenPlaced = killWhenPlaced;
         auto moved = moveAcrossDevices(
             sourceFolder, path, trash, *trashNorm, *trashNorm,
@@ -2199,13 +2262,13 @@ Result<int> removeInterruptedMoveCopies(std::string_view folder) {
         };
         ItemClaim claim;
         auto move = placedMove();
-        if (move && claimItem(move->originalDevice, move->originalInode, false, claim) != 0) continue;
+        if (move && !claimItem(move->originalDevice, move->originalInode, nullptr, claim)) continue;
         // Still held: a move of a running program is making it.
         if (::flock(item.get(), LOCK_EX | LOCK_NB) != 0) continue;
         // Taken by the lock only as the entry it still is.
         if (!entryIsOpenItem(fd.get(), name, item.get())) continue;
         // Recorded and placed just before its run ended.
-        if (!move && (move = placedMove()) && claimItem(move->originalDevice, move->originalInode, false, claim) != 0)
+        if (!move && (move = placedMove()) && !claimItem(move->originalDevice, move->originalInode, nullptr, claim))
             continue;
         if (move) finishRecordedMove(fd.get(), folder, *move);
         if (removeAt(fd.get(), name) == 0) ++removed;

@@ -194,8 +194,12 @@ Result<void> renameItem(std::string_view from, std::string_view to, RenameMode m
 // the user's processes, from before its copy until its original is removed:
 // another move of the same item waits for it and then finds the item gone
 // (ENOENT), placing nothing; one that a killed run had placed is finished
-// first. An item taken by anyone else while it is copied is gone too
-// (ENOENT): the copy goes and nothing is placed.
+// first. The waiting move names the holder as a list change does
+// (FileChangeLock) and waits however long a copying holder takes; once the
+// holder has been stopped past the bound, it gives up with the lock's error
+// (kFileChangeLockErrorDomain) naming the holder, placing nothing, and the
+// holder's move finishes whole when it goes on. An item taken by anyone else
+// while it is copied is gone too (ENOENT): the copy goes and nothing is placed.
 Result<void> moveItem(std::string_view from, std::string_view to);
 // Files are copied in bounded chunks keeping holes; links are copied as links;
 // the target must not exist.
@@ -401,7 +405,9 @@ void setTrashCrossDeviceForTesting(bool crossDevice);
 // "N:kill" (the process ends with SIGKILL just before its N-th move to the
 // Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
 // N-th move has been copied, or its copy made when it holds no file, when
-// that move copies), "N:kill-placed" (it ends with SIGKILL once the copy of
+// that move copies), "N:stop-copying" (it stops itself with SIGSTOP at that
+// same moment, holding the item's claim, and goes on when continued, as a run
+// stopped with Ctrl-Z does), "N:kill-placed" (it ends with SIGKILL once the copy of
 // the N-th move has its real name, before the original is removed, when that
 // move copies) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error
 // and leaves the item where it is). Anything else (or "") arms nothing;
@@ -413,7 +419,8 @@ bool setTrashFaultForTesting(std::string_view fault);
 void setAtomicWriteKillForTesting(std::string_view fileName);
 // Test hook: called at each stage of a move across devices, so that a test
 // can bring another run's clean-up or move in at that moment. The move finds
-// the item claimed by another move and waits for it, then holds the claim;
+// the item claimed by another move and is about to wait for it, then holds
+// the claim (or holds none where claims cannot be had);
 // the hidden folder is made (not yet locked), locked (nothing in it yet),
 // holds its first file, and has given the copy its real name (the original
 // not yet removed).

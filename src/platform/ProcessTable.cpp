@@ -230,6 +230,20 @@ bool isProcessRunning(const ProcessIdentity& process) {
     return startTime && *startTime == process.startTime;
 }
 
+std::optional<bool> isProcessStopped(const ProcessIdentity& process) {
+    if (process.pid <= 0) return std::nullopt;
+    auto text = readSmallFile(procFolder() + "/" + std::to_string(process.pid) + "/stat");
+    if (!text) return std::nullopt;
+    // The state is the field right after the command name's last ')'; the
+    // start time in the same line tells the process from a later one.
+    const size_t close = text->rfind(')');
+    auto startTime = startTimeFromStatLine(*text);
+    if (close == std::string::npos || close + 2 >= text->size() || !startTime || *startTime != process.startTime)
+        return std::nullopt;
+    const char state = (*text)[close + 2];
+    return state == 'T' || state == 't';
+}
+
 bool signalProcess(const ProcessIdentity& process, int signal) {
     if (process.pid <= 0) return false;
     if constexpr (kHavePidfd) {

@@ -70,6 +70,11 @@ ProcessIdentity currentProcess();
 // Whether that very process still exists (a zombie not yet reaped counts).
 bool isProcessRunning(const ProcessIdentity& process);
 
+// Whether that very process is stopped (a job stopped with Ctrl-Z or a
+// signal, or held by its tracer): it does nothing until it is continued.
+// Nothing when it is gone or cannot be read.
+std::optional<bool> isProcessStopped(const ProcessIdentity& process);
+
 // Sends the signal to that very process, never to a later holder of its pid.
 // Answers whether the signal was delivered.
 bool signalProcess(const ProcessIdentity& process, int signal);

@@ -5,6 +5,7 @@
 #include "foundation/FileManagerUtils.h"
 #include "foundation/FileMessage.h"
 #include "foundation/PathsGenerator.h"
+#include "platform/FileChangeLock.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "platform/Volumes.h"
@@ -90,7 +91,10 @@ void UnifiedFileRemover::recycleItemWithListener(const std::shared_ptr<UnifiedRe
         sendHelperMessage(FileMessage::CreateMessageForHelperToExcludeRemovedPaths(std::vector<std::string>{path}));
         moved = platform::TrashMover().move(path, trash, {}, beforePlace);
     }
-    if (!moved && fileExistsWithoutTraversingSymbolicLinkAtPath(path)) {
+    // Left to another run's move whose holder stayed stopped: a failure
+    // naming it, even once that move has gone on and taken the item.
+    if (!moved && (fileExistsWithoutTraversingSymbolicLinkAtPath(path) ||
+                   moved.error().domain == platform::kFileChangeLockErrorDomain)) {
         listener->onUnifiedItemRemoveCompletedWithError(item, false, moved.error());
         return;
     }

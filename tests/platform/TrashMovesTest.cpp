@@ -1,21 +1,26 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/FileChangeLock.h"
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
 #include "platform/FileReference.h"
 #include "platform/Root.h"
+#include "platform/SystemLog.h"
 #include "support/TempRoot.h"
 
 using namespace platform;
@@ -626,5 +631,174 @@ TEST(TrashMoves, AMoveOfAnItemThatAKilledMoveHadPlacedFinishesThatMoveAndPlacesN
         EXPECT_EQ(namesIn(root, kTrash), std::vector<std::string>{"Editor.app"});
         EXPECT_EQ(contentsOf(root, kTrash + "/Editor.app"), before);
         EXPECT_FALSE(fileExists(app));
+    }
+}
+
+namespace {
+
+// A child process of the test: killed and reaped with the test's end, also
+// when the child is stopped or a check failed first.
+struct ChildProcess {
+    pid_t pid = -1;
+    explicit ChildProcess(pid_t p) : pid(p) {}
+    ~ChildProcess() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    // Its exit status once it has ended.
+    int end() {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid) return -1;
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// What moves say while they wait (the wait observer and the system log),
+// with the tests' short bound; all of it undone at the end.
+struct HeardWaits {
+    using Time = std::chrono::steady_clock::time_point;
+    std::vector<std::pair<FileChangeLockWait, Time>> waits;
+    std::vector<std::string> log;
+    std::function<void(const FileChangeLockWait&)> also;
+    explicit HeardWaits(std::chrono::milliseconds bound) {
+        FileChangeLock::setWaitBoundForTesting(bound);
+        setSystemLogSinkForTesting([this](const std::string& line) { log.push_back(line); });
+        FileChangeLock::setWaitObserver([this](const FileChangeLockWait& wait) {
+            waits.emplace_back(wait, std::chrono::steady_clock::now());
+            if (also) also(wait);
+        });
+    }
+    ~HeardWaits() {
+        FileChangeLock::setWaitObserver(nullptr);
+        setSystemLogSinkForTesting(nullptr);
+        FileChangeLock::setWaitBoundForTesting(std::nullopt);
+    }
+    bool logged(const std::string& text) const {
+        for (const auto& line : log)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+// A move waiting for another run's move of the same item names that run
+// (program and pid) once it has waited a moment. A holder that goes on
+// copying is waited for to the end of its copy, past the bound, and the item
+// is then gone for the waiter; a holder stopped past the bound (Ctrl-Z) is
+// given up on: the waiting move fails naming it and places nothing, and the
+// stopped move, continued, places the item whole.
+TEST(TrashMoves, AMoveWaitingForAnotherNamesItWaitsWhileItCopiesAndGivesUpOnAStoppedOne) {
+    const std::string app = "/Applications/Editor.app";
+    const auto bound = std::chrono::milliseconds(300);
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "the holder stopped" : "the holder copying");
+        TempRoot root;
+        writeApplication(root, app);
+        root.mkdir(kTrash);
+        const auto before = contentsOf(root, app);
+        Signal paused, resume;
+        ChildProcess holder(::fork());
+        ASSERT_GE(holder.pid, 0);
+        if (holder.pid == 0) {
+            setTrashCrossDeviceForTesting(true);
+            setCrossDeviceMoveObserverForTesting([&](CrossDeviceMoveStage stage) {
+                if (stage != CrossDeviceMoveStage::FileCopied) return;
+                paused.give();
+                if (stopped) ::raise(SIGSTOP);
+                else resume.await();
+            });
+            ::_exit(trashItem(app, kTrash).ok() ? 0 : 1);
+        }
+        const pid_t holderPid = holder.pid;
+        ASSERT_TRUE(paused.await());
+        if (stopped) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(holder.pid, &status, WUNTRACED), holder.pid);
+            ASSERT_TRUE(WIFSTOPPED(status));
+        }
+
+        std::optional<std::string> placedMeanwhile;
+        HeardWaits heard(bound);
+        // The copying holder goes on only once the waiter has waited the
+        // whole bound (it names the holder then): a wait counting that time
+        // would give up here.
+        heard.also = [&](const FileChangeLockWait& wait) {
+            if (!stopped && wait.phase == FileChangeLockWait::Phase::Waiting) resume.give();
+        };
+        CrossDevice crossDevice;
+        const auto start = std::chrono::steady_clock::now();
+        auto moved = trashItem(app, kTrash);
+        const auto took = std::chrono::steady_clock::now() - start;
+        heard.also = nullptr;
+
+        const std::string named = "(pid " + std::to_string(holderPid) + ")";
+        ASSERT_FALSE(heard.waits.empty()) << "the waiter never named the holder";
+        const auto& [first, told] = heard.waits.front();
+        EXPECT_EQ(first.phase, FileChangeLockWait::Phase::Waiting);
+        EXPECT_EQ(first.path, app);
+        ASSERT_TRUE(first.holder);
+        EXPECT_EQ(first.holder->pid, holderPid);
+        EXPECT_LT(told - start, std::chrono::seconds(2)) << "named only after two seconds";
+        EXPECT_TRUE(heard.logged("waiting for " + first.holder->describe() + ", which is moving " + app));
+        if (stopped) {
+            ASSERT_FALSE(moved.ok()) << "placed beside the stopped move at " << *moved;
+            EXPECT_EQ(moved.error().domain, kFileChangeLockErrorDomain) << moved.error().message;
+            EXPECT_NE(moved.error().message.find(named), std::string::npos) << moved.error().message;
+            EXPECT_NE(moved.error().message.find(app), std::string::npos) << moved.error().message;
+            EXPECT_GE(took, bound);
+            EXPECT_EQ(heard.waits.back().first.phase, FileChangeLockWait::Phase::GaveUp);
+            for (const auto& name : namesIn(root, kTrash)) EXPECT_NE(name, "Editor.app") << "placed while stopped";
+            EXPECT_EQ(contentsOf(root, app), before);
+            ASSERT_EQ(::kill(holderPid, SIGCONT), 0);
+        } else {
+            ASSERT_FALSE(moved.ok()) << "both moved it, the waiter to " << *moved;
+            EXPECT_EQ(moved.error().code, ENOENT) << moved.error().message;
+            EXPECT_EQ(heard.waits.back().first.phase, FileChangeLockWait::Phase::Got);
+        }
+        EXPECT_EQ(holder.end(), 0) << "the holder's move failed";
+        EXPECT_EQ(namesIn(root, kTrash), std::vector<std::string>{"Editor.app"});
+        EXPECT_EQ(contentsOf(root, kTrash + "/Editor.app"), before);
+        EXPECT_FALSE(fileInfo(app));
+    }
+}
+
+// The folder of claims is the user's alone: one that others can write in, or
+// a link in its place, is not used; the move goes on unclaimed, as it would
+// alone, and the system log says so.
+TEST(TrashMoves, AFolderOfClaimsThatIsNotTheUsersAloneIsNotUsedAndTheLogSaysSo) {
+    const std::string app = "/Applications/Editor.app";
+    const std::string data = "/Users/tester/Library/Application Support/com.quorvel.Brisqo-Pro";
+    const std::string claims = data + "/.claims";
+    struct Case {
+        const char* what;
+        std::function<void(TempRoot&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"writable by others",
+         [&](TempRoot& root) {
+             root.mkdir(claims);
+             std::filesystem::permissions(root.phys(claims), std::filesystem::perms::all);
+         }},
+        {"a link to a folder", [&](TempRoot& root) {
+             root.mkdir("/Users/tester/elsewhere");
+             root.symlink(claims, "/Users/tester/elsewhere");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot root;
+        writeApplication(root, app);
+        root.mkdir(kTrash);
+        c.make(root);
+        HeardWaits heard(std::chrono::milliseconds(300));
+        CrossDevice crossDevice;
+        auto moved = trashItem(app, kTrash);
+        ASSERT_TRUE(moved.ok()) << moved.error().message;
+        EXPECT_TRUE(heard.logged("moves across devices go unclaimed")) << ::testing::PrintToString(heard.log);
+        EXPECT_TRUE(heard.logged(claims)) << ::testing::PrintToString(heard.log);
+        EXPECT_EQ(namesIn(root, "/Users/tester/elsewhere"), std::vector<std::string>{});
     }
 }

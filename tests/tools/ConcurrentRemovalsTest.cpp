@@ -115,12 +115,15 @@ protected:
     std::string jobList() const { return root + "/private/var/db/com.quorvel.brisqo.launchd/user.plist"; }
 
     // Starts brisqo-remove for the application, its output into files named
-    // by the run (by the application unless told).
-    pid_t start(const std::string& application, std::string run = {}) {
+    // by the run (by the application unless told), with what is set for
+    // every run and what is set for this one.
+    pid_t start(const std::string& application, std::string run = {},
+                const std::vector<std::pair<std::string, std::string>>& runsOwn = {}) {
         if (run.empty()) run = application;
         platform::ChildSpawn spawn;
         spawn.arguments = {program, application};
         auto environment = extraEnvironment;
+        environment.insert(environment.end(), runsOwn.begin(), runsOwn.end());
         environment.insert(environment.end(), {{"BRISQO_ROOT", root}, {"BRISQO_SHIM_LOG", folder + "/shims.log"}});
         spawn.environment = platform::environmentWith(environment);
         spawn.descriptors = {platform::ChildDescriptor::nullDevice(STDIN_FILENO, O_RDONLY),
@@ -160,6 +163,39 @@ protected:
             if (!json.is_discarded() && json.contains("path")) items.push_back(json);
         }
         return items;
+    }
+
+    // What the logs of removed files say went to the Trash: original path,
+    // path in the Trash.
+    std::vector<std::pair<std::string, std::string>> movedToTrash() const {
+        const std::string logs = std::string(kHome) + "/Library/Application Support/com.quorvel.Brisqo-Pro/Removed";
+        std::vector<std::pair<std::string, std::string>> moved;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(root + logs, ec)) {
+            auto log = nlohmann::json::parse(readAll(entry.path().string()), nullptr, false);
+            EXPECT_FALSE(log.is_discarded()) << entry.path();
+            if (log.is_discarded()) continue;
+            for (const auto& [group, changes] : log["changes"].items())
+                for (const auto& item : changes.value("moved to trash", nlohmann::json::array()))
+                    moved.emplace_back(item.value("original path", ""), item["path in trash"].get<std::string>());
+        }
+        return moved;
+    }
+    // Every entry of the Trash is named by exactly one line of the logs of
+    // removed files: no second copy of an item landed there, nor a hidden
+    // folder of a copy. Answers how many entries it holds.
+    size_t expectEveryTrashEntryNamedOnce() const {
+        const std::string trash = std::string(kHome) + "/.Trash";
+        std::map<std::string, int> named;
+        for (const auto& [original, inTrash] : movedToTrash()) ++named[inTrash];
+        size_t trashed = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(root + trash, ec)) {
+            ++trashed;
+            EXPECT_EQ(named[trash + "/" + entry.path().filename().string()], 1)
+                << "log lines naming " << entry.path().filename();
+        }
+        return trashed;
     }
 
     // The tool the test starts, and what is set for every run of it.
@@ -274,12 +310,13 @@ TEST_F(ConcurrentRemovalsTest, TwoRunsEditingTheDockAndTheLoginItemsTogetherBoth
 
 // Two removals of one application started together, round after round on a
 // fresh Mac, with the Trash on the file system of the items and on another
-// (where each move is a copy, then the original's removal): whichever moves
-// an item first removes it, the other finds it already gone ("gone", neither
-// failed nor removed twice, and its summary does not say the application was
-// kept), and every entry of the Trash is named by exactly one line of the
-// logs of removed files: no second copy of an item lands there, nor a hidden
-// folder of a copy.
+// (where each move is a copy, then the original's removal), each run with a
+// temporary folder of its own (as a terminal's and the desktop's differ):
+// whichever moves an item first removes it, the other finds it already gone
+// ("gone", neither failed nor removed twice, and its summary does not say the
+// application was kept), and every entry of the Trash is named by exactly one
+// line of the logs of removed files: no second copy of an item lands there,
+// nor a hidden folder of a copy.
 // BRISQO_CONCURRENT_ROUNDS sets the number of rounds (3 here; 100 as a soak).
 class ConcurrentRemovalsOfOneApplicationTest : public ConcurrentRemovalsTest,
                                                public ::testing::WithParamInterface<bool> {};
@@ -297,8 +334,11 @@ TEST_P(ConcurrentRemovalsOfOneApplicationTest, NameEveryMovedItemInExactlyOneLog
     }
     int rounds = 3;
     if (const char* asked = std::getenv("BRISQO_CONCURRENT_ROUNDS")) rounds = std::max(1, std::atoi(asked));
-    const std::string trash = std::string(kHome) + "/.Trash";
-    const std::string logs = std::string(kHome) + "/Library/Application Support/com.quorvel.Brisqo-Pro/Removed";
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> temporaryFolderOf;
+    for (const std::string run : {"first", "second"}) {
+        fs::create_directories(folder + "/tmp-" + run);
+        temporaryFolderOf[run] = {{"TMPDIR", folder + "/tmp-" + run}};
+    }
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         if (round > 0) {
@@ -309,12 +349,12 @@ TEST_P(ConcurrentRemovalsOfOneApplicationTest, NameEveryMovedItemInExactlyOneLog
         // A bundle whose copy takes a while, so that the runs meet while one copies.
         std::ofstream(root + "/Applications/Editor.app/Contents/Resources/Assets.car", std::ios::binary)
             << std::string(4 << 20, 'a');
-        const pid_t first = start("bi:com.example.editor", "first");
+        const pid_t first = start("bi:com.example.editor", "first", temporaryFolderOf["first"]);
         // The second starts 0 to 80 ms after the first, varying by round, as
         // two people or scripts would start them: the runs meet at other
         // moments in each round. Nothing waits on this.
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 37 % 81));
-        const pid_t second = start("bi:com.example.editor", "second");
+        const pid_t second = start("bi:com.example.editor", "second", temporaryFolderOf["second"]);
         ASSERT_GT(first, 0);
         ASSERT_GT(second, 0);
         std::map<std::string, int> removedBy;  // path: runs that say they removed it
@@ -341,22 +381,85 @@ TEST_P(ConcurrentRemovalsOfOneApplicationTest, NameEveryMovedItemInExactlyOneLog
             }
         }
         for (const auto& [path, runs] : removedBy) EXPECT_EQ(runs, 1) << path << " removed by both runs";
-
-        std::map<std::string, int> named;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(root + logs, ec)) {
-            auto log = nlohmann::json::parse(readAll(entry.path().string()), nullptr, false);
-            ASSERT_FALSE(log.is_discarded()) << entry.path();
-            for (const auto& [group, changes] : log["changes"].items())
-                for (const auto& moved : changes.value("moved to trash", nlohmann::json::array()))
-                    ++named[moved["path in trash"].get<std::string>()];
-        }
-        size_t trashed = 0;
-        for (const auto& entry : fs::directory_iterator(root + trash, ec)) {
-            ++trashed;
-            EXPECT_EQ(named[trash + "/" + entry.path().filename().string()], 1)
-                << "log lines naming " << entry.path().filename();
-        }
-        EXPECT_GT(trashed, 0u);
+        EXPECT_GT(expectEveryTrashEntryNamedOnce(), 0u);
     }
+}
+
+namespace {
+
+// The files below a host path (relative path: bytes), links as "-> target".
+std::map<std::string, std::string> filesOf(const std::string& top) {
+    std::map<std::string, std::string> files;
+    if (fs::is_symlink(top)) return {{"", "-> " + fs::read_symlink(top).string()}};
+    if (fs::is_regular_file(top)) return {{"", readAll(top)}};
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string relative = it->path().string().substr(top.size());
+        if (it->is_symlink()) files[relative] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file()) files[relative] = readAll(it->path().string());
+    }
+    return files;
+}
+
+}  // namespace
+
+// A removal stopped (Ctrl-Z) while it copies an item to a Trash on another
+// file system keeps that item claimed. A second removal of the same
+// application waits for it only so long: it names the stopped run on its
+// standard error, then fails that item naming it and places nothing of it,
+// and removes the rest. Continued, the stopped run's move places the item
+// whole, and every Trash entry is named by one log line.
+TEST_F(ConcurrentRemovalsTest, ARunWaitingForAStoppedRunsCopyNamesItAndLeavesTheItemToIt) {
+    program = makeTestVariantOfRemoveTool(folder);
+    extraEnvironment = {{"BRISQO_TEST_TRASH_CROSS_DEVICE", "1"}, {"BRISQO_TEST_LIST_LOCK_BOUND_MS", "300"}};
+    // Stopped once the first file of its first move is copied: it holds that item.
+    const pid_t stopped = start("bi:com.example.editor", "stopped", {{"BRISQO_TEST_TRASH_FAULT", "1:stop-copying"}});
+    ASSERT_GT(stopped, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status)) << readAll(folder + "/stopped.err");
+
+    const pid_t waiting = start("bi:com.example.editor", "waiting");
+    ASSERT_GT(waiting, 0);
+    EXPECT_EQ(exitCodeOf(waiting), 1) << readAll(folder + "/waiting.err");
+    const std::string named = "(pid " + std::to_string(stopped) + ")";
+    // (Of the Dock tile and login item, each run takes what the other has
+    // not yet dropped: those are not what is looked at here.)
+    std::vector<nlohmann::json> failed;
+    for (const auto& item : itemsOf("waiting")) {
+        if (item["kind"] != "file") continue;
+        if (item["result"] == "failed") failed.push_back(item);
+        else EXPECT_EQ(item["result"], "removed") << item.dump();
+    }
+    ASSERT_EQ(failed.size(), 1u) << readAll(folder + "/waiting.out");
+    const std::string held = failed.front()["path"];
+    const std::string message = failed.front().contains("error") ? failed.front()["error"].value("message", "") : "";
+    EXPECT_NE(message.find(named), std::string::npos) << failed.front().dump();
+    EXPECT_NE(message.find(held), std::string::npos) << failed.front().dump();
+    EXPECT_NE(readAll(folder + "/waiting.err").find(named + ", which is moving " + held), std::string::npos)
+        << readAll(folder + "/waiting.err");
+    // Nothing of it placed (the waiting run's log names no move of it), the
+    // item where it was.
+    for (const auto& [original, inTrash] : movedToTrash()) EXPECT_NE(original, held) << "placed at " << inTrash;
+    const auto itemBefore = filesOf(root + held);
+    EXPECT_FALSE(itemBefore.empty());
+
+    ASSERT_EQ(::kill(stopped, SIGCONT), 0);
+    const int code = exitCodeOf(stopped);
+    EXPECT_TRUE(code == 0 || code == 1) << code << ": " << readAll(folder + "/stopped.err");
+    bool removedByStopped = false;
+    for (const auto& item : itemsOf("stopped")) {
+        if (item["kind"] != "file") continue;
+        EXPECT_TRUE(item["result"] == "removed" || item["result"] == "gone") << item.dump();
+        removedByStopped = removedByStopped || (item["path"] == held && item["result"] == "removed");
+    }
+    EXPECT_TRUE(removedByStopped) << readAll(folder + "/stopped.out");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root + held)));
+    std::vector<std::string> placed;
+    for (const auto& [original, inTrash] : movedToTrash())
+        if (original == held) placed.push_back(inTrash);
+    ASSERT_EQ(placed.size(), 1u) << held;
+    EXPECT_EQ(filesOf(root + placed.front()), itemBefore) << "the stopped run's move did not end whole";
+    EXPECT_GT(expectEveryTrashEntryNamedOnce(), 0u);
 }
