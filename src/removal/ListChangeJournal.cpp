@@ -321,8 +321,9 @@ void ListChangeJournal::end() {
     m_ended = true;
     // An item that stayed keeps what follows it; a change for an item that is
     // gone and that the run did not make (its list held past the bound, or
-    // the run stopped before it came to it) stays due for the next start. No later start unloads the system's
-    // jobs (a file the user can write never instructs root).
+    // the run stopped before it came to it) stays due for the next start. No
+    // later start unloads the system's jobs (a file the user can write never
+    // instructs root).
     int due = 0;
     for (size_t i = 0; i < m_changes.size(); ++i) {
         if (m_made[i]) continue;

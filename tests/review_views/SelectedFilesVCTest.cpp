@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -365,27 +367,54 @@ TEST_F(SelectedFilesVCTest, TheResultsTellOnceThatABrowsersProtectedSettingsKeep
 }
 
 // A change of the running try waits for a list another process holds (a run
-// stopped with Ctrl-Z): the result line names that process and the list,
-// says when the change gave up, and gives way to the results at the end.
-TEST_F(SelectedFilesVCTest, WhileATryWaitsForAListAnotherProcessHoldsTheResultLineNamesIt) {
+// stopped with Ctrl-Z), or a move waits for another run's copy of the same
+// item: the result line names that process and the list or the item, says
+// when the wait gave up, and gives way to the results at the end.
+TEST_F(SelectedFilesVCTest, WhileATryWaitsForAnotherProcessTheResultLineNamesIt) {
     auto& shown = openForAlpha();
     auto run = pressRemove();
     ASSERT_TRUE(run);
     const std::string list = root.home() + "/Library/Preferences/com.apple.dock.plist";
+    const std::string item = root.home() + "/Library/Caches/net.alphaware.Alpha";
     root.write(list, "<plist><dict/></plist>");
-    StoppedLockHolder holder(root.phys(list));
-    ASSERT_TRUE(holder.holds());
-    platform::FileChangeLock::setWaitBoundForTesting(std::chrono::milliseconds(200));
-    std::thread change([&] { EXPECT_FALSE(platform::FileChangeLock::lock(list).ok()); });
-    change.join();
-    platform::FileChangeLock::setWaitBoundForTesting(std::nullopt);
-    platform::drainMainQueue();
-    EXPECT_FALSE(shown.resultStatus()->isHidden());
-    const std::string said = shown.resultStatus()->text().toStdString();
-    EXPECT_NE(said.find("(pid " + std::to_string(holder.pid()) + ")"), std::string::npos) << said;
-    auto held = platform::FileChangeLock::holderOfFile(list);
-    ASSERT_TRUE(held);
-    EXPECT_EQ(said, SelectedFilesLocalizable::listWaitGaveUpOnHolderOfList(held->describe(), list));
+    root.write(item + "/cache.db");
+    using Holding = platform::FileChangeLockWait::Holding;
+    struct Case {
+        const char* what;
+        std::string path;
+        Holding holding;
+    };
+    const Case cases[] = {{"a list", list, Holding::List}, {"another run's move", item, Holding::Move}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoppedLockHolder holder(root.phys(c.path));
+        ASSERT_TRUE(holder.holds());
+        platform::FileChangeLock::setWaitBoundForTesting(std::chrono::milliseconds(200));
+        std::thread change([&] {
+            if (c.holding == Holding::List) {
+                EXPECT_FALSE(platform::FileChangeLock::lock(c.path).ok());
+                return;
+            }
+            // The move's wait for the claim, on a descriptor of the held file.
+            const int fd = ::open(root.phys(c.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            platform::FileChangeLock::Waiter wait(Holding::Move, c.path,
+                                                  platform::FileChangeLock::Waiter::Counting::WhileHolderStopped);
+            EXPECT_FALSE(wait.lockExclusive(fd).ok());
+            ::close(fd);
+        });
+        change.join();
+        platform::FileChangeLock::setWaitBoundForTesting(std::nullopt);
+        platform::drainMainQueue();
+        EXPECT_FALSE(shown.resultStatus()->isHidden());
+        const std::string said = shown.resultStatus()->text().toStdString();
+        EXPECT_NE(said.find("(pid " + std::to_string(holder.pid()) + ")"), std::string::npos) << said;
+        auto held = platform::FileChangeLock::holderOfFile(c.path);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(said, c.holding == Holding::List
+                            ? SelectedFilesLocalizable::listWaitGaveUpOnHolderOfList(held->describe(), c.path)
+                            : SelectedFilesLocalizable::moveWaitGaveUpOnStoppedHolder(held->describe(), c.path));
+    }
 
     run->finish();
     EXPECT_EQ(shown.resultStatus()->text().toStdString(),

@@ -596,9 +596,14 @@ void SelectedFilesVC::showListWait(const platform::FileChangeLockWait& wait) {
         return;
     }
     const std::string holder = wait.holder ? wait.holder->describe() : SelectedFilesLocalizable::listWaitAnotherProcess();
-    setPlainText(m_resultStatus, wait.phase == Phase::Waiting
-                                     ? SelectedFilesLocalizable::listWaitForHolderChangingList(holder, wait.path)
-                                     : SelectedFilesLocalizable::listWaitGaveUpOnHolderOfList(holder, wait.path));
+    const bool waiting = wait.phase == Phase::Waiting;
+    // Another run's move of the same item, or another process's hold of a list.
+    if (wait.holding == platform::FileChangeLockWait::Holding::Move)
+        setPlainText(m_resultStatus, waiting ? SelectedFilesLocalizable::moveWaitForHolderMovingItem(holder, wait.path)
+                                             : SelectedFilesLocalizable::moveWaitGaveUpOnStoppedHolder(holder, wait.path));
+    else
+        setPlainText(m_resultStatus, waiting ? SelectedFilesLocalizable::listWaitForHolderChangingList(holder, wait.path)
+                                             : SelectedFilesLocalizable::listWaitGaveUpOnHolderOfList(holder, wait.path));
     m_resultStatus->show();
     m_listWaitShown = true;
     layoutSubviews();
