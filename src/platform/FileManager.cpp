@@ -1507,6 +1507,7 @@ namespace {
 struct TrashFault {
     long at = 0;
     int error = 0;  // -1: kill before, -2: kill while copying, -3: kill once placed
+    std::string name;  // counts only the moves of items of that name, when given
 };
 
 std::mutex g_trashFaultMutex;
@@ -1519,7 +1520,7 @@ bool trashIsTreatedAsOtherDevice() { return g_trashCrossDeviceForTesting.load();
 // Counts the moves; answers the error to fail this one with, or 0, the
 // signal it sends itself while it copies (0 for none), and whether it is to
 // be killed once its copy is placed.
-int trashFaultBeforeMove(int& signalWhileCopying, bool& killWhenPlaced) {
+int trashFaultBeforeMove(std::string_view path, int& signalWhileCopying, bool& killWhenPlaced) {
     TrashFault fault;
     {
         std::lock_guard lock(g_trashFaultMutex);
@@ -1528,7 +1529,8 @@ int trashFaultBeforeMove(int& signalWhileCopying, bool& killWhenPlaced) {
     static std::atomic<long> moves{0};
     signalWhileCopying = 0;
     killWhenPlaced = false;
-    if (fault.at == 0 || moves.fetch_add(1) + 1 != fault.at) return 0;
+    if (fault.at == 0 || (!fault.name.empty() && lastPathComponent(path) != fault.name)) return 0;
+    if (moves.fetch_add(1) + 1 != fault.at) return 0;
     if (fault.error == -1) ::kill(::getpid(), SIGKILL);
     if (fault.error == -2 || fault.error == -4) {
         signalWhileCopying = fault.error == -2 ? SIGKILL : SIGSTOP;
@@ -1956,7 +1958,11 @@ bool setTrashFaultForTesting(std::string_view fault) {
     if (colon != std::string_view::npos && colon > 0 && colon <= 9 &&
         fault.substr(0, colon).find_first_not_of("0123456789") == std::string_view::npos)
         at = std::stol(std::string(fault.substr(0, colon)));
-    const std::string_view kind = colon == std::string_view::npos ? std::string_view() : fault.substr(colon + 1);
+    std::string_view kind = colon == std::string_view::npos ? std::string_view() : fault.substr(colon + 1);
+    if (const size_t named = kind.find('@'); named != std::string_view::npos) {
+        f.name = std::string(kind.substr(named + 1));
+        kind = kind.substr(0, named);
+    }
     f.error = kind == "kill"           ? -1
               : kind == "kill-copying" ? -2
               : kind == "kill-placed"  ? -3
@@ -2155,7 +2161,7 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
     if (beforeMove) beforeMove();
     int signalWhileCopying = 0;
     bool killWhenPlaced = false;
-    if (int injected = trashFaultBeforeMove(signalWhileCopying, killWhenPlaced))
+    if (int injected = trashFaultBeforeMove(path, signalWhileCopying, killWhenPlaced))
         return Error::posix(injected, std::string(path));
     // Gone meanwhile: nothing to move, and no Trash made for it (a Trash held
     // already is not made: the rename finds the item gone).

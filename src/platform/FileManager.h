@@ -410,7 +410,10 @@ void setTrashCrossDeviceForTesting(bool crossDevice);
 // stopped with Ctrl-Z does), "N:kill-placed" (it ends with SIGKILL once the copy of
 // the N-th move has its real name, before the original is removed, when that
 // move copies) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error
-// and leaves the item where it is). Anything else (or "") arms nothing;
+// and leaves the item where it is). "@NAME" after the kind counts only the
+// moves of items named NAME ("1:stop-copying@Editor.app": the first move of
+// an item of that name), whichever order a run moves its items in. Anything
+// else (or "") arms nothing;
 // answers whether a fault is armed.
 bool setTrashFaultForTesting(std::string_view fault);
 // The process ends with SIGKILL once the temporary of an atomic write of a

@@ -4,7 +4,8 @@
 // environment. The programs the build puts into the bundle never read these
 // variables; these variants are built beside the tests.
 //   BRISQO_TEST_TRASH_FAULT         "N:kill", "N:kill-copying", "N:stop-copying",
-//                                   "N:kill-placed", "N:ENOSPC" or "N:EIO"
+//                                   "N:kill-placed", "N:ENOSPC" or "N:EIO", each
+//                                   with "@NAME" for the moves of items of that name
 //                                   (setTrashFaultForTesting)
 //   BRISQO_TEST_TRASH_CROSS_DEVICE  "1": every move to the Trash goes as across devices
 //   BRISQO_TEST_WRITE_FAULT         "NAME:kill": killed once the temporary of an

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ChildProcess.h"
+#include "platform/FileChangeLock.h"
 #include "platform/PropertyList.h"
 #include "sample-tree/SampleTree.h"
 #include "tools/TestVariantBundle.h"
@@ -413,8 +414,10 @@ std::map<std::string, std::string> filesOf(const std::string& top) {
 TEST_F(ConcurrentRemovalsTest, ARunWaitingForAStoppedRunsCopyNamesItAndLeavesTheItemToIt) {
     program = makeTestVariantOfRemoveTool(folder);
     extraEnvironment = {{"BRISQO_TEST_TRASH_CROSS_DEVICE", "1"}, {"BRISQO_TEST_LIST_LOCK_BOUND_MS", "300"}};
-    // Stopped once the first file of its first move is copied: it holds that item.
-    const pid_t stopped = start("bi:com.example.editor", "stopped", {{"BRISQO_TEST_TRASH_FAULT", "1:stop-copying"}});
+    // Stopped once the first file of the application's move is copied: it
+    // holds the application.
+    const pid_t stopped =
+        start("bi:com.example.editor", "stopped", {{"BRISQO_TEST_TRASH_FAULT", "1:stop-copying@Editor.app"}});
     ASSERT_GT(stopped, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
@@ -426,17 +429,30 @@ TEST_F(ConcurrentRemovalsTest, ARunWaitingForAStoppedRunsCopyNamesItAndLeavesThe
     const std::string named = "(pid " + std::to_string(stopped) + ")";
     // (Of the Dock tile and login item, each run takes what the other has
     // not yet dropped: those are not what is looked at here.)
-    std::vector<nlohmann::json> failed;
+    // The application the stopped run holds fails naming it, and the files
+    // that go with it (its jobs' files) are kept, since the application
+    // stays where it is for now.
+    std::vector<nlohmann::json> failed, keptWithIt;
+    auto errorOf = [](const nlohmann::json& item, const char* field) {
+        return item.contains("error") ? item["error"].value(field, std::string()) : std::string();
+    };
     for (const auto& item : itemsOf("waiting")) {
         if (item["kind"] != "file") continue;
-        if (item["result"] == "failed") failed.push_back(item);
-        else EXPECT_EQ(item["result"], "removed") << item.dump();
+        if (item["result"] != "failed") EXPECT_EQ(item["result"], "removed") << item.dump();
+        else if (errorOf(item, "domain") == platform::kFileChangeLockErrorDomain) failed.push_back(item);
+        else keptWithIt.push_back(item);
     }
-    ASSERT_EQ(failed.size(), 1u) << readAll(folder + "/waiting.out");
+    ASSERT_EQ(failed.size(), 1u) << readAll(folder + "/waiting.out") << "\nthe stopped run:\n"
+                                 << readAll(folder + "/stopped.out") << readAll(folder + "/stopped.err");
     const std::string held = failed.front()["path"];
-    const std::string message = failed.front().contains("error") ? failed.front()["error"].value("message", "") : "";
+    EXPECT_EQ(held, "/Applications/Editor.app");
+    const std::string message = errorOf(failed.front(), "message");
     EXPECT_NE(message.find(named), std::string::npos) << failed.front().dump();
     EXPECT_NE(message.find(held), std::string::npos) << failed.front().dump();
+    for (const auto& item : keptWithIt) {
+        EXPECT_EQ(errorOf(item, "domain"), "BrisqoRemovalKept") << item.dump();
+        EXPECT_NE(errorOf(item, "message").find(held), std::string::npos) << item.dump();
+    }
     EXPECT_NE(readAll(folder + "/waiting.err").find(named + ", which is moving " + held), std::string::npos)
         << readAll(folder + "/waiting.err");
     // Nothing of it placed (the waiting run's log names no move of it), the
