@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMenuBar>
 #include <QTest>
 
@@ -9,6 +8,7 @@
 #include "shell/OpenAppPanel.h"
 #include "shell/WindowController.h"
 #include "strings/DialogsLocalizable.h"
+#include "support/PointerMove.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/UIAccessibilityID.h"
@@ -312,11 +312,6 @@ TEST_F(WindowControllerTest, TheEdgesResizeOnADragAndNeverOnAClick) {
     window.setResizable(true);
     window.show();
     const int distance = QApplication::startDragDistance();
-    auto moveTo = [](QWidget* edge, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(edge->mapToGlobal(at)), Qt::NoButton, held,
-                         Qt::NoModifier);
-        QApplication::sendEvent(edge, &move);
-    };
     const Qt::Edges expected[] = {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge};
     for (size_t i = 0; i < 4; ++i) {
         QWidget* edge = window.resizeEdges()[i];
@@ -325,14 +320,14 @@ TEST_F(WindowControllerTest, TheEdgesResizeOnADragAndNeverOnAClick) {
         const QPoint at(1, 1);
         QTest::mousePress(edge, Qt::LeftButton, {}, at);
         QTest::mouseRelease(edge, Qt::LeftButton, {}, at);
-        moveTo(edge, at + QPoint(150, 80), Qt::NoButton);
+        movePointer(edge, at + QPoint(150, 80), Qt::NoButton);
         EXPECT_TRUE(window.resizes.empty()) << "a click resized the window";
 
         QTest::mousePress(edge, Qt::LeftButton, {}, at);
-        moveTo(edge, at + QPoint(0, distance - 1), Qt::LeftButton);
+        movePointer(edge, at + QPoint(0, distance - 1), Qt::LeftButton);
         EXPECT_TRUE(window.resizes.empty()) << "a move within the drag distance";
-        moveTo(edge, at + QPoint(distance, distance), Qt::LeftButton);
-        moveTo(edge, at + QPoint(40, 40), Qt::LeftButton);
+        movePointer(edge, at + QPoint(distance, distance), Qt::LeftButton);
+        movePointer(edge, at + QPoint(40, 40), Qt::LeftButton);
         QTest::mouseRelease(edge, Qt::LeftButton, {}, at + QPoint(40, 40));
         EXPECT_EQ(window.resizes, std::vector<Qt::Edges>{expected[i]});
     }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include "QtTestApp.h"
+#include "support/PointerMove.h"
 #include "ui-kit/DraggableWindow.h"
 #include "ui-kit/NSViewWindowDraggable.h"
 
@@ -100,13 +100,6 @@ TEST_F(DraggableWindowTest, ADragMovesTheWindowWhereTheViewUnderItAllowsAndAClic
     window.show();
 
     const int distance = QApplication::startDragDistance();
-    // Moves go to the view that took the press and up to the window, as
-    // the window system delivers them while the button is held.
-    auto moveTo = [](QWidget* target, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::NoButton, held,
-                         Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-    };
     struct Case {
         const char* what;
         QWidget* target;
@@ -128,27 +121,27 @@ TEST_F(DraggableWindowTest, ADragMovesTheWindowWhereTheViewUnderItAllowsAndAClic
         window.moves = 0;
         QTest::mousePress(c.target, Qt::LeftButton, {}, at);
         QTest::mouseRelease(c.target, Qt::LeftButton, {}, at);
-        moveTo(c.target, at + QPoint(150, 80), Qt::NoButton);
-        moveTo(c.target, at + QPoint(150, 80), Qt::LeftButton);  // a button held that no press here began
+        movePointer(c.target, at + QPoint(150, 80), Qt::NoButton);
+        movePointer(c.target, at + QPoint(150, 80), Qt::LeftButton);  // a button held that no press here began
         EXPECT_EQ(window.moves, 0) << "a click moved the window";
 
         // A press, a jitter within the drag distance, the release: no move.
         QTest::mousePress(c.target, Qt::LeftButton, {}, at);
-        moveTo(c.target, at + QPoint(distance - 1, 0), Qt::LeftButton);
+        movePointer(c.target, at + QPoint(distance - 1, 0), Qt::LeftButton);
         QTest::mouseRelease(c.target, Qt::LeftButton, {}, at + QPoint(distance - 1, 0));
         EXPECT_EQ(window.moves, 0) << "a move within the drag distance";
 
         // A press dragged past the distance: one move, where the view allows.
         QTest::mousePress(c.target, Qt::LeftButton, {}, at);
-        moveTo(c.target, at + QPoint(0, distance), Qt::LeftButton);
-        moveTo(c.target, at + QPoint(30, distance + 30), Qt::LeftButton);
+        movePointer(c.target, at + QPoint(0, distance), Qt::LeftButton);
+        movePointer(c.target, at + QPoint(30, distance + 30), Qt::LeftButton);
         QTest::mouseRelease(c.target, Qt::LeftButton, {}, at + QPoint(30, distance + 30));
         EXPECT_EQ(window.moves, c.movable ? 1 : 0);
 
         // Another button's press never begins a move.
         window.moves = 0;
         QTest::mousePress(c.target, Qt::RightButton, {}, at);
-        moveTo(c.target, at + QPoint(0, 2 * distance), Qt::RightButton);
+        movePointer(c.target, at + QPoint(0, 2 * distance), Qt::RightButton);
         QTest::mouseRelease(c.target, Qt::RightButton, {}, at + QPoint(0, 2 * distance));
         EXPECT_EQ(window.moves, 0);
     }
