@@ -19,6 +19,7 @@
 #include "strings/RichNotificationWCLocalizable.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/ImageLibrary.h"
+#include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/WorkspaceRequests.h"
 
 namespace {
@@ -35,6 +36,9 @@ void RichNotificationView::paintEvent(QPaintEvent*) {
 RichNotificationWindow::RichNotificationWindow(RichNotificationWC* controller) : m_controller(controller) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setObjectName("RichNotificationWindow");
+    // It closes when it loses the focus and belongs to no other window: what
+    // its buttons have to say is the whole program's.
+    setPopupOwnerWindow(this, nullptr);
     setFixedSize(kSize);
 }
 

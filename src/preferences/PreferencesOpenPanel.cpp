@@ -13,6 +13,8 @@
 #include "foundation/PathsGenerator.h"
 #include "platform/Root.h"
 #include "ui-kit/PlainText.h"
+#include "ui-kit/PopupWindowSupport.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 
@@ -156,6 +158,8 @@ public:
         auto* dialog = new MacOpenPanelDialog(panel, parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::ApplicationModal);
+        placeSheetOverWindow(dialog, windowThatStays(parent));
+        keepAboveWindowsItBlocks(dialog, nullptr);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion](int result) {
             if (!completion) return;
             if (result != QDialog::Accepted) return completion(std::nullopt);

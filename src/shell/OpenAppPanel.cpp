@@ -13,6 +13,8 @@
 #include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "strings/GeneralStringsLocalizable.h"
+#include "ui-kit/PopupWindowSupport.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 
@@ -43,8 +45,13 @@ bool isBundle(const std::string& logical) {
 class QtOpenAppPanelPresenter : public OpenAppPanelPresenter {
 public:
     void open(const OpenAppPanelSettings& settings, OpenAppPanelCompletion completion) override {
-        auto* dialog = new OpenAppPanelDialog(settings, QApplication::activeWindow());
+        // A sheet of the window the user works in (the one a popup belongs
+        // to), wholly on its screen and above it until answered.
+        QWidget* window = windowThatStays(QApplication::activeWindow());
+        auto* dialog = new OpenAppPanelDialog(settings, window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        placeSheetOverWindow(dialog, window);
+        keepAboveWindowsItBlocks(dialog, window);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion](int result) {
             if (!completion) return;
             if (result == QDialog::Accepted)

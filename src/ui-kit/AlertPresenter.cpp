@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -14,8 +16,10 @@
 
 #include "leftovers/PreremovalCloseAlertAccessory.h"
 #include "platform/Root.h"
+#include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/PreremovalCloseAlertAccessoryViewController.h"
 #include "ui-kit/PlainText.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 
@@ -166,7 +170,10 @@ QWidget* makeAlertWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* pa
 
 void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
                                                 Completion completion) {
-    QWidget* top = window ? window->window() : nullptr;
+    // A popup closes as soon as the alert takes the focus: the alert goes
+    // on the window the popup belongs to, while that window is shown.
+    QWidget* top = windowThatStays(window);
+    if (top && window && top != window->window() && !top->isVisible()) top = nullptr;
     if (!top) {
         runModal(alert, std::move(completion));
         return;
@@ -179,10 +186,10 @@ void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAle
     dialog->setWindowFlag(Qt::Sheet);
     dialog->setWindowModality(Qt::WindowModal);
     top->setProperty(kSheetProperty, true);
-    dialog->adjustSize();
-    // Hangs from the top of its window (less its sheet offset), centred.
-    const QPoint topCentre = top->mapToGlobal(QPoint(top->width() / 2, sheetOffset(top)));
-    dialog->move(topCentre.x() - dialog->width() / 2, topCentre.y());
+    // Hangs from the top of its window (less its sheet offset), centred,
+    // wholly on the screen.
+    placeSheetOverWindow(dialog, top, sheetOffset(top));
+    keepAboveWindowsItBlocks(dialog, top);
     dialog->open();
 }
 
@@ -191,6 +198,8 @@ void QtAlertPresenter::runModal(const std::shared_ptr<ColoredAlert>& alert, Comp
     // open() would make it modal to a parent it does not have; shown
     // application-modal, it still returns at once.
     dialog->setWindowModality(Qt::ApplicationModal);
+    placeSheetOverWindow(dialog, nullptr);
+    keepAboveWindowsItBlocks(dialog, nullptr);
     dialog->show();
 }
 
@@ -236,7 +245,7 @@ bool QtAlertPresenter::beginAlertSheet(const std::shared_ptr<platform::Window>& 
 bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform::Window>& window,
                                                  const platform::FolderOpenPanel& panel,
                                                  std::function<void(std::optional<std::string>)> completion) {
-    QWidget* top = widgetOf(window);
+    QWidget* top = windowThatStays(widgetOf(window));
     if (!top) return false;
     auto* dialog = new QFileDialog(top);
     dialog->setObjectName(QStringLiteral("FolderOpenPanel"));
@@ -260,6 +269,8 @@ bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform:
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [finish](const QString& path) { finish(platform::toLogical(path.toStdString())); });
     QObject::connect(dialog, &QDialog::rejected, dialog, [finish] { finish(std::nullopt); });
+    placeSheetOverWindow(dialog, top, sheetOffset(top));
+    keepAboveWindowsItBlocks(dialog, top);
     dialog->open();
     return true;
 }

@@ -19,7 +19,10 @@ public:
     using Completion = std::function<void(int64_t response)>;
     virtual ~AlertPresenter() = default;
 
-    // A window that is gone or null shows the alert application-modal instead.
+    // A window that is gone or null shows the alert application-modal
+    // instead; a popup's alert goes on the window that popup belongs to
+    // (windowThatStays). The alert lies wholly on the usable area of its
+    // window's screen and stays above the windows it blocks until answered.
     virtual void beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
                                           Completion completion) = 0;
     virtual void runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) = 0;

@@ -1,8 +1,19 @@
 #include "ui-kit/PopupWindowSupport.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPolygon>
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/ScreenArea.h"
@@ -19,6 +30,9 @@ void PopupBackgroundView::paintEvent(QPaintEvent* event) {
 void fadeInPopupWindow(QWidget* window, platform::CancelToken& fade, double seconds) {
     if (!window) return;
     if (fade) fade->cancel();
+    // It closes when it loses the focus: it belongs to the window the user
+    // works in as it opens.
+    if (!window->isVisible()) setPopupOwnerWindow(window, QApplication::activeWindow());
     window->setWindowOpacity(0.0);
     window->show();
     QPointer<QWidget> shown = window;
@@ -47,4 +61,97 @@ void placePopupBesidePoint(QWidget* window, QPoint point, int offset) {
     const QRect beside(QPoint(point.x() - size.width() + offset, point.y() - offset - size.height()), size);
     // Only moved: a popup keeps the size its text gave it.
     window->move(fitFrameIntoArea(beside, size, availableScreenAreaAt(point)).topLeft());
+}
+
+namespace {
+
+struct PopupOwner {
+    QPointer<QWidget> owner;
+};
+
+std::map<const QWidget*, PopupOwner>& popupOwners() {
+    static std::map<const QWidget*, PopupOwner> owners;
+    return owners;
+}
+
+}  // namespace
+
+void setPopupOwnerWindow(QWidget* popup, QWidget* owner) {
+    if (!popup) return;
+    QWidget* window = popup->window();
+    auto& owners = popupOwners();
+    const bool known = owners.count(window) != 0;
+    owners[window].owner = owner && owner->window() != window ? owner->window() : nullptr;
+    if (!known) QObject::connect(window, &QObject::destroyed, [window] { popupOwners().erase(window); });
+}
+
+QWidget* windowThatStays(QWidget* widget) {
+    QWidget* window = widget ? widget->window() : nullptr;
+    // A popup's owner may be a popup too; a loop of them leads nowhere.
+    for (int depth = 0; window && depth < 8; ++depth) {
+        const auto& owners = popupOwners();
+        const auto found = owners.find(window);
+        if (found != owners.end()) {
+            window = found->second.owner ? found->second.owner->window() : nullptr;
+        } else if (window->windowType() == Qt::Popup) {
+            window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        } else {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::optional<bool>& transparencyForTesting() {
+    static std::optional<bool> shows;
+    return shows;
+}
+
+// The screen of the X display that DISPLAY names (":0.1" is screen 1).
+int defaultX11ScreenNumber() {
+    const char* display = std::getenv("DISPLAY");
+    const char* colon = display ? std::strrchr(display, ':') : nullptr;
+    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+    return dot ? std::atoi(dot + 1) : 0;
+}
+
+// A compositing manager owns the selection _NET_WM_CM_S<screen> while it
+// runs (the window manager specification's rule).
+bool x11CompositorRuns() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(defaultX11ScreenNumber());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.c_str()), nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr), &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+}  // namespace
+
+bool displayShowsTransparentWindows() {
+    if (const auto& forced = transparencyForTesting()) return *forced;
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland"))) return true;
+    if (platform == QLatin1String("xcb")) return x11CompositorRuns();
+    return false;
+}
+
+void setDisplayShowsTransparentWindowsForTesting(std::optional<bool> shows) { transparencyForTesting() = shows; }
+
+void shapeWindowForDisplay(QWidget* window, const QPainterPath& shape) {
+    if (!window) return;
+    if (displayShowsTransparentWindows()) {
+        if (!window->mask().isEmpty()) window->clearMask();
+        return;
+    }
+    // Whole pixels: what the shape covers at all is the window's.
+    const QRegion region(shape.toFillPolygon().toPolygon(), Qt::WindingFill);
+    if (window->mask() != region) window->setMask(region);
 }

@@ -1,9 +1,13 @@
 #include "ui-kit/WindowPlacement.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+
+#include "ui-kit/ScreenArea.h"
 
 namespace {
 // Room kept for the title bar, which the window's own geometry leaves out.
@@ -40,4 +44,140 @@ void placeNewWindowOverActiveWindow(QWidget* window) {
         frame.moveCenter(area.center());
     // Only moved: a window placed this way keeps its size.
     window->move(fitFrameIntoArea(frame, frame.size(), area.adjusted(0, kTitleBarRoom, 0, 0)).topLeft());
+}
+
+namespace {
+
+// The usable area of the screen a window lies on (the one that holds its
+// middle), where its sheets must lie.
+QRect areaOfWindowsScreen(const QWidget* window) {
+    return availableScreenAreaAt(window->frameGeometry().center());
+}
+
+// Keeps a shown sheet's whole frame on its area: the frame a window manager
+// adds is known only after the window shows, and may then reach past the
+// area's edge. Acts when the frame's margins change (not when the user
+// drags the sheet), and goes with the sheet.
+class SheetAreaKeeper final : public QObject {
+public:
+    SheetAreaKeeper(QWidget* sheet, QWidget* host) : QObject(sheet), m_sheet(sheet), m_host(host) {
+        sheet->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_sheet && m_sheet->isVisible() &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            const QSize margins = m_sheet->frameGeometry().size() - m_sheet->size();
+            if (event->type() == QEvent::Show || margins != m_margins) {
+                m_margins = margins;
+                keepOnArea();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void keepOnArea() {
+        const QRect area = m_host ? areaOfWindowsScreen(m_host) : availableScreenAreaAt(m_sheet->frameGeometry().center());
+        const QRect frame = m_sheet->frameGeometry();
+        const QSize margins = frame.size() - m_sheet->size();
+        const QRect fitted = fitFrameIntoArea(frame, m_sheet->minimumSizeHint().expandedTo(m_sheet->minimumSize()) + margins, area);
+        if (fitted == frame) return;
+        if (fitted.size() != frame.size()) m_sheet->resize(fitted.size() - margins);
+        m_sheet->move(fitted.topLeft());
+    }
+
+    QWidget* m_sheet;
+    QPointer<QWidget> m_host;
+    QSize m_margins{-1, -1};
+};
+
+// Keeps a modal alert or panel above the windows it blocks until it is
+// answered: when one of them becomes active (a click on it, the window
+// manager bringing it forward), the alert comes back above it and takes the
+// focus, so that it is never left behind a window that waits for it.
+// `blocked` is the window a sheet blocks; none: every window (an
+// application-modal alert). Goes with the alert.
+class ModalAboveKeeper final : public QObject {
+public:
+    ModalAboveKeeper(QWidget* modal, QWidget* blocked) : QObject(modal), m_modal(modal), m_blocked(blocked) {
+        if (blocked)
+            blocked->installEventFilter(this);
+        else
+            qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !m_pending && m_modal->isVisible()) {
+            auto* window = qobject_cast<QWidget*>(watched);
+            if (window && window->isWindow() && blocks(window) && !coveredByAnotherModal()) {
+                m_pending = true;
+                // After the activation has been handled, so that the
+                // window system's own order of events does not undo it.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_pending = false;
+                        if (!m_modal->isVisible()) return;
+                        m_modal->raise();
+                        m_modal->activateWindow();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool blocks(const QWidget* window) const {
+        if (m_blocked) return window == m_blocked;
+        // Application-modal: every window but the alert and what it owns.
+        return window != m_modal && !m_modal->isAncestorOf(window);
+    }
+    // Another modal window shown after this one (a sheet of the alert, a
+    // later application-modal alert) is the one to bring forward.
+    bool coveredByAnotherModal() const {
+        QWidget* top = QApplication::activeModalWidget();
+        if (!top || top == m_modal) return false;
+        if (top->windowModality() == Qt::ApplicationModal) return true;
+        QWidget* over = top->parentWidget() ? top->parentWidget()->window() : nullptr;
+        return over == m_modal || (m_blocked && over == m_blocked.data());
+    }
+
+    QWidget* m_modal;
+    QPointer<QWidget> m_blocked;
+    bool m_pending = false;
+};
+
+}  // namespace
+
+void keepAboveWindowsItBlocks(QWidget* modal, QWidget* blocked) {
+    if (modal) new ModalAboveKeeper(modal, blocked ? blocked->window() : nullptr);
+}
+
+void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset) {
+    if (!sheet) return;
+    QWidget* top = host ? host->window() : nullptr;
+    // Its own size, or the one its content asks for.
+    if (!sheet->testAttribute(Qt::WA_Resized)) sheet->adjustSize();
+    const QSize size = sheet->size();
+    QRect frame(QPoint(), size);
+    QRect area;
+    if (top) {
+        const QPoint topCentre = top->mapToGlobal(QPoint(top->width() / 2, offset));
+        frame.moveTopLeft(QPoint(topCentre.x() - size.width() / 2, topCentre.y()));
+        area = areaOfWindowsScreen(top);
+    } else {
+        QWidget* active = QApplication::activeWindow();
+        if (active == sheet) active = nullptr;
+        area = active ? areaOfWindowsScreen(active) : availableAreaOf(QGuiApplication::primaryScreen());
+        if (active)
+            frame.moveCenter(active->frameGeometry().center());
+        else if (area.isValid())
+            frame.moveCenter(area.center());
+    }
+    const QRect fitted = fitFrameIntoArea(frame, sheet->minimumSizeHint().expandedTo(sheet->minimumSize()), area);
+    if (fitted.size() != size) sheet->resize(fitted.size());
+    sheet->move(fitted.topLeft());
+    new SheetAreaKeeper(sheet, top);
 }

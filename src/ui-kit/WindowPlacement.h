@@ -24,3 +24,18 @@ QRect fitFrameIntoArea(const QRect& frame, const QSize& minimum, const QRect& ar
 // The usable area of the screen (its available geometry: without the
 // desktop's panels and docks); empty without a screen.
 QRect availableAreaOf(const QScreen* screen);
+
+// Places a sheet (an alert or a panel asked for on a window) before it
+// shows: hanging from the top of `host` (`offset` points below it), centred
+// on it, and wholly on the usable area of the host's screen, as little
+// moved as it takes (shrunk to no less than its least size where the area
+// is smaller). Without a host it is centred on the screen the user works on.
+// It keeps to that area when the window manager adds its frame once shown.
+void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset = 0);
+
+// Keeps a modal window (an alert, a panel) above the windows it blocks until
+// it closes: when one of them becomes active (a click on it, the window
+// manager bringing it forward), the modal window comes back above it and
+// takes the focus. `blocked` is the window a sheet blocks; none: every
+// window of the program (application-modal).
+void keepAboveWindowsItBlocks(QWidget* modal, QWidget* blocked);

@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "strings/OpenFailureLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
+#include "ui-kit/PopupWindowSupport.h"
 
 namespace {
 
@@ -15,9 +16,11 @@ platform::Workspace::FailureHandler tellOn(QWidget* window, std::string title, s
     return [shownOn, title = std::move(title), message = std::move(message)](const platform::Error&) {
         auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText(
             title, OpenFailureLocalizable::okButtonTitle(), message);
-        // A window that went meanwhile (a hint closes when it loses the
-        // focus) leaves the alert to the whole program.
-        QWidget* window = shownOn ? shownOn->window() : nullptr;
+        // On the window that stays: a hint or popup the user acted in
+        // closes as soon as the alert takes the focus, so the alert goes on
+        // the window it belongs to. A window that went meanwhile leaves the
+        // alert to the whole program.
+        QWidget* window = windowThatStays(shownOn);
         AlertPresenter::shared().beginSheetModalForWindow(alert, window && window->isVisible() ? window : nullptr, nullptr);
     };
 }

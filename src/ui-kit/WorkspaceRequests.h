@@ -8,7 +8,8 @@ class QWidget;
 
 // The workspace's requests made for a window the user acted in: when nothing
 // could open the page or the item (no opener installed, or the opener found
-// no program for it), the user is told so in an alert on that window, or
+// no program for it), the user is told so in an alert on that window (on
+// the window a hint or popup belongs to, when the user acted in one), or
 // application-modal when the window is gone or hidden by then. Nothing waits
 // for the opener.
 class WorkspaceRequests {

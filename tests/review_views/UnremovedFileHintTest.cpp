@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <cmath>
 #include <QLabel>
@@ -9,14 +10,18 @@
 #include <QLayout>
 
 #include "QtTestApp.h"
+#include "platform/Dispatch.h"
 #include "platform/FileFlags.h"
 #include "platform/Workspace.h"
 #include "review/views/SelectedFilesErrorWindowsOnScreen.h"
 #include "ui-kit/AppGroupHelpWC.h"
 #include "review/views/UnremovedFileHintWC.h"
 #include "support/TempRoot.h"
+#include "support/TestWorkspaceOpener.h"
+#include "ui-kit/AlertPresenter.h"
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/ScreenArea.h"
 
 namespace {
@@ -244,6 +249,117 @@ TEST_F(UnremovedFileHintTest, TheHintLiesWhollyOnTheScreenWithItsArrowOnTheButto
     EXPECT_EQ(centred.origin, UnremovedFileHintWC::originForPosition({1366 - 4, 10}, {320, 151}));
     EXPECT_EQ(centred.arrowX, 160);
     EXPECT_FALSE(centred.arrowOnTop);
+    hint.close();
+    setScreensForTesting({});
+}
+
+// Where the display cannot show a window's transparent parts (no
+// compositor), the hint's window has the shape of its body and arrow, so
+// nothing is drawn beside the arrow or past the rounded corners; where it
+// can, the window stays whole. With the arrow down and up.
+TEST_F(UnremovedFileHintTest, WithoutACompositorTheHintsWindowHasTheShapeOfItsBodyAndArrow) {
+    const QRect screen(0, 0, 1366, 768);
+    setScreensForTesting({{screen, screen}});
+    auto& hint = UnremovedFileHintWC::sharedController();
+    for (const QPoint button : {QPoint(683, 500), QPoint(1366 - 20, 20)}) {
+        SCOPED_TRACE(button.y());
+        hint.close();
+        setDisplayShowsTransparentWindowsForTesting(false);
+        hint.showControllerAtPositionWithFilePath("/Users/tester/Locked", button);
+        ASSERT_TRUE(hint.isVisible());
+        const QRegion shape = hint.mask();
+        ASSERT_FALSE(shape.isEmpty()) << "a window with transparent parts, unshaped";
+        const bool up = hint.isArrowOnTop();
+        const int arrowX = hint.arrowTip().x() - hint.x();
+        const int arrowRow = up ? UnremovedFileHintWC::kArrowHeight - 2 : hint.height() - UnremovedFileHintWC::kArrowHeight + 1;
+        const int h = hint.height(), w = hint.width();
+        EXPECT_TRUE(shape.contains(QPoint(arrowX, arrowRow))) << "the arrow";
+        EXPECT_TRUE(shape.contains(QPoint(w / 2, h / 2))) << "the body";
+        EXPECT_TRUE(shape.contains(QPoint(w - 1, up ? h - 10 : 10))) << "the body's edge";
+        for (int away : {-12, 12})
+            if (arrowX + away >= 0 && arrowX + away < w)
+                EXPECT_FALSE(shape.contains(QPoint(arrowX + away, arrowRow))) << "beside the arrow: " << away;
+        const int bodyTop = up ? UnremovedFileHintWC::kArrowHeight : 0;
+        const int bodyBottom = up ? h - 1 : h - 1 - UnremovedFileHintWC::kArrowHeight;
+        for (const QPoint corner : {QPoint(0, bodyTop), QPoint(w - 1, bodyTop), QPoint(0, bodyBottom), QPoint(w - 1, bodyBottom)})
+            EXPECT_FALSE(shape.contains(corner)) << "past a rounded corner";
+        // Every pixel of the shape is drawn whole, none left to show black.
+        hint.setWindowOpacity(1.0);
+        const QImage picture = hint.grab().toImage();
+        for (const QPoint inside : {QPoint(arrowX, arrowRow), QPoint(1, bodyTop + UnremovedFileHintWC::kCornerRadius)})
+            EXPECT_EQ(picture.pixelColor(inside).alpha(), 255);
+
+        // With a compositor, a whole window with smooth edges.
+        setDisplayShowsTransparentWindowsForTesting(true);
+        hint.close();
+        hint.showControllerAtPositionWithFilePath("/Users/tester/Locked", button);
+        EXPECT_TRUE(hint.mask().isEmpty());
+    }
+    setDisplayShowsTransparentWindowsForTesting(std::nullopt);
+    hint.close();
+    setScreensForTesting({});
+}
+
+// The hint closes as soon as it loses the focus. What its buttons have to
+// say when nothing could show the item or the page (no file manager, no
+// browser) goes on the window the hint belongs to, which stays, wholly on
+// that window's screen whatever edge the hint stands by; never on the hint,
+// which the alert would close and leave hanging from a window that is gone.
+TEST_F(UnremovedFileHintTest, AnAlertAskedForFromTheHintIsShownOnTheWindowThatStaysWhollyOnTheScreen) {
+    const QRect screen(0, 0, 1366, 768), area(0, 27, 1366, 741);
+    setScreensForTesting({{screen, area}});
+    TestWorkspaceOpenerScope failing;
+    failing.opener->fails = true;
+    root.write("/Users/tester/Library/Services/net.alphaware.Alpha.workflow/Contents/document.wflow");
+    const std::string path = "/Users/tester/Library/Services/net.alphaware.Alpha.workflow";
+
+    struct Case {
+        const char* what;
+        QRect window;  // the list's window
+        QPoint mark;   // the error button, in the window
+    };
+    const Case cases[] = {
+        {"a maximised window, by the right edge", area, {1366 - 20 - 16, 400}},
+        {"a window at the right edge", {1366 - 300, 300, 300, 300}, {300 - 20, 200}},
+        {"a window at the left edge", {0, 300, 300, 300}, {4, 200}},
+        {"under the top panel", {400, 27, 600, 400}, {300, 12}},
+    };
+    auto& hint = UnremovedFileHintWC::sharedController();
+    for (const auto& c : cases) {
+        for (const bool readMore : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (readMore ? ", Read More" : ", Show in Finder"));
+            QWidget window;
+            window.setObjectName("list");
+            window.setGeometry(c.window);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const QPoint button = window.mapToGlobal(c.mark);
+            hint.showControllerAtMarkWithFilePath(
+                &window, [&] { return UnremovedFileHintWC::MarkPlace{button}; }, path, std::nullopt);
+            ASSERT_TRUE(hint.isVisible());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&hint));
+            (readMore ? hint.howToButton() : hint.showInFinderButton())->click();
+            QDialog* alert = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    platform::drainMainQueue();
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (top->objectName() == "ColoredAlert" && top->isVisible()) alert = qobject_cast<QDialog*>(top);
+                    return alert != nullptr;
+                },
+                5000));
+            EXPECT_EQ(alert->parentWidget(), &window) << "not on the window that stays";
+            EXPECT_TRUE(AlertPresenter::shared().windowShowsSheet(&window));
+            EXPECT_TRUE(area.contains(alert->frameGeometry())) << "the alert runs off the screen";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !hint.isVisible(); }, 5000)) << "the hint keeps the focus";
+            // Brought forward, the window the alert blocks leaves it above.
+            window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == alert; }, 5000));
+            alert->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
+            EXPECT_FALSE(AlertPresenter::shared().windowShowsSheet(&window));
+        }
+    }
     hint.close();
     setScreensForTesting({});
 }

@@ -14,6 +14,7 @@
 #include "support/TempRoot.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
+#include "ui-kit/ScreenArea.h"
 
 namespace {
 
@@ -200,4 +201,81 @@ TEST_F(AlertKitTest, SheetsAskedForWithoutQtAreShownByTheSamePresenter) {
     ASSERT_TRUE(gone) << "a window that is gone gets the no-window answer";
     EXPECT_EQ(gone->returnCode, kAlertAlternateReturn);
     platform::setSheetPresenter(nullptr);
+}
+
+// A sheet hangs from the top of its window, centred on it; beside an edge of
+// the screen (a window partly off it, or narrower than the alert) it moves
+// inward as little as it takes and lies wholly on the usable area of the
+// window's screen, as does an alert without a window. Until it is answered
+// it comes back above the window it blocks whenever that window is brought
+// forward, and an application-modal alert above any window.
+TEST_F(AlertKitTest, ASheetLiesWhollyOnItsWindowsScreenAndStaysAboveTheWindowItBlocks) {
+    const QRect screen(0, 0, 1366, 768), area(0, 27, 1366, 741), second(1366, 0, 1280, 1024);
+    setScreensForTesting({{screen, area}, {second, second}});
+    QtAlertPresenter presenter;
+    struct Case {
+        const char* what;
+        QRect window;  // its frame
+        QRect area;    // the usable area of its screen
+    };
+    const Case cases[] = {
+        {"in the middle", {400, 200, 600, 400}, area},
+        {"beside the right edge", {1366 - 260, 300, 300, 200}, area},
+        {"beside the left edge", {-60, 300, 300, 200}, area},
+        {"under the top panel", {500, 10, 300, 200}, area},
+        {"at the bottom edge", {500, 768 - 40, 300, 200}, area},
+        {"the second screen's left edge", {1366 + 2, 600, 200, 150}, second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(c.window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText(
+            "“net.alphaware.Alpha.workflow” could not be shown", "OK", "No program could show it.");
+        std::optional<int64_t> response;
+        presenter.beginSheetModalForWindow(alert, &window, [&](int64_t r) { response = r; });
+        auto* sheet = window.findChild<QDialog*>("ColoredAlert");
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        EXPECT_TRUE(c.area.contains(sheet->frameGeometry())) << "the sheet runs off its window's screen";
+        // (Centred as the sheet measured before the window system gave it
+        // its frame.)
+        const QPoint topMiddle = window.mapToGlobal(QPoint(window.width() / 2, 0));
+        const QRect frame = sheet->frameGeometry();
+        if (c.area.contains(QRect(QPoint(topMiddle.x() - frame.width() / 2, topMiddle.y()), frame.size()))) {
+            EXPECT_NEAR(frame.center().x(), topMiddle.x(), 4) << "room: centred on the window";
+            EXPECT_EQ(frame.top(), topMiddle.y()) << "room: hanging from its top";
+        }
+
+        // The window it blocks brought forward: the sheet comes back above it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }, 5000));
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }, 5000))
+            << "the sheet is left behind its window";
+        sheet->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
+        EXPECT_EQ(response, kAlertDefaultReturn);
+    }
+
+    // Without a window: on the screen, and above every window of the program.
+    QWidget window;
+    window.setGeometry(1366 - 200, 300, 300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::optional<int64_t> response;
+    presenter.runModal(ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("m", "OK", "i"),
+                       [&](int64_t r) { response = r; });
+    QDialog* modal = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "ColoredAlert" && top->isVisible()) modal = qobject_cast<QDialog*>(top);
+    ASSERT_TRUE(modal);
+    EXPECT_TRUE(area.contains(modal->frameGeometry()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }, 5000));
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }, 5000));
+    modal->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
+    EXPECT_EQ(response, kAlertDefaultReturn);
+    setScreensForTesting({});
 }

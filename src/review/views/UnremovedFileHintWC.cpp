@@ -1,10 +1,12 @@
 #include "review/views/UnremovedFileHintWC.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@
 #include "ui-kit/AttributedLabel.h"
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
+#include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/ScreenArea.h"
 #include "ui-kit/TagoraBridge.h"
 #include "ui-kit/WorkspaceRequests.h"
@@ -153,6 +156,7 @@ void UnremovedFileHintWC::placeAt(QPoint position) {
         layout()->setContentsMargins(kSideMargin, kEndMargin + above, kSideMargin, kEndMargin + kArrowHeight - above);
     }
     m_placement = placement;
+    if (arrowMoved) updateShape();
     if (!arrowMoved && placement.origin == pos()) return;
     move(placement.origin);
     update();
@@ -220,6 +224,7 @@ void UnremovedFileHintWC::showControllerAtMarkWithFilePath(QWidget* view, MarkPo
         if (isVisible()) hide();
         setWindowOpacity(0);
     }
+    setPopupOwnerWindow(this, view);
     m_markView = view;
     m_markPosition = std::move(markPosition);
     view->installEventFilter(this);
@@ -278,6 +283,7 @@ bool UnremovedFileHintWC::event(QEvent* event) {
             if (layout()->totalHeightForWidth(kWidth) != m_fittedHeight) takeMessageHeight();
             break;
         case QEvent::Resize:
+            updateShape();
             // The window system may report a size from before the message
             // was set (an older request answered late): the hint takes its
             // own height back once that report has been handled.
@@ -304,6 +310,8 @@ void UnremovedFileHintWC::showEvent(QShowEvent* event) {
     // Sent before the window system shows the window: it shows at the
     // height of its whole message, whatever was made before it.
     fitToMessage();
+    // The display may have gained or lost its compositor since.
+    updateShape();
     QWidget::showEvent(event);
 }
 
@@ -340,6 +348,9 @@ void UnremovedFileHintWC::showControllerAtPositionWithFilePath(const std::string
                                                                const std::optional<platform::Error>& error) {
     if (path.empty()) return;
     stopFollowingMark();
+    // It belongs to the window the user pressed the button in, which stays
+    // when the hint closes: what the hint's buttons have to say goes there.
+    if (QWidget* active = QApplication::activeWindow(); active && active != this) setPopupOwnerWindow(this, active);
     // The texts and the height they need come first, so the window never
     // shows (nor is first made) at another message's size.
     setTextsForPath(path, error);
@@ -383,13 +394,11 @@ void UnremovedFileHintWC::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) close();
 }
 
-void UnremovedFileHintWC::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath UnremovedFileHintWC::calloutShape() const {
     const qreal w = width(), h = height();
     const bool up = m_placement.arrowOnTop;
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(0, up ? kArrowHeight : 0, w, h - kArrowHeight), kCornerRadius, kCornerRadius);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0, up ? kArrowHeight : 0, w, h - kArrowHeight), kCornerRadius, kCornerRadius);
     QPainterPath arrow;
     const qreal tip = m_placement.arrowX;
     const qreal tipY = up ? 0 : h, baseY = up ? kArrowHeight : h - kArrowHeight;
@@ -397,10 +406,29 @@ void UnremovedFileHintWC::paintEvent(QPaintEvent*) {
     arrow.lineTo(tip - kArrowHalfBase, baseY);
     arrow.lineTo(tip + kArrowHalfBase, baseY);
     arrow.closeSubpath();
-    const QPainterPath callout = shape.united(arrow);
+    return body.united(arrow);
+}
+
+void UnremovedFileHintWC::updateShape() {
+    // Beside the arrow and at the corners the window is transparent, which
+    // a display without a compositor shows black: there the window takes
+    // the callout's shape.
+    shapeWindowForDisplay(this, calloutShape());
+}
+
+void UnremovedFileHintWC::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPainterPath callout = calloutShape();
+    // Shaped, the window shows every pixel of its shape whole: the edge
+    // pixels are filled too, not blended with a background it does not have.
+    if (const QRegion shape = mask(); !shape.isEmpty()) {
+        painter.setClipRegion(shape);
+        painter.fillRect(rect(), Qt::white);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(callout, Qt::white);
     // A hairline edge keeps the callout apart from a white panel where the
     // window system draws no shadow.
-    painter.setClipPath(callout);
+    painter.setClipPath(callout, mask().isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
     painter.strokePath(callout, QPen(QColor(0, 0, 0, 48), 2));
 }

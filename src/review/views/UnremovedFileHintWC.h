@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPoint>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -21,7 +22,10 @@ class UnremovedHintButton;
 // button that opened it; beside an edge of the screen the hint moves onto
 // the screen and its arrow along its edge (below the button where there is
 // no room above it), so that the arrow still points at the button. It is as
-// tall as its whole message each time it shows. A click elsewhere closes it.
+// tall as its whole message each time it shows. A click elsewhere closes it;
+// what its buttons have to say (nothing could show the item or the page)
+// goes on the window it belongs to. Where the display cannot show its
+// transparent parts, its window has the shape of its body and arrow.
 class UnremovedFileHintWC : public QWidget {
     Q_OBJECT
 public:
@@ -130,6 +134,10 @@ private:
     void placeAt(QPoint position);
     void fadeTo(double opacity, int milliseconds, bool thenClose);
     void stopFollowingMark();
+    // The callout as drawn: its body with rounded corners and its arrow.
+    QPainterPath calloutShape() const;
+    // The window takes the callout's shape where the display needs it.
+    void updateShape();
     // Moves to the mark, hides while it is out of sight, closes once gone.
     void followMark();
 
