@@ -396,6 +396,10 @@ TEST_F(BrisqoRemoveToolTest, ATracedToolStartsNoHelperAndSaysWhy) {
     EXPECT_TRUE(lineSaysWhy) << removal.report;
     EXPECT_TRUE(exists(locked));
     EXPECT_TRUE(exists("/Applications/Editor.app"));
+    // The summary's error says the application failed for that reason: it was not kept.
+    const std::string said = removal.summary.value("error", nlohmann::json::object()).value("message", "");
+    EXPECT_NE(said.find("“/Applications/Editor.app” failed: "), std::string::npos) << said;
+    EXPECT_NE(said.find("being traced"), std::string::npos) << said;
     // Untraced, the same run starts the helper.
     Run untraced = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + launcher});
     EXPECT_EQ(untraced.exitCode, 0) << untraced.report;
@@ -627,12 +631,23 @@ TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
     Run removal = run({"bi:com.example.tricky"});
     EXPECT_EQ(removal.exitCode, 1) << removal.summary.dump() << removal.report;
     ASSERT_TRUE(removal.summary.contains("error")) << removal.summary.dump();
-    EXPECT_EQ(removal.summary["error"]["domain"], "BrisqoRemove");
+    const auto& error = removal.summary["error"];
+    EXPECT_EQ(error["domain"], "BrisqoRemove");
     EXPECT_TRUE(exists("/Applications/com.example.other.app"));
-    bool kept = false;
+    const nlohmann::json* kept = nullptr;
     for (const auto& item : removal.items)
-        kept = kept || (item["path"] == "/Applications/com.example.other.app" && item["result"] == "kept");
-    EXPECT_TRUE(kept) << removal.summary.dump();
+        if (item["path"] == "/Applications/com.example.other.app" && item["result"] == "kept") kept = &item;
+    ASSERT_NE(kept, nullptr) << removal.summary.dump();
+    // The error names the bundle as kept, with the check's reason, and
+    // nothing as failed.
+    EXPECT_EQ(error.value("kept", nlohmann::json()), nlohmann::json::array({"/Applications/com.example.other.app"}))
+        << error.dump();
+    EXPECT_EQ(error.value("failed", nlohmann::json()), nlohmann::json::array()) << error.dump();
+    const std::string said = error.value("message", "");
+    EXPECT_NE(said.find("“/Applications/com.example.other.app” was kept: " + (*kept)["reason"].get<std::string>()),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("failed"), std::string::npos) << said;
 }
 
 // Sync keeps a login-item helper inside its bundle that launchd has loaded:

@@ -165,6 +165,16 @@ protected:
         }
         return items;
     }
+    // The run's last line: its summary.
+    nlohmann::json summaryOf(const std::string& run) const {
+        nlohmann::json summary;
+        std::istringstream lines(readAll(folder + "/" + run + ".out"));
+        for (std::string line; std::getline(lines, line);) {
+            auto json = nlohmann::json::parse(line, nullptr, false);
+            if (!json.is_discarded() && !json.contains("path")) summary = json;
+        }
+        return summary;
+    }
 
     // What the logs of removed files say went to the Trash: original path,
     // path in the Trash.
@@ -454,6 +464,20 @@ TEST_F(ConcurrentRemovalsTest, ARunWaitingForAStoppedRunsCopyNamesItAndLeavesThe
         EXPECT_NE(errorOf(item, "message").find(held), std::string::npos) << item.dump();
     }
     EXPECT_NE(readAll(folder + "/waiting.err").find(named + ", which is moving " + held), std::string::npos)
+        << readAll(folder + "/waiting.err");
+    // Its summary says the application failed, with the holder's error, and
+    // calls nothing kept: the ownership check refused nothing.
+    const auto summary = summaryOf("waiting");
+    ASSERT_TRUE(summary.contains("error")) << summary.dump();
+    const auto& error = summary["error"];
+    EXPECT_EQ(summary["kept"], 0) << summary.dump();
+    EXPECT_EQ(error.value("kept", nlohmann::json()), nlohmann::json::array()) << summary.dump();
+    const auto failedPaths = error.value("failed", nlohmann::json::array());
+    EXPECT_NE(std::find(failedPaths.begin(), failedPaths.end(), held), failedPaths.end()) << summary.dump();
+    const std::string said = error.value("message", "");
+    EXPECT_NE(said.find("“" + held + "” failed: " + message), std::string::npos) << said;
+    EXPECT_EQ(said.find("was kept"), std::string::npos) << said;
+    EXPECT_NE(readAll(folder + "/waiting.err").find("brisqo-remove: " + said), std::string::npos)
         << readAll(folder + "/waiting.err");
     // Nothing of it placed (the waiting run's log names no move of it), the
     // item where it was.

@@ -6,7 +6,11 @@
 // --permanently, for good. Prints one JSON object per item ("removed",
 // "failed", "kept", or "gone" when another run took it first), then a summary;
 // exits 0 when everything went, 1 when something failed or the application
-// itself was not removed (the summary then carries an "error"), 2 on bad input.
+// itself was not removed, 2 on bad input. When the application was not
+// removed, the summary carries an "error" that names what became of each
+// item it was chosen for (of its remains, each item of the run): those that
+// failed with their errors, those the ownership check kept with its reasons,
+// and those never ticked.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -217,6 +221,43 @@ const char* kindOf(const AppDependencyItem& item) {
     }
 }
 
+// What became of the items the application was chosen for when none of them
+// went, each named by its path: the summary's error says this, so that it
+// never calls kept what failed, nor the reverse.
+struct ChosenNotRemoved {
+    std::vector<std::pair<std::string, std::optional<std::string>>> failed;  // with its error's message
+    std::vector<std::pair<std::string, std::string>> kept;                     // with the ownership check's reason
+    std::vector<std::string> notTicked;
+
+    nlohmann::ordered_json error(const std::string& application) const {
+        std::string message;
+        auto add = [&](const std::string& part) { message += (message.empty() ? "" : "; ") + part; };
+        auto quoted = [](const std::string& path) { return "“" + shown(path) + "”"; };
+        nlohmann::ordered_json failedPaths = nlohmann::ordered_json::array(), keptPaths = nlohmann::ordered_json::array(),
+                               notTickedPaths = nlohmann::ordered_json::array();
+        for (const auto& [path, why] : failed) {
+            add(quoted(path) + " failed" + (why ? ": " + shown(*why) : std::string()));
+            failedPaths.push_back(shown(path));
+        }
+        for (const auto& [path, why] : kept) {
+            add(quoted(path) + " was kept: " + shown(why));
+            keptPaths.push_back(shown(path));
+        }
+        for (const auto& path : notTicked) {
+            add(quoted(path) + " was not ticked for removal");
+            notTickedPaths.push_back(shown(path));
+        }
+        // Remains of which nothing was ticked at all.
+        if (message.empty()) message = "nothing of it was ticked for removal";
+        return {{"domain", "BrisqoRemove"},
+                {"code", 3},
+                {"message", shown(application) + " was not removed: " + message},
+                {"failed", failedPaths},
+                {"kept", keptPaths},
+                {"notTicked", notTickedPaths}};
+    }
+};
+
 }  // namespace
 
 int removeToolMain(int argc, char** argv) {
@@ -346,7 +387,12 @@ int removeToolMain(int argc, char** argv) {
     for (const auto& bundle : copies)
         if (!chosenBundles.count(bundle)) chosen.erase(bundle);
     int64_t removed = 0, failed = 0, removedChosen = 0, gone = 0;
+    // Of the remains of an application, every item of the run counts.
+    auto isChosen = [&](const std::string& path) { return chosen.empty() || chosen.count(path) != 0; };
+    ChosenNotRemoved notRemoved;
+    std::set<std::string> inRun;
     for (const auto& item : input.items) {
+        inRun.insert(item->getPath());
         nlohmann::ordered_json line;
         line["path"] = shown(item->getPath());
         line["kind"] = kindOf(*item);
@@ -376,17 +422,25 @@ int removeToolMain(int argc, char** argv) {
             else reason = outcome.runError;
             if (reason)
                 line["error"] = {{"domain", shown(reason->domain)}, {"code", reason->code}, {"message", shown(reason->message)}};
+            if (isChosen(item->getPath()))
+                notRemoved.failed.emplace_back(item->getPath(), reason ? std::optional(reason->message) : std::nullopt);
         }
         std::cout << dump(line) << '\n';
     }
     for (const auto& [item, verdict] : refused) {
+        inRun.insert(item->getPath());
         nlohmann::ordered_json line;
         line["path"] = shown(item->getPath());
         line["kind"] = kindOf(*item);
         line["result"] = "kept";
         line["reason"] = shown(RemovalOwnershipCheck::reasonText(verdict));
         std::cout << dump(line) << '\n';
+        if (isChosen(item->getPath())) notRemoved.kept.emplace_back(item->getPath(), RemovalOwnershipCheck::reasonText(verdict));
     }
+    // Chosen but never ticked (another application lists it too, say): it
+    // neither failed nor was kept by the check, and saying either is untrue.
+    for (const auto& path : chosen)
+        if (!inRun.count(path)) notRemoved.notTicked.push_back(path);
     nlohmann::ordered_json summary;
     summary["removed"] = removed;
     summary["kept"] = int64_t(refused.size());
@@ -397,12 +451,9 @@ int removeToolMain(int argc, char** argv) {
     // application, whatever else went: that is a failure, never success.
     // One already gone (another run took it) is no longer installed either.
     const bool nothingChosenRemoved = chosen.empty() ? removed + gone == 0 : removedChosen == 0;
-    if (nothingChosenRemoved)
-        summary["error"] = {{"domain", "BrisqoRemove"},
-                            {"code", 3},
-                            {"message", shown(entry->displayName()) + " was not removed: every file it was chosen for was kept"}};
+    if (nothingChosenRemoved) summary["error"] = notRemoved.error(entry->displayName());
     std::cout << dump(summary) << '\n';
     if (nothingChosenRemoved)
-        std::fprintf(stderr, "brisqo-remove: %s was not removed\n", shown(entry->displayName()).c_str());
+        std::fprintf(stderr, "brisqo-remove: %s\n", summary["error"]["message"].get<std::string>().c_str());
     endToolRun(failed == 0 && !nothingChosenRemoved ? 0 : 1);
 }
