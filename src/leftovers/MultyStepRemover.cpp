@@ -255,9 +255,11 @@ void MultyStepRemover::finish() {
     if (m_finished) return;
     m_finished = true;
     m_rootHelperHold.reset();
-    // A list change the run did not make for an item that is gone (its list
-    // held by another process past the bound, or the run stopped before it
-    // came to the change) stays due for the next start; the rest goes.
+    // Every list change the run did not make for an item that is gone (its
+    // list held by another process past the bound, the run stopped before it
+    // came to the change, a Dock tile another run had already dropped, a
+    // list it could not read or write) stays due for the next start; the
+    // rest goes.
     if (auto journal = std::exchange(m_listJournal, nullptr)) journal->end();
     // What the run took away may have been listed as extensions too (an
     // application's login items and agents): the lists drop them now, not

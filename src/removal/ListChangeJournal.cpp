@@ -319,9 +319,11 @@ void ListChangeJournal::end() {
     std::lock_guard lock(m_mutex);
     if (m_ended) return;
     m_ended = true;
-    // An item that stayed keeps what follows it; a change for an item that is
-    // gone and that the run did not make (its list held past the bound, or
-    // the run stopped before it came to it) stays due for the next start. No
+    // An item that stayed keeps what follows it; every change for an item
+    // that is gone and that the run did not make, whatever kept it from it
+    // (its list held past the bound, the run stopped before it came to it, a
+    // Dock tile another run had already dropped, a list it could not read or
+    // write), stays due for the next start. No
     // later start unloads the system's jobs (a file the user can write never
     // instructs root).
     int due = 0;

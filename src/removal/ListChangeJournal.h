@@ -15,10 +15,11 @@
 // (a hidden file in the program's data folder, whatever the log setting
 // says, held locked while the run lives) and notes each change once made.
 // At its end it discards the journal, unless a change for an item that is
-// gone could not be made (its list held by another process past the wait's
-// bound): then the journal stays, and the next start of the program or of
-// either tool makes what is still due. A run killed in between leaves its
-// journal behind too.
+// gone was not made (its list held by another process past the wait's
+// bound, the run stopped before it, a Dock tile another run had already
+// dropped, a list it could not read or write): then the journal stays, and
+// the next start of the program or of either tool makes what is still due.
+// A run killed in between leaves its journal behind too.
 class ListChangeJournal {
 public:
     enum class Kind { DockTile, LoginItem, UserJob, SystemJob };
