@@ -60,6 +60,9 @@ UnremovedFileHintWC::UnremovedFileHintWC()
       m_showInFinderButton(new UnremovedHintButton(this)),
       m_closeButton(new QPushButton(QString::fromUtf8("\u2715"), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // It closes when it loses the focus: until it knows the window it was
+    // opened from, what its buttons have to say is the whole program's.
+    setPopupOwnerWindow(this, nullptr);
     setFixedWidth(kWidth);
     QFont titleFont = FontsFactory::fontWithNameSize(FontsFactory::FontName::helveticaNeueBold, 14);
     m_title->setFont(titleFont);
