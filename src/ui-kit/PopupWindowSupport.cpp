@@ -1,14 +1,14 @@
 #include "ui-kit/PopupWindowSupport.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QPolygon>
-#include <qguiapplication_platform.h>
 #include <xcb/xcb.h>
+
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPolygon>
 #include <QRegion>
+#include <qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -118,7 +118,7 @@ int defaultX11ScreenNumber() {
 }
 
 // A compositing manager owns the selection _NET_WM_CM_S<screen> while it
-// runs (the window manager specification's rule).
+// runs (the convention window managers and compositors keep).
 bool x11CompositorRuns() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;

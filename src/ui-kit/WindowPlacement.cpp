@@ -54,6 +54,19 @@ QRect areaOfWindowsScreen(const QWidget* window) {
     return availableScreenAreaAt(window->frameGeometry().center());
 }
 
+// Moves (and, larger than the area, shrinks down to its least size) a
+// sheet whose frame with `margins` around it would stand at `frame`, so that
+// the frame lies wholly on `area`.
+void fitSheetIntoArea(QWidget* sheet, const QRect& frame, const QSize& margins, const QRect& area) {
+    const QSize least = sheet->minimumSizeHint().expandedTo(sheet->minimumSize()) + margins;
+    const QRect fitted = fitFrameIntoArea(frame, least, area);
+    // A shown sheet that already fits stays as it is; one not yet shown is
+    // always placed (else it would be centred again as it shows).
+    if (sheet->isVisible() && fitted == frame) return;
+    if (fitted.size() != frame.size()) sheet->resize(fitted.size() - margins);
+    sheet->move(fitted.topLeft());
+}
+
 // Keeps a shown sheet's whole frame on its area: the frame a window manager
 // adds is known only after the window shows, and may then reach past the
 // area's edge. Acts when the frame's margins change (not when the user
@@ -78,13 +91,9 @@ public:
 
 private:
     void keepOnArea() {
-        const QRect area = m_host ? areaOfWindowsScreen(m_host) : availableScreenAreaAt(m_sheet->frameGeometry().center());
         const QRect frame = m_sheet->frameGeometry();
-        const QSize margins = frame.size() - m_sheet->size();
-        const QRect fitted = fitFrameIntoArea(frame, m_sheet->minimumSizeHint().expandedTo(m_sheet->minimumSize()) + margins, area);
-        if (fitted == frame) return;
-        if (fitted.size() != frame.size()) m_sheet->resize(fitted.size() - margins);
-        m_sheet->move(fitted.topLeft());
+        fitSheetIntoArea(m_sheet, frame, frame.size() - m_sheet->size(),
+                         areaOfWindowsScreen(m_host ? m_host.data() : m_sheet));
     }
 
     QWidget* m_sheet;
@@ -176,8 +185,6 @@ void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset) {
         else if (area.isValid())
             frame.moveCenter(area.center());
     }
-    const QRect fitted = fitFrameIntoArea(frame, sheet->minimumSizeHint().expandedTo(sheet->minimumSize()), area);
-    if (fitted.size() != size) sheet->resize(fitted.size());
-    sheet->move(fitted.topLeft());
+    fitSheetIntoArea(sheet, frame, QSize(), area);
     new SheetAreaKeeper(sheet, top);
 }
