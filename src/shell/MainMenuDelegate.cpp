@@ -53,6 +53,37 @@ void invokeOnFocusWidget(const char* method) {
     if (QWidget* focus = QApplication::focusWidget()) QMetaObject::invokeMethod(focus, method);
 }
 
+// The menu bar sits in the main window, yet it serves every window of the
+// program, as a menu bar at the top of the screen would: each item with a
+// shortcut is added to every window as it shows, and answers there
+// (application-wide, so also while the main window waits behind a sheet,
+// the item's validation deciding what it does then).
+class MenuShortcutsInEveryWindow final : public QObject {
+public:
+    MenuShortcutsInEveryWindow(std::vector<QAction*> items, QObject* parent) : QObject(parent) {
+        for (QAction* item : items) m_items.emplace_back(item);
+        for (QWidget* window : QApplication::topLevelWidgets()) serve(window);
+        if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) serve(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void serve(QWidget* window) {
+        if (!window->isWindow() || qobject_cast<QMenu*>(window)) return;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) return;
+        const QList<QAction*> present = window->actions();
+        for (const QPointer<QAction>& item : m_items)
+            if (item && !present.contains(item.data())) window->addAction(item.data());
+    }
+
+    std::vector<QPointer<QAction>> m_items;
+};
+
 std::shared_ptr<ColoredAlert> noticeAlert(const platform::UpdaterNotice& notice) {
     auto alert = std::make_shared<ColoredAlert>();
     alert->messageText = notice.title;
@@ -159,6 +190,11 @@ void MainMenuDelegate::awakeFromNib() {
     setSafeAccessibilityIdentifier(M1_appMenuItem, UIAccessibilityID::menuItemApp);
     setSafeAccessibilityIdentifier(M1P1_showAboutMenuItem, UIAccessibilityID::menuItemAboutApp);
     readyForShortcuts();
+    std::vector<QAction*> withShortcuts;
+    for (QMenu* each : m_menus)
+        for (QAction* item : each->findChildren<QAction*>())
+            if (!item->shortcut().isEmpty()) withShortcuts.push_back(item);
+    new MenuShortcutsInEveryWindow(std::move(withShortcuts), this);
 }
 
 QAction* MainMenuDelegate::programItem(QMenu* menu, const char* outlet, const std::string& title,
@@ -175,7 +211,10 @@ QAction* MainMenuDelegate::standardItem(QMenu* menu, const char* outlet, const s
     QAction* item = menu->addAction(menuTitle(title));
     item->setObjectName(QString::fromLatin1(outlet));
     item->setMenuRole(QAction::NoRole);
-    if (!shortcut.isEmpty()) item->setShortcut(shortcut);
+    if (!shortcut.isEmpty()) {
+        item->setShortcut(shortcut);
+        item->setShortcutContext(Qt::ApplicationShortcut);
+    }
     return item;
 }
 
@@ -478,7 +517,8 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
         return setEnabled(!sheet && focusWidgetHasSlot("selectAll()"));
     if (!isProgramItem) return item->isEnabled();
 
-    if (sheet) return setEnabled(false);
+    // Quit is never dead: with an alert waiting it brings the alert forward.
+    if (sheet) return setEnabled(item == M1P6_tryToQuitApplicationFromMenuMenuItem);
     checkForUpdatesMenuItem->setVisible(true);
     if (item->isCheckable()) item->setChecked(false);
 
@@ -585,6 +625,9 @@ void MainMenuDelegate::M1P5_hideApplication() {
 }
 
 void MainMenuDelegate::M1P6_tryToQuitApplicationFromMenu() {
+    // An alert that waits for its answer would refuse the quit unseen, maybe
+    // from behind another window: it comes forward instead.
+    if (bringAlertAwaitingAnswerForward()) return;
     if (WindowController* controller = getMainWindowCtrl ? getMainWindowCtrl() : nullptr) {
         controller->tryToQuitApplicationFromMenu();
         return;

@@ -306,10 +306,14 @@ void WindowController::tryToQuitApplication() {
         panel->hideAnimationWithCompletion(nullptr);
         return;
     }
+    // An alert waiting for its answer, on this window or another, would
+    // refuse the quit unseen: it comes forward instead.
+    if (bringAlertAwaitingAnswerForward()) return;
     if (terminate) terminate();
 }
 
 void WindowController::tryToQuitApplicationFromMenu() {
+    if (bringAlertAwaitingAnswerForward()) return;
     if (auto* panel = m_applicationsVC ? m_applicationsVC->removeDialogVC() : nullptr) {
         QPointer<WindowController> self = this;
         panel->hideAnimationWithCompletion([self](bool closed) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "leftovers/PreremovalCloseAlertAccessory.h"
 #include "platform/Root.h"
@@ -25,6 +26,13 @@ namespace {
 
 std::mutex g_presenterMutex;
 std::shared_ptr<AlertPresenter> g_testPresenter;
+
+// The alerts shown, in the order they opened, until they go (those no
+// longer visible are dropped when asked; main thread only).
+std::vector<QPointer<QWidget>>& openAlerts() {
+    static std::vector<QPointer<QWidget>> alerts;
+    return alerts;
+}
 
 constexpr const char* kSheetProperty = "brisqoAlertSheet";
 constexpr const char* kSheetOffsetProperty = "brisqoSheetOffset";
@@ -100,6 +108,14 @@ public:
     // An alert is answered by its buttons: Escape and the close box do nothing.
     void reject() override {}
 
+protected:
+    void showEvent(QShowEvent* event) override {
+        auto& alerts = openAlerts();
+        std::erase_if(alerts, [this](const QPointer<QWidget>& each) { return !each || each == this; });
+        alerts.emplace_back(this);
+        QDialog::showEvent(event);
+    }
+
 private:
     void answer(int64_t code) {
         if (m_answered) return;
@@ -151,7 +167,53 @@ const std::shared_ptr<QtAlertPresenter>& QtAlertPresenter::shared() {
     return presenter;
 }
 
-void QtAlertPresenter::install() { platform::setSheetPresenter(shared()); }
+namespace {
+
+// The program's quit asks every window to close first, and an alert,
+// answered only by its buttons, refuses: the quit would end in nothing,
+// with the alert perhaps hidden behind another window. It brings the alert
+// forward instead, each time it is asked, so that the user sees what waits.
+class QuitWaitsForAlerts final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && bringAlertAwaitingAnswerForward())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void QtAlertPresenter::install() {
+    platform::setSheetPresenter(shared());
+    static QPointer<QuitWaitsForAlerts> quitFilter;
+    if (!quitFilter && QCoreApplication::instance()) {
+        quitFilter = new QuitWaitsForAlerts(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(quitFilter);
+    }
+}
+
+QWidget* alertAwaitingAnswer() {
+    auto& alerts = openAlerts();
+    std::erase_if(alerts, [](const QPointer<QWidget>& each) { return !each || !each->isVisible(); });
+    return alerts.empty() ? nullptr : alerts.back().data();
+}
+
+bool bringAlertAwaitingAnswerForward() {
+    QWidget* alert = alertAwaitingAnswer();
+    if (!alert) return false;
+    // The window it hangs from comes up first, so the alert lies above it
+    // and above every other window of the program.
+    if (QWidget* host = alert->parentWidget() ? alert->parentWidget()->window() : nullptr) {
+        if (host->isMinimized()) host->showNormal();
+        host->raise();
+    }
+    if (alert->isMinimized()) alert->showNormal();
+    alert->raise();
+    alert->activateWindow();
+    return true;
+}
 
 AlertPresenter& AlertPresenter::shared() {
     std::lock_guard lock(g_presenterMutex);

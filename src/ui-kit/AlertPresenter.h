@@ -41,7 +41,10 @@ public:
 class QtAlertPresenter final : public AlertPresenter, public platform::SheetPresenter {
 public:
     static const std::shared_ptr<QtAlertPresenter>& shared();
-    // Installs it as the sheet presenter of the code without Qt (launch).
+    // Installs it as the sheet presenter of the code without Qt, and lets
+    // the program's quit wait for its alerts (launch, after the application
+    // object exists): a quit asked for while an alert waits for its answer
+    // brings that alert forward instead (bringAlertAwaitingAnswerForward).
     static void install();
 
     bool beginAlertSheet(const std::shared_ptr<platform::Window>& window, const platform::Alert& alert,
@@ -55,6 +58,14 @@ public:
     void runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) override;
     bool windowShowsSheet(const QWidget* window) const override;
 };
+
+// The alert that must be answered before the program can end: of the
+// presenter's alerts on the screen, the one that opened last; nullptr when
+// none is open.
+QWidget* alertAwaitingAnswer();
+// Brings that alert, and the window it hangs from, above every window of
+// the program, the alert with the focus. Whether there was one.
+bool bringAlertAwaitingAnswerForward();
 
 // The handle of a widget's window for code without Qt: one per window,
 // expired once the window is gone.

@@ -4,13 +4,24 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "QtTestApp.h"
+#include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+#include "preferences/PreferencesWC.h"
+#include "settings/UserDefaultsSettings.h"
+#include "shell/MainDraggableWindow.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowController.h"
+#include "support/TempRoot.h"
+#include "ui-kit/AlertPresenter.h"
+#include "ui-kit/ClassicButtonClasses.h"
+#include "ui-kit/ColoredAlert.h"
 
 namespace {
 
@@ -59,4 +70,127 @@ TEST(MainWindow, QuitMenuItemEndsTheEventLoop) {
     QObject::connect(&guard, &QTimer::timeout, &app, [] { QCoreApplication::exit(1); });
     guard.start(10000);
     EXPECT_EQ(app.exec(), 0);
+}
+
+namespace {
+
+constexpr int kStillRunning = 7;
+
+// Runs the event loop with `action` on its first turn: 0 when the program
+// ended, kStillRunning when it still ran after `stillRunningAfterMs` (its
+// quit, had one been asked for, comes within the next turns of the loop).
+int runLoopAfter(const std::function<void()>& action, int stillRunningAfterMs = 300) {
+    QTimer::singleShot(0, qApp, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(kStillRunning); });
+    guard.start(stillRunningAfterMs);
+    return QApplication::exec();
+}
+
+bool activate(QWidget* window) {
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, 10000);
+}
+
+// The program's main window with its menu, and Preferences in front of it,
+// on a fresh Mac; alerts are the program's own.
+class MainWindowAndPreferencesTest : public ::testing::Test {
+protected:
+    MainWindowAndPreferencesTest() {
+        QtAlertPresenter::install();
+        forget();
+        menu.getMainWindowCtrl = [this] { return &controller; };
+        menu.installInMenuBar(controller.mainMenuBar());
+        controller.showWindow();
+        PreferencesWC::ShowPreferences();
+        preferences = PreferencesWC::sharedControllerIfAny()->window();
+    }
+    ~MainWindowAndPreferencesTest() override {
+        PreferencesWC::resetForTesting();
+        platform::drainMainQueue();
+        forget();
+    }
+    static void forget() {
+        platform::UserDefaults::resetStandardForTesting();
+        UserDefaultsSettings::resetForTesting();
+    }
+    // An alert of the program on the window, as any pane asks for one.
+    QWidget* openAlertOn(QWidget* window) {
+        auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText(
+            "The page could not be opened", "OK", "No web browser is set up.");
+        AlertPresenter::shared().beginSheetModalForWindow(alert, window, [this](int64_t) { ++answers; });
+        // Opened with the focus, as an alert takes it.
+        QWidget* shown = alertAwaitingAnswer();
+        return shown && QTest::qWaitForWindowActive(shown, 10000) ? shown : nullptr;
+    }
+    static void answer(QWidget* alert) {
+        for (auto* button : alert->findChildren<QPushButton*>())
+            if (button->isDefault()) button->click();
+    }
+
+    // The windows need the application first.
+    QApplication& app = qtTestApp();
+    TempRoot root;
+    ServicesScope services;
+    WindowController controller;
+    MainMenuDelegate menu;
+    QWidget* preferences = nullptr;
+    int answers = 0;
+};
+
+}  // namespace
+
+TEST_F(MainWindowAndPreferencesTest, QuitWithAnAlertBehindTheMainWindowBringsItForwardUntilItIsAnswered) {
+    QWidget* main = controller.window();
+    // As the user works: the main window, then Preferences opened from it.
+    ASSERT_TRUE(activate(main));
+    ASSERT_TRUE(activate(preferences));
+    QWidget* alert = openAlertOn(preferences);
+    ASSERT_NE(alert, nullptr);
+    QAction* quit = menu.M1P6_tryToQuitApplicationFromMenuMenuItem;
+    // Every way of asking, each time after a click on the main window has
+    // put Preferences and its alert behind it.
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        {"the Quit item", [quit] { quit->trigger(); }},
+        {"Ctrl+Q", [main, quit] { QTest::keySequence(main, quit->shortcut()); }},
+        {"the close button", [this] { controller.quitButton->click(); }},
+        {"the program's quit", [] { QCoreApplication::quit(); }},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [what, ask] : asks) {
+            SCOPED_TRACE(what);
+            ASSERT_TRUE(activate(main));
+            EXPECT_EQ(runLoopAfter(ask), kStillRunning);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(alert, 10000));
+            EXPECT_TRUE(alert->isVisible());
+            EXPECT_TRUE(preferences->isVisible());
+            EXPECT_EQ(answers, 0);
+        }
+    answer(alert);
+    EXPECT_EQ(answers, 1);
+    ASSERT_TRUE(activate(main));
+    EXPECT_EQ(runLoopAfter([quit] { quit->trigger(); }, 10000), 0);
+}
+
+TEST_F(MainWindowAndPreferencesTest, MenuShortcutsAnswerInPreferences) {
+    QAction* quit = menu.M1P6_tryToQuitApplicationFromMenuMenuItem;
+    QAction* close = menu.M6P1_closeButtonMenuItem;
+    ASSERT_TRUE(activate(preferences));
+    QTest::keySequence(preferences, close->shortcut());
+    EXPECT_FALSE(preferences->isVisible());
+    EXPECT_TRUE(controller.window()->isVisible());
+
+    // While the main window waits for its own alert, Quit from Preferences
+    // brings that alert forward; answered, the same keys end the program.
+    PreferencesWC::ShowPreferences();
+    QWidget* alert = openAlertOn(controller.window());
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(activate(preferences));
+    EXPECT_EQ(runLoopAfter([this, quit] { QTest::keySequence(preferences, quit->shortcut()); }), kStillRunning);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(alert, 10000));
+    answer(alert);
+    ASSERT_TRUE(activate(preferences));
+    EXPECT_EQ(runLoopAfter([this, quit] { QTest::keySequence(preferences, quit->shortcut()); }, 10000), 0);
 }

@@ -132,10 +132,11 @@ TEST_F(MainMenuDelegateTest, ValidationByScreenPanelAndSheet) {
         menu.validateAll();
 
         if (c.sheet) {
-            for (QAction* item : {menu.M1P6_tryToQuitApplicationFromMenuMenuItem, menu.M1P1_showAboutMenuItem,
-                                  menu.M7P6_contactUsMenuItem, menu.M6P1_closeButtonMenuItem,
+            for (QAction* item : {menu.M1P1_showAboutMenuItem, menu.M7P6_contactUsMenuItem, menu.M6P1_closeButtonMenuItem,
                                   menu.M2P1_refreshMenuItem, menu.M5P3_deselectAllMenuItem})
                 EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+            // Quit stays live: it brings the waiting alert forward.
+            EXPECT_TRUE(menu.M1P6_tryToQuitApplicationFromMenuMenuItem->isEnabled());
             continue;
         }
         const bool free = !c.panel;

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "promotions/PromoManager.h"
@@ -83,8 +82,9 @@ SupportDialogWC::SupportDialogWC() {
     connect(m_sendButton, &QAbstractButton::clicked, this, &SupportDialogWC::sendButtonPressed);
     connect(m_closeDialogButton, &QAbstractButton::clicked, this, &SupportDialogWC::closeByShortcut);
     connect(m_attachmentCheckbox, &QAbstractButton::clicked, this, &SupportDialogWC::checkboxClick);
-    auto* close = new QShortcut(QKeySequence::Close, m_window);
-    connect(close, &QShortcut::activated, this, &SupportDialogWC::closeByShortcut);
+    // No shortcut of its own: the menu's Close serves every window of the
+    // program, this one as the key window; a second one would make the
+    // key ambiguous and neither would act.
     windowDidLoad();
 }
 
