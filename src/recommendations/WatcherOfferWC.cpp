@@ -255,7 +255,6 @@ void WatcherOfferWC::showControllerAtPosition() {
     m_window->setClosingByController(false);
     m_visible = true;
     fadeInPopupWindow(m_window, m_fade, kFadeInSeconds);
-    m_window->activateWindow();
 }
 
 void WatcherOfferWC::displayInfoText(const std::string& text) {

@@ -35,6 +35,11 @@ void fadeInPopupWindow(QWidget* window, platform::CancelToken& fade, double seco
     if (!window->isVisible()) setPopupOwnerWindow(window, QApplication::activeWindow());
     window->setWindowOpacity(0.0);
     window->show();
+    // It takes the focus as it opens: only a window that has it can lose
+    // it, and a click elsewhere must close the popup rather than leave it
+    // shown behind the window clicked.
+    window->raise();
+    window->activateWindow();
     QPointer<QWidget> shown = window;
     fade = platform::mainQueue().after(seconds, [shown] {
         if (!shown) return;

@@ -24,7 +24,8 @@ protected:
 
 // Shows the window transparent and brings it to full opacity after
 // `seconds`, then redraws it. `fade` holds the step (any earlier one is
-// cancelled). A popup that opens belongs to the window active then.
+// cancelled). A popup that opens belongs to the window active then, and
+// takes the focus from it.
 void fadeInPopupWindow(QWidget* window, platform::CancelToken& fade, double seconds);
 // Places the popup above and to the left of a point (the pointer, or the
 // lower-left corner of the button that opened it): its right edge `offset`

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "QtTestApp.h"
 #include "TestClock.h"
 #include "UiKitFixture.h"
@@ -140,6 +142,24 @@ TEST_F(AppGroupHelpWCTest, AClickOnTheOpenerClosesItAndTheNextClickOpensIt) {
     EXPECT_FALSE(help.visible());
     openerClicked();
     EXPECT_TRUE(help.window()->isVisible());
+}
+
+TEST_F(AppGroupHelpWCTest, ItOpensWithTheFocusSoThatAClickOnItsWindowClosesItAndTheNextOneOpensIt) {
+    QWidget opener;
+    opener.resize(600, 400);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener, 10000));
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        AppGroupHelpWC::showControllerAtPositionWithMessage(QPoint(100, 100), std::string("Help"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help.window(), 10000));
+        opener.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&opener, 10000));
+        EXPECT_FALSE(help.window()->isVisible());
+        clock.advance(AppGroupHelpWC::kResignDelaySeconds);
+        EXPECT_FALSE(help.visible());
+    }
 }
 
 TEST_F(AppGroupHelpWCTest, TheCloseButtonFadesItOut) {

@@ -4,6 +4,9 @@
 #include <deque>
 #include <filesystem>
 
+#include <QTest>
+#include <QWidget>
+
 #include "QtTestApp.h"
 #include "lists/filespanel/SpotlightWC.h"
 #include "platform/Bundle.h"
@@ -180,6 +183,26 @@ TEST_F(SpotlightWCTest, ASecondClickWhileOpenClosesItAndALaterOneOpensItAgain) {
     EXPECT_TRUE(popup.window()->isVisible());
     EXPECT_EQ(popup.titleLabel()->text().toStdString(), "Found \".doc\" files");
     EXPECT_NE(popup.metadataQuery(), first);
+    releaseWalks();
+}
+
+TEST_F(SpotlightWCTest, ItOpensWithTheFocusSoThatAClickOnTheMainWindowClosesItAndTheNextPressOpensIt) {
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, 10000));
+    auto& popup = SpotlightWC::sharedController();
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        SpotlightWC::showControllerAtPositionWithDocumentsTypes(QPoint(300, 300), {"txt"});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(popup.window(), 10000));
+        mainWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, 10000));
+        EXPECT_FALSE(popup.window()->isVisible());
+        EXPECT_TRUE(popup.metadataQuery()->isStopped());
+        advance(SpotlightWC::kResignDelaySeconds);
+    }
     releaseWalks();
 }
 
