@@ -158,14 +158,17 @@ public:
         auto* dialog = new MacOpenPanelDialog(panel, parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::ApplicationModal);
-        placeSheetOverWindow(dialog, windowThatStays(parent));
+        // Application-modal, not a sheet: centred on its window.
+        placeModalPanelOverWindow(dialog, windowThatStays(parent));
         keepAboveWindowsItBlocks(dialog, nullptr);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion](int result) {
             if (!completion) return;
             if (result != QDialog::Accepted) return completion(std::nullopt);
             completion(dialog->chosenPaths());
         });
-        dialog->open();
+        // show(), not open(): open() would make it modal to its window alone.
+        // Shown application-modal, it still returns at once.
+        dialog->show();
     }
 };
 

@@ -164,7 +164,11 @@ void keepAboveWindowsItBlocks(QWidget* modal, QWidget* blocked) {
     if (modal) new ModalAboveKeeper(modal, blocked ? blocked->window() : nullptr);
 }
 
-void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset) {
+namespace {
+
+enum class OverHost { hangingFromTop, centred };
+
+void placeOverWindow(QWidget* sheet, QWidget* host, OverHost how, int offset) {
     if (!sheet) return;
     QWidget* top = host ? host->window() : nullptr;
     // Its own size, or the one its content asks for.
@@ -173,8 +177,12 @@ void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset) {
     QRect frame(QPoint(), size);
     QRect area;
     if (top) {
-        const QPoint topCentre = top->mapToGlobal(QPoint(top->width() / 2, offset));
-        frame.moveTopLeft(QPoint(topCentre.x() - size.width() / 2, topCentre.y()));
+        if (how == OverHost::centred) {
+            frame.moveCenter(top->frameGeometry().center());
+        } else {
+            const QPoint topCentre = top->mapToGlobal(QPoint(top->width() / 2, offset));
+            frame.moveTopLeft(QPoint(topCentre.x() - size.width() / 2, topCentre.y()));
+        }
         area = areaOfWindowsScreen(top);
     } else {
         QWidget* active = QApplication::activeWindow();
@@ -188,3 +196,11 @@ void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset) {
     fitSheetIntoArea(sheet, frame, QSize(), area);
     new SheetAreaKeeper(sheet, top);
 }
+
+}  // namespace
+
+void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset) {
+    placeOverWindow(sheet, host, OverHost::hangingFromTop, offset);
+}
+
+void placeModalPanelOverWindow(QWidget* panel, QWidget* host) { placeOverWindow(panel, host, OverHost::centred, 0); }

@@ -33,6 +33,12 @@ QRect availableAreaOf(const QScreen* screen);
 // It keeps to that area when the window manager adds its frame once shown.
 void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset = 0);
 
+// Places an application-modal panel asked for on a window (not a sheet of
+// it) before it shows: centred on the window, and wholly on the usable area
+// of the window's screen as placeSheetOverWindow keeps a sheet. Without a
+// window it is centred on the screen the user works on.
+void placeModalPanelOverWindow(QWidget* panel, QWidget* host);
+
 // Keeps a modal window (an alert, a panel) above the windows it blocks until
 // it closes: when one of them becomes active (a click on it, the window
 // manager bringing it forward), the modal window comes back above it and

@@ -1,8 +1,12 @@
+#include <QDialog>
+#include <QTest>
+
 #include "PreferencesFixture.h"
 #include "foundation/AppNotification.h"
 #include "platform/Root.h"
 #include "preferences/PreferencesLocationsView.h"
 #include "preferences/PreferencesMainView.h"
+#include "ui-kit/ScreenArea.h"
 
 namespace {
 
@@ -135,4 +139,48 @@ TEST_F(LocationsPaneTest, TheCheckBoxTurnsTheSuggestionOnAndOff) {
     EXPECT_FALSE(item->value());
     pane->showRecomendationToAddToLocationsCheckbox->click();
     EXPECT_TRUE(item->value());
+}
+
+// The panel of the plus button runs application-modal, not as a sheet:
+// centred on the preferences window rather than hanging from its top, and
+// wholly on the usable area of the window's screen.
+TEST_F(LocationsPaneTest, ThePanelIsCentredOnItsWindowAndWhollyOnItsScreen) {
+    const QRect screen(0, 0, 1366, 768), area(0, 27, 1366, 741);
+    setScreensForTesting({{screen, area}});
+    QWidget* window = controller->window();
+    struct Case {
+        const char* what;
+        QPoint windowAt;
+    };
+    const Case cases[] = {
+        {"in the middle", {350, 120}},
+        {"beside the right edge", {1366 - 300, 150}},
+        {"at the bottom edge", {300, 768 - 120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->move(c.windowAt);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        PreferencesOpenPanel panel;
+        panel.prompt = "Add";
+        bool answered = false;
+        PreferencesOpenPanelPresenter::onScreen()->open(panel, pane, [&](auto) { answered = true; });
+        QDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "PreferencesOpenPanel" && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "the panel runs off the screen";
+        QRect centred(QPoint(), frame.size());
+        centred.moveCenter(window->frameGeometry().center());
+        if (area.contains(centred)) {
+            EXPECT_NEAR(frame.center().x(), centred.center().x(), 4) << "room: centred on the window";
+            EXPECT_NEAR(frame.center().y(), centred.center().y(), 4) << "room: centred, not hanging from the top";
+        }
+        dialog->reject();
+        EXPECT_TRUE(answered);
+    }
+    setScreensForTesting({});
 }
