@@ -650,6 +650,47 @@ TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
     EXPECT_EQ(said.find("failed"), std::string::npos) << said;
 }
 
+// A name is data on the terminal too: an application whose bundle name holds
+// a clear-screen sequence, a bell and a newline has its error lines show them
+// escaped, each line whole, as it has a name the user typed.
+TEST_F(BrisqoRemoveToolTest, ControlCharactersOfANameReachTheTerminalEscaped) {
+    useTheTestVariant();
+    const std::string name = "Odd\x1b[2J\a\nName", escaped = "Odd\\x1b[2J\\x07\\nName";
+    const std::string bundle = "/Applications/" + name + ".app";
+    write(bundle + "/Contents/Info.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+          "<string>com.example.odd</string><key>CFBundleExecutable</key><string>odd</string></dict></plist>\n");
+    write(bundle + "/Contents/MacOS/odd", "#!/bin/sh\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string said;  // a whole line of its standard error
+    };
+    const std::vector<Case> cases = {
+        // Its move fails: the summary's error line names it.
+        {{"bi:com.example.odd"},
+         {"BRISQO_TEST_TRASH_FAULT=1:EIO@" + name + ".app"},
+         "brisqo-remove: " + escaped + " was not removed: “/Applications/" + escaped + ".app” failed: "},
+        {{"--" + name}, {}, "brisqo-remove: unknown option --" + escaped},
+        {{name + " 2"}, {}, "brisqo-remove: no installed application is named " + escaped + " 2; nothing was removed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        Run removal = run(c.arguments, c.environment);
+        EXPECT_NE(removal.exitCode, 0) << removal.report;
+        for (const char byte : removal.errors) {
+            const auto code = static_cast<unsigned char>(byte);
+            EXPECT_FALSE((code < 0x20 && byte != '\n') || code == 0x7F) << "raw control " << int(code) << " in "
+                                                                         << removal.errors;
+        }
+        bool found = false;
+        std::istringstream lines(removal.errors);
+        for (std::string line; std::getline(lines, line);) found = found || line.rfind(c.said, 0) == 0;
+        EXPECT_TRUE(found) << removal.errors;
+    }
+    EXPECT_TRUE(exists(bundle));
+}
+
 // Sync keeps a login-item helper inside its bundle that launchd has loaded:
 // the job is one of Sync's items, and once the bundle is in the Trash the job
 // is no longer loaded (the helper would otherwise run on from the Trash).

@@ -10,7 +10,8 @@
 // removed, the summary carries an "error" that names what became of each
 // item it was chosen for (of its remains, each item of the run): those that
 // failed with their errors, those the ownership check kept with its reasons,
-// and those never ticked.
+// and those never ticked. Lines on standard error show a name's control
+// characters escaped.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -73,6 +74,9 @@ void usage() {
 
 // Printed texts are UTF-8 even where a name in the tree is not.
 std::string shown(std::string_view text) { return platform::replacingInvalidUtf8(text); }
+// A text in a line of standard error: a name's control characters are shown
+// escaped, so that it can neither drive the reader's terminal nor break the line.
+std::string said(std::string_view text) { return platform::escapedForTerminal(text); }
 
 std::string dump(const nlohmann::ordered_json& json) {
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -275,7 +279,7 @@ int removeToolMain(int argc, char** argv) {
         } else if (options && arg == "--permanently") {
             permanently = true;
         } else if (options && arg.size() > 1 && arg.front() == '-') {
-            std::fprintf(stderr, "brisqo-remove: unknown option %s\n", shown(arg).c_str());
+            std::fprintf(stderr, "brisqo-remove: unknown option %s\n", said(arg).c_str());
             usage();
             return kBadInput;
         } else if (!application) {
@@ -292,7 +296,7 @@ int removeToolMain(int argc, char** argv) {
     }
     std::string error;
     if (!rootIsGiven(error)) {
-        std::fprintf(stderr, "brisqo-remove: %s\n", error.c_str());
+        std::fprintf(stderr, "brisqo-remove: %s\n", said(error).c_str());
         return kBadInput;
     }
 
@@ -301,7 +305,7 @@ int removeToolMain(int argc, char** argv) {
     if (auto broken = KnowledgeBase::sharedInstance().unreadableReason()) {
         // A removal without it would leave most of the application's files
         // behind while reporting success.
-        std::fprintf(stderr, "brisqo-remove: %s Nothing was removed.\n", shown(*broken).c_str());
+        std::fprintf(stderr, "brisqo-remove: %s Nothing was removed.\n", said(*broken).c_str());
         endToolRun(1);
     }
     if (!runFullScan(600, false).finished) {
@@ -313,14 +317,14 @@ int removeToolMain(int argc, char** argv) {
     if (candidates.size() != 1) {
         if (candidates.empty()) {
             std::fprintf(stderr, "brisqo-remove: no installed application is named %s; nothing was removed\n",
-                         shown(*application).c_str());
+                         said(*application).c_str());
         } else {
             std::fprintf(stderr, "brisqo-remove: %s names %zu applications; name one by path or identifier:\n",
-                         shown(*application).c_str(), candidates.size());
+                         said(*application).c_str(), candidates.size());
             for (const auto& entry : candidates) {
                 auto path = entry->getInteractiveURL();
-                std::fprintf(stderr, "  %s\t%s\t%s\n", shown(uniqueIdentifierOf(entry)).c_str(),
-                             shown(entry->displayName()).c_str(), shown(path ? *path : "").c_str());
+                std::fprintf(stderr, "  %s\t%s\t%s\n", said(uniqueIdentifierOf(entry)).c_str(),
+                             said(entry->displayName()).c_str(), said(path ? *path : "").c_str());
             }
         }
         endToolRun(kBadInput);
@@ -454,6 +458,6 @@ int removeToolMain(int argc, char** argv) {
     if (nothingChosenRemoved) summary["error"] = notRemoved.error(entry->displayName());
     std::cout << dump(summary) << '\n';
     if (nothingChosenRemoved)
-        std::fprintf(stderr, "brisqo-remove: %s\n", summary["error"]["message"].get<std::string>().c_str());
+        std::fprintf(stderr, "brisqo-remove: %s\n", said(summary["error"]["message"].get<std::string>()).c_str());
     endToolRun(failed == 0 && !nothingChosenRemoved ? 0 : 1);
 }
