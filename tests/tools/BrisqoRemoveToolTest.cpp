@@ -650,6 +650,49 @@ TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
     EXPECT_EQ(said.find("failed"), std::string::npos) << said;
 }
 
+// Two copies removed by identifier, the move of one failing: the other went,
+// so the application was removed, though not whole. The run fails for the
+// copy that stayed, and the summary and the error line say which copy went
+// and which stayed, whichever of them fails.
+TEST_F(BrisqoRemoveToolTest, OfTwoCopiesByIdentifierOneThatStaysIsSaidBesideTheOneThatWent) {
+    const std::string inApplications = "/Applications/Canvas.app";
+    const std::string inHome = std::string(kHome) + "/Applications/Canvas Beta.app";
+    for (const auto& [failing, going] : {std::pair{inApplications, inHome}, std::pair{inHome, inApplications}}) {
+        SCOPED_TRACE(failing);
+        // Each case on a tree of its own.
+        TearDown();
+        SetUp();
+        useTheTestVariant();
+        for (const auto& copy : {inApplications, inHome}) writeBundle(copy, "com.example.canvas", "Canvas");
+        Run removal = run({"bi:com.example.canvas"},
+                          {"BRISQO_TEST_TRASH_FAULT=1:EIO@" + fs::path(failing).filename().string()});
+        EXPECT_EQ(removal.exitCode, 1) << removal.report;
+        EXPECT_EQ(withResult(removal, "removed"), std::set<std::string>{going}) << removal.report;
+        EXPECT_EQ(withResult(removal, "failed"), std::set<std::string>{failing}) << removal.report;
+        EXPECT_FALSE(exists(going));
+        EXPECT_TRUE(exists(failing));
+        std::string failure;
+        for (const auto& item : removal.items)
+            if (item["path"] == failing) failure = item["error"].value("message", "");
+        ASSERT_FALSE(failure.empty()) << removal.report;
+
+        EXPECT_FALSE(removal.summary.contains("error")) << removal.summary.dump();
+        EXPECT_EQ(removal.summary["failed"], 1);
+        EXPECT_EQ(removal.summary.value("copiesRemoved", nlohmann::json()), nlohmann::json::array({going}))
+            << removal.summary.dump();
+        EXPECT_EQ(removal.summary.value("copiesStayed", nlohmann::json()), nlohmann::json::array({failing}))
+            << removal.summary.dump();
+        EXPECT_EQ(removal.errors.find("not removed"), std::string::npos) << removal.errors;
+        // The entry is named after one of the copies, "Canvas" or "Canvas Beta".
+        const std::string said = ": “" + going + "” was removed; “" + failing + "” stayed: " + failure;
+        bool found = false;
+        std::istringstream lines(removal.errors);
+        for (std::string line; std::getline(lines, line);)
+            found = found || (line.rfind("brisqo-remove: Canvas", 0) == 0 && line.ends_with(said));
+        EXPECT_TRUE(found) << removal.errors;
+    }
+}
+
 // A name is data on the terminal too: an application whose bundle name holds
 // a clear-screen sequence, a bell and a newline has its error lines show them
 // escaped, each line whole, as it has a name the user typed.
