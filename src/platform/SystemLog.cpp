@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 namespace {
@@ -26,7 +28,10 @@ void systemLog(std::string_view line) {
         sink()(text);
         return;
     }
-    // One write per line, so lines of several threads never interleave.
+    // One write per line, so lines of several threads never interleave. The
+    // line may carry names from the tree: none of their control characters
+    // reaches the terminal or breaks the line.
+    text = escapedForTerminal(text);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);

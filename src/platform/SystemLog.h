@@ -5,7 +5,8 @@
 #include <string_view>
 
 // The system log: one line per call on standard error, where the desktop
-// session's journal keeps it. Tests capture the lines instead.
+// session's journal keeps it, its control characters escaped
+// (escapedForTerminal). Tests capture the lines, as given, instead.
 namespace platform {
 
 void systemLog(std::string_view line);

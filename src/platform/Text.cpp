@@ -62,6 +62,40 @@ std::string replacingInvalidUtf8(std::string_view s) {
     return out;
 }
 
+std::string escapedForTerminal(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    auto escapeCodePoint = [&](unsigned c) {
+        switch (c) {
+        case '\\': out += "\\\\"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+        }
+    };
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = utf8SequenceLength(s, i);
+        const auto first = static_cast<unsigned char>(s[i]);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        if (n == 1 && (first < 0x20 || first == 0x7F || first == '\\')) {
+            escapeCodePoint(first);
+        } else if (n == 2 && first == 0xC2 && static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+            // U+0080-U+009F: C2 80..9F.
+            escapeCodePoint(static_cast<unsigned char>(s[i + 1]));
+        } else {
+            out.append(s.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
+}
+
 std::string toLowerAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

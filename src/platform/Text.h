@@ -30,6 +30,14 @@ bool isValidUtf8(std::string_view s);
 // sequence becomes U+FFFD, the rest is unchanged. Never use the result as a
 // path: it no longer names the file.
 std::string replacingInvalidUtf8(std::string_view s);
+// The text for one line of a terminal (standard error, the system log):
+// replacingInvalidUtf8, and every control character escaped so that a name
+// can neither drive the terminal (ESC sequences, BEL) nor break the line.
+// A backslash becomes "\\", a newline "\n", a carriage return "\r", a tab
+// "\t", and every other control (U+0000-U+001F, U+007F, U+0080-U+009F)
+// "\x" with the two lower-case hex digits of its code point ("\x1b",
+// "\x07", "\x9b"). A backslash in the result always starts an escape.
+std::string escapedForTerminal(std::string_view s);
 
 // Sizes in the file style of the system's byte-count formatter (decimal
 // units): "Zero KB", "1 byte", "999 bytes", "12 KB", "1.5 MB", "1.23 GB".

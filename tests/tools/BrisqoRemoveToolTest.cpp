@@ -650,6 +650,90 @@ TEST_F(BrisqoRemoveToolTest, ARunThatKeepsTheApplicationItselfEndsWithAnError) {
     EXPECT_EQ(said.find("failed"), std::string::npos) << said;
 }
 
+// Two copies removed by identifier, the move of one failing: the other went,
+// so the application was removed, though not whole. The run fails for the
+// copy that stayed, and the summary and the error line say which copy went
+// and which stayed, whichever of them fails.
+TEST_F(BrisqoRemoveToolTest, OfTwoCopiesByIdentifierOneThatStaysIsSaidBesideTheOneThatWent) {
+    const std::string inApplications = "/Applications/Canvas.app";
+    const std::string inHome = std::string(kHome) + "/Applications/Canvas Beta.app";
+    for (const auto& [failing, going] : {std::pair{inApplications, inHome}, std::pair{inHome, inApplications}}) {
+        SCOPED_TRACE(failing);
+        // Each case on a tree of its own.
+        TearDown();
+        SetUp();
+        useTheTestVariant();
+        for (const auto& copy : {inApplications, inHome}) writeBundle(copy, "com.example.canvas", "Canvas");
+        Run removal = run({"bi:com.example.canvas"},
+                          {"BRISQO_TEST_TRASH_FAULT=1:EIO@" + fs::path(failing).filename().string()});
+        EXPECT_EQ(removal.exitCode, 1) << removal.report;
+        EXPECT_EQ(withResult(removal, "removed"), std::set<std::string>{going}) << removal.report;
+        EXPECT_EQ(withResult(removal, "failed"), std::set<std::string>{failing}) << removal.report;
+        EXPECT_FALSE(exists(going));
+        EXPECT_TRUE(exists(failing));
+        std::string failure;
+        for (const auto& item : removal.items)
+            if (item["path"] == failing) failure = item["error"].value("message", "");
+        ASSERT_FALSE(failure.empty()) << removal.report;
+
+        EXPECT_FALSE(removal.summary.contains("error")) << removal.summary.dump();
+        EXPECT_EQ(removal.summary["failed"], 1);
+        EXPECT_EQ(removal.summary.value("copiesRemoved", nlohmann::json()), nlohmann::json::array({going}))
+            << removal.summary.dump();
+        EXPECT_EQ(removal.summary.value("copiesStayed", nlohmann::json()), nlohmann::json::array({failing}))
+            << removal.summary.dump();
+        EXPECT_EQ(removal.errors.find("not removed"), std::string::npos) << removal.errors;
+        // The entry is named after one of the copies, "Canvas" or "Canvas Beta".
+        const std::string said = ": “" + going + "” was removed; “" + failing + "” stayed: " + failure;
+        bool found = false;
+        std::istringstream lines(removal.errors);
+        for (std::string line; std::getline(lines, line);)
+            found = found || (line.rfind("brisqo-remove: Canvas", 0) == 0 && line.ends_with(said));
+        EXPECT_TRUE(found) << removal.errors;
+    }
+}
+
+// A name is data on the terminal too: an application whose bundle name holds
+// a clear-screen sequence, a bell and a newline has its error lines show them
+// escaped, each line whole, as it has a name the user typed.
+TEST_F(BrisqoRemoveToolTest, ControlCharactersOfANameReachTheTerminalEscaped) {
+    useTheTestVariant();
+    const std::string name = "Odd\x1b[2J\a\nName", escaped = "Odd\\x1b[2J\\x07\\nName";
+    const std::string bundle = "/Applications/" + name + ".app";
+    write(bundle + "/Contents/Info.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+          "<string>com.example.odd</string><key>CFBundleExecutable</key><string>odd</string></dict></plist>\n");
+    write(bundle + "/Contents/MacOS/odd", "#!/bin/sh\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string said;  // a whole line of its standard error
+    };
+    const std::vector<Case> cases = {
+        // Its move fails: the summary's error line names it.
+        {{"bi:com.example.odd"},
+         {"BRISQO_TEST_TRASH_FAULT=1:EIO@" + name + ".app"},
+         "brisqo-remove: " + escaped + " was not removed: “/Applications/" + escaped + ".app” failed: "},
+        {{"--" + name}, {}, "brisqo-remove: unknown option --" + escaped},
+        {{name + " 2"}, {}, "brisqo-remove: no installed application is named " + escaped + " 2; nothing was removed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        Run removal = run(c.arguments, c.environment);
+        EXPECT_NE(removal.exitCode, 0) << removal.report;
+        for (const char byte : removal.errors) {
+            const auto code = static_cast<unsigned char>(byte);
+            EXPECT_FALSE((code < 0x20 && byte != '\n') || code == 0x7F) << "raw control " << int(code) << " in "
+                                                                         << removal.errors;
+        }
+        bool found = false;
+        std::istringstream lines(removal.errors);
+        for (std::string line; std::getline(lines, line);) found = found || line.rfind(c.said, 0) == 0;
+        EXPECT_TRUE(found) << removal.errors;
+    }
+    EXPECT_TRUE(exists(bundle));
+}
+
 // Sync keeps a login-item helper inside its bundle that launchd has loaded:
 // the job is one of Sync's items, and once the bundle is in the Trash the job
 // is no longer loaded (the helper would otherwise run on from the Trash).

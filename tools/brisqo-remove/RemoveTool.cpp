@@ -7,10 +7,14 @@
 // "failed", "kept", or "gone" when another run took it first), then a summary;
 // exits 0 when everything went, 1 when something failed or the application
 // itself was not removed, 2 on bad input. When the application was not
-// removed, the summary carries an "error" that names what became of each
-// item it was chosen for (of its remains, each item of the run): those that
-// failed with their errors, those the ownership check kept with its reasons,
-// and those never ticked.
+// removed (no bundle of the copies it was chosen for went), the summary
+// carries an "error" that names what became of each item it was chosen for
+// (of its remains, each item of the run): those that failed with their
+// errors, those the ownership check kept with its reasons, and those never
+// ticked. The summary names the chosen copies that went ("copiesRemoved")
+// and those that stayed ("copiesStayed"); when some went and some stayed,
+// standard error says which. Lines on standard error show a name's control
+// characters escaped.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -73,6 +77,9 @@ void usage() {
 
 // Printed texts are UTF-8 even where a name in the tree is not.
 std::string shown(std::string_view text) { return platform::replacingInvalidUtf8(text); }
+// A text in a line of standard error: a name's control characters are shown
+// escaped, so that it can neither drive the reader's terminal nor break the line.
+std::string said(std::string_view text) { return platform::escapedForTerminal(text); }
 
 std::string dump(const nlohmann::ordered_json& json) {
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -258,6 +265,47 @@ struct ChosenNotRemoved {
     }
 };
 
+// What became of each chosen copy of the application: gone from its place
+// (removed by this run, or already gone) or stayed, with why. A run that
+// removed some of them and not others removed the application, yet not
+// whole: the summary names both sides and standard error says which is which.
+struct ChosenCopies {
+    std::set<std::string> removed, foundGone;
+    std::map<std::string, std::string> whyStayed;  // failed (": error") or kept (", kept: reason")
+
+    bool went(const std::string& bundle) const { return removed.count(bundle) || foundGone.count(bundle); }
+    // Each in the order of the application's bundles (`copies`).
+    std::vector<std::string> wentOf(const std::vector<std::string>& copies) const {
+        std::vector<std::string> list;
+        for (const auto& bundle : copies)
+            if (went(bundle)) list.push_back(bundle);
+        return list;
+    }
+    std::vector<std::string> stayedOf(const std::vector<std::string>& copies, const std::set<std::string>& chosen) const {
+        std::vector<std::string> list;
+        for (const auto& bundle : copies)
+            if (chosen.count(bundle) && !went(bundle)) list.push_back(bundle);
+        return list;
+    }
+    // "“A” was removed; “B” stayed: error", when some went and some stayed.
+    std::optional<std::string> partialRemoval(const std::vector<std::string>& copies,
+                                              const std::set<std::string>& chosen) const {
+        const auto gone = wentOf(copies), stayed = stayedOf(copies, chosen);
+        if (gone.empty() || stayed.empty()) return std::nullopt;
+        std::string text;
+        auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+        auto quoted = [](const std::string& path) { return "“" + shown(path) + "”"; };
+        for (const auto& bundle : gone)
+            add(quoted(bundle) + (removed.count(bundle) ? " was removed" : " was already gone"));
+        for (const auto& bundle : stayed) {
+            // Never ticked: another application lists it too, say.
+            auto why = whyStayed.find(bundle);
+            add(quoted(bundle) + " stayed" + (why != whyStayed.end() ? shown(why->second) : ", not ticked for removal"));
+        }
+        return text;
+    }
+};
+
 }  // namespace
 
 int removeToolMain(int argc, char** argv) {
@@ -275,7 +323,7 @@ int removeToolMain(int argc, char** argv) {
         } else if (options && arg == "--permanently") {
             permanently = true;
         } else if (options && arg.size() > 1 && arg.front() == '-') {
-            std::fprintf(stderr, "brisqo-remove: unknown option %s\n", shown(arg).c_str());
+            std::fprintf(stderr, "brisqo-remove: unknown option %s\n", said(arg).c_str());
             usage();
             return kBadInput;
         } else if (!application) {
@@ -292,7 +340,7 @@ int removeToolMain(int argc, char** argv) {
     }
     std::string error;
     if (!rootIsGiven(error)) {
-        std::fprintf(stderr, "brisqo-remove: %s\n", error.c_str());
+        std::fprintf(stderr, "brisqo-remove: %s\n", said(error).c_str());
         return kBadInput;
     }
 
@@ -301,7 +349,7 @@ int removeToolMain(int argc, char** argv) {
     if (auto broken = KnowledgeBase::sharedInstance().unreadableReason()) {
         // A removal without it would leave most of the application's files
         // behind while reporting success.
-        std::fprintf(stderr, "brisqo-remove: %s Nothing was removed.\n", shown(*broken).c_str());
+        std::fprintf(stderr, "brisqo-remove: %s Nothing was removed.\n", said(*broken).c_str());
         endToolRun(1);
     }
     if (!runFullScan(600, false).finished) {
@@ -313,14 +361,14 @@ int removeToolMain(int argc, char** argv) {
     if (candidates.size() != 1) {
         if (candidates.empty()) {
             std::fprintf(stderr, "brisqo-remove: no installed application is named %s; nothing was removed\n",
-                         shown(*application).c_str());
+                         said(*application).c_str());
         } else {
             std::fprintf(stderr, "brisqo-remove: %s names %zu applications; name one by path or identifier:\n",
-                         shown(*application).c_str(), candidates.size());
+                         said(*application).c_str(), candidates.size());
             for (const auto& entry : candidates) {
                 auto path = entry->getInteractiveURL();
-                std::fprintf(stderr, "  %s\t%s\t%s\n", shown(uniqueIdentifierOf(entry)).c_str(),
-                             shown(entry->displayName()).c_str(), shown(path ? *path : "").c_str());
+                std::fprintf(stderr, "  %s\t%s\t%s\n", said(uniqueIdentifierOf(entry)).c_str(),
+                             said(entry->displayName()).c_str(), said(path ? *path : "").c_str());
             }
         }
         endToolRun(kBadInput);
@@ -375,10 +423,10 @@ int removeToolMain(int argc, char** argv) {
     for (const auto& item : input.items)
         if (item->getType() == 0) references[item] = platform::FileReference::referenceForPath(item->getPath());
 
-    const RemovalRunOutcome outcome = runRemoval(input);
-
     // What the user chose is the application itself: the chosen copies and
     // the other bundles it lists (or, for the remains of one, any of its files).
+    // Taken before the run: the entry no longer lists what the run removed,
+    // so afterwards it would name only the copies that stayed.
     std::set<std::string> chosen;
     if (auto dependencies = entry->getDependencies())
         dependencies->iterateAllDependencyItemsWithBlock([&](const std::shared_ptr<AppDependencyItem>& item) {
@@ -386,10 +434,14 @@ int removeToolMain(int argc, char** argv) {
         });
     for (const auto& bundle : copies)
         if (!chosenBundles.count(bundle)) chosen.erase(bundle);
+
+    const RemovalRunOutcome outcome = runRemoval(input);
+
     int64_t removed = 0, failed = 0, removedChosen = 0, gone = 0;
     // Of the remains of an application, every item of the run counts.
     auto isChosen = [&](const std::string& path) { return chosen.empty() || chosen.count(path) != 0; };
     ChosenNotRemoved notRemoved;
+    ChosenCopies chosenCopies;
     std::set<std::string> inRun;
     for (const auto& item : input.items) {
         inRun.insert(item->getPath());
@@ -403,6 +455,7 @@ int removeToolMain(int argc, char** argv) {
         if (ok && outcome.foundGone.count(static_cast<const UnifiedRemoveItem*>(item.get()))) {
             ++gone;
             if (chosen.count(item->getPath())) ++removedChosen;
+            if (chosenBundles.count(item->getPath())) chosenCopies.foundGone.insert(item->getPath());
             line["result"] = "gone";
             line["reason"] = "it was already gone when this run came to it";
             std::cout << dump(line) << '\n';
@@ -412,6 +465,7 @@ int removeToolMain(int argc, char** argv) {
         if (ok) {
             ++removed;
             if (chosen.count(item->getPath())) ++removedChosen;
+            if (chosenBundles.count(item->getPath())) chosenCopies.removed.insert(item->getPath());
             auto reference = references[item];
             auto now = reference ? reference->currentPath() : std::nullopt;
             if (!permanently && now && *now != item->getPath()) line["trashPath"] = shown(*now);
@@ -424,6 +478,8 @@ int removeToolMain(int argc, char** argv) {
                 line["error"] = {{"domain", shown(reason->domain)}, {"code", reason->code}, {"message", shown(reason->message)}};
             if (isChosen(item->getPath()))
                 notRemoved.failed.emplace_back(item->getPath(), reason ? std::optional(reason->message) : std::nullopt);
+            if (chosenBundles.count(item->getPath()))
+                chosenCopies.whyStayed[item->getPath()] = reason && !reason->message.empty() ? ": " + reason->message : "";
         }
         std::cout << dump(line) << '\n';
     }
@@ -436,6 +492,8 @@ int removeToolMain(int argc, char** argv) {
         line["reason"] = shown(RemovalOwnershipCheck::reasonText(verdict));
         std::cout << dump(line) << '\n';
         if (isChosen(item->getPath())) notRemoved.kept.emplace_back(item->getPath(), RemovalOwnershipCheck::reasonText(verdict));
+        if (chosenBundles.count(item->getPath()))
+            chosenCopies.whyStayed[item->getPath()] = ", kept: " + RemovalOwnershipCheck::reasonText(verdict);
     }
     // Chosen but never ticked (another application lists it too, say): it
     // neither failed nor was kept by the check, and saying either is untrue.
@@ -447,6 +505,15 @@ int removeToolMain(int argc, char** argv) {
     summary["gone"] = gone;
     summary["failed"] = failed;
     summary["seconds"] = outcome.seconds;
+    if (!chosenBundles.empty()) {
+        auto paths = [](const std::vector<std::string>& list) {
+            nlohmann::ordered_json json = nlohmann::ordered_json::array();
+            for (const auto& path : list) json.push_back(shown(path));
+            return json;
+        };
+        summary["copiesRemoved"] = paths(chosenCopies.wentOf(copies));
+        summary["copiesStayed"] = paths(chosenCopies.stayedOf(copies, chosenBundles));
+    }
     // A run that removed nothing the user chose did not remove the
     // application, whatever else went: that is a failure, never success.
     // One already gone (another run took it) is no longer installed either.
@@ -454,6 +521,8 @@ int removeToolMain(int argc, char** argv) {
     if (nothingChosenRemoved) summary["error"] = notRemoved.error(entry->displayName());
     std::cout << dump(summary) << '\n';
     if (nothingChosenRemoved)
-        std::fprintf(stderr, "brisqo-remove: %s\n", summary["error"]["message"].get<std::string>().c_str());
+        std::fprintf(stderr, "brisqo-remove: %s\n", said(summary["error"]["message"].get<std::string>()).c_str());
+    else if (auto partly = chosenCopies.partialRemoval(copies, chosenBundles))
+        std::fprintf(stderr, "brisqo-remove: %s: %s\n", said(entry->displayName()).c_str(), said(*partly).c_str());
     endToolRun(failed == 0 && !nothingChosenRemoved ? 0 : 1);
 }

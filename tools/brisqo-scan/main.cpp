@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     platform::setCurrentThreadAsMain();
     removeWhatAnInterruptedRunLeft();
     if (auto broken = KnowledgeBase::sharedInstance().unreadableReason()) {
-        std::fprintf(stderr, "brisqo-scan: %s No scan was made.\n", platform::replacingInvalidUtf8(*broken).c_str());
+        std::fprintf(stderr, "brisqo-scan: %s No scan was made.\n", platform::escapedForTerminal(*broken).c_str());
         endToolRun(1);
     }
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         std::ofstream out(reportFile, std::ios::binary | std::ios::trunc);
         out << SeparationReport::createReport();
         if (!out) {
-            std::fprintf(stderr, "brisqo-scan: cannot write %s\n", reportFile.c_str());
+            std::fprintf(stderr, "brisqo-scan: cannot write %s\n", platform::escapedForTerminal(reportFile).c_str());
             status = 1;
         }
     }
