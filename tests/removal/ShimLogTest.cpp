@@ -1,10 +1,12 @@
 // The command shims' log (a test's, named by BRISQO_SHIM_LOG): a shim never
 // writes it through a link at its name, and under the privileged helper only
-// a log inside the tree is written, every step resolved inside it.
+// a log inside the tree is written, every step resolved inside it. And their
+// error lines, which reach the terminal of whoever ran them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,6 +68,26 @@ TEST(ShimLog, IsWrittenOnlyWhereTheShimMayWriteItWithoutFollowingALink) {
     }
     std::error_code ec;
     fs::remove_all(outside, ec);
+}
+
+// A shim's error line names what it was given; a label's control characters
+// reach the terminal escaped, on one line.
+TEST(ShimErrors, ShowANamesControlCharactersEscaped) {
+    TempRoot root("tester");
+    const std::string label = std::string("com.example.\x1b[2J\a") + "\nnext";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"remove", label}, std::vector<std::string>{label}}) {
+        ChildRun run = runChildProgram(std::string(BRISQO_TEST_SHIMS_DIR) + "/launchctl", arguments,
+                                       {"BRISQO_ROOT=" + root.physical()});
+        ASSERT_TRUE(WIFEXITED(run.status)) << describe(run);
+        EXPECT_NE(WEXITSTATUS(run.status), 0);
+        SCOPED_TRACE(run.errors);
+        EXPECT_NE(run.errors.find("com.example.\\x1b[2J\\x07\\nnext"), std::string::npos);
+        EXPECT_TRUE(std::none_of(run.errors.begin(), run.errors.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }))
+            << "a raw control character reaches the terminal";
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one line";
+    }
 }
 
 }  // namespace

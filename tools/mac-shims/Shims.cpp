@@ -21,11 +21,17 @@
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
+#include "platform/Text.h"
 #include "platform/UserDatabase.h"
 
 namespace shims {
 
 namespace {
+
+// A name or path in a line of standard error: its control characters are
+// shown escaped, so that it can neither drive the reader's terminal nor
+// break the line.
+std::string said(std::string_view text) { return platform::escapedForTerminal(text); }
 
 bool runsPrivileged() {
     const char* mark = std::getenv(std::string(platform::kPrivilegedEnvironmentMark).c_str());
@@ -126,7 +132,7 @@ int chflagsMain(const std::vector<std::string>& args) {
             if (a[k] == 'h') onLink = true;
             else if (a[k] == 'f' || a[k] == 'v') continue;
             else {
-                std::cerr << "chflags: unsupported option -" << a[k] << "\n";
+                std::cerr << "chflags: unsupported option -" << said(std::string(1, a[k])) << "\n";
                 return 1;
             }
         }
@@ -146,7 +152,7 @@ int chflagsMain(const std::vector<std::string>& args) {
         else if (flag == "schg" || flag == "simmutable") set |= platform::kSystemImmutableFlag;
         else if (flag == "noschg" || flag == "nosimmutable") clear |= platform::kSystemImmutableFlag;
         else {
-            std::cerr << "chflags: invalid flag: " << flag << "\n";
+            std::cerr << "chflags: invalid flag: " << said(flag) << "\n";
             return 1;
         }
         if (comma == std::string::npos) break;
@@ -162,12 +168,12 @@ int chflagsMain(const std::vector<std::string>& args) {
         std::string logical = logicalPathOf(args[i]);
         auto current = platform::fileFlags(logical, !onLink);
         if (!current) {
-            std::cerr << "chflags: " << args[i] << ": No such file or directory\n";
+            std::cerr << "chflags: " << said(args[i]) << ": No such file or directory\n";
             status = 1;
             continue;
         }
         if (auto r = platform::setFileFlags(logical, (*current | set) & ~clear, !onLink); !r) {
-            std::cerr << "chflags: " << args[i] << ": " << r.error().message << "\n";
+            std::cerr << "chflags: " << said(args[i]) << ": " << said(r.error().message) << "\n";
             status = 1;
         }
     }
@@ -183,7 +189,7 @@ int defaultsMain(const std::vector<std::string>& args) {
     }
     const std::string& domain = args[1];
     if (!isIdentifier(domain)) {
-        std::cerr << "defaults: not a domain: " << domain << "\n";
+        std::cerr << "defaults: not a domain: " << said(domain) << "\n";
         return 1;
     }
     std::string bytes;
@@ -198,14 +204,14 @@ int defaultsMain(const std::vector<std::string>& args) {
             platform::addHostFolder(platform::deletingLastPathComponent(host));
         auto data = platform::readFile(logicalPathOf(host));
         if (!data) {
-            std::cerr << "defaults: could not read " << args[2] << "\n";
+            std::cerr << "defaults: could not read " << said(args[2]) << "\n";
             return 1;
         }
         bytes = std::move(*data);
     }
     auto plist = platform::parsePropertyList(bytes);
     if (!plist || !plist->asDict()) {
-        std::cerr << "defaults: " << args[2] << " is not a property list of a domain\n";
+        std::cerr << "defaults: " << said(args[2]) << " is not a property list of a domain\n";
         return 1;
     }
     // The domain's file is replaced whole. Whoever asks for the import holds
@@ -213,11 +219,11 @@ int defaultsMain(const std::vector<std::string>& args) {
     // the import itself takes no lock: it would wait for its own caller.
     std::string folder = platform::appendPathComponent(platform::homeDirectory(), "Library/Preferences");
     if (auto r = platform::createDirectory(folder); !r) {
-        std::cerr << "defaults: " << r.error().message << "\n";
+        std::cerr << "defaults: " << said(r.error().message) << "\n";
         return 1;
     }
     if (auto r = platform::writePropertyList(platform::appendPathComponent(folder, domain + ".plist"), *plist); !r) {
-        std::cerr << "defaults: " << r.error().message << "\n";
+        std::cerr << "defaults: " << said(r.error().message) << "\n";
         return 1;
     }
     return 0;
@@ -262,7 +268,7 @@ int killallMain(const std::vector<std::string>& args) {
         } else if (a.size() > 1 && a[0] == '-' && a != "--") {
             auto s = signalNamed(a.substr(1));
             if (!s) {
-                std::cerr << "killall: unknown signal " << a << "\n";
+                std::cerr << "killall: unknown signal " << said(a) << "\n";
                 return 1;
             }
             sig = *s;
@@ -372,7 +378,7 @@ int launchctlMain(const std::vector<std::string>& args) {
         else operands.push_back(args[i]);
     }
     if (operands.empty()) {
-        std::cerr << "launchctl " << verb << ": nothing given\n";
+        std::cerr << "launchctl " << said(verb) << ": nothing given\n";
         return 1;
     }
     auto log = [&](std::string_view action, std::string_view what) {
@@ -387,17 +393,17 @@ int launchctlMain(const std::vector<std::string>& args) {
             if (!removed) {
                 // Not changed (the list held too long by another process):
                 // the reason goes to whoever ran us.
-                std::cerr << "launchctl remove: " << label << ": " << removed.error().message << "\n";
+                std::cerr << "launchctl remove: " << said(label) << ": " << said(removed.error().message) << "\n";
                 status = 1;
             } else if (!*removed) {
-                std::cerr << "launchctl remove: " << label << ": No such process\n";
+                std::cerr << "launchctl remove: " << said(label) << ": No such process\n";
                 status = 3;
             }
         }
         return status;
     }
     if (verb != "load" && verb != "unload") {
-        std::cerr << "launchctl: unsupported subcommand " << verb << "\n";
+        std::cerr << "launchctl: unsupported subcommand " << said(verb) << "\n";
         return 1;
     }
     for (const auto& host : operands) {
@@ -408,7 +414,7 @@ int launchctlMain(const std::vector<std::string>& args) {
         if (!label || label->empty()) {
             // As launchd's own tool, unloading what is not there only warns:
             // removal scripts unload before they delete.
-            std::cerr << "launchctl " << verb << ": " << host << ": no job with a label here\n";
+            std::cerr << "launchctl " << said(verb) << ": " << said(host) << ": no job with a label here\n";
             log(verb, logical);
             if (verb == "load") status = 1;
             continue;
@@ -419,11 +425,11 @@ int launchctlMain(const std::vector<std::string>& args) {
             job->erase(std::string(platform::kLaunchdJobFileKey));
             if (!handedOn) (*job)[std::string(platform::kLaunchdJobFileKey)] = logical;
             if (auto r = platform::addLaunchdJob(domain, *job); !r) {
-                std::cerr << "launchctl load: " << host << ": " << r.error().message << "\n";
+                std::cerr << "launchctl load: " << said(host) << ": " << said(r.error().message) << "\n";
                 status = 1;
             }
         } else if (auto r = platform::removeLaunchdJob(domain, *label); !r) {
-            std::cerr << "launchctl unload: " << host << ": " << r.error().message << "\n";
+            std::cerr << "launchctl unload: " << said(host) << ": " << said(r.error().message) << "\n";
             status = 1;
         }
     }
@@ -452,7 +458,7 @@ int sudoMain(const std::vector<std::string>& args) {
     for (size_t k = i; k < args.size(); ++k) argv.push_back(const_cast<char*>(args[k].c_str()));
     argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
-    std::cerr << "sudo: " << args[i] << ": " << std::strerror(errno) << "\n";
+    std::cerr << "sudo: " << said(args[i]) << ": " << std::strerror(errno) << "\n";
     return 127;
 }
 
@@ -470,7 +476,7 @@ int runShim(int argc, char** argv) {
     if (name == "killall") return killallMain(args);
     if (name == "launchctl") return launchctlMain(args);
     if (name == "sudo") return sudoMain(args);
-    std::cerr << "brisqo-shim: unknown command name " << name << "\n";
+    std::cerr << "brisqo-shim: unknown command name " << said(name) << "\n";
     return 127;
 }
 
