@@ -625,13 +625,13 @@ void MainMenuDelegate::M1P5_hideApplication() {
 }
 
 void MainMenuDelegate::M1P6_tryToQuitApplicationFromMenu() {
-    // An alert that waits for its answer would refuse the quit unseen, maybe
-    // from behind another window: it comes forward instead.
-    if (bringAlertAwaitingAnswerForward()) return;
     if (WindowController* controller = getMainWindowCtrl ? getMainWindowCtrl() : nullptr) {
         controller->tryToQuitApplicationFromMenu();
         return;
     }
+    // An alert that waits for its answer would refuse the quit unseen, maybe
+    // from behind another window: it comes forward before any window closes.
+    if (bringAlertAwaitingAnswerForward()) return;
     if (RemoveFromNotificationController* fast = getFastRemoveCtrl ? getFastRemoveCtrl() : nullptr) {
         QPointer<MainMenuDelegate> self = this;
         fast->closeWithOkBlock([self] {

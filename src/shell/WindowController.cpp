@@ -306,13 +306,13 @@ void WindowController::tryToQuitApplication() {
         panel->hideAnimationWithCompletion(nullptr);
         return;
     }
-    // An alert waiting for its answer, on this window or another, would
-    // refuse the quit unseen: it comes forward instead.
-    if (bringAlertAwaitingAnswerForward()) return;
+    // The quit itself brings forward an alert that waits for its answer.
     if (terminate) terminate();
 }
 
 void WindowController::tryToQuitApplicationFromMenu() {
+    // An alert waiting for its answer, on this window or another, comes
+    // forward before the review panel closes for a quit it would refuse.
     if (bringAlertAwaitingAnswerForward()) return;
     if (auto* panel = m_applicationsVC ? m_applicationsVC->removeDialogVC() : nullptr) {
         QPointer<WindowController> self = this;

@@ -19,6 +19,7 @@
 #include "shell/ShellServices.h"
 #include "shell/WindowController.h"
 #include "support/TempRoot.h"
+#include "support/WindowActivation.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColoredAlert.h"
@@ -88,12 +89,6 @@ int runLoopAfter(const std::function<void()>& action, int stillRunningAfterMs = 
     return QApplication::exec();
 }
 
-bool activate(QWidget* window) {
-    window->raise();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 10000);
-}
-
 // The program's main window with its menu, and Preferences in front of it,
 // on a fresh Mac; alerts are the program's own.
 class MainWindowAndPreferencesTest : public ::testing::Test {
@@ -145,8 +140,8 @@ protected:
 TEST_F(MainWindowAndPreferencesTest, QuitWithAnAlertBehindTheMainWindowBringsItForwardUntilItIsAnswered) {
     QWidget* main = controller.window();
     // As the user works: the main window, then Preferences opened from it.
-    ASSERT_TRUE(activate(main));
-    ASSERT_TRUE(activate(preferences));
+    ASSERT_TRUE(activateAndWait(main));
+    ASSERT_TRUE(activateAndWait(preferences));
     QWidget* alert = openAlertOn(preferences);
     ASSERT_NE(alert, nullptr);
     QAction* quit = menu.M1P6_tryToQuitApplicationFromMenuMenuItem;
@@ -161,7 +156,7 @@ TEST_F(MainWindowAndPreferencesTest, QuitWithAnAlertBehindTheMainWindowBringsItF
     for (int round = 0; round < 2; ++round)
         for (const auto& [what, ask] : asks) {
             SCOPED_TRACE(what);
-            ASSERT_TRUE(activate(main));
+            ASSERT_TRUE(activateAndWait(main));
             EXPECT_EQ(runLoopAfter(ask), kStillRunning);
             EXPECT_TRUE(QTest::qWaitForWindowActive(alert, 10000));
             EXPECT_TRUE(alert->isVisible());
@@ -170,14 +165,14 @@ TEST_F(MainWindowAndPreferencesTest, QuitWithAnAlertBehindTheMainWindowBringsItF
         }
     answer(alert);
     EXPECT_EQ(answers, 1);
-    ASSERT_TRUE(activate(main));
+    ASSERT_TRUE(activateAndWait(main));
     EXPECT_EQ(runLoopAfter([quit] { quit->trigger(); }, 10000), 0);
 }
 
 TEST_F(MainWindowAndPreferencesTest, MenuShortcutsAnswerInPreferences) {
     QAction* quit = menu.M1P6_tryToQuitApplicationFromMenuMenuItem;
     QAction* close = menu.M6P1_closeButtonMenuItem;
-    ASSERT_TRUE(activate(preferences));
+    ASSERT_TRUE(activateAndWait(preferences));
     QTest::keySequence(preferences, close->shortcut());
     EXPECT_FALSE(preferences->isVisible());
     EXPECT_TRUE(controller.window()->isVisible());
@@ -187,10 +182,10 @@ TEST_F(MainWindowAndPreferencesTest, MenuShortcutsAnswerInPreferences) {
     PreferencesWC::ShowPreferences();
     QWidget* alert = openAlertOn(controller.window());
     ASSERT_NE(alert, nullptr);
-    ASSERT_TRUE(activate(preferences));
+    ASSERT_TRUE(activateAndWait(preferences));
     EXPECT_EQ(runLoopAfter([this, quit] { QTest::keySequence(preferences, quit->shortcut()); }), kStillRunning);
     EXPECT_TRUE(QTest::qWaitForWindowActive(alert, 10000));
     answer(alert);
-    ASSERT_TRUE(activate(preferences));
+    ASSERT_TRUE(activateAndWait(preferences));
     EXPECT_EQ(runLoopAfter([this, quit] { QTest::keySequence(preferences, quit->shortcut()); }, 10000), 0);
 }

@@ -171,6 +171,8 @@ TEST_F(LocationsPaneTest, ThePanelIsCentredOnItsWindowAndWhollyOnItsScreen) {
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+        if (c.windowAt == cases[0].windowAt)
+            dialog->grab().toImage().save(QStringLiteral(BRISQO_GRAB_DIR "/locations-open-panel.png"));
         const QRect frame = dialog->frameGeometry();
         EXPECT_TRUE(area.contains(frame)) << "the panel runs off the screen";
         QRect centred(QPoint(), frame.size());

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include "support/WindowActivation.h"
+
 #include "QtTestApp.h"
 #include "TestClock.h"
 #include "UiKitFixture.h"
@@ -148,14 +150,12 @@ TEST_F(AppGroupHelpWCTest, ItOpensWithTheFocusSoThatAClickOnItsWindowClosesItAnd
     QWidget opener;
     opener.resize(600, 400);
     opener.show();
-    opener.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener, 10000));
+    ASSERT_TRUE(activateAndWait(&opener));
     for (int press = 0; press < 3; ++press) {
         SCOPED_TRACE(press);
         AppGroupHelpWC::showControllerAtPositionWithMessage(QPoint(100, 100), std::string("Help"));
         ASSERT_TRUE(QTest::qWaitForWindowActive(help.window(), 10000));
-        opener.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&opener, 10000));
+        ASSERT_TRUE(activateAndWait(&opener));
         EXPECT_FALSE(help.window()->isVisible());
         clock.advance(AppGroupHelpWC::kResignDelaySeconds);
         EXPECT_FALSE(help.visible());

@@ -16,6 +16,7 @@
 #include "support/ProgramImages.h"
 #include "support/SourceTree.h"
 #include "support/TempRoot.h"
+#include "support/WindowActivation.h"
 #include "ui-kit/ScreenArea.h"
 
 namespace {
@@ -190,15 +191,13 @@ TEST_F(SpotlightWCTest, ItOpensWithTheFocusSoThatAClickOnTheMainWindowClosesItAn
     QWidget mainWindow;
     mainWindow.resize(800, 600);
     mainWindow.show();
-    mainWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, 10000));
+    ASSERT_TRUE(activateAndWait(&mainWindow));
     auto& popup = SpotlightWC::sharedController();
     for (int press = 0; press < 3; ++press) {
         SCOPED_TRACE(press);
         SpotlightWC::showControllerAtPositionWithDocumentsTypes(QPoint(300, 300), {"txt"});
         ASSERT_TRUE(QTest::qWaitForWindowActive(popup.window(), 10000));
-        mainWindow.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, 10000));
+        ASSERT_TRUE(activateAndWait(&mainWindow));
         EXPECT_FALSE(popup.window()->isVisible());
         EXPECT_TRUE(popup.metadataQuery()->isStopped());
         advance(SpotlightWC::kResignDelaySeconds);
