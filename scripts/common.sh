@@ -12,7 +12,6 @@ BRISQO_PACKAGES=(
   libminizip-dev zlib1g-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libbenchmark-dev libseccomp-dev
   libxcb1-dev fonts-open-sans xvfb dbus-daemon
-  openbox x11-utils
 )
 
 brisqo_install_packages() {
