@@ -6,6 +6,7 @@
 #include "strings/PreferencesWCLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/MacGeometry.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/UIAccessibilityID.h"
 #include "ui-kit/WindowPlacement.h"
 
@@ -31,11 +32,8 @@ void PreferencesWC::ShowPreferences() {
     auto& controller = sharedController();
     if (!controller) controller.reset(new PreferencesWC);
     PreferencesWindow* window = controller->m_window.get();
-    if (window && window->isVisible()) {
-        window->raise();
-        window->activateWindow();
-        return;
-    }
+    // Shown, even minimised (Hide puts it away so): it comes forward as it is.
+    if (window && window->isVisible()) return bringWindowForward(window);
     controller->showWindow();
 }
 
@@ -54,9 +52,7 @@ void PreferencesWC::showWindow() {
         m_loaded = true;
         windowDidLoad();
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowForward(m_window.get());
 }
 
 void PreferencesWC::windowDidLoad() {

@@ -29,6 +29,7 @@
 #include "ui-kit/AlertGenerator.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/MacGeometry.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/QuickLookController.h"
 #include "ui-kit/WindowPlacement.h"
 
@@ -70,14 +71,6 @@ bool anyWindowVisible() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && !widget->isMinimized()) return true;
     return false;
-}
-
-void bringForward(QWidget* window) {
-    if (!window) return;
-    if (window->isMinimized()) window->showNormal();
-    else window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 }  // namespace
@@ -218,7 +211,7 @@ void AppDelegate::createWindowController() {
 }
 
 void AppDelegate::makeMainWindowActive() {
-    if (windowController) bringForward(windowController->window());
+    if (windowController) bringWindowForward(windowController->window());
 }
 
 void AppDelegate::applicationDidBecomeActive() {
@@ -227,8 +220,11 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 void AppDelegate::reopen() {
+    // The program comes back whole: what its Hide put away first, then
+    // the window it opens with in front.
+    unhideProgramWindows();
     if (windowController) return makeMainWindowActive();
-    if (m_pFastRemoveWC) return bringForward(m_pFastRemoveWC->window());
+    if (m_pFastRemoveWC) return bringWindowForward(m_pFastRemoveWC->window());
     createWindowController();
 }
 

@@ -27,6 +27,7 @@
 #include "strings/MainMenuLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/UIAccessibilityID.h"
 #include "ui-kit/WindowPlacement.h"
 #include "ui-kit/WorkspaceRequests.h"
@@ -603,15 +604,11 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
 void MainMenuDelegate::closeOverlayIfNeed() { AppNotification::CreateNotificationWithName(kCloseOverlayNotificationName); }
 
 void MainMenuDelegate::M1P1_showAboutScreen() {
-    if (m_aboutWC && m_aboutWC->window()->isVisible()) {
-        m_aboutWC->window()->raise();
-        m_aboutWC->window()->activateWindow();
-        return;
-    }
+    // Shown, even minimised: the same window comes forward.
+    if (m_aboutWC && m_aboutWC->window()->isVisible()) return bringWindowForward(m_aboutWC->window());
     m_aboutWC = std::make_unique<AboutWC>();
     placeNewWindowOverActiveWindow(m_aboutWC->window());
-    m_aboutWC->window()->show();
-    m_aboutWC->window()->raise();
+    bringWindowForward(m_aboutWC->window());
 }
 
 void MainMenuDelegate::M1P2_openPreferencesWindow() {
@@ -619,9 +616,9 @@ void MainMenuDelegate::M1P2_openPreferencesWindow() {
 }
 
 void MainMenuDelegate::M1P5_hideApplication() {
-    // Hiding the program: its windows go to the task bar.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->isWindow()) window->showMinimized();
+    // Hiding the program: its windows go to the task bar, and come back
+    // together with the first of them restored.
+    hideProgramWindows();
 }
 
 void MainMenuDelegate::M1P6_tryToQuitApplicationFromMenu() {

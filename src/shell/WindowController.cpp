@@ -22,6 +22,7 @@
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/MacKeyCode.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/UIAccessibilityID.h"
 
 namespace {
@@ -134,9 +135,7 @@ QMenuBar* WindowController::mainMenuBar() const { return m_window ? m_window->me
 
 void WindowController::showWindow() {
     if (!m_window) return;
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowForward(m_window);
 }
 
 void WindowController::layoutButtons() {

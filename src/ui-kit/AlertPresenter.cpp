@@ -5,12 +5,14 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/PreremovalCloseAlertAccessoryViewController.h"
 #include "ui-kit/PlainText.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/WindowPlacement.h"
 
 namespace {
@@ -34,7 +37,6 @@ std::vector<QPointer<QWidget>>& openAlerts() {
     return alerts;
 }
 
-constexpr const char* kSheetProperty = "brisqoAlertSheet";
 constexpr const char* kSheetOffsetProperty = "brisqoSheetOffset";
 
 class AlertWindow final : public QDialog {
@@ -169,10 +171,12 @@ const std::shared_ptr<QtAlertPresenter>& QtAlertPresenter::shared() {
 
 namespace {
 
-// The program's quit asks every window to close first, and an alert,
-// answered only by its buttons, refuses: the quit would end in nothing,
-// with the alert perhaps hidden behind another window. It brings the alert
-// forward instead, each time it is asked, so that the user sees what waits.
+// The program's quit asks every window to close first: an alert, answered
+// only by its buttons, refuses, and the quit would end in nothing, with the
+// alert perhaps hidden behind another window; a panel would be cancelled
+// unseen, and the work that asked for it with it. The quit brings what
+// waits for an answer forward instead, each time it is asked, and ends the
+// program only once nothing waits.
 class QuitWaitsForAlerts final : public QObject {
 public:
     using QObject::QObject;
@@ -195,6 +199,11 @@ void QtAlertPresenter::install() {
 }
 
 QWidget* alertAwaitingAnswer() {
+    // Every sheet, alert and panel of the program that waits for an answer
+    // is modal, to its window or to the program: the one shown last.
+    if (QWindow* modal = QGuiApplication::modalWindow())
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->windowHandle() == modal && window->isVisible()) return window;
     auto& alerts = openAlerts();
     std::erase_if(alerts, [](const QPointer<QWidget>& each) { return !each || !each->isVisible(); });
     return alerts.empty() ? nullptr : alerts.back().data();
@@ -206,12 +215,10 @@ bool bringAlertAwaitingAnswerForward() {
     // The window it hangs from comes up first, so the alert lies above it
     // and above every other window of the program.
     if (QWidget* host = alert->parentWidget() ? alert->parentWidget()->window() : nullptr) {
-        if (host->isMinimized()) host->showNormal();
+        if (host->isMinimized()) host->setWindowState(host->windowState() & ~Qt::WindowMinimized);
         host->raise();
     }
-    if (alert->isMinimized()) alert->showNormal();
-    alert->raise();
-    alert->activateWindow();
+    bringWindowForward(alert);
     return true;
 }
 
@@ -240,14 +247,9 @@ void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAle
         runModal(alert, std::move(completion));
         return;
     }
-    QPointer<QWidget> owner(top);
-    auto* dialog = static_cast<QDialog*>(makeAlertWindow(alert, top, [owner, completion](int64_t code) {
-        if (owner) owner->setProperty(kSheetProperty, false);
-        if (completion) completion(code);
-    }));
+    auto* dialog = static_cast<QDialog*>(makeAlertWindow(alert, top, std::move(completion)));
     dialog->setWindowFlag(Qt::Sheet);
     dialog->setWindowModality(Qt::WindowModal);
-    top->setProperty(kSheetProperty, true);
     // Hangs from the top of its window (less its sheet offset), centred,
     // wholly on the screen.
     placeSheetOverWindow(dialog, top, sheetOffset(top));
@@ -319,18 +321,19 @@ bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform:
     if (!panel.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, mnemonicSafeText(panel.prompt));
     if (panel.directory) dialog->setDirectory(QString::fromStdString(platform::toPhysical(*panel.directory)));
     dialog->setWindowFlag(Qt::Sheet);
-    QPointer<QWidget> owner(top);
-    top->setProperty(kSheetProperty, true);
     auto answer = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(completion));
-    auto finish = [owner, answer](std::optional<std::string> folder) {
-        if (owner) owner->setProperty(kSheetProperty, false);
+    // Once the panel has gone from the screen: the answer finds its window
+    // no longer showing it.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
         auto once = std::move(*answer);
         *answer = nullptr;
-        if (once) once(std::move(folder));
-    };
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [finish](const QString& path) { finish(platform::toLogical(path.toStdString())); });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [finish] { finish(std::nullopt); });
+        if (!once) return;
+        const QStringList chosen = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !chosen.isEmpty())
+            once(platform::toLogical(chosen.first().toStdString()));
+        else
+            once(std::nullopt);
+    });
     placeSheetOverWindow(dialog, top, sheetOffset(top));
     keepAboveWindowsItBlocks(dialog, top);
     dialog->open();
@@ -339,5 +342,14 @@ bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform:
 
 bool QtAlertPresenter::windowShowsSheet(const QWidget* window) const {
     const QWidget* top = window ? window->window() : nullptr;
-    return top && top->property(kSheetProperty).toBool();
+    if (!top) return false;
+    // Counted from the windows themselves, whoever opened them: a sheet is a
+    // shown modal window hanging from this one, until it is answered (hidden)
+    // or gone; with two at once, the window shows one until both are.
+    for (const QObject* child : top->children()) {
+        if (!child->isWidgetType()) continue;
+        const auto* widget = static_cast<const QWidget*>(child);
+        if (widget->isWindow() && widget->isVisible() && widget->windowModality() != Qt::NonModal) return true;
+    }
+    return false;
 }

@@ -26,7 +26,8 @@ public:
     virtual void beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
                                           Completion completion) = 0;
     virtual void runModal(const std::shared_ptr<ColoredAlert>& alert, Completion completion) = 0;
-    // Whether the window shows a sheet now (its menu actions are then off).
+    // Whether the window shows a sheet now, an alert or a panel (its menu
+    // actions are then off), until every sheet it shows is answered.
     virtual bool windowShowsSheet(const QWidget* window) const = 0;
 
     static AlertPresenter& shared();
@@ -60,11 +61,12 @@ public:
 };
 
 // The alert that must be answered before the program can end: of the
-// presenter's alerts on the screen, the one that opened last; nullptr when
-// none is open.
+// sheets, alerts and panels of the program that wait for an answer (an
+// alert of the presenter, a folder panel, any modal window), the one that
+// opened last; nullptr when none waits.
 QWidget* alertAwaitingAnswer();
-// Brings that alert, and the window it hangs from, above every window of
-// the program, the alert with the focus. Whether there was one.
+// Brings that alert or panel, and the window it hangs from, above every
+// window of the program, with the focus. Whether there was one.
 bool bringAlertAwaitingAnswerForward();
 
 // The handle of a widget's window for code without Qt: one per window,

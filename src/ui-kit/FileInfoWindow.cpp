@@ -19,6 +19,7 @@
 #include "platform/UserDatabase.h"
 #include "platform/Workspace.h"
 #include "strings/FileInfoWindowLocalizable.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/QuickLookController.h"
 
 namespace {
@@ -150,9 +151,7 @@ bool FileInfoWindow::showForPath(const std::string& logicalPath) {
     const std::string path = platform::normalizePath(logicalPath);
     auto& open = windows();
     if (auto found = open.find(path); found != open.end() && found->second) {
-        found->second->show();
-        found->second->raise();
-        found->second->activateWindow();
+        bringWindowForward(found->second);
         return true;
     }
     const auto facts = factsForPath(path);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/ScreenArea.h"
 #include "ui-kit/WindowPlacement.h"
 
@@ -34,12 +35,10 @@ void fadeInPopupWindow(QWidget* window, platform::CancelToken& fade, double seco
     // works in as it opens.
     if (!window->isVisible()) setPopupOwnerWindow(window, QApplication::activeWindow());
     window->setWindowOpacity(0.0);
-    window->show();
     // It takes the focus as it opens: only a window that has it can lose
     // it, and a click elsewhere must close the popup rather than leave it
     // shown behind the window clicked.
-    window->raise();
-    window->activateWindow();
+    bringWindowForward(window);
     QPointer<QWidget> shown = window;
     fade = platform::mainQueue().after(seconds, [shown] {
         if (!shown) return;

@@ -19,6 +19,7 @@
 #include "platform/Root.h"
 #include "platform/Workspace.h"
 #include "ui-kit/PlainText.h"
+#include "ui-kit/ProgramWindows.h"
 
 namespace {
 QPointer<QuickLookPreviewPanel> g_panel;
@@ -139,9 +140,7 @@ void QuickLookPreviewPanel::makeKeyAndOrderFront() {
         if (shared.acceptsPreviewPanelControl(this)) shared.beginPreviewPanelControl(this);
     }
     reloadData();
-    show();
-    raise();
-    activateWindow();
+    bringWindowForward(this);
 }
 
 void QuickLookPreviewPanel::orderOut() { hide(); }

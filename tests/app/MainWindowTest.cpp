@@ -2,18 +2,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
+#include <string>
 
 #include "QtTestApp.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/SheetPresenter.h"
 #include "platform/UserDefaults.h"
 #include "preferences/PreferencesWC.h"
 #include "settings/UserDefaultsSettings.h"
+#include "shell/AboutWC.h"
 #include "shell/MainDraggableWindow.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/ShellServices.h"
@@ -188,4 +193,110 @@ TEST_F(MainWindowAndPreferencesTest, MenuShortcutsAnswerInPreferences) {
     answer(alert);
     ASSERT_TRUE(activateAndWait(preferences));
     EXPECT_EQ(runLoopAfter([this, quit] { QTest::keySequence(preferences, quit->shortcut()); }, 10000), 0);
+}
+
+// A window the program reuses, asked for again from the menu once it lies
+// minimised: the same window comes back, in front, with the focus.
+TEST_F(MainWindowAndPreferencesTest, AWindowAskedForComesBackFromMinimisedWithTheFocus) {
+    QAction* preferencesItem = menu.M1P2_openPreferencesMenuItem;
+    QAction* aboutItem = menu.M1P1_showAboutMenuItem;
+    struct Ask {
+        const char* what;
+        std::function<void()> ask;
+        std::function<QWidget*()> window;
+    };
+    const Ask asks[] = {
+        {"the Preferences item", [preferencesItem] { preferencesItem->trigger(); }, [this] { return preferences; }},
+        {"Ctrl+,", [this, preferencesItem] { QTest::keySequence(controller.window(), preferencesItem->shortcut()); },
+         [this] { return preferences; }},
+        {"the About item", [aboutItem] { aboutItem->trigger(); },
+         [this] { return menu.aboutWindowController() ? menu.aboutWindowController()->window() : nullptr; }},
+    };
+    for (const auto& [what, ask, window] : asks) {
+        SCOPED_TRACE(what);
+        ask();
+        QWidget* shown = window();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown, 10000));
+        shown->showMinimized();
+        ASSERT_TRUE(activateAndWait(controller.window()));
+        ask();
+        EXPECT_EQ(window(), shown) << "a second window";
+        EXPECT_FALSE(shown->isMinimized());
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown, 10000));
+    }
+}
+
+// Hide puts every window away; the program coming back brings back every
+// window it put away, and leaves alone one the user minimised himself.
+TEST_F(MainWindowAndPreferencesTest, AfterHideTheProgramComesBackWithEveryWindowItPutAway) {
+    QWidget* main = controller.window();
+    menu.M1P1_showAboutMenuItem->trigger();
+    QWidget* about = menu.aboutWindowController()->window();
+    about->showMinimized();  // by the user, before the Hide
+    const std::pair<const char*, std::function<void()>> comebacks[] = {
+        {"the main window restored", [main] { main->setWindowState(main->windowState() & ~Qt::WindowMinimized); }},
+        {"Preferences restored", [this] { preferences->setWindowState(preferences->windowState() & ~Qt::WindowMinimized); }},
+    };
+    for (const auto& [what, comeBack] : comebacks) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(activateAndWait(preferences));
+        QTest::keySequence(preferences, menu.M1P5_hideApplicationMenuItem->shortcut());
+        for (QWidget* window : {main, preferences, about}) EXPECT_TRUE(window->isMinimized());
+        comeBack();
+        for (QWidget* window : {main, preferences}) {
+            EXPECT_FALSE(window->isMinimized()) << window->objectName().toStdString();
+            EXPECT_TRUE(window->isVisible()) << window->objectName().toStdString();
+        }
+        EXPECT_TRUE(about->isMinimized());
+    }
+}
+
+// A sheet that is no alert (a folder panel asked for by the removal) waits
+// for its answer as an alert does: Quit brings it forward and ends the
+// program only once no sheet waits; with two sheets at once the window
+// shows one until both are answered.
+TEST_F(MainWindowAndPreferencesTest, QuitUnderAPanelBringsItForwardAndEndsOnlyOnceNoSheetWaits) {
+    QWidget* main = controller.window();
+    // As the user works: on the main window, which a removal asks for access.
+    ASSERT_TRUE(activateAndWait(main));
+    std::optional<std::optional<std::string>> chosen;
+    platform::showFolderOpenPanelSheet(sheetWindowForWidget(main), {"Grant access to a folder", "Grant Access", {}},
+                                       [&](std::optional<std::string> folder) { chosen = folder; });
+    auto* panel = main->findChild<QWidget*>("FolderOpenPanel");
+    ASSERT_NE(panel, nullptr);
+    // Opened with the focus, as a sheet takes it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
+    QAction* quit = menu.M1P6_tryToQuitApplicationFromMenuMenuItem;
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        {"the Quit item", [quit] { quit->trigger(); }},
+        {"Ctrl+Q in Preferences", [this, quit] { QTest::keySequence(preferences, quit->shortcut()); }},
+        {"the program's quit", [] { QCoreApplication::quit(); }},
+    };
+    for (const auto& [what, ask] : asks) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(activateAndWait(preferences));
+        EXPECT_EQ(runLoopAfter(ask), kStillRunning);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
+        EXPECT_FALSE(chosen) << "the panel was answered for the user";
+        EXPECT_TRUE(main->isVisible());
+    }
+
+    // An alert on the same window besides: answering it leaves the panel waiting.
+    QWidget* alert = openAlertOn(main);
+    ASSERT_NE(alert, nullptr);
+    answer(alert);
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(AlertPresenter::shared().windowShowsSheet(main));
+    EXPECT_EQ(runLoopAfter([quit] { quit->trigger(); }), kStillRunning);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
+
+    static_cast<QDialog*>(panel)->reject();
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(*chosen);
+    EXPECT_FALSE(AlertPresenter::shared().windowShowsSheet(main));
+    ASSERT_TRUE(activateAndWait(main));
+    EXPECT_EQ(runLoopAfter([quit] { quit->trigger(); }, 10000), 0);
 }

@@ -7,10 +7,12 @@
 #include <QScreen>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <filesystem>
@@ -38,6 +40,9 @@
 #include "promotions/views/PromoWebView.h"
 #include "promotions/views/PromoWindows.h"
 #include "settings/DiskAccessRestoreManager.h"
+#include "shell/MainMenuDelegate.h"
+#include "shell/ShellServices.h"
+#include "shell/WindowController.h"
 #include "support/TestWorkspaceOpener.h"
 #include "ui-kit/ScriptedAlertPresenter.h"
 
@@ -241,6 +246,72 @@ TEST_F(PromoWindowsTest, TheNewsOpensAtItsAnchorOnceAndMarksTheNewsAsRead) {
     }
     EXPECT_EQ(marked, 2);
     EXPECT_FALSE(PromoManager::GetInstance().isHasFreshNews());
+}
+
+namespace {
+
+// No scan of the machine's own folders behind the main window.
+struct NoScan : ScanDriver {
+    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
+    bool isPossibleToRescan() override { return true; }
+    void rescan() override {}
+    void rescanForced() override {}
+};
+
+}  // namespace
+
+// The news the user asks for (the Help menu's item, the toolbar's button)
+// comes with the focus, also when asked for again while it lies behind the
+// main window or minimised: Close (Ctrl+W) then closes the news and the
+// program runs on.
+TEST_F(PromoWindowsTest, TheNewsAskedForTakesTheFocusSoCloseClosesTheNews) {
+    ShellServices::shared().scanDriver = std::make_shared<NoScan>();
+    int marked = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kNewsWasMarkedAsReadNotificationName), [&](const platform::Notification&) { ++marked; });
+    {
+        WindowController controller;
+        MainMenuDelegate menu;
+        menu.getMainWindowCtrl = [&controller] { return &controller; };
+        menu.installInMenuBar(controller.mainMenuBar());
+        controller.showWindow();
+        QWidget* main = controller.window();
+        auto& news = NewsDialogWC::shared();
+        const std::pair<const char*, std::function<void()>> asks[] = {
+            {"the Help menu's News", [&menu] { menu.newsMenuItem->trigger(); }},
+            {"the toolbar's news button",
+             [] { ShellServices::shared().promotions->showNewsAtPosition(QPoint(900, 100), QPointF(1, 0)); }},
+        };
+        for (const auto& [what, ask] : asks) {
+            SCOPED_TRACE(what);
+            main->raise();
+            main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, 10000));
+            ask();
+            ASSERT_TRUE(news.isVisible());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(news.window(), 10000));
+            // Behind the main window, asked for again: the same news comes forward.
+            main->raise();
+            main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, 10000));
+            ask();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(news.window(), 10000));
+            // Minimised (as a Hide of the program leaves it), asked for: back.
+            news.window()->showMinimized();
+            ask();
+            EXPECT_FALSE(news.window()->isMinimized());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(news.window(), 10000));
+            QTest::keySequence(news.window(), menu.M6P1_closeButtonMenuItem->shortcut());
+            EXPECT_FALSE(news.isVisible());
+            EXPECT_FALSE(news.window()->isVisible());
+            EXPECT_TRUE(main->isVisible()) << "Close went to the main window";
+        }
+        NewsDialogWC::resetSharedForTesting();
+    }
+    EXPECT_EQ(marked, 2) << "once per opening";
+    platform::drainMainQueue();
+    ShellServices::resetForTesting();
+    installPromotionWindows();
 }
 
 TEST_F(PromoWindowsTest, TheNewsOpensByItselfOnlyOnceAccessToTheHomeFolderIsKnown) {

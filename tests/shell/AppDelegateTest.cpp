@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <cmath>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "tracking/PathForRemove.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/AlertPresenter.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/QuickLookController.h"
 
 namespace {
@@ -293,6 +295,29 @@ TEST_F(AppDelegateTest, ReopenShowsTheWindowsThereOrTheMainWindow) {
     delegate.reopen();
     EXPECT_TRUE(mainWindow->widget->isVisible());
     EXPECT_EQ(count("mainWindow"), 1);
+}
+
+// A later launch after Hide: the program comes back with every window the
+// Hide put away, its main window in front, whether or not the main window
+// was among them.
+TEST_F(AppDelegateTest, ReopenAfterHideBringsBackEveryWindowItPutAway) {
+    delegate.reopen();
+    ASSERT_TRUE(mainWindow);
+    QWidget* main = mainWindow->widget.get();
+    QWidget preferences;
+    for (const bool mainMinimisedFirst : {false, true}) {
+        SCOPED_TRACE(mainMinimisedFirst ? "the main window minimised by the user first" : "all shown");
+        main->showNormal();
+        preferences.show();
+        if (mainMinimisedFirst) main->showMinimized();
+        hideProgramWindows();
+        ASSERT_TRUE(preferences.isMinimized());
+        delegate.reopen();
+        EXPECT_FALSE(preferences.isMinimized());
+        EXPECT_FALSE(main->isMinimized());
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main, 10000));
+    }
 }
 
 TEST_F(AppDelegateTest, FinderConfirmation) {

@@ -13,6 +13,7 @@
 #include "promotions/HTMLDownloader.h"
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWebView.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/WorkspaceRequests.h"
 
 namespace {
@@ -48,8 +49,12 @@ void NewsWindow::closeEvent(QCloseEvent* event) {
 
 void NewsWindow::hideEvent(QHideEvent* event) {
     // Hidden by the program or the user, not minimised: its page goes.
-    if (!event->spontaneous()) m_controller->releaseWebView();
-    m_controller->windowClosed();
+    // Minimised (a Hide of the program) it still shows, and a request for
+    // the news brings the same window back.
+    if (!event->spontaneous()) {
+        m_controller->releaseWebView();
+        m_controller->windowClosed();
+    }
     QWidget::hideEvent(event);
 }
 
@@ -142,7 +147,9 @@ void NewsDialogWC::showAtPosition(QPointF position, QPointF anchor) {
         reloadContent();
     }
     m_window->setWindowOpacity(0.0);
-    m_window->show();
+    // With the focus: Close (Ctrl+W) then closes the news, not the window
+    // behind it, and a Hide's minimising does not keep it away.
+    bringWindowForward(m_window);
     auto* fade = new QPropertyAnimation(m_window, "windowOpacity", m_window);
     fade->setDuration(300);
     fade->setStartValue(0.0);

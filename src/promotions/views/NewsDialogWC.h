@@ -46,7 +46,8 @@ public:
 
     // `position` in screen coordinates; `anchor` is the point of the window
     // placed there, as fractions of its size from its bottom-left corner
-    // ((1, 1): top-right, (0.5, 0.5): centre). Nothing while visible.
+    // ((1, 1): top-right, (0.5, 0.5): centre). It opens with the focus.
+    // Nothing while visible.
     void showAtPosition(QPointF position, QPointF anchor);
     void close();
     bool isVisible() const { return m_visible; }

@@ -12,6 +12,7 @@
 #include "promotions/PromoManager.h"
 #include "promotions/views/PromoWebView.h"
 #include "ui-kit/WorkspaceRequests.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/WindowPlacement.h"
 
 namespace {
@@ -117,9 +118,7 @@ void PellomarDialogWC::pleaseShowWindow() {
         placeNewWindowOverActiveWindow(controller.m_window);
         controller.m_placed = true;
     }
-    controller.m_window->show();
-    controller.m_window->raise();
-    controller.m_window->activateWindow();
+    bringWindowForward(controller.m_window);
 }
 
 void PellomarDialogWC::pleaseShowWindowIfNeedAutomatically() {

@@ -5,6 +5,7 @@
 #include "promotions/views/NewsDialogWC.h"
 #include "promotions/views/PellomarDialogWC.h"
 #include "promotions/views/SupportDialogWC.h"
+#include "ui-kit/ProgramWindows.h"
 
 bool PromoShellServices::isHasFreshNews() const { return PromoManager::GetInstance().isHasFreshNews(); }
 
@@ -13,7 +14,12 @@ bool PromoShellServices::isNeedShowAdvertisement() const {
 }
 
 void PromoShellServices::showNewsAtPosition(QPoint screenPosition, QPointF anchor) {
-    NewsDialogWC::shared().showAtPosition(QPointF(screenPosition), QPointF(anchor.x(), 1.0 - anchor.y()));
+    auto& news = NewsDialogWC::shared();
+    const bool shown = news.isVisible();
+    news.showAtPosition(QPointF(screenPosition), QPointF(anchor.x(), 1.0 - anchor.y()));
+    // Asked for while it shows: no second fade, no second marking as read,
+    // yet the user gets the window he asked for, in front with the focus.
+    if (shown) bringWindowForward(news.window());
 }
 
 void PromoShellServices::showSupportDialog() { SupportDialogWC::pleaseShowWindow(); }

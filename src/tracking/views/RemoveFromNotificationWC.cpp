@@ -32,6 +32,7 @@
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/ImageLibrary.h"
 #include "ui-kit/MacKeyCode.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/TitleBarButtons.h"
 
 namespace {
@@ -197,9 +198,7 @@ void RemoveFromNotificationWC::makeKeyAndShow() {
     // A window that is not yet on screen opens over the window the user
     // works in, or in the middle of the screen, not at the screen's corner.
     if (!m_window->isVisible()) placeNewWindowOverActiveWindow(m_window);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowForward(m_window);
 }
 
 void RemoveFromNotificationWC::layoutTitleStrip() {
