@@ -20,6 +20,7 @@
 #include "platform/OpenRequestEndpoint.h"
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
+#include "platform/Text.h"
 
 int runBrisqoProHelper(int argc, char** argv) {
     SignalQuitter::catchTerminationSignal();
@@ -55,7 +56,8 @@ int runBrisqoProHelper(int argc, char** argv) {
         },
         openedHostPaths, 60, [] { return !SignalQuitter::terminationRequested(); });
     if (!endpoint.ok()) {
-        std::cerr << "Brisqo_Pro_Helper: not started: " << endpoint.error().message << std::endl;
+        std::cerr << "Brisqo_Pro_Helper: not started: " << platform::escapedForTerminal(endpoint.error().message)
+                  << std::endl;
         return 1;
     }
     if (!*endpoint) return 0;  // the running helper took the files

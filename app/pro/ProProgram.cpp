@@ -32,6 +32,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenRequestEndpoint.h"
+#include "platform/Text.h"
 #include "platform/Workspace.h"
 #include "preferences/PreferencesWC.h"
 #include "pro/NewestItemsServices.h"
@@ -84,7 +85,9 @@ std::vector<std::string> logicalPaths(const std::vector<std::string>& hostPaths)
     std::vector<std::string> paths;
     for (const auto& host : hostPaths) {
         if (auto logical = platform::logicalPathFromHostPath(host)) paths.push_back(*logical);
-        else std::cerr << "Brisqo_Pro: not opened, outside the virtual Mac: " << host << std::endl;
+        else
+            std::cerr << "Brisqo_Pro: not opened, outside the virtual Mac: " << platform::escapedForTerminal(host)
+                      << std::endl;
     }
     return paths;
 }
@@ -133,11 +136,12 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
         if (listening.ok()) {
             endpoint = std::move(*listening);
         } else if (listening.error().code == EADDRINUSE) {
-            std::cerr << "Brisqo_Pro: the running instance did not take the request: " << listening.error().message
-                      << std::endl;
+            std::cerr << "Brisqo_Pro: the running instance did not take the request: "
+                      << platform::escapedForTerminal(listening.error().message) << std::endl;
             return 1;
         } else {
-            std::cerr << "Brisqo_Pro: no endpoint for open requests: " << listening.error().message << std::endl;
+            std::cerr << "Brisqo_Pro: no endpoint for open requests: "
+                      << platform::escapedForTerminal(listening.error().message) << std::endl;
         }
     }
 

@@ -9,6 +9,7 @@
 #include "extensions/V8Scanner.h"
 #include "foundation/PathsGenerator.h"
 #include "platform/FileManager.h"
+#include "platform/Text.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -150,8 +151,9 @@ void ChromePluginsCleaner::cleanExtensionWithIdForProfile(const std::string& ext
                                                                              browser_files::join(folder, "Preferences"));
     if (V8Cleaner::shared().cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath(
             extensionId, browser_files::join(folder, "Secure Preferences"))) {
+        // The profile's folder name is the user's: escaped for the terminal.
         std::cerr << "Failed to remove extension " << extensionId << " from the secure preferences of profile "
-                  << profileName << std::endl;
+                  << platform::escapedForTerminal(profileName) << std::endl;
         // The results of the removal tell the user (once per run).
         platform::mainQueue().async([] { postBrowserSettingsKeepRemovedExtensionNotification(); });
     }

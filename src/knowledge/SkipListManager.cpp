@@ -50,9 +50,10 @@ platform::Error notUtf8Error(std::string_view path) {
 // holding a NUL).
 std::optional<std::string> inNormalForm(std::string_view path) { return platform::logicalPathFromOutside(path); }
 
+// The system log escapes the line, each byte of the path that is not UTF-8
+// included, so the path goes in as it is.
 void logDropped(std::string_view path) {
-    platform::systemLog("skip list: the stored entry \"" + platform::replacingInvalidUtf8(path) +
-                        "\" names no absolute path and is ignored");
+    platform::systemLog("skip list: the stored entry \"" + std::string(path) + "\" names no absolute path and is ignored");
 }
 
 std::mutex& dropperMutex() {

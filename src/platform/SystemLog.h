@@ -5,8 +5,9 @@
 #include <string_view>
 
 // The system log: one line per call on standard error, where the desktop
-// session's journal keeps it, its control characters escaped
-// (escapedForTerminal). Tests capture the lines, as given, instead.
+// session's journal keeps it, its control characters and bytes that are not
+// UTF-8 escaped (escapedForTerminal): give it names as they are. Tests
+// capture the lines, as given, instead.
 namespace platform {
 
 void systemLog(std::string_view line);

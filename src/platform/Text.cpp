@@ -66,7 +66,7 @@ std::string escapedForTerminal(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(s.size());
-    auto escapeCodePoint = [&](unsigned c) {
+    auto escapeByte = [&](unsigned char c) {
         switch (c) {
         case '\\': out += "\\\\"; return;
         case '\n': out += "\\n"; return;
@@ -79,15 +79,19 @@ std::string escapedForTerminal(std::string_view s) {
         const size_t n = utf8SequenceLength(s, i);
         const auto first = static_cast<unsigned char>(s[i]);
         if (n == 0) {
-            out += "\xEF\xBF\xBD";
+            // Not part of a well-formed sequence: the byte itself, so that
+            // two names differing only there never print the same line.
+            escapeByte(first);
             ++i;
             continue;
         }
         if (n == 1 && (first < 0x20 || first == 0x7F || first == '\\')) {
-            escapeCodePoint(first);
+            escapeByte(first);
         } else if (n == 2 && first == 0xC2 && static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
-            // U+0080-U+009F: C2 80..9F.
-            escapeCodePoint(static_cast<unsigned char>(s[i + 1]));
+            // U+0080-U+009F (C2 80..9F): both bytes, as "\xc2\x9b", since
+            // a lone "\x9b" is the invalid byte 9B.
+            escapeByte(first);
+            escapeByte(static_cast<unsigned char>(s[i + 1]));
         } else {
             out.append(s.substr(i, n));
         }

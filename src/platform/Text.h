@@ -31,12 +31,18 @@ bool isValidUtf8(std::string_view s);
 // path: it no longer names the file.
 std::string replacingInvalidUtf8(std::string_view s);
 // The text for one line of a terminal (standard error, the system log):
-// replacingInvalidUtf8, and every control character escaped so that a name
-// can neither drive the terminal (ESC sequences, BEL) nor break the line.
-// A backslash becomes "\\", a newline "\n", a carriage return "\r", a tab
-// "\t", and every other control (U+0000-U+001F, U+007F, U+0080-U+009F)
-// "\x" with the two lower-case hex digits of its code point ("\x1b",
-// "\x07", "\x9b"). A backslash in the result always starts an escape.
+// every control character escaped so that a name can neither drive the
+// terminal (ESC sequences, BEL) nor break the line, and every byte that is
+// not part of a well-formed UTF-8 sequence shown by its value, so that two
+// different names never print the same line. A backslash becomes "\\", a
+// newline "\n", a carriage return "\r", a tab "\t"; every other C0 control
+// and DEL (U+0000-U+001F, U+007F) "\x" with the two lower-case hex digits of
+// its byte ("\x1b", "\x07"); a C1 control (U+0080-U+009F) its two UTF-8
+// bytes so ("\xc2\x9b"); and an invalid byte the same way ("\xff"). A
+// backslash in the result always starts an escape, and each "\xHH" stands
+// for one byte of the text, so the line reads back to exactly one text.
+// Give it the raw name, not replacingInvalidUtf8's result: U+FFFD stands for
+// any invalid byte.
 std::string escapedForTerminal(std::string_view s);
 
 // Sizes in the file style of the system's byte-count formatter (decimal

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/Text.h"
+
 namespace {
 
 // The system's programs, libraries and settings, shown read-only at their places.
@@ -396,7 +398,9 @@ bool filterScriptCalls(std::string& why) {
 
 int runConfinement(const std::vector<std::string>& arguments) {
     auto failed = [](const std::string& why) {
-        std::fprintf(stderr, "brisqo: no confinement to the root for the script: %s\n", why.c_str());
+        // The reason may name the root or a folder: escaped for the terminal.
+        std::fprintf(stderr, "brisqo: no confinement to the root for the script: %s\n",
+                     platform::escapedForTerminal(why).c_str());
         return kConfinementFailedStatus;
     };
     ConfinementPlan::Request request;

@@ -10,7 +10,6 @@
 #include "platform/Root.h"
 #include "platform/RunningApplications.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "settings/DiskAccessRestoreManager.h"
 
@@ -118,9 +117,8 @@ std::shared_ptr<const std::vector<std::string>> ScanLocationManager::locations()
                     if (auto normal = platform::logicalPathFromOutside(*value.asString())) {
                         if (std::find(list.begin(), list.end(), *normal) == list.end()) list.push_back(*normal);
                     }
-                    else
-                        platform::systemLog("scan locations: the stored folder \"" +
-                                            platform::replacingInvalidUtf8(*value.asString()) +
+                    else  // as it is: the system log escapes the line
+                        platform::systemLog("scan locations: the stored folder \"" + *value.asString() +
                                             "\" names no absolute path and is ignored");
                 }
         }

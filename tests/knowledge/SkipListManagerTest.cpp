@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "settings/UserDefaultsSettings.h"
 #include "support/HostileNames.h"
@@ -231,6 +232,19 @@ TEST_F(SkipListManagerTest, APathThatIsNotUtf8IsRefusedAndLaterChangesAreStillSa
     EXPECT_TRUE(next->contains("/Users/u/Library/Caches/" + hostile::names().back().bytes));
     EXPECT_FALSE(next->contains("/Applications/Bad\xFF.app"));
     EXPECT_EQ(next->cachedItemsArray().size(), 3u);
+}
+
+// The system log escapes each line for the terminal, each byte that is not
+// UTF-8 as itself: an entry dropped where read reaches it as it is, so that
+// two entries differing in such a byte are told apart there.
+TEST_F(SkipListManagerTest, AnEntryDroppedWhereReadIsLoggedAsItIs) {
+    std::string log;
+    platform::setSystemLogSinkForTesting([&](const std::string& line) { log += line + "\n"; });
+    const std::vector<std::string> dropped = {"Rel\xFF.app", "Rel\xFE.app"};
+    defaults().setObject(SkipListManager::kOldSkipApplicationsKey, platform::PlistArray{dropped[0], dropped[1]});
+    auto manager = makeManager(*defaults().arrayForKey(SkipListManager::kOldSkipApplicationsKey));
+    platform::setSystemLogSinkForTesting(nullptr);
+    for (const auto& text : dropped) EXPECT_NE(log.find("\"" + text + "\" names no absolute path"), std::string::npos) << log;
 }
 
 TEST_F(SkipListManagerTest, ALegacyPathThatIsNotUtf8KeepsTheLegacyListAndSpoilsNoSave) {

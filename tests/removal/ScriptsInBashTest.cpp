@@ -17,6 +17,7 @@
 #include "platform/Process.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
+#include "removal/BashTaskExecutionResult.h"
 #include "removal/CompoundBashScript.h"
 #include "removal/MoveToTrashUsingFinderBashScript.h"
 #include "removal/MoveToTrashUsingShellBashScript.h"
@@ -395,6 +396,31 @@ TEST_F(ScriptsInBash, OsascriptRunsOnlyTheSystemsOwnTexts) {
     auto logged = shimLog();
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back()["stdin"], "try\nend try\n");
+}
+
+// An osascript error names what it was given. A name with a newline, ESC and
+// a byte that is not UTF-8 comes out escaped on the message's one line: the
+// trap's record keeps its three lines and reads back as one error, and the
+// error of a script without a trap stays one line.
+TEST_F(ScriptsInBash, AnOsascriptErrorShowsANameOnOneEscapedLine) {
+    const std::string name = "Odd\nName\x1b[2J\xff", said = "Can’t get login item \"Odd\\nName\\x1b[2J\\xff\".";
+    const std::string deletion = "tell application \"System Events\"\ndelete login item (item 1 of argv)\nend tell\n";
+    const std::string trapped = "on run argv\ntry\n" + deletion +
+                                "on error errorMessage number errorNumber\n"
+                                "   log (\"QVERROR;1;\" & errorNumber & \"\n\" & errorMessage & \"\nQVERROREND\")\n"
+                                "end try\nend run\n";
+    auto record = runShim("osascript", {"-", name}, trapped);
+    EXPECT_EQ(record.exitStatus, 0) << record.standardError;
+    EXPECT_EQ(record.standardError, "QVERROR;1;-1728\n" + said + "\nQVERROREND\n");
+    auto errors = errorsFromBashTaskOutputText(record.standardError);
+    ASSERT_TRUE(errors.has_value()) << record.standardError;
+    ASSERT_EQ(errors->size(), 1u);
+    EXPECT_EQ((*errors)[0].code, -1728);
+    EXPECT_EQ((*errors)[0].message, said);
+
+    auto untrapped = runShim("osascript", {"-", name}, "on run argv\n" + deletion + "end run\n");
+    EXPECT_NE(untrapped.exitStatus, 0);
+    EXPECT_EQ(untrapped.standardError, "execution error: " + said + " (-1728)\n");
 }
 
 TEST_F(ScriptsInBash, DefaultsKillallLaunchctlAndSudo) {

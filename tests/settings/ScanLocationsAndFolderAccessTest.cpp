@@ -5,6 +5,7 @@
 #include "foundation/PathsGenerator.h"
 #include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "settings/ScanLocationManager.h"
@@ -55,6 +56,21 @@ TEST(ScanLocationManager, DefaultsUnlessAListOfTextsIsStored) {
     platform::UserDefaults::standard().removeObject("additionalApplicationScanFolders");
     (void)ScanLocationManager::shared().getLocations();
     EXPECT_FALSE(platform::UserDefaults::standard().objectForKey("additionalApplicationScanFolders"));  // nothing stored
+}
+
+// The system log escapes each line for the terminal, each byte that is not
+// UTF-8 as itself: a folder left out reaches it as stored, so that two
+// folders differing in such a byte are told apart there.
+TEST(ScanLocationManager, AFolderLeftOutIsLoggedAsStored) {
+    TempRoot root("u");
+    Fresh fresh;
+    std::string log;
+    platform::setSystemLogSinkForTesting([&](const std::string& line) { log += line + "\n"; });
+    const std::vector<std::string> left = {"Apps\xFF", "Apps\xFE"};
+    platform::UserDefaults::standard().setObject("additionalApplicationScanFolders", platform::PlistArray{left[0], left[1]});
+    (void)ScanLocationManager::shared().getLocations();
+    platform::setSystemLogSinkForTesting(nullptr);
+    for (const auto& text : left) EXPECT_NE(log.find("\"" + text + "\" names no absolute path"), std::string::npos) << log;
 }
 
 TEST(ScanLocationManager, ContainmentAndDefaultPaths) {

@@ -693,32 +693,75 @@ TEST_F(BrisqoRemoveToolTest, OfTwoCopiesByIdentifierOneThatStaysIsSaidBesideTheO
     }
 }
 
+// Two copies removed by identifier, the ownership check keeping one (it is
+// named after another installed application's identifier): a kept item is no
+// failure, so the run that removed the other copy succeeds, and the summary
+// and the error line say which copy went and that the other was kept.
+TEST_F(BrisqoRemoveToolTest, ACopyTheOwnershipCheckKeepsBesideOneThatWentIsNoFailure) {
+    const std::string going = "/Applications/Tricky.app", kept = std::string(kHome) + "/Applications/com.example.other.app";
+    writeBundle("/Applications/Other.app", "com.example.other", "Other");
+    for (const auto& copy : {going, kept}) writeBundle(copy, "com.example.tricky", "Tricky");
+    Run removal = run({"bi:com.example.tricky"});
+    EXPECT_EQ(removal.exitCode, 0) << removal.summary.dump() << removal.report;
+    EXPECT_EQ(withResult(removal, "kept"), std::set<std::string>{kept}) << removal.report;
+    EXPECT_EQ(withResult(removal, "failed"), std::set<std::string>{}) << removal.report;
+    EXPECT_FALSE(exists(going));
+    EXPECT_TRUE(exists(kept));
+    EXPECT_FALSE(removal.summary.contains("error")) << removal.summary.dump();
+    EXPECT_EQ(removal.summary.value("copiesRemoved", nlohmann::json()), nlohmann::json::array({going}))
+        << removal.summary.dump();
+    EXPECT_EQ(removal.summary.value("copiesStayed", nlohmann::json()), nlohmann::json::array({kept}))
+        << removal.summary.dump();
+    EXPECT_NE(removal.errors.find(": “" + going + "” was removed; “" + kept + "” stayed, kept: "), std::string::npos)
+        << removal.errors;
+}
+
 // A name is data on the terminal too: an application whose bundle name holds
-// a clear-screen sequence, a bell and a newline has its error lines show them
-// escaped, each line whole, as it has a name the user typed.
+// a clear-screen sequence, a bell, a newline and a byte that is not UTF-8 has
+// its error lines show them escaped, each line whole, as it has a name the
+// user typed; the byte as itself, so that no other name prints the same line.
+// The JSON shows that byte as U+FFFD, as before.
 TEST_F(BrisqoRemoveToolTest, ControlCharactersOfANameReachTheTerminalEscaped) {
     useTheTestVariant();
-    const std::string name = "Odd\x1b[2J\a\nName", escaped = "Odd\\x1b[2J\\x07\\nName";
-    const std::string bundle = "/Applications/" + name + ".app";
-    write(bundle + "/Contents/Info.plist",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
-          "<string>com.example.odd</string><key>CFBundleExecutable</key><string>odd</string></dict></plist>\n");
-    write(bundle + "/Contents/MacOS/odd", "#!/bin/sh\n");
+    const std::string name = "Odd\x1b[2J\a\nName\xff", escaped = "Odd\\x1b[2J\\x07\\nName\\xff",
+                      shown = "Odd\x1b[2J\a\nName\xEF\xBF\xBD";
+    const std::string bundle = "/Applications/" + name + ".app",
+                      beta = std::string(kHome) + "/Applications/" + name + " Beta.app";
+    // Named by its folder: no CFBundleName.
+    auto writeOdd = [&](const std::string& copy) {
+        write(copy + "/Contents/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+              "<string>com.example.odd</string><key>CFBundleExecutable</key><string>odd</string></dict></plist>\n");
+        write(copy + "/Contents/MacOS/odd", "#!/bin/sh\n");
+    };
+    writeOdd(bundle);
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
-        std::string said;  // a whole line of its standard error
+        std::string said;     // in a line of its standard error
+        std::string message;  // the start of the summary's error message, when it has one
+        bool secondCopy = false;
     };
     const std::vector<Case> cases = {
         // Its move fails: the summary's error line names it.
         {{"bi:com.example.odd"},
          {"BRISQO_TEST_TRASH_FAULT=1:EIO@" + name + ".app"},
-         "brisqo-remove: " + escaped + " was not removed: “/Applications/" + escaped + ".app” failed: "},
+         "brisqo-remove: " + escaped + " was not removed: “/Applications/" + escaped + ".app” failed: ",
+         shown + " was not removed: “/Applications/" + shown + ".app” failed: "},
         {{"--" + name}, {}, "brisqo-remove: unknown option --" + escaped},
         {{name + " 2"}, {}, "brisqo-remove: no installed application is named " + escaped + " 2; nothing was removed"},
+        // Of two copies, the other goes: the line saying which went and which
+        // stayed names both.
+        {{"bi:com.example.odd"},
+         {"BRISQO_TEST_TRASH_FAULT=1:EIO@" + name + ".app"},
+         ": “" + std::string(kHome) + "/Applications/" + escaped + " Beta.app” was removed; “/Applications/" + escaped +
+             ".app” stayed: ",
+         "",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
+        if (c.secondCopy) writeOdd(beta);
         Run removal = run(c.arguments, c.environment);
         EXPECT_NE(removal.exitCode, 0) << removal.report;
         for (const char byte : removal.errors) {
@@ -728,10 +771,14 @@ TEST_F(BrisqoRemoveToolTest, ControlCharactersOfANameReachTheTerminalEscaped) {
         }
         bool found = false;
         std::istringstream lines(removal.errors);
-        for (std::string line; std::getline(lines, line);) found = found || line.rfind(c.said, 0) == 0;
+        for (std::string line; std::getline(lines, line);)
+            found = found || (line.rfind("brisqo-remove: ", 0) == 0 && line.find(c.said) != std::string::npos);
         EXPECT_TRUE(found) << removal.errors;
+        if (!c.message.empty())
+            EXPECT_EQ(removal.summary["error"].value("message", "").rfind(c.message, 0), 0u) << removal.summary.dump();
     }
     EXPECT_TRUE(exists(bundle));
+    EXPECT_FALSE(exists(beta));
 }
 
 // Sync keeps a login-item helper inside its bundle that launchd has loaded:

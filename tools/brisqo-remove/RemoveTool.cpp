@@ -14,7 +14,8 @@
 // ticked. The summary names the chosen copies that went ("copiesRemoved")
 // and those that stayed ("copiesStayed"); when some went and some stayed,
 // standard error says which. Lines on standard error show a name's control
-// characters escaped.
+// characters and the bytes of it that are not UTF-8 escaped; the JSON shows
+// such bytes as U+FFFD.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -75,10 +76,12 @@ void usage() {
                  "Without --permanently everything goes to the Trash.\n");
 }
 
-// Printed texts are UTF-8 even where a name in the tree is not.
+// Texts in the JSON are UTF-8 even where a name in the tree is not.
 std::string shown(std::string_view text) { return platform::replacingInvalidUtf8(text); }
 // A text in a line of standard error: a name's control characters are shown
-// escaped, so that it can neither drive the reader's terminal nor break the line.
+// escaped, so that it can neither drive the reader's terminal nor break the
+// line, and so are its bytes that are not UTF-8, so that it reads back to that
+// name alone. Given the name as it is, never shown()'s result.
 std::string said(std::string_view text) { return platform::escapedForTerminal(text); }
 
 std::string dump(const nlohmann::ordered_json& json) {
@@ -236,29 +239,31 @@ struct ChosenNotRemoved {
     std::vector<std::pair<std::string, std::string>> kept;                     // with the ownership check's reason
     std::vector<std::string> notTicked;
 
-    nlohmann::ordered_json error(const std::string& application) const {
+    // With the names as they are: shown() for the JSON, said() for the
+    // terminal, which shows each invalid byte of a name for itself. Every
+    // name is followed by ASCII or by a quotation mark, whose first byte is
+    // a lead byte, so joining never makes a name's bytes well-formed.
+    std::string message(const std::string& application) const {
         std::string message;
         auto add = [&](const std::string& part) { message += (message.empty() ? "" : "; ") + part; };
-        auto quoted = [](const std::string& path) { return "“" + shown(path) + "”"; };
-        nlohmann::ordered_json failedPaths = nlohmann::ordered_json::array(), keptPaths = nlohmann::ordered_json::array(),
-                               notTickedPaths = nlohmann::ordered_json::array();
-        for (const auto& [path, why] : failed) {
-            add(quoted(path) + " failed" + (why ? ": " + shown(*why) : std::string()));
-            failedPaths.push_back(shown(path));
-        }
-        for (const auto& [path, why] : kept) {
-            add(quoted(path) + " was kept: " + shown(why));
-            keptPaths.push_back(shown(path));
-        }
-        for (const auto& path : notTicked) {
-            add(quoted(path) + " was not ticked for removal");
-            notTickedPaths.push_back(shown(path));
-        }
+        auto quoted = [](const std::string& path) { return "“" + path + "”"; };
+        for (const auto& [path, why] : failed) add(quoted(path) + " failed" + (why ? ": " + *why : std::string()));
+        for (const auto& [path, why] : kept) add(quoted(path) + " was kept: " + why);
+        for (const auto& path : notTicked) add(quoted(path) + " was not ticked for removal");
         // Remains of which nothing was ticked at all.
         if (message.empty()) message = "nothing of it was ticked for removal";
+        return application + " was not removed: " + message;
+    }
+
+    nlohmann::ordered_json error(const std::string& application) const {
+        nlohmann::ordered_json failedPaths = nlohmann::ordered_json::array(), keptPaths = nlohmann::ordered_json::array(),
+                               notTickedPaths = nlohmann::ordered_json::array();
+        for (const auto& entry : failed) failedPaths.push_back(shown(entry.first));
+        for (const auto& entry : kept) keptPaths.push_back(shown(entry.first));
+        for (const auto& path : notTicked) notTickedPaths.push_back(shown(path));
         return {{"domain", "BrisqoRemove"},
                 {"code", 3},
-                {"message", shown(application) + " was not removed: " + message},
+                {"message", shown(message(application))},
                 {"failed", failedPaths},
                 {"kept", keptPaths},
                 {"notTicked", notTickedPaths}};
@@ -287,20 +292,21 @@ struct ChosenCopies {
             if (chosen.count(bundle) && !went(bundle)) list.push_back(bundle);
         return list;
     }
-    // "“A” was removed; “B” stayed: error", when some went and some stayed.
+    // "“A” was removed; “B” stayed: error", when some went and some stayed;
+    // with the names as they are, for said().
     std::optional<std::string> partialRemoval(const std::vector<std::string>& copies,
                                               const std::set<std::string>& chosen) const {
         const auto gone = wentOf(copies), stayed = stayedOf(copies, chosen);
         if (gone.empty() || stayed.empty()) return std::nullopt;
         std::string text;
         auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-        auto quoted = [](const std::string& path) { return "“" + shown(path) + "”"; };
+        auto quoted = [](const std::string& path) { return "“" + path + "”"; };
         for (const auto& bundle : gone)
             add(quoted(bundle) + (removed.count(bundle) ? " was removed" : " was already gone"));
         for (const auto& bundle : stayed) {
             // Never ticked: another application lists it too, say.
             auto why = whyStayed.find(bundle);
-            add(quoted(bundle) + " stayed" + (why != whyStayed.end() ? shown(why->second) : ", not ticked for removal"));
+            add(quoted(bundle) + " stayed" + (why != whyStayed.end() ? why->second : ", not ticked for removal"));
         }
         return text;
     }
@@ -521,7 +527,7 @@ int removeToolMain(int argc, char** argv) {
     if (nothingChosenRemoved) summary["error"] = notRemoved.error(entry->displayName());
     std::cout << dump(summary) << '\n';
     if (nothingChosenRemoved)
-        std::fprintf(stderr, "brisqo-remove: %s\n", said(summary["error"]["message"].get<std::string>()).c_str());
+        std::fprintf(stderr, "brisqo-remove: %s\n", said(notRemoved.message(entry->displayName())).c_str());
     else if (auto partly = chosenCopies.partialRemoval(copies, chosenBundles))
         std::fprintf(stderr, "brisqo-remove: %s: %s\n", said(entry->displayName()).c_str(), said(*partly).c_str());
     endToolRun(failed == 0 && !nothingChosenRemoved ? 0 : 1);

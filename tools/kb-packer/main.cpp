@@ -25,10 +25,13 @@
 #include "knowledge/DataChangeCommon.h"
 #include "knowledge/DataDecompressor.h"
 #include "knowledge/KBXMLDocument.h"
+#include "platform/Text.h"
 
 namespace {
+// The message names the files as given: their control characters and bytes
+// that are not UTF-8 are shown escaped.
 int fail(const std::string& message) {
-    std::fprintf(stderr, "kb-packer: %s\n", message.c_str());
+    std::fprintf(stderr, "kb-packer: %s\n", platform::escapedForTerminal(message).c_str());
     return 1;
 }
 

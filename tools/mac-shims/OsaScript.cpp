@@ -12,6 +12,7 @@
 #include "platform/FileManager.h"
 #include "platform/LoginItems.h"
 #include "platform/Root.h"
+#include "platform/Text.h"
 #include "platform/UserDatabase.h"
 
 namespace shims {
@@ -34,6 +35,14 @@ struct Node {
     std::string text;  // the statement line, or the application of a tell
     std::vector<Node> body;
 };
+
+// An error record on standard error, as the trap's log line writes it, which
+// the program reads (BashTaskExecutionResult): its head, the message on one
+// line, its end. A message can name a file given as an argument: escaped, it
+// stays on its line and cannot drive the reader's terminal.
+std::string errorRecord(int number, const std::string& message) {
+    return "QVERROR;1;" + std::to_string(number) + "\n" + platform::escapedForTerminal(message) + "\nQVERROREND\n";
+}
 
 const std::string kTrap[] = {
     "on error errorMessage number errorNumber",
@@ -128,7 +137,7 @@ public:
                         run(node.body, application);
                     } catch (const ScriptError& e) {
                         // What the trap's log line writes: a record on standard error.
-                        m_err += "QVERROR;1;" + std::to_string(e.number) + "\n" + e.message + "\nQVERROREND\n";
+                        m_err += errorRecord(e.number, e.message);
                     }
                     break;
                 case Kind::Tell:
@@ -268,17 +277,18 @@ OsaResult runAppleScript(const std::string& program, const std::vector<std::stri
         nodes = Parser(program).parseAll();
         interpreter.check(nodes, "");
     } catch (const SyntaxError& e) {
-        result.standardError = "QVERROR;1;-2741\n" + e.message + "\nQVERROREND\n";
+        result.standardError = errorRecord(-2741, e.message);
         result.status = 1;
         return result;
     }
     try {
         interpreter.run(nodes, "");
     } catch (const ScriptError& e) {
-        interpreter.m_err += "execution error: " + e.message + " (" + std::to_string(e.number) + ")\n";
+        interpreter.m_err +=
+            "execution error: " + platform::escapedForTerminal(e.message) + " (" + std::to_string(e.number) + ")\n";
         result.status = 1;
     } catch (const SyntaxError& e) {
-        interpreter.m_err += "QVERROR;1;-2741\n" + e.message + "\nQVERROREND\n";
+        interpreter.m_err += errorRecord(-2741, e.message);
         result.status = 1;
     }
     result.standardOutput = interpreter.m_out;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "SampleTree.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -50,11 +51,12 @@ int main(int argc, char** argv) {
     }
     if (folder.empty()) return usage();
 
+    // It names paths in the folder as given: escaped for the terminal.
     std::string error;
     if (large >= 0) {
         LargeTreeSummary summary;
         if (!generateLargeMac(folder, large, options, &error, &summary)) {
-            std::fprintf(stderr, "brisqo-sample-tree: %s\n", error.c_str());
+            std::fprintf(stderr, "brisqo-sample-tree: %s\n", platform::escapedForTerminal(error).c_str());
             return 1;
         }
         std::printf("%d applications, %d remains, %llu files in bundles, %llu files in the Library, %llu folders\n",
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!generateSampleMac(folder, options, &error)) {
-        std::fprintf(stderr, "brisqo-sample-tree: %s\n", error.c_str());
+        std::fprintf(stderr, "brisqo-sample-tree: %s\n", platform::escapedForTerminal(error).c_str());
         return 1;
     }
     return 0;
