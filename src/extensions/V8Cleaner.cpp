@@ -151,8 +151,10 @@ void ChromePluginsCleaner::cleanExtensionWithIdForProfile(const std::string& ext
                                                                              browser_files::join(folder, "Preferences"));
     if (V8Cleaner::shared().cleanSecurePreferencesForExtensionWithIdAndSecurePreferencesPath(
             extensionId, browser_files::join(folder, "Secure Preferences"))) {
-        // The profile's folder name is the user's: escaped for the terminal.
-        std::cerr << "Failed to remove extension " << extensionId << " from the secure preferences of profile "
+        // The identifier and the profile's folder name come from the
+        // browser's files: escaped for the terminal.
+        std::cerr << "Failed to remove extension " << platform::escapedForTerminal(extensionId)
+                  << " from the secure preferences of profile "
                   << platform::escapedForTerminal(profileName) << std::endl;
         // The results of the removal tell the user (once per run).
         platform::mainQueue().async([] { postBrowserSettingsKeepRemovedExtensionNotification(); });

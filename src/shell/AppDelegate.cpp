@@ -18,6 +18,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "platform/Text.h"
 #include "promotions/PromoManager.h"
 #include "removal/FinderConfirmationAlert.h"
 #include "removal/InterruptedRunCleanup.h"
@@ -145,7 +146,7 @@ void AppDelegate::tellIfKnowledgeBaseIsUnreadable() {
     if (!m_steps.knowledgeBaseProblem) return;
     auto problem = m_steps.knowledgeBaseProblem();
     if (!problem) return;
-    if (m_errors) *m_errors << "Brisqo_Pro: " << *problem << std::endl;
+    if (m_errors) *m_errors << "Brisqo_Pro: " << platform::escapedForTerminal(*problem) << std::endl;
     QWidget* window = windowController ? windowController->window() : nullptr;
     if (!window && m_pFastRemoveWC) window = m_pFastRemoveWC->window();
     platform::Alert alert;
@@ -255,7 +256,8 @@ void AppDelegate::processWatcherMessageWithPath(const std::string& path) {
     if (message.loadFromPath(path, &reason) && !message.getPathsForRemove().empty())
         removePaths(message.getPathsForRemove());
     else if (m_errors)
-        *m_errors << "Brisqo_Pro: not a message of the helper: " << path << ": " << reason << std::endl;
+        *m_errors << "Brisqo_Pro: not a message of the helper: " << platform::escapedForTerminal(path) << ": "
+                  << platform::escapedForTerminal(reason) << std::endl;
     // After the work removePaths() scheduled: without its window, the main one.
     platform::mainQueue().async([this, alive = m_alive] {
         if (*alive && !m_pFastRemoveWC) createWindowController();

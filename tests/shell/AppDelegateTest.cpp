@@ -21,6 +21,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/FileManager.h"
 #include "platform/Root.h"
+#include "platform/Text.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/AppDelegate.h"
 #include "strings/KnowledgeBaseUpdateDialogLocalizable.h"
@@ -400,6 +401,7 @@ TEST_F(AppDelegateTest, RefusedMessagesAreNamedAndKept) {
              return folder + "/link.trfortk";
          }},
         {"outside the folder", [&] { return write(home + "/outside.trfortk", valid); }},
+        {"a name that would break the line", [&] { return write(home + "/two\nlines\x1b[2J\xff.trfortk", valid); }},
         {"wrong extension", [&] { return write(folder + "/message.txt", valid); }},
         {"oversized", [&] { return write(folder + "/big.trfortk", valid + std::string(1024 * 1024, ' ')); }},
         {"FIFO", [&] {
@@ -431,7 +433,7 @@ TEST_F(AppDelegateTest, RefusedMessagesAreNamedAndKept) {
         ASSERT_TRUE(after) << "not deleted";
         EXPECT_EQ(after->inode, before->inode);
         const std::string said = errors.str();
-        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(platform::escapedForTerminal(path)), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(count("fastRemoveWindow"), 0);
     }
