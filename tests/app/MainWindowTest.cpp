@@ -28,6 +28,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColoredAlert.h"
+#include "support/NoScanDriver.h"
 
 namespace {
 
@@ -40,16 +41,8 @@ QAction* findAction(QMenuBar* bar, const QString& name) {
     return nullptr;
 }
 
-// No scan of the machine's own folders.
-struct NoScan : ScanDriver {
-    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
-    bool isPossibleToRescan() override { return true; }
-    void rescan() override {}
-    void rescanForced() override {}
-};
-
 struct ServicesScope {
-    ServicesScope() { ShellServices::shared().scanDriver = std::make_shared<NoScan>(); }
+    ServicesScope() { ShellServices::shared().scanDriver = std::make_shared<NoScanDriver>(); }
     ~ServicesScope() {
         platform::drainMainQueue();
         ShellServices::resetForTesting();

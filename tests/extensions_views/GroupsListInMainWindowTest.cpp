@@ -11,16 +11,9 @@
 #include "shell/ShellServices.h"
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/CustomButtonClasses.h"
+#include "support/NoScanDriver.h"
 
 namespace {
-
-// No scan of the machine's own folders.
-struct NoScan : ScanDriver {
-    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
-    bool isPossibleToRescan() override { return true; }
-    void rescan() override {}
-    void rescanForced() override {}
-};
 
 class GroupsListInMainWindowTest : public ExtListFixture {
 protected:
@@ -64,7 +57,7 @@ int distance(const QColor& a, const QColor& b) {
 
 TEST_F(GroupsListInMainWindowTest, TheFirstSwitchToExtensionsMakesTheGroupsListOnceWithTheMainController) {
     TestClock clock;
-    ShellServices::shared().scanDriver = std::make_shared<NoScan>();
+    ShellServices::shared().scanDriver = std::make_shared<NoScanDriver>();
     MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<AppsListVC>(); };
     int made = 0;
     MainContentParts::shared().makeAppListExtensionsVC = [this, &made](ApplicationsVCInterface* owner) -> QWidget* {

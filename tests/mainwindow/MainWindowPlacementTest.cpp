@@ -16,6 +16,7 @@
 #include "ui-kit/ColorExtra.h"
 #include "ui-kit/MacGeometry.h"
 #include "ui-kit/TestClock.h"
+#include "support/NoScanDriver.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ const bool kScreenChosen = [] {
     return true;
 }();
 
-struct NoScan : ScanDriver {
-    int rescans = 0;
-    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
-    bool isPossibleToRescan() override { return true; }
-    void rescan() override { ++rescans; }
-    void rescanForced() override {}
-};
-
 class MainWindowPlacementTest : public ShellTest {
 protected:
     MainWindowPlacementTest() {
@@ -45,7 +38,7 @@ protected:
         platform::drainMainQueue();
         MainContentParts::resetForTesting();
     }
-    std::shared_ptr<NoScan> scan = std::make_shared<NoScan>();
+    std::shared_ptr<NoScanDriver> scan = std::make_shared<NoScanDriver>();
 };
 
 QRectF macFrameIn(QWidget* view, QWidget* container) {

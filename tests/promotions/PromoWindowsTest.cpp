@@ -43,6 +43,7 @@
 #include "shell/MainMenuDelegate.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowController.h"
+#include "support/NoScanDriver.h"
 #include "support/TestWorkspaceOpener.h"
 #include "ui-kit/ScriptedAlertPresenter.h"
 
@@ -248,24 +249,12 @@ TEST_F(PromoWindowsTest, TheNewsOpensAtItsAnchorOnceAndMarksTheNewsAsRead) {
     EXPECT_FALSE(PromoManager::GetInstance().isHasFreshNews());
 }
 
-namespace {
-
-// No scan of the machine's own folders behind the main window.
-struct NoScan : ScanDriver {
-    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
-    bool isPossibleToRescan() override { return true; }
-    void rescan() override {}
-    void rescanForced() override {}
-};
-
-}  // namespace
-
 // The news the user asks for (the Help menu's item, the toolbar's button)
 // comes with the focus, also when asked for again while it lies behind the
 // main window or minimised: Close (Ctrl+W) then closes the news and the
 // program runs on.
 TEST_F(PromoWindowsTest, TheNewsAskedForTakesTheFocusSoCloseClosesTheNews) {
-    ShellServices::shared().scanDriver = std::make_shared<NoScan>();
+    ShellServices::shared().scanDriver = std::make_shared<NoScanDriver>();
     int marked = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(kNewsWasMarkedAsReadNotificationName), [&](const platform::Notification&) { ++marked; });

@@ -7,24 +7,14 @@
 #include "shell/SelectedFilesVCPresenterFromApp.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowController.h"
-
-namespace {
-
-struct NoScan : ScanDriver {
-    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
-    bool isPossibleToRescan() override { return true; }
-    void rescan() override {}
-    void rescanForced() override {}
-};
-
-}  // namespace
+#include "support/NoScanDriver.h"
 
 struct ReviewMainWindow::Parts {
     std::unique_ptr<WindowController> controller;
 };
 
 ReviewMainWindow::ReviewMainWindow() : m_parts(std::make_unique<Parts>()) {
-    ShellServices::shared().scanDriver = std::make_shared<NoScan>();
+    ShellServices::shared().scanDriver = std::make_shared<NoScanDriver>();
     MainContentParts::shared().makeSelectedFilesVC = [] { return std::make_unique<SelectedFilesVC>(); };
     MainContentParts::shared().makeSelectedFilesVCPresenter = [] {
         return std::make_unique<SelectedFilesVCPresenterFromApp>();

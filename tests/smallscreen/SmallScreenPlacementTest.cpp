@@ -9,6 +9,7 @@
 #include "shell/WindowController.h"
 #include "support/SourceTree.h"
 #include "ui-kit/TestClock.h"
+#include "support/NoScanDriver.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ const bool kScreenChosen = [] {
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
     return true;
 }();
-
-struct NoScan : ScanDriver {
-    void setDelegate(const std::shared_ptr<AppsListManagerDelegate>&) override {}
-    bool isPossibleToRescan() override { return true; }
-    void rescan() override {}
-    void rescanForced() override {}
-};
 
 // The program's main window as the launch makes it: the controller, its
 // menus in the window's menu bar, then the application delegate's placing.
@@ -43,7 +37,7 @@ struct ProgramMainWindow final : MainWindowController {
 class SmallScreenPlacementTest : public ShellTest {
 protected:
     SmallScreenPlacementTest() {
-        ShellServices::shared().scanDriver = std::make_shared<NoScan>();
+        ShellServices::shared().scanDriver = std::make_shared<NoScanDriver>();
         MainContentParts::shared().makeAppsListVC = [] { return std::make_unique<SwitchOnlyAppsList>(); };
     }
     ~SmallScreenPlacementTest() override {
