@@ -39,6 +39,7 @@
 #include "promotions/views/PellomarDialogWC.h"
 #include "promotions/views/PromoWebView.h"
 #include "promotions/views/PromoWindows.h"
+#include "promotions/views/SupportDialogWC.h"
 #include "settings/DiskAccessRestoreManager.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/ShellServices.h"
@@ -301,6 +302,42 @@ TEST_F(PromoWindowsTest, TheNewsAskedForTakesTheFocusSoCloseClosesTheNews) {
     platform::drainMainQueue();
     ShellServices::resetForTesting();
     installPromotionWindows();
+}
+
+// The catalogue and the support dialog, asked for again once they lie
+// minimised behind the window the user works in: the same window comes back,
+// in front, with the focus.
+TEST_F(PromoWindowsTest, TheCatalogueAndTheSupportDialogAskedForComeBackFromMinimised) {
+    QWidget elsewhere;
+    elsewhere.resize(400, 300);
+    elsewhere.show();
+    struct Ask {
+        const char* what;
+        std::function<void()> ask;
+        std::function<QWidget*()> window;
+    };
+    const Ask asks[] = {
+        {"the catalogue", [] { ShellServices::shared().promotions->showProductCatalogue(); },
+         [] { return PellomarDialogWC::shared().window(); }},
+        {"the support dialog", [] { ShellServices::shared().promotions->showSupportDialog(); },
+         [] { return SupportDialogWC::existing() ? SupportDialogWC::existing()->window() : nullptr; }},
+    };
+    for (const auto& [what, ask, window] : asks) {
+        SCOPED_TRACE(what);
+        ask();
+        QWidget* shown = window();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown, 10000));
+        shown->showMinimized();
+        elsewhere.raise();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 10000));
+        ask();
+        EXPECT_EQ(window(), shown) << "a second window";
+        EXPECT_FALSE(shown->isMinimized());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown, 10000));
+    }
+    SupportDialogWC::releaseShared();
 }
 
 TEST_F(PromoWindowsTest, TheNewsOpensByItselfOnlyOnceAccessToTheHomeFolderIsKnown) {
