@@ -5,17 +5,14 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <map>
 #include <mutex>
-#include <vector>
 
 #include "leftovers/PreremovalCloseAlertAccessory.h"
 #include "platform/Root.h"
@@ -29,13 +26,6 @@ namespace {
 
 std::mutex g_presenterMutex;
 std::shared_ptr<AlertPresenter> g_testPresenter;
-
-// The alerts shown, in the order they opened, until they go (those no
-// longer visible are dropped when asked; main thread only).
-std::vector<QPointer<QWidget>>& openAlerts() {
-    static std::vector<QPointer<QWidget>> alerts;
-    return alerts;
-}
 
 constexpr const char* kSheetOffsetProperty = "brisqoSheetOffset";
 
@@ -109,14 +99,6 @@ public:
 
     // An alert is answered by its buttons: Escape and the close box do nothing.
     void reject() override {}
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        auto& alerts = openAlerts();
-        std::erase_if(alerts, [this](const QPointer<QWidget>& each) { return !each || each == this; });
-        alerts.emplace_back(this);
-        QDialog::showEvent(event);
-    }
 
 private:
     void answer(int64_t code) {
@@ -200,13 +182,9 @@ void QtAlertPresenter::install() {
 
 QWidget* alertAwaitingAnswer() {
     // Every sheet, alert and panel of the program that waits for an answer
-    // is modal, to its window or to the program: the one shown last.
-    if (QWindow* modal = QGuiApplication::modalWindow())
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->windowHandle() == modal && window->isVisible()) return window;
-    auto& alerts = openAlerts();
-    std::erase_if(alerts, [](const QPointer<QWidget>& each) { return !each || !each->isVisible(); });
-    return alerts.empty() ? nullptr : alerts.back().data();
+    // is modal, to its window or to the program: Qt keeps them in the order
+    // they were shown, the last one first.
+    return QApplication::activeModalWidget();
 }
 
 bool bringAlertAwaitingAnswerForward() {

@@ -25,9 +25,11 @@ bool putAwayByHide(const QWidget* window) {
 // restores it, brings the others back.
 class UnhideWhenOneComesBack final : public QObject {
 public:
-    static UnhideWhenOneComesBack& shared() {
-        static auto* watcher = new UnhideWhenOneComesBack(QCoreApplication::instance());
-        return *watcher;
+    // Goes with the application object.
+    static UnhideWhenOneComesBack* shared() {
+        static QPointer<UnhideWhenOneComesBack> watcher;
+        if (!watcher) watcher = new UnhideWhenOneComesBack(QCoreApplication::instance());
+        return watcher;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -74,7 +76,7 @@ void hideProgramWindows() {
         if (isHideable(window)) windows.push_back(window);
     for (QWidget* window : windows) {
         hidden.emplace_back(window);
-        window->installEventFilter(&UnhideWhenOneComesBack::shared());
+        window->installEventFilter(UnhideWhenOneComesBack::shared());
         window->showMinimized();
     }
 }
@@ -90,7 +92,7 @@ bool unhideProgramWindows() {
         for (const QPointer<QWidget>& window : hidden) {
             if (!window) continue;
             if ((window->windowModality() != Qt::NonModal) != modal) continue;
-            window->removeEventFilter(&UnhideWhenOneComesBack::shared());
+            window->removeEventFilter(UnhideWhenOneComesBack::shared());
             if (!window->isVisible() || !window->isMinimized()) continue;
             restore(window);
             any = true;
