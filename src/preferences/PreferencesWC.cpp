@@ -32,8 +32,10 @@ void PreferencesWC::ShowPreferences() {
     auto& controller = sharedController();
     if (!controller) controller.reset(new PreferencesWC);
     PreferencesWindow* window = controller->m_window.get();
-    // Shown, even minimised (Hide puts it away so): it comes forward as it is.
-    if (window && window->isVisible()) return bringWindowForward(window);
+    // On the screen, it comes forward; otherwise (closed, or minimised, as
+    // Hide puts it away) the controller shows its window, which brings the
+    // same window back as it was.
+    if (window && isWindowOnScreen(window)) return bringWindowForward(window);
     controller->showWindow();
 }
 

@@ -70,7 +70,7 @@ void applyLightPalette() {
 
 bool anyWindowVisible() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && !widget->isMinimized()) return true;
+        if (isWindowOnScreen(widget)) return true;
     return false;
 }
 
@@ -121,6 +121,9 @@ std::shared_ptr<MainWindowController> AppDelegate::sharedMainWindowCtrl() {
 // --- Launch ---
 
 void AppDelegate::applicationWillFinishLaunching() {
+    // From before the first window shows: Hide puts the windows back in
+    // the order they lay, and the preview knows what covers it.
+    followProgramWindowOrder();
     if (m_steps.restoreAccessToFolders) m_steps.restoreAccessToFolders();
 }
 
@@ -221,10 +224,15 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 void AppDelegate::reopen() {
-    // The program comes back whole: what its Hide put away first, then
-    // the window it opens with in front.
-    unhideProgramWindows();
-    if (windowController) return makeMainWindowActive();
+    // The program comes back whole: what its Hide put away, in the order
+    // it lay and with the focus where it was. The main window comes in
+    // front only when that leaves it off the screen (closed, or minimised
+    // by the user before the Hide), or when no Hide put anything away.
+    const bool cameBack = unhideProgramWindows();
+    if (windowController) {
+        if (!cameBack || !isWindowOnScreen(windowController->window())) makeMainWindowActive();
+        return;
+    }
     if (m_pFastRemoveWC) return bringWindowForward(m_pFastRemoveWC->window());
     createWindowController();
 }

@@ -604,8 +604,11 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
 void MainMenuDelegate::closeOverlayIfNeed() { AppNotification::CreateNotificationWithName(kCloseOverlayNotificationName); }
 
 void MainMenuDelegate::M1P1_showAboutScreen() {
-    // Shown, even minimised: the same window comes forward.
-    if (m_aboutWC && m_aboutWC->window()->isVisible()) return bringWindowForward(m_aboutWC->window());
+    // On the screen, it comes forward. Minimised it is not on the screen,
+    // yet it is not made anew: the same window comes back where it was,
+    // rather than a second About beside it in the task bar.
+    QWidget* shown = m_aboutWC ? m_aboutWC->window() : nullptr;
+    if (shown && shown->isVisible()) return bringWindowForward(shown);
     m_aboutWC = std::make_unique<AboutWC>();
     placeNewWindowOverActiveWindow(m_aboutWC->window());
     bringWindowForward(m_aboutWC->window());

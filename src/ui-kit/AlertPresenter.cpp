@@ -194,7 +194,7 @@ bool bringAlertAwaitingAnswerForward() {
     // and above every other window of the program.
     if (QWidget* host = alert->parentWidget() ? alert->parentWidget()->window() : nullptr) {
         if (host->isMinimized()) host->setWindowState(host->windowState() & ~Qt::WindowMinimized);
-        host->raise();
+        raiseProgramWindow(host);
     }
     bringWindowForward(alert);
     return true;
@@ -218,9 +218,10 @@ QWidget* makeAlertWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* pa
 void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAlert>& alert, QWidget* window,
                                                 Completion completion) {
     // A popup closes as soon as the alert takes the focus: the alert goes
-    // on the window the popup belongs to, while that window is shown.
+    // on the window the popup belongs to, while that window is on the
+    // screen (not minimised: a sheet there would hang out of sight).
     QWidget* top = windowThatStays(window);
-    if (top && window && top != window->window() && !top->isVisible()) top = nullptr;
+    if (top && window && top != window->window() && !isWindowOnScreen(top)) top = nullptr;
     if (!top) {
         runModal(alert, std::move(completion));
         return;

@@ -4,19 +4,99 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
-#include <vector>
+#include <QWindow>
+#include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
-// The windows the last Hide put away, in the order it found them; main
-// thread only.
-std::vector<QPointer<QWidget>>& hiddenWindows() {
-    static std::vector<QPointer<QWidget>> windows;
-    return windows;
+// Windows the order of the program's windows leaves out: they close by
+// themselves once the focus goes, and cover nothing for long.
+bool isTransient(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SplashScreen;
+}
+
+// Follows the order the program's windows lie in, as the window system
+// stacks them: a window goes on top as it becomes active, as it shows and
+// as the program brings it forward. The platform tells a program nothing
+// of where its windows lie (and a display without a window manager keeps
+// no order at all), so the program keeps its own account. Goes with the
+// application object; main thread only.
+class WindowOrderRecorder final : public QObject {
+public:
+    static WindowOrderRecorder* shared() {
+        static QPointer<WindowOrderRecorder> recorder;
+        if (!recorder && QCoreApplication::instance()) recorder = new WindowOrderRecorder(QCoreApplication::instance());
+        return recorder;
+    }
+
+    void moveToTop(QWidget* window) {
+        if (!window || !window->isWindow() || isTransient(window)) return;
+        std::erase_if(m_order, [window](const QPointer<QWidget>& each) { return !each || each == window; });
+        m_order.emplace_back(window);
+    }
+
+    std::vector<QWidget*> recorded() const {
+        std::vector<QWidget*> windows;
+        for (const QPointer<QWidget>& each : m_order)
+            if (each) windows.push_back(each);
+        return windows;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A window the program shows goes on top. The window system's own
+        // Show (a window mapped again as it comes back from minimised) says
+        // nothing of where it lies: the program, or the window system's
+        // activation of the window, places it.
+        const QEvent::Type type = event->type();
+        const bool shownByTheProgram = type == QEvent::Show && !event->spontaneous();
+        if ((type == QEvent::WindowActivate || shownByTheProgram) && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow()) moveToTop(widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit WindowOrderRecorder(QObject* parent) : QObject(parent) {
+        // What shows already lies as the toolkit lists it, the active
+        // window on top.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) moveToTop(window);
+        moveToTop(QApplication::activeWindow());
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    std::vector<QPointer<QWidget>> m_order;
+};
+
+// The window `window` is kept above by the window system: the one it is a
+// sheet, an alert or a floating panel of.
+QWidget* windowKeptBelow(const QWidget* window) {
+    if (const QWindow* handle = window->windowHandle(); handle && handle->transientParent()) {
+        for (QWidget* each : QApplication::topLevelWidgets())
+            if (each != window && each->windowHandle() == handle->transientParent()) return each;
+    }
+    QWidget* parent = window->parentWidget();
+    return parent ? parent->window() : nullptr;
+}
+
+struct PutAway {
+    // In the order they lay, the bottom one first.
+    std::vector<QPointer<QWidget>> windows;
+    QPointer<QWidget> focus;
+};
+
+// What the last Hide put away; main thread only.
+PutAway& putAway() {
+    static PutAway put;
+    return put;
 }
 
 bool putAwayByHide(const QWidget* window) {
-    for (const QPointer<QWidget>& each : hiddenWindows())
+    for (const QPointer<QWidget>& each : putAway().windows)
         if (each == window) return true;
     return false;
 }
@@ -45,10 +125,7 @@ private:
 };
 
 bool isHideable(const QWidget* window) {
-    if (!window->isWindow() || !window->isVisible() || window->isMinimized()) return false;
-    const Qt::WindowType type = window->windowType();
-    // Menus, tooltips and popups close by themselves once the focus goes.
-    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+    return window->isWindow() && isWindowOnScreen(window) && !isTransient(window);
 }
 
 void restore(QWidget* window) {
@@ -56,46 +133,138 @@ void restore(QWidget* window) {
     window->show();
 }
 
+// Whether the modal window `modal` keeps `window` from taking the focus.
+bool blocks(const QWidget* modal, const QWidget* window) {
+    if (!modal || !window || modal == window) return false;
+    if (modal->windowModality() == Qt::ApplicationModal) return !modal->isAncestorOf(window);
+    for (const QWidget* below = windowKeptBelow(modal); below; below = windowKeptBelow(below)) {
+        if (below == window) return true;
+        if (below->windowModality() == Qt::NonModal) break;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool isWindowOnScreen(const QWidget* widget) {
+    const QWidget* window = widget ? widget->window() : nullptr;
+    return window && window->isVisible() && !window->isMinimized();
+}
+
+void followProgramWindowOrder() { WindowOrderRecorder::shared(); }
+
+std::vector<QWidget*> programWindowsFromBottomToTop() {
+    const WindowOrderRecorder* recorder = WindowOrderRecorder::shared();
+    const std::vector<QWidget*> recorded = recorder ? recorder->recorded() : std::vector<QWidget*>();
+    auto counts = [](const QWidget* window) { return window->isVisible() && !isTransient(window); };
+    std::vector<QWidget*> windows;
+    // Shown before the order was followed: below the others.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (counts(window) && std::find(recorded.begin(), recorded.end(), window) == recorded.end())
+            windows.push_back(window);
+    for (QWidget* window : recorded)
+        if (window->isWindow() && counts(window)) windows.push_back(window);
+
+    // A window kept above another lies above it, however long ago it last
+    // came forward itself: (place, how many windows it is kept above).
+    std::map<const QWidget*, size_t> place;
+    for (size_t i = 0; i < windows.size(); ++i) place[windows[i]] = i;
+    using Key = std::pair<size_t, int>;
+    std::map<const QWidget*, Key> keys;
+    auto keyOf = [&](const QWidget* window, auto& self, int depth) -> Key {
+        if (auto found = keys.find(window); found != keys.end()) return found->second;
+        Key key{place[window], 0};
+        const QWidget* below = windowKeptBelow(window);
+        // (A chain of windows kept above one another is short; the depth
+        // only guards against a loop.)
+        if (below && below != window && place.count(below) && depth < 16) {
+            const Key belowKey = self(below, self, depth + 1);
+            key = std::max(key, Key{belowKey.first, belowKey.second + 1});
+        }
+        keys[window] = key;
+        return key;
+    };
+    for (QWidget* window : windows) keyOf(window, keyOf, 0);
+    std::stable_sort(windows.begin(), windows.end(), [&](const QWidget* a, const QWidget* b) {
+        const Key& ka = keys[a];
+        const Key& kb = keys[b];
+        return ka != kb ? ka < kb : place[a] < place[b];
+    });
+    return windows;
+}
+
+bool isWindowUncovered(const QWidget* window) {
+    if (!isWindowOnScreen(window)) return false;
+    const QWidget* top = window->window();
+    const std::vector<QWidget*> order = programWindowsFromBottomToTop();
+    auto it = std::find(order.begin(), order.end(), top);
+    if (it == order.end()) return true;
+    const QRect frame = top->frameGeometry();
+    for (++it; it != order.end(); ++it)
+        if (isWindowOnScreen(*it) && (*it)->frameGeometry().intersects(frame)) return false;
+    return true;
+}
+
+void raiseProgramWindow(QWidget* window) {
+    if (!window) return;
+    window->raise();
+    if (auto* recorder = WindowOrderRecorder::shared()) recorder->moveToTop(window);
+}
 
 void bringWindowForward(QWidget* window) {
     if (!window) return;
     if (window->isMinimized()) restore(window);
     else window->show();
-    window->raise();
+    raiseProgramWindow(window);
     window->activateWindow();
 }
 
 void hideProgramWindows() {
-    auto& hidden = hiddenWindows();
+    auto& put = putAway();
     // What an earlier Hide put away and the user left minimised stays
-    // remembered: it comes back with the rest.
-    std::erase_if(hidden, [](const QPointer<QWidget>& each) { return !each || !each->isMinimized(); });
+    // remembered: it comes back with the rest, below what this Hide finds.
+    std::erase_if(put.windows, [](const QPointer<QWidget>& each) { return !each || !each->isMinimized(); });
     std::vector<QWidget*> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
+    for (QWidget* window : programWindowsFromBottomToTop())
         if (isHideable(window)) windows.push_back(window);
+    if (windows.empty()) return;
+    QWidget* active = QApplication::activeWindow();
+    put.focus = active && std::find(windows.begin(), windows.end(), active) != windows.end() ? active : nullptr;
     for (QWidget* window : windows) {
-        hidden.emplace_back(window);
+        put.windows.emplace_back(window);
         window->installEventFilter(UnhideWhenOneComesBack::shared());
-        window->showMinimized();
     }
+    for (QWidget* window : windows) window->showMinimized();
 }
 
 bool unhideProgramWindows() {
     // Taken first: each restore below reports back through the watcher.
-    std::vector<QPointer<QWidget>> hidden = std::move(hiddenWindows());
-    hiddenWindows().clear();
+    const PutAway put = std::exchange(putAway(), PutAway());
+    std::vector<QWidget*> windows;
+    for (const QPointer<QWidget>& window : put.windows) {
+        if (!window) continue;
+        window->removeEventFilter(UnhideWhenOneComesBack::shared());
+        // Closed since the Hide: it stays closed.
+        if (window->isVisible()) windows.push_back(window);
+    }
+    if (windows.empty()) return false;
+    // In the order they lay, each raised in turn, so that the last lies on
+    // top; an alert that waits on the whole program above all of them.
+    std::stable_partition(windows.begin(), windows.end(),
+                          [](const QWidget* window) { return window->windowModality() != Qt::ApplicationModal; });
     bool any = false;
-    // The windows first, then what waits for an answer on them (alerts,
-    // panels), so that those come back above the windows they block.
-    for (const bool modal : {false, true})
-        for (const QPointer<QWidget>& window : hidden) {
-            if (!window) continue;
-            if ((window->windowModality() != Qt::NonModal) != modal) continue;
-            window->removeEventFilter(UnhideWhenOneComesBack::shared());
-            if (!window->isVisible() || !window->isMinimized()) continue;
+    for (QWidget* window : windows) {
+        if (window->isMinimized()) {
             restore(window);
             any = true;
         }
+        raiseProgramWindow(window);
+    }
+    // The focus where it was, unless something waits for an answer on that
+    // window: then that takes it, as it would have.
+    QWidget* focus = isWindowOnScreen(put.focus) ? put.focus.data() : windows.back();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && isWindowOnScreen(modal) && blocks(modal, focus))
+        focus = modal;
+    focus->activateWindow();
     return any;
 }

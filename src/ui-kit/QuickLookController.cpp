@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QFileIconProvider>
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <QStringDecoder>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "foundation/AppNotification.h"
 #include "platform/FileManager.h"
@@ -20,6 +22,7 @@
 #include "platform/Workspace.h"
 #include "ui-kit/PlainText.h"
 #include "ui-kit/ProgramWindows.h"
+#include "ui-kit/WindowPlacement.h"
 
 namespace {
 QPointer<QuickLookPreviewPanel> g_panel;
@@ -37,7 +40,10 @@ QuickLookController& QuickLookController::sharedQuickLookController() {
 }
 
 void QuickLookController::showPreviewPanel() {
-    if (QuickLookPreviewPanel::sharedPreviewPanelExists() && QuickLookPreviewPanel::sharedPreviewPanel()->isVisible()) {
+    // A press closes only the preview the user sees: one minimised, or
+    // lying under another window of the program, comes forward instead
+    // (the user asked to see it), with its new item and the focus.
+    if (QuickLookPreviewPanel::sharedPreviewPanelExists() && isWindowUncovered(QuickLookPreviewPanel::sharedPreviewPanel())) {
         QuickLookPreviewPanel::sharedPreviewPanel()->orderOut();
         return;
     }
@@ -140,7 +146,22 @@ void QuickLookPreviewPanel::makeKeyAndOrderFront() {
         if (shared.acceptsPreviewPanelControl(this)) shared.beginPreviewPanelControl(this);
     }
     reloadData();
+    // It floats above the window it was asked from, as the toolkit keeps a
+    // window above the one it belongs to: a click back in that window (to
+    // press Space again) leaves the preview in sight, so the press closes
+    // what the user sees. It opens over that window, wholly on the screen.
+    QWidget* askedFrom = QApplication::activeWindow();
+    if (askedFrom == this) askedFrom = nullptr;
+    if (askedFrom) floatAbove(askedFrom);
+    if (!isVisible()) placeNewWindowOverActiveWindow(this);
     bringWindowForward(this);
+}
+
+void QuickLookPreviewPanel::floatAbove(QWidget* window) {
+    create();
+    QWindow* handle = windowHandle();
+    QWindow* below = window->window()->windowHandle();
+    if (handle && below && handle->transientParent() != below) handle->setTransientParent(below);
 }
 
 void QuickLookPreviewPanel::orderOut() { hide(); }
@@ -170,9 +191,12 @@ void QuickLookPreviewPanel::showCurrentItem() {
     if (!item) {
         m_title->clear();
         m_icon->clear();
+        setWindowTitle(QStringLiteral(" "));
         return;
     }
-    m_title->setText(QString::fromStdString(item->previewItemTitle()));
+    const QString title = QString::fromStdString(item->previewItemTitle());
+    m_title->setText(title);
+    setWindowTitle(title);
     m_icon->setPixmap(workspaceIconForFile(item->mfilePath()).pixmap(32, 32));
     const auto info = platform::fileInfo(item->mfilePath(), true);
     if (!info || !info->isRegular()) return;

@@ -38,7 +38,8 @@ struct QuickLookKey {
 class QuickLookController {
 public:
     static QuickLookController& sharedQuickLookController();
-    // Opens the panel (key, in front) or, when it is shown, closes it. A panel
+    // Opens the panel (key, in front) or, when the user sees it (on the
+    // screen, under no other window of the program), closes it. A panel
     // that nobody controls is taken over by the shared controller.
     static void showPreviewPanel();
 
@@ -94,6 +95,7 @@ protected:
 private:
     explicit QuickLookPreviewPanel(QWidget* parent = nullptr);
     void showCurrentItem();
+    void floatAbove(QWidget* window);
 
     QuickLookController* m_controller = nullptr;
     int64_t m_index = 0;

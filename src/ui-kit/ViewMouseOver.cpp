@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "ui-kit/ProgramWindows.h"
+
 namespace {
 
 bool contains(const QWidget* view, QPoint globalMouse) { return view->rect().contains(view->mapFromGlobal(globalMouse)); }
@@ -21,7 +23,9 @@ const QWidget* enclosingViewport(const QWidget* view) {
 }  // namespace
 
 bool isMouseOverViewBounds(const QWidget* view, std::optional<QPoint> globalMouse) {
-    if (!view || !view->isVisible()) return false;
+    // A view of a minimised window lies under no mouse, wherever the
+    // window last stood.
+    if (!view || !view->isVisible() || !isWindowOnScreen(view)) return false;
     return contains(view, globalMouse.value_or(QCursor::pos()));
 }
 

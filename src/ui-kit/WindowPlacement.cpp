@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/ScreenArea.h"
 
 namespace {
@@ -37,13 +38,20 @@ void placeNewWindowOverActiveWindow(QWidget* window) {
     if (active == window) active = nullptr;
     QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
     const QRect area = availableAreaOf(screen);
-    QRect frame(window->geometry().topLeft(), window->size());
+    // The frame the window manager adds, where it is known already (a
+    // window shown before): placed and kept on the screen whole. move()
+    // places a window's frame, not its inside.
+    const QRect inside = window->geometry();
+    const QRect outside = window->frameGeometry();
+    const int titleBar = std::max(inside.top() - outside.top(), 0);
+    QRect frame(QPoint(), outside.size().expandedTo(window->size()));
     if (active)
-        frame.moveCenter(active->geometry().center());
+        frame.moveCenter(active->frameGeometry().center());
     else if (area.isValid())
         frame.moveCenter(area.center());
     // Only moved: a window placed this way keeps its size.
-    window->move(fitFrameIntoArea(frame, frame.size(), area.adjusted(0, kTitleBarRoom, 0, 0)).topLeft());
+    const int roomAbove = std::max(kTitleBarRoom - titleBar, 0);
+    window->move(fitFrameIntoArea(frame, frame.size(), area.adjusted(0, roomAbove, 0, 0)).topLeft());
 }
 
 namespace {
@@ -128,8 +136,9 @@ public:
                     [this] {
                         m_pending = false;
                         if (!m_modal->isVisible()) return;
-                        m_modal->raise();
-                        m_modal->activateWindow();
+                        // Back from minimised too: raised there, the user
+                        // would see nothing and the window would not answer.
+                        bringWindowForward(m_modal);
                     },
                     Qt::QueuedConnection);
             }

@@ -7,6 +7,7 @@
 #include "strings/OpenFailureLocalizable.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/PopupWindowSupport.h"
+#include "ui-kit/ProgramWindows.h"
 
 namespace {
 
@@ -19,9 +20,10 @@ platform::Workspace::FailureHandler tellOn(QWidget* window, std::string title, s
         // On the window that stays: a hint or popup the user acted in
         // closes as soon as the alert takes the focus, so the alert goes on
         // the window it belongs to. A window that went meanwhile leaves the
-        // alert to the whole program.
+        // alert to the whole program, and so does one minimised meanwhile:
+        // a sheet there would wait out of the user's sight.
         QWidget* window = windowThatStays(shownOn);
-        AlertPresenter::shared().beginSheetModalForWindow(alert, window && window->isVisible() ? window : nullptr, nullptr);
+        AlertPresenter::shared().beginSheetModalForWindow(alert, isWindowOnScreen(window) ? window : nullptr, nullptr);
     };
 }
 

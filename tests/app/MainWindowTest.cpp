@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "QtTestApp.h"
@@ -28,6 +31,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColoredAlert.h"
+#include "ui-kit/ProgramWindows.h"
 #include "support/NoScanDriver.h"
 
 namespace {
@@ -244,6 +248,51 @@ TEST_F(MainWindowAndPreferencesTest, AfterHideTheProgramComesBackWithEveryWindow
         }
         EXPECT_TRUE(about->isMinimized());
     }
+}
+
+// The program coming back after Hide lays its windows as they lay before,
+// the alert that waits on Preferences above it, with the focus where it
+// was, whichever way it comes back.
+TEST_F(MainWindowAndPreferencesTest, AfterHideTheWindowsComeBackInTheOrderTheyLay) {
+    QWidget* main = controller.window();
+    menu.M1P1_showAboutMenuItem->trigger();
+    QWidget* about = menu.aboutWindowController()->window();
+    // As the user left them: About at the bottom, the main window over it,
+    // Preferences on top, an alert waiting on Preferences with the focus.
+    for (QWidget* window : {about, main, preferences}) ASSERT_TRUE(activateAndWait(window));
+    QWidget* alert = openAlertOn(preferences);
+    ASSERT_NE(alert, nullptr);
+    const std::vector<QWidget*> before{about, main, preferences, alert};
+    auto order = [&] {
+        std::vector<QWidget*> windows;
+        for (QWidget* window : programWindowsFromBottomToTop())
+            if (std::find(before.begin(), before.end(), window) != before.end()) windows.push_back(window);
+        return windows;
+    };
+    ASSERT_EQ(order(), before);
+    auto restored = [](QWidget* window) {
+        return [window] { window->setWindowState(window->windowState() & ~Qt::WindowMinimized); };
+    };
+    const std::pair<const char*, std::function<void()>> comebacks[] = {
+        {"the main window restored", restored(main)},
+        {"About restored", restored(about)},
+        {"the program asked to come back", [] { unhideProgramWindows(); }},
+    };
+    for (const auto& [what, comeBack] : comebacks) {
+        SCOPED_TRACE(what);
+        menu.M1P5_hideApplicationMenuItem->trigger();
+        for (QWidget* window : before) ASSERT_TRUE(window->isMinimized()) << window->objectName().toStdString();
+        comeBack();
+        for (QWidget* window : before) {
+            EXPECT_FALSE(window->isMinimized()) << window->objectName().toStdString();
+            EXPECT_TRUE(window->isVisible()) << window->objectName().toStdString();
+        }
+        EXPECT_EQ(order(), before);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(alert, 10000));
+        EXPECT_EQ(alertAwaitingAnswer(), alert);
+    }
+    answer(alert);
+    EXPECT_EQ(answers, 1);
 }
 
 // A sheet that is no alert (a folder panel asked for by the removal) waits

@@ -10,6 +10,7 @@
 #include "extensions/SelectionAccess.h"
 #include "foundation/AppNotification.h"
 #include "platform/PropertyList.h"
+#include "platform/Root.h"
 #include "ui-kit/ClassicButton.h"
 #include "ui-kit/CustomButton.h"
 #include "ui-kit/QuickLookController.h"
@@ -246,6 +247,19 @@ TEST_F(AppDepExtensionsVCTest, SpaceLooksAtAnItemWithAPathOnly) {
     EXPECT_TRUE(QuickLookPreviewPanel::sharedPreviewPanel()->isVisible());
     pressKey(Qt::Key_Space);
     EXPECT_FALSE(QuickLookPreviewPanel::sharedPreviewPanel()->isVisible());
+
+    // Minimised, the preview is out of the user's sight: Space brings it
+    // back, titled with its item, with the focus, rather than closing it.
+    auto* preview = QuickLookPreviewPanel::sharedPreviewPanel();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview, 10000));
+    preview->showMinimized();
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preview, 10000));
+    EXPECT_EQ(preview->windowTitle().toStdString(), platform::lastPathComponent(*withPath->executablePath()));
+    preview->close();
 }
 
 TEST_F(AppDepExtensionsVCTest, CommandReturnSwitchesOnlyAnItemWithASwitch) {

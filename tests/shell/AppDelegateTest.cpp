@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "ShellFixture.h"
 #include "strings/DialogsLocalizable.h"
 #include "support/ScriptedSheetPresenter.h"
+#include "support/WindowActivation.h"
 #include "tracking/PathForRemove.h"
 #include "tracking/WatcherMessage.h"
 #include "ui-kit/AlertPresenter.h"
@@ -299,17 +301,20 @@ TEST_F(AppDelegateTest, ReopenShowsTheWindowsThereOrTheMainWindow) {
 }
 
 // A later launch after Hide: the program comes back with every window the
-// Hide put away, its main window in front, whether or not the main window
-// was among them.
+// Hide put away, in the order they lay, the focus where it was; the main
+// window comes in front only when the user had minimised it himself.
 TEST_F(AppDelegateTest, ReopenAfterHideBringsBackEveryWindowItPutAway) {
     delegate.reopen();
     ASSERT_TRUE(mainWindow);
     QWidget* main = mainWindow->widget.get();
     QWidget preferences;
+    preferences.resize(320, 240);
     for (const bool mainMinimisedFirst : {false, true}) {
         SCOPED_TRACE(mainMinimisedFirst ? "the main window minimised by the user first" : "all shown");
         main->showNormal();
         preferences.show();
+        ASSERT_TRUE(activateAndWait(main));
+        ASSERT_TRUE(activateAndWait(&preferences));
         if (mainMinimisedFirst) main->showMinimized();
         hideProgramWindows();
         ASSERT_TRUE(preferences.isMinimized());
@@ -317,7 +322,12 @@ TEST_F(AppDelegateTest, ReopenAfterHideBringsBackEveryWindowItPutAway) {
         EXPECT_FALSE(preferences.isMinimized());
         EXPECT_FALSE(main->isMinimized());
         EXPECT_TRUE(main->isVisible());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main, 10000));
+        QWidget* front = mainMinimisedFirst ? main : &preferences;
+        QWidget* back = mainMinimisedFirst ? &preferences : main;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(front, 10000));
+        const std::vector<QWidget*> order = programWindowsFromBottomToTop();
+        const auto at = [&](QWidget* window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+        EXPECT_LT(at(back), at(front));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/TempRoot.h"
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ColoredAlert.h"
+#include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/ScreenArea.h"
 
 namespace {
@@ -152,6 +153,33 @@ TEST_F(AlertKitTest, TheQtPresenterOpensASheetWithoutWaitingAndTellsWhichWindowS
     EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
     modal->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
     EXPECT_EQ(modalResponse, kAlertDefaultReturn);
+}
+
+// An alert asked for on a popup goes on the window the popup belongs to
+// while the user sees that window; minimised, it would hang there out of
+// sight: the alert is the program's.
+TEST_F(AlertKitTest, AnAlertFromAPopupGoesOnItsWindowOnlyWhileThatWindowIsOnTheScreen) {
+    QtAlertPresenter presenter;
+    QWidget window;
+    window.resize(600, 400);
+    QWidget popup(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    popup.resize(200, 100);
+    setPopupOwnerWindow(&popup, &window);
+    auto alert = ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("m", "OK", "i");
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "its window minimised" : "its window shown");
+        window.showNormal();
+        if (minimised) window.showMinimized();
+        popup.show();
+        std::optional<int64_t> response;
+        presenter.beginSheetModalForWindow(alert, &popup, [&](int64_t r) { response = r; });
+        QDialog* shown = qobject_cast<QDialog*>(alertAwaitingAnswer());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->windowModality(), minimised ? Qt::ApplicationModal : Qt::WindowModal);
+        EXPECT_EQ(shown->parentWidget() == &window, !minimised);
+        shown->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
+        EXPECT_EQ(response, kAlertDefaultReturn);
+    }
 }
 
 TEST_F(AlertKitTest, SheetsAskedForWithoutQtAreShownByTheSamePresenter) {

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 
 #include "QtTestApp.h"
 #include "foundation/AppNotification.h"
+#include "platform/Root.h"
 #include "platform/NotificationCenter.h"
 #include "support/TempRoot.h"
+#include "support/WindowActivation.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/QuickLookController.h"
 
 namespace {
@@ -108,4 +115,88 @@ TEST_F(QuickLookControllerTest, APreviewReadsABoundedPartAndNeverBinaryAsText) {
     panel->setCurrentPreviewItemIndex(2);
     EXPECT_EQ(panel->shownTitle(), "gone");
     EXPECT_FALSE(panel->showsText());
+}
+
+// A press closes only the preview the user sees. Minimised, closed, or lying
+// under another window of the program, it comes forward with the new item
+// and the focus; it floats above the window it was asked from, so going
+// back to that window to press again leaves it in sight, and the press
+// closes it.
+TEST_F(QuickLookControllerTest, APressClosesOnlyThePreviewTheUserSees) {
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.resize(900, 640);
+    main.move(60, 60);
+    main.show();
+    ASSERT_TRUE(activateAndWait(&main));
+    controller().setFileItemsByPaths({"/Users/tester/notes.txt"});
+    QuickLookController::showPreviewPanel();
+    auto* panel = QuickLookPreviewPanel::sharedPreviewPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
+    EXPECT_EQ(panel->windowTitle(), "notes.txt");
+    EXPECT_LE((panel->geometry().center() - main.geometry().center()).manhattanLength(), 2) << "opened over main";
+    ASSERT_TRUE(panel->windowHandle());
+    EXPECT_EQ(panel->windowHandle()->transientParent(), main.windowHandle());
+
+    // A window of main's own, as Get Info's is, shown over the preview.
+    QWidget cover(&main, Qt::Tool);
+    cover.setWindowTitle(QStringLiteral("cover"));
+    const std::pair<const char*, std::function<void()>> unseen[] = {
+        {"minimised", [&] {
+             panel->showMinimized();
+             ASSERT_TRUE(activateAndWait(&main));
+         }},
+        {"closed", [&] {
+             panel->close();
+             ASSERT_TRUE(activateAndWait(&main));
+         }},
+        {"under another window of the program", [&] {
+             cover.setGeometry(panel->geometry().adjusted(-20, -20, 20, 20));
+             cover.show();
+             ASSERT_TRUE(activateAndWait(&main));
+         }},
+    };
+    const char* const items[] = {"/Users/tester/Pictures/red.png", "/Users/tester/notes.txt"};
+    int round = 0;
+    for (const auto& [what, putAway] : unseen) {
+        SCOPED_TRACE(what);
+        putAway();
+        EXPECT_FALSE(isWindowUncovered(panel));
+        const std::string item = items[round++ % 2];
+        controller().setFileItemsByPaths({item});
+        QuickLookController::showPreviewPanel();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_FALSE(panel->isMinimized());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
+        EXPECT_TRUE(isWindowUncovered(panel));
+        EXPECT_EQ(panel->windowTitle().toStdString(), platform::lastPathComponent(item));
+        EXPECT_EQ(panel->shownTitle(), panel->windowTitle());
+        cover.hide();
+
+        // Back in the window it was asked from: the preview floats above
+        // it, in sight, and the next press closes it.
+        ASSERT_TRUE(activateAndWait(&main));
+        EXPECT_TRUE(isWindowUncovered(panel));
+        QuickLookController::showPreviewPanel();
+        EXPECT_FALSE(panel->isVisible());
+        QuickLookController::showPreviewPanel();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
+    }
+}
+
+// The preview opens over the window it was asked from, wholly on the
+// screen, even where that window reaches past the screen's edge.
+TEST_F(QuickLookControllerTest, ThePreviewOpensOverItsWindowWhollyOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.resize(400, 300);
+    main.move(area.right() - 150, area.bottom() - 120);
+    main.show();
+    ASSERT_TRUE(activateAndWait(&main));
+    controller().setFileItemsByPaths({"/Users/tester/notes.txt"});
+    QuickLookController::showPreviewPanel();
+    auto* panel = QuickLookPreviewPanel::sharedPreviewPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(area.contains(panel->frameGeometry())) << "at " << panel->x() << "," << panel->y();
+    EXPECT_TRUE(panel->geometry().intersects(main.geometry()));
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -89,12 +90,21 @@ TEST_F(WorkspaceRequestsTest, WhatNothingCouldOpenIsToldOnTheWindow) {
     ASSERT_EQ(alerts.presenter->shown.size(), 1u);
     EXPECT_EQ(alerts.presenter->shown[0].alert->messageText, "“Gone.txt” could not be shown");
 
-    // A window that went before the failure came leaves the alert to the program.
-    alerts.presenter->shown.clear();
-    WorkspaceRequests::openURL("https://quorvel.com/how-to", &window);
-    window.hide();
-    opener->pending(platform::Error{"Workspace", platform::kWorkspaceOpenerFailedCode, "exit 3", nullptr});
-    platform::drainMainQueue();
-    ASSERT_EQ(alerts.presenter->shown.size(), 1u);
-    EXPECT_EQ(alerts.presenter->shown[0].window, nullptr);
+    // A window that went, or was minimised, before the failure came leaves
+    // the alert to the program: on it, the alert would wait out of sight.
+    const std::pair<const char*, std::function<void()>> gone[] = {
+        {"closed", [&] { window.hide(); }},
+        {"minimised", [&] { window.showMinimized(); }},
+    };
+    for (const auto& [what, putAway] : gone) {
+        SCOPED_TRACE(what);
+        window.showNormal();
+        alerts.presenter->shown.clear();
+        WorkspaceRequests::openURL("https://quorvel.com/how-to", &window);
+        putAway();
+        opener->pending(platform::Error{"Workspace", platform::kWorkspaceOpenerFailedCode, "exit 3", nullptr});
+        platform::drainMainQueue();
+        ASSERT_EQ(alerts.presenter->shown.size(), 1u);
+        EXPECT_EQ(alerts.presenter->shown[0].window, nullptr);
+    }
 }

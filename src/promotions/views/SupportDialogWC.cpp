@@ -18,6 +18,7 @@
 #include "ui-kit/Color.h"
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/QVTextViewContainer.h"
 #include "ui-kit/TagoraBridge.h"
 
@@ -129,7 +130,10 @@ void SupportDialogWC::sendButtonPressed() {
 void SupportDialogWC::mailNotHandedOver() {
     // The starter may report only after the dialog went: it comes back as it
     // was, text and all, and says why.
+    // Its alert hangs from it: a dialog minimised meanwhile comes back
+    // where it was, since the alert would wait out of sight.
     if (!m_window->isVisible()) showCenteredInFront(m_window);
+    else if (!isWindowOnScreen(m_window)) bringWindowForward(m_window);
     // The dialog's own table holds just the dialog's texts; the failure to
     // hand something over is told with the other opening failures.
     using L = OpenFailureLocalizable;

@@ -26,6 +26,7 @@
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/FontsFactory.h"
 #include "ui-kit/PopupWindowSupport.h"
+#include "ui-kit/ProgramWindows.h"
 #include "ui-kit/ScreenArea.h"
 #include "ui-kit/TagoraBridge.h"
 #include "ui-kit/WorkspaceRequests.h"
@@ -247,8 +248,8 @@ void UnremovedFileHintWC::stopFollowingMark() {
 
 void UnremovedFileHintWC::followMark() {
     if (!m_markPosition || (!isVisible() && !m_awayFromMark)) return;
-    // A list that is not shown shows no mark.
-    const MarkPlace place = m_markView && m_markView->isVisible() ? m_markPosition() : MarkPlace{};
+    // A list that is not shown shows no mark, nor one in a minimised window.
+    const MarkPlace place = m_markView && m_markView->isVisible() && isWindowOnScreen(m_markView) ? m_markPosition() : MarkPlace{};
     if (place.gone) {
         stopFollowingMark();
         close();
