@@ -95,7 +95,9 @@ QuickLookPreviewPanel* QuickLookPreviewPanel::sharedPreviewPanel() {
 
 bool QuickLookPreviewPanel::sharedPreviewPanelExists() { return !g_panel.isNull(); }
 
-QuickLookPreviewPanel::QuickLookPreviewPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A tool window: the window system keeps it above the window it is set to
+// float over (a plain window it would stack as any other).
+QuickLookPreviewPanel::QuickLookPreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("QuickLookPreviewPanel"));
     setWindowTitle(QStringLiteral(" "));
     resize(520, 440);

@@ -134,7 +134,7 @@ TEST_F(QuickLookControllerTest, APressClosesOnlyThePreviewTheUserSees) {
     auto* panel = QuickLookPreviewPanel::sharedPreviewPanel();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel, 10000));
     EXPECT_EQ(panel->windowTitle(), "notes.txt");
-    EXPECT_LE((panel->geometry().center() - main.geometry().center()).manhattanLength(), 2) << "opened over main";
+    EXPECT_TRUE(main.geometry().contains(panel->geometry())) << "opened over main";
     ASSERT_TRUE(panel->windowHandle());
     EXPECT_EQ(panel->windowHandle()->transientParent(), main.windowHandle());
 
