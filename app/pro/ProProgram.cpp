@@ -1,9 +1,11 @@
 #include "pro/ProProgram.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenRequestEndpoint.h"
+#include "platform/Root.h"
 #include "platform/Text.h"
 #include "platform/Workspace.h"
 #include "preferences/PreferencesWC.h"
@@ -68,14 +71,27 @@ private:
     WindowController m_controller;
 };
 
-// The files given on the command line (after Qt's own options), as absolute
-// host paths.
-std::vector<std::string> openedHostPaths() {
+// The files given on the command line, as absolute host paths, byte for byte
+// as given: a name need not be UTF-8, and Qt's decoded arguments would turn
+// its other bytes into U+FFFD. `argv` is what QApplication left of it, its
+// own options taken out; a relative path is taken from the current folder.
+std::vector<std::string> openedHostPaths(int argc, char** argv) {
+    std::string current;
+    if (char* folder = ::getcwd(nullptr, 0)) {
+        current = folder;
+        std::free(folder);
+    }
     std::vector<std::string> paths;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].isEmpty()) continue;
-        paths.push_back(QDir::cleanPath(QDir::current().absoluteFilePath(arguments[i])).toStdString());
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        if (argument.empty()) continue;
+        if (argument.front() != '/' && current.empty()) {
+            // Without a current folder (it was deleted) a relative path names nothing.
+            std::cerr << "Brisqo_Pro: not opened, outside the virtual Mac: " << platform::escapedForTerminal(argument)
+                      << std::endl;
+            continue;
+        }
+        paths.push_back(platform::normalizePath(argument.front() == '/' ? argument : current + "/" + argument));
     }
     return paths;
 }
@@ -114,7 +130,7 @@ int runBrisqoPro(int argc, char** argv, std::function<void()> onFirstTurn) {
     QApplication app(argc, argv);
     PromoWebEngine::applicationCreated();
     adoptMainBundleIdentity();
-    const std::vector<std::string> opened = openedHostPaths();
+    const std::vector<std::string> opened = openedHostPaths(argc, argv);
 
     auto delegate = std::make_shared<AppDelegate>();
     // One instance per user and root: the running one takes the files of a

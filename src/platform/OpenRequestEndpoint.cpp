@@ -217,17 +217,9 @@ std::optional<std::vector<std::string>> decodeOpenRequest(std::string_view bytes
 }
 
 std::optional<std::string> logicalPathFromHostPath(std::string_view hostPath) {
-    if (hostPath.empty() || hostPath.front() != '/' || hostPath.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    const std::string normalized = normalizePath(hostPath);
-    if (isInHostFolder(normalized)) return normalized;
-    const std::string& root = rootFolder();
-    if (root.empty()) return normalized;
-    if (normalized == root) return std::string("/");
-    if (normalized.size() > root.size() && normalized.compare(0, root.size(), root) == 0 &&
-        normalized[root.size()] == '/')
-        return normalized.substr(root.size());
-    return std::nullopt;
+    std::optional<std::string> normalized = logicalPathFromOutside(hostPath);
+    if (normalized && isInHostFolder(*normalized)) return normalized;
+    return logicalPathInsideRoot(hostPath);
 }
 
 struct OpenRequestEndpoint::State {

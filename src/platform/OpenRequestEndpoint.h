@@ -57,8 +57,10 @@ bool isPeerAllowed(uid_t peerUid, uid_t ownUid);
 std::string encodeOpenRequest(const std::vector<std::string>& paths);
 std::optional<std::vector<std::string>> decodeOpenRequest(std::string_view bytes);
 
-// A host path inside the virtual root, as the logical path; nothing for a
-// path outside it (or relative).
+// A file handed to a running instance, as the logical path: a host path
+// inside the virtual root (logicalPathInsideRoot), or one in the program's
+// own host folders, which map to themselves; nothing for any other path (or
+// a relative one).
 std::optional<std::string> logicalPathFromHostPath(std::string_view hostPath);
 
 class OpenRequestEndpoint {

@@ -98,6 +98,15 @@ bool isInHostFolder(std::string_view normalizedLogical) {
     return inHostFolderLocked(s, normalizedLogical);
 }
 
+std::optional<std::string> logicalPathInsideRoot(std::string_view hostPath) {
+    std::optional<std::string> normalized = logicalPathFromOutside(hostPath);
+    if (!normalized) return std::nullopt;
+    const std::string root = rootFolder();
+    if (root.empty()) return normalized;
+    if (!hasPrefixFolder(*normalized, root)) return std::nullopt;
+    return toLogical(*normalized);
+}
+
 std::string toLogical(std::string_view physical) {
     ensureInitialised();
     auto& s = state();

@@ -48,6 +48,16 @@ bool isUsableStoredPath(std::string_view value);
 // names the machine's own file, not one in the tree).
 bool isInHostFolder(std::string_view normalizedLogical);
 
+// A host path that the desktop hands over (a panel's choice, a dropped file)
+// as the logical path of the Mac's place it names: normalised first, so that
+// ".." cannot climb out of the root's folder; nothing for a relative path or
+// one outside that folder, which no logical path names (taken for the Mac's
+// path of the same text, it would be another place). The program's own host
+// folders outside the root's folder (its bundle, the private temporary
+// folder) are no places of the Mac either. With the machine's own "/" as the
+// root every absolute path is inside.
+std::optional<std::string> logicalPathInsideRoot(std::string_view hostPath);
+
 // Physical path -> logical path. A physical path outside the root (which the
 // layer never produces for callers) comes back unchanged.
 std::string toLogical(std::string_view physical);

@@ -129,7 +129,8 @@ public:
         std::vector<std::string> paths;
         for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
             if (m_model->isChoosable(index))
-                if (auto path = logicalPathInsideRoot(m_model->files()->filePath(m_model->mapToSource(index)).toStdString()))
+                if (auto path = platform::logicalPathInsideRoot(
+                        m_model->files()->filePath(m_model->mapToSource(index)).toStdString()))
                     paths.push_back(std::move(*path));
         return paths;
     }
@@ -138,7 +139,8 @@ private:
     void selectionChanged() {
         const QModelIndex current = m_view->currentIndex();
         const auto path = current.isValid()
-                              ? logicalPathInsideRoot(m_model->files()->filePath(m_model->mapToSource(current)).toStdString())
+                              ? platform::logicalPathInsideRoot(
+                                    m_model->files()->filePath(m_model->mapToSource(current)).toStdString())
                               : std::nullopt;
         m_pathLabel->setText(QString::fromStdString(path.value_or("")));
         m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!chosenPaths().empty());
@@ -191,14 +193,4 @@ std::shared_ptr<PreferencesOpenPanelPresenter> PreferencesOpenPanelPresenter::on
 
 void PreferencesOpenPanelPresenter::setSharedForTesting(std::shared_ptr<PreferencesOpenPanelPresenter> presenter) {
     testPresenter() = std::move(presenter);
-}
-
-std::optional<std::string> logicalPathInsideRoot(const std::string& physicalPath) {
-    if (platform::hasVirtualRoot()) {
-        const std::string& root = platform::rootFolder();
-        const bool inside = physicalPath.compare(0, root.size(), root) == 0 &&
-                            (physicalPath.size() == root.size() || physicalPath[root.size()] == '/');
-        if (!inside) return std::nullopt;
-    }
-    return platform::logicalPathFromOutside(platform::toLogical(physicalPath));
 }

@@ -36,7 +36,3 @@ public:
     // Tests: the presenter until called with nullptr (the Qt one again).
     static void setSharedForTesting(std::shared_ptr<PreferencesOpenPanelPresenter> presenter);
 };
-
-// A path that the desktop handed over (a file dialog's choice, a drop) as a
-// logical path of the Mac; nothing when it lies outside the Mac's tree.
-std::optional<std::string> logicalPathInsideRoot(const std::string& physicalPath);

@@ -102,7 +102,7 @@ bool isGroupRow(const PreferencesSkipListView::Row& row) {
 // A dropped file as a logical path inside the Mac; nothing for one outside it.
 std::optional<std::string> logicalPathOfDroppedUrl(const QUrl& url) {
     if (!url.isLocalFile()) return std::nullopt;
-    return logicalPathInsideRoot(url.toLocalFile().toStdString());
+    return platform::logicalPathInsideRoot(url.toLocalFile().toStdString());
 }
 
 std::vector<std::string> droppedPaths(const QMimeData* data) {

@@ -261,14 +261,9 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
                RootHelperProtocol::readMessage(readerFd, message) == RootHelperProtocol::ReadStatus::Message) {
             std::optional<RootHelperProtocol::Reply> reply = RootHelperProtocol::decodeReply(message);
             if (!reply) continue;
-            // Every privileged request, where the user can read it.
-            size_t start = 0;
-            while (start < reply->log.size()) {
-                size_t end = reply->log.find('\n', start);
-                if (end == std::string::npos) end = reply->log.size();
-                if (end > start) platform::systemLog("brisqo-root-helper: " + reply->log.substr(start, end - start));
-                start = end + 1;
-            }
+            // Every privileged request, where the user can read it: each line
+            // with its names as the helper had them, escaped here alone.
+            for (const std::string& line : reply->log) platform::systemLog("brisqo-root-helper: " + line);
             queue->async([weak, generation, reply = *reply] {
                 if (auto self = weak.lock()) self->replyArrived(generation, reply.id, reply.performed, reply.status);
             });

@@ -109,7 +109,8 @@ std::string RootHelperProtocol::encode(const Reply& reply) {
     out.push_back(reply.performed ? 1 : 0);
     putU32(out, static_cast<uint32_t>(reply.status));
     putBytes(out, reply.message);
-    putBytes(out, reply.log);
+    putU32(out, static_cast<uint32_t>(reply.log.size()));
+    for (const auto& line : reply.log) putBytes(out, line);
     return out;
 }
 
@@ -173,11 +174,19 @@ std::string_view RootHelperProtocol::operationName(Operation operation) {
 std::optional<RootHelperProtocol::Reply> RootHelperProtocol::decodeReply(std::string_view message) {
     Reader r(message);
     uint8_t type = 0, performed = 0;
-    uint32_t status = 0;
+    uint32_t status = 0, lines = 0;
     Reply reply;
     if (!r.u8(type) || type != kReply || !r.u64(reply.id) || !r.u8(performed) || !r.u32(status) ||
-        !r.bytes(reply.message, 64 * 1024) || !r.bytes(reply.log, kMaxLog) || !r.atEnd())
+        !r.bytes(reply.message, 64 * 1024) || !r.u32(lines) || lines > kMaxItems)
         return std::nullopt;
+    uint32_t left = kMaxLog;
+    for (uint32_t i = 0; i < lines; ++i) {
+        std::string line;
+        if (!r.bytes(line, left)) return std::nullopt;
+        left -= static_cast<uint32_t>(line.size());
+        reply.log.push_back(std::move(line));
+    }
+    if (!r.atEnd()) return std::nullopt;
     reply.performed = performed != 0;
     reply.status = static_cast<int32_t>(status);
     return reply;

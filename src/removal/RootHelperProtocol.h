@@ -93,9 +93,12 @@ public:
         int32_t status = -1;
         std::string message;
         // One line per item it acted on (operation, path, result), for the
-        // user's log.
-        std::string log;
+        // user's log. Each line holds the names as they are, whatever bytes
+        // they hold (a newline among them): the program escapes them once,
+        // where it prints the line.
+        std::vector<std::string> log;
     };
+    // The most bytes of all the log's lines together.
     static constexpr uint32_t kMaxLog = 1024 * 1024;
 
     static std::string encode(const Hello& hello);

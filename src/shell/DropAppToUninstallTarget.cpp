@@ -1,6 +1,5 @@
 #include "shell/DropAppToUninstallTarget.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -11,21 +10,6 @@
 #include "platform/Root.h"
 #include "shell/DropAppToUninstallView.h"
 #include "shell/ShellServices.h"
-
-namespace {
-
-// The logical path of a host path at or under the root's folder.
-std::optional<std::string> logicalFromHost(const std::string& physical) {
-    if (physical.empty() || physical.front() != '/') return std::nullopt;
-    if (!platform::hasVirtualRoot()) return platform::logicalPathFromOutside(physical);
-    const std::string root = platform::rootFolder();
-    const bool inside = physical == root || (physical.size() > root.size() &&
-                                             physical.compare(0, root.size(), root) == 0 && physical[root.size()] == '/');
-    if (!inside) return std::nullopt;
-    return platform::toLogical(physical);
-}
-
-}  // namespace
 
 DropAppToUninstallTarget::DropAppToUninstallTarget(QWidget* view) : QObject(view), m_view(view) {
     if (!view) return;
@@ -38,9 +22,8 @@ std::optional<std::vector<std::string>> DropAppToUninstallTarget::logicalPathsOf
     std::vector<std::string> paths;
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile()) return std::nullopt;
-        // Cleaned first, so ".." cannot climb out of the root.
-        const QString host = QDir::cleanPath(url.toLocalFile());
-        auto logical = logicalFromHost(host.toStdString());
+        // Only applications of the Mac: one dropped from outside it is refused.
+        auto logical = platform::logicalPathInsideRoot(url.toLocalFile().toStdString());
         if (!logical) return std::nullopt;
         paths.push_back(std::move(*logical));
     }

@@ -23,18 +23,11 @@ std::shared_ptr<OpenAppPanelPresenter> g_presenter;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// Whether a physical path lies at or under the root's folder.
-bool insideRoot(const std::string& physical) {
-    if (!platform::hasVirtualRoot()) return true;
-    const std::string& root = platform::rootFolder();
-    return physical == root || (physical.size() > root.size() && physical.compare(0, root.size(), root) == 0 &&
-                                physical[root.size()] == '/');
-}
-
 // The logical path a link stands for, or the path itself.
 std::string resolvedLogical(const std::string& logical) {
     const auto physical = platform::resolvedPhysicalPath(logical, true);
-    return physical && insideRoot(*physical) ? platform::toLogical(*physical) : logical;
+    const auto resolved = physical ? platform::logicalPathInsideRoot(*physical) : std::nullopt;
+    return resolved.value_or(logical);
 }
 
 // A bundle, also through a link: chosen as one item, never entered.
@@ -100,8 +93,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
         auto* model = static_cast<QFileSystemModel*>(sourceModel());
-        const std::string physical = model->filePath(mapToSource(index)).toStdString();
-        if (!insideRoot(physical) || !OpenAppPanel::panelShouldEnableURL(platform::toLogical(physical)))
+        // Only places of the Mac: its model shows the machine's folders.
+        const auto logical = platform::logicalPathInsideRoot(model->filePath(mapToSource(index)).toStdString());
+        if (!logical || !OpenAppPanel::panelShouldEnableURL(*logical))
             flags &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         return flags;
     }
@@ -171,21 +165,22 @@ bool OpenAppPanelDialog::enterFolder(std::string_view logicalPath) {
     const auto normalized = platform::logicalPathFromOutside(logicalPath);
     if (!normalized) return false;
     const auto physical = platform::resolvedPhysicalPath(*normalized, true);
-    if (!physical || !insideRoot(*physical)) return false;
+    const auto resolved = physical ? platform::logicalPathInsideRoot(*physical) : std::nullopt;
+    if (!resolved) return false;
     bool isDirectory = false;
     if (!fileExistsWithoutTraversingSymbolicLinkAtPath(*normalized, &isDirectory) || !isDirectory) return false;
     if (*normalized != "/" && isBundle(*normalized)) return false;
     const QModelIndex source = m_model->index(qs(*physical));
     if (!source.isValid()) return false;
-    m_currentFolder = platform::toLogical(*physical);
+    m_currentFolder = *resolved;
     m_list->setRootIndex(m_proxy->mapFromSource(source));
     m_folderLabel->setText(qs(m_currentFolder));
     return true;
 }
 
 std::string OpenAppPanelDialog::logicalPathOf(const QModelIndex& proxyIndex) const {
-    const std::string physical = m_model->filePath(m_proxy->mapToSource(proxyIndex)).toStdString();
-    return insideRoot(physical) ? platform::toLogical(physical) : std::string();
+    return platform::logicalPathInsideRoot(m_model->filePath(m_proxy->mapToSource(proxyIndex)).toStdString())
+        .value_or(std::string());
 }
 
 std::vector<std::pair<std::string, bool>> OpenAppPanelDialog::entries() const {

@@ -3,14 +3,16 @@
 #include <QApplication>
 #include <QFileDialog>
 
-#include "platform/OpenRequestEndpoint.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
+#include "ui-kit/MacFileDialog.h"
 #include "ui-kit/WorkspaceRequests.h"
 
 void QtReportSavePanel::chooseReportPath(std::string_view suggestedName, std::string_view fileType,
                                          std::function<void(std::optional<std::string>)> completion) {
-    auto* dialog = new QFileDialog;
+    // A file outside the virtual Mac is refused on the panel, which stays
+    // open: the program writes only inside the Mac.
+    auto* dialog = new MacFileDialog;
     dialog->setObjectName(QStringLiteral("reportSavePanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -25,9 +27,7 @@ void QtReportSavePanel::chooseReportPath(std::string_view suggestedName, std::st
         if (!*answer) return;
         auto reply = std::move(*answer);
         *answer = nullptr;
-        const QStringList files = dialog->selectedFiles();
-        if (result != QDialog::Accepted || files.isEmpty()) return reply(std::nullopt);
-        reply(platform::logicalPathFromHostPath(files.first().toStdString()));
+        reply(result == QDialog::Accepted ? dialog->chosenLogicalPath() : std::nullopt);
     });
     dialog->open();
 }

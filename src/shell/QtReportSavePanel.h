@@ -11,8 +11,8 @@ class QWidget;
 
 // The save panel of the separation report: a file dialog opened with open()
 // in the user's home folder of the virtual Mac, and the saved report opened
-// with its default program. A file chosen outside the virtual Mac counts as
-// cancelled (the program writes only inside it).
+// with its default program. A file chosen outside the virtual Mac is refused
+// on the panel, which stays open (the program writes only inside it).
 class QtReportSavePanel final : public ReportSavePanel {
 public:
     void chooseReportPath(std::string_view suggestedName, std::string_view fileType,

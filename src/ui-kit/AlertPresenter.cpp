@@ -16,6 +16,7 @@
 
 #include "leftovers/PreremovalCloseAlertAccessory.h"
 #include "platform/Root.h"
+#include "ui-kit/MacFileDialog.h"
 #include "ui-kit/PopupWindowSupport.h"
 #include "ui-kit/PreremovalCloseAlertAccessoryViewController.h"
 #include "ui-kit/PlainText.h"
@@ -290,10 +291,11 @@ bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform:
                                                  std::function<void(std::optional<std::string>)> completion) {
     QWidget* top = windowThatStays(widgetOf(window));
     if (!top) return false;
-    auto* dialog = new QFileDialog(top);
+    // A folder outside the virtual Mac is refused on the panel, which stays
+    // open: the Mac's folder of the same path is another folder.
+    auto* dialog = new MacFileDialog(top);
     dialog->setObjectName(QStringLiteral("FolderOpenPanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setWindowTitle(QString::fromStdString(panel.message));
@@ -307,11 +309,7 @@ bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform:
         auto once = std::move(*answer);
         *answer = nullptr;
         if (!once) return;
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty())
-            once(platform::toLogical(chosen.first().toStdString()));
-        else
-            once(std::nullopt);
+        once(result == QDialog::Accepted ? dialog->chosenLogicalPath() : std::nullopt);
     });
     placeSheetOverWindow(dialog, top, sheetOffset(top));
     keepAboveWindowsItBlocks(dialog, top);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
 #include "platform/Metadata.h"
+#include "platform/OpenRequestEndpoint.h"
 #include "platform/ProcessTable.h"
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
@@ -42,6 +44,44 @@ TEST(Root, MapsLogicalPathsBothWaysWithoutLeaking) {
     }
     EXPECT_EQ(toLogical(toPhysical(temporaryDirectory())), temporaryDirectory());
     EXPECT_EQ(temporaryDirectory().find(root.physical()), std::string::npos);
+}
+
+// A path the desktop hands over (a panel's choice, a drop) is a place of the
+// Mac only inside the root's folder: one outside it is no place of the Mac,
+// least of all the Mac's place of the same path text. Files handed to a
+// running instance may also lie in the program's own host folders.
+TEST(Root, AHostPathIsAPlaceOfTheMacOnlyInsideTheRootsFolder) {
+    const std::string hostFolder = temporaryDirectory() + "/chosen";
+    {
+        TempRoot root;
+        root.mkdir("/Users/tester/Chosen");
+        const std::string inside = root.physical() + "/Users/tester/Chosen";
+        struct Case {
+            std::string hostPath;
+            std::optional<std::string> placeOfTheMac;  // logicalPathInsideRoot
+            std::optional<std::string> openedFile;     // logicalPathFromHostPath
+        };
+        const Case cases[] = {
+            {inside, "/Users/tester/Chosen", "/Users/tester/Chosen"},
+            {root.physical(), "/", "/"},
+            {root.physical() + "//Users/./tester/x/../Chosen/", "/Users/tester/Chosen", "/Users/tester/Chosen"},
+            {root.physical() + "/Users/../../escape", std::nullopt, std::nullopt},
+            {root.physical() + "-beside/Users/tester/Chosen", std::nullopt, std::nullopt},
+            {"/Users/tester/Chosen", std::nullopt, std::nullopt},
+            {"Users/tester/Chosen", std::nullopt, std::nullopt},
+            {"", std::nullopt, std::nullopt},
+            {hostFolder, std::nullopt, hostFolder},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.hostPath);
+            EXPECT_EQ(logicalPathInsideRoot(c.hostPath), c.placeOfTheMac);
+            EXPECT_EQ(logicalPathFromHostPath(c.hostPath), c.openedFile);
+        }
+    }
+    // The machine's own "/" as the root: every absolute path is inside.
+    EXPECT_EQ(logicalPathInsideRoot("/Users/tester/../x//Chosen"), "/Users/x/Chosen");
+    EXPECT_EQ(logicalPathInsideRoot(hostFolder), hostFolder);
+    EXPECT_FALSE(logicalPathInsideRoot("Users/tester"));
 }
 
 TEST(Root, AbsoluteLinksResolveInsideTheRoot) {

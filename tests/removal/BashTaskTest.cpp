@@ -552,7 +552,7 @@ TEST_F(RootHelper, AnswersAMalformedRequestKeepsServingAndEndsWhenTheChannelClos
     EXPECT_EQ(good->id, 7u);
     EXPECT_TRUE(good->performed);
     EXPECT_EQ(good->status, 0);
-    EXPECT_NE(good->log.find("remove /Docs/missing: already gone"), std::string::npos) << good->log;
+    EXPECT_NE(logText(*good).find("remove /Docs/missing: already gone"), std::string::npos) << logText(*good);
     ::close(fd);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

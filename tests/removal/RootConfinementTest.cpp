@@ -674,11 +674,11 @@ TEST(RootHelperAtTheMachinesRoot, RunsAKnowledgeBaseScriptConfined) {
     auto reply = helper.send(request);
     helper.end();
     ASSERT_TRUE(reply);
-    EXPECT_NE(reply->log.find("(confined)"), std::string::npos) << reply->log;
+    EXPECT_NE(logText(*reply).find("(confined)"), std::string::npos) << logText(*reply);
     if (!reply->performed && reply->message == "the script cannot be confined here")
-        GTEST_SKIP() << "this machine refuses the namespaces: " << reply->log;
-    EXPECT_TRUE(reply->performed) << reply->log << reply->message;
-    EXPECT_EQ(reply->status, 0) << reply->log;
+        GTEST_SKIP() << "this machine refuses the namespaces: " << logText(*reply);
+    EXPECT_TRUE(reply->performed) << logText(*reply) << reply->message;
+    EXPECT_EQ(reply->status, 0) << logText(*reply);
     EXPECT_EQ(entries(top / "outside"), std::vector<std::string>{});
 }
 

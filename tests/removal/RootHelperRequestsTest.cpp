@@ -253,8 +253,8 @@ TEST_F(RootHelperRequests, AnotherProcessOfTheUserWithTheChannelGetsNothingDoneO
         ASSERT_TRUE(replies[i]);
         const auto& reply = *replies[i];
         const bool nothingDone = !reply.performed || reply.status != 0;
-        EXPECT_TRUE(nothingDone) << reply.log << reply.message;
-        const std::string said = reply.log + reply.message;
+        EXPECT_TRUE(nothingDone) << logText(reply) << reply.message;
+        const std::string said = logText(reply) + reply.message;
         EXPECT_TRUE(said.find("refused") != std::string::npos || said.find("malformed") != std::string::npos ||
                     said.find("cannot") != std::string::npos)
             << said;
@@ -270,7 +270,7 @@ TEST_F(RootHelperRequests, AnotherProcessOfTheUserWithTheChannelGetsNothingDoneO
     auto done = helper.send(request(Op::Remove, {home + "/Docs/item"}));
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->performed);
-    EXPECT_EQ(done->status, 0) << done->log;
+    EXPECT_EQ(done->status, 0) << logText(*done);
     EXPECT_FALSE(fs::exists(root.phys(home + "/Docs/item")));
 }
 
@@ -304,7 +304,7 @@ TEST_F(RootHelperRequests, AJobFileIsLoadedAsCheckedThoughTheTreesPathNowLeadsEl
     helper.end();
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->performed) << reply->message;
-    EXPECT_EQ(reply->status, 0) << reply->log;
+    EXPECT_EQ(reply->status, 0) << logText(*reply);
     std::string lists;
     for (const std::string& tree : {moved, root.physical()})
         lists += readAll(tree + "/private/var/db/com.quorvel.brisqo.launchd/system.plist");

@@ -74,6 +74,13 @@ inline bool receiveDescriptors(int carrier, int* fds, size_t count, void* data, 
     return true;
 }
 
+// A reply's log lines as one text, for searching and for failure messages.
+inline std::string logText(const RootHelperProtocol::Reply& reply) {
+    std::string text;
+    for (const auto& line : reply.log) text += line + "\n";
+    return text;
+}
+
 class RootHelperSession {
 public:
     explicit RootHelperSession(const std::string& root, const std::string& helper = BRISQO_TEST_ROOT_HELPER) {
@@ -128,7 +135,7 @@ public:
             }
             outcome.allPerformed = outcome.allPerformed && reply->performed;
             outcome.lastStatus = reply->performed ? reply->status : 1;
-            outcome.log += reply->log + reply->message;
+            outcome.log += logText(*reply) + reply->message;
         }
         return outcome;
     }

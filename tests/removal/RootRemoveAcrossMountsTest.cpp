@@ -51,10 +51,10 @@ TEST(RootRemoveAcrossMounts, AMountInsideTheRemovedItemIsKeptWithItsFilesAndRepo
         auto reply = helper.send(remove);
         ASSERT_TRUE(reply);
         ASSERT_TRUE(reply->performed);
-        EXPECT_NE(reply->status, 0) << "reported as removed: " << reply->log;
-        EXPECT_NE(reply->log.find("not removed"), std::string::npos) << reply->log;
+        EXPECT_NE(reply->status, 0) << "reported as removed: " << logText(*reply);
+        EXPECT_NE(logText(*reply).find("not removed"), std::string::npos) << logText(*reply);
         for (const std::string& kept : {media, app + "/Contents/Library", app + "/Contents", app})
-            EXPECT_NE(reply->log.find(kept), std::string::npos) << kept << " not named in: " << reply->log;
+            EXPECT_NE(logText(*reply).find(kept), std::string::npos) << kept << " not named in: " << logText(*reply);
 
         EXPECT_EQ(readAll(root.phys(media + "/song.mp3")), "song");
         EXPECT_EQ(readAll(root.phys(media + "/Albums/one.txt")), "one");

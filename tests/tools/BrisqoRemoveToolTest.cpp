@@ -316,6 +316,37 @@ TEST_F(BrisqoRemoveToolTest, LockedFilesAreUnlockedByTheScriptBeforeWithOnePromp
         EXPECT_FALSE(fs::exists(candidate)) << candidate;
 }
 
+// The privileged helper's lines name each path as it is, escaped once where
+// they are printed: removing a locked file whose name holds a newline and
+// one whose name holds a space in its place prints two different lines.
+TEST_F(BrisqoRemoveToolTest, TheRootHelpersLinesTellANewlineInANameFromASpace) {
+    const std::string folder = std::string(kHome) + "/Library/Preferences/com.example.Editor.";
+    const std::string withNewline = folder + "a\nb.plist", withSpace = folder + "a b.plist";
+    const std::string flags = "2";  // uchg: the helper clears it
+    for (const auto& path : {withNewline, withSpace}) {
+        write(path, "x");
+        ASSERT_EQ(::lsetxattr((root + path).c_str(), "user.brisqo.flags", flags.data(), flags.size(), 0), 0);
+    }
+    useTheTestVariant();
+    Run removal = run({"Editor"}, {"BRISQO_PRIVILEGE_LAUNCHER=" + standInLauncher()});
+    ASSERT_EQ(removal.exitCode, 0) << removal.report;
+    EXPECT_FALSE(exists(withNewline));
+    EXPECT_FALSE(exists(withSpace));
+    // The helper's lines that name each path.
+    auto linesNaming = [&](const std::string& said) {
+        std::set<std::string> found;
+        std::istringstream lines(removal.errors);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("brisqo-root-helper: ", 0) == 0 && line.find(" " + said + ": ") != std::string::npos)
+                found.insert(line);
+        return found;
+    };
+    const std::set<std::string> newline = linesNaming(folder + "a\\nb.plist"), space = linesNaming(folder + "a b.plist");
+    EXPECT_FALSE(newline.empty()) << removal.errors;
+    EXPECT_FALSE(space.empty()) << removal.errors;
+    EXPECT_NE(newline, space);
+}
+
 // The launcher the environment names is for the tests' variant alone: the
 // bundle's tool asks pkexec (here a stand-in of the test first on PATH,
 // which refuses), and the named launcher never runs.

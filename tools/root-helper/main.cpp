@@ -206,6 +206,22 @@ int spawnAndWait(std::vector<std::string> arguments, const Context& context, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
+// Adds the reply's log lines while they stay within what the program reads
+// (kMaxLog bytes in all); the lines past that are left out.
+class LogLines {
+public:
+    explicit LogLines(std::vector<std::string>& lines) : m_lines(lines) {}
+    void add(std::string line) {
+        if (line.size() > Protocol::kMaxLog - m_bytes) return;
+        m_bytes += line.size();
+        m_lines.push_back(std::move(line));
+    }
+
+private:
+    std::vector<std::string>& m_lines;
+    size_t m_bytes = 0;
+};
+
 Protocol::Reply refused(Protocol::Reply reply, std::string why) {
     reply.performed = false;
     reply.message = why.starts_with("refused") ? std::move(why) : "refused, " + std::move(why);
@@ -223,6 +239,7 @@ Protocol::Reply fileOperation(const Protocol::Request& request, const Context& c
         (request.flags == 0 || (request.flags & ~platform::kImmutableFlags) != 0))
         return refused(reply, "not immutable flags");
     bool all = true;
+    LogLines log(reply.log);
     for (const std::string& path : request.paths) {
         RootFileOperations::Outcome outcome;
         switch (request.operation) {
@@ -231,14 +248,14 @@ Protocol::Reply fileOperation(const Protocol::Request& request, const Context& c
         default: outcome = context.files->clearFlags(path, request.flags); break;
         }
         all = all && outcome.done;
-        std::string line = name + (request.operation == Protocol::Operation::ClearFlags
-                                       ? std::string(request.flags & platform::kSystemImmutableFlag ? " schg" : "") +
-                                             (request.flags & platform::kUserImmutableFlag ? " uchg" : "")
-                                       : std::string()) +
-                           " " + path + ": " + outcome.detail;
-        for (char& c : line)
-            if (c == '\n') c = ' ';
-        if (reply.log.size() < Protocol::kMaxLog - 4096) reply.log += line + "\n";
+        // The path as it is: a name with a newline and one with a space in
+        // its place are two names, and their lines must differ.
+        log.add(name +
+                (request.operation == Protocol::Operation::ClearFlags
+                     ? std::string(request.flags & platform::kSystemImmutableFlag ? " schg" : "") +
+                           (request.flags & platform::kUserImmutableFlag ? " uchg" : "")
+                     : std::string()) +
+                " " + path + ": " + outcome.detail);
     }
     reply.performed = true;
     reply.status = all ? 0 : 1;
@@ -293,8 +310,8 @@ Protocol::Reply jobOperation(const Protocol::Request& request, const Context& co
     }
     reply.performed = true;
     reply.status = status;
-    reply.log = std::string(Protocol::operationName(request.operation)) + " system " + subject + ": exit status " +
-                std::to_string(status) + "\n";
+    reply.log = {std::string(Protocol::operationName(request.operation)) + " system " + subject + ": exit status " +
+                 std::to_string(status)};
     return reply;
 }
 
@@ -341,6 +358,7 @@ Protocol::Reply endProcesses(const Protocol::Request& request, const Context& co
     };
     std::vector<Target> targets;
     bool refusedAny = false;
+    LogLines log(reply.log);
     for (const auto& process : request.processes) {
         std::string why;
         int pidfd = -1;
@@ -361,7 +379,7 @@ Protocol::Reply endProcesses(const Protocol::Request& request, const Context& co
         if (!why.empty()) {
             if (pidfd >= 0) ::close(pidfd);
             refusedAny = refusedAny || why.starts_with("refused");
-            reply.log += "end-process " + std::to_string(process.pid) + ": " + why + "\n";
+            log.add("end-process " + std::to_string(process.pid) + ": " + why);
             continue;
         }
         targets.push_back({process, pidfd});
@@ -380,7 +398,7 @@ Protocol::Reply endProcesses(const Protocol::Request& request, const Context& co
         signalAll(SIGKILL);
     }
     for (auto& t : targets) {
-        reply.log += "end-process " + std::to_string(t.process.pid) + ": ended\n";
+        log.add("end-process " + std::to_string(t.process.pid) + ": ended");
         ::close(t.pidfd);
     }
     reply.performed = true;
@@ -472,7 +490,7 @@ Protocol::Reply runKnowledgeBaseScript(const Protocol::Request& request, const C
     const std::optional<std::string> text = knowledgeBaseScript(request.script, context, why);
     if (!text) {
         reply = refused(reply, why);
-        reply.log = "knowledge-base script " + where + ": " + reply.message + "\n";
+        reply.log = {"knowledge-base script " + where + ": " + reply.message};
         return reply;
     }
     const std::string folder = context.workFolder + "/" + std::to_string(request.id);
@@ -513,8 +531,8 @@ Protocol::Reply runKnowledgeBaseScript(const Protocol::Request& request, const C
         reply.performed = true;
         reply.status = status;
     }
-    reply.log = "knowledge-base script " + where + " (confined): " +
-                (reply.performed ? "exit status " + std::to_string(status) : reply.message) + "\n";
+    reply.log = {"knowledge-base script " + where + " (confined): " +
+                 (reply.performed ? "exit status " + std::to_string(status) : reply.message)};
     return reply;
 }
 
@@ -536,7 +554,7 @@ Protocol::Reply perform(const Protocol::Request& request, Context& context) {
         const RootFileOperations::Outcome outcome = context.files->makeVolumeTrash(request.name);
         reply.performed = true;
         reply.status = outcome.done ? 0 : 1;
-        reply.log = "make-volume-trash " + request.name + ": " + outcome.detail + "\n";
+        reply.log = {"make-volume-trash " + request.name + ": " + outcome.detail};
         return reply;
     }
     case Protocol::Operation::LoadJob:
@@ -641,17 +659,17 @@ int main(int argc, char** argv) {
             // A tracer came since: nothing more is done for this run.
             reply.id = request->id;
             reply = refused(reply, "the program is being traced");
-            reply.log = "the program is being traced: nothing more is done for it\n";
+            reply.log = {"the program is being traced: nothing more is done for it"};
             (void)Protocol::writeMessage(1, Protocol::encode(reply));
             break;
         }
         if (request) {
             reply = perform(*request, context);
             if (!reply.performed && reply.log.empty())
-                reply.log = std::string(Protocol::operationName(request->operation)) + ": " + reply.message + "\n";
+                reply.log = {std::string(Protocol::operationName(request->operation)) + ": " + reply.message};
         } else {
             reply.message = "malformed request";
-            reply.log = "a malformed request: nothing done\n";
+            reply.log = {"a malformed request: nothing done"};
         }
         if (!Protocol::writeMessage(1, Protocol::encode(reply))) break;
     }
