@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -2210,9 +2211,14 @@ Result<std::string> TrashMover::move(std::string_view path, std::string_view tra
         std::string placedAt;
         MoveAcrossDevicesHooks hooks;
         hooks.beforePlace = beforePlace;
+        // Sent to the copying thread itself: a signal sent to the process
+        // goes to its first thread, and a stop takes effect only once that
+        // thread runs, while this one would go on copying, perhaps to the end
+        // of the move. This thread stops, or ends with the process, before
+        // it copies anything more.
         if (signalWhileCopying)
             hooks.afterFileCopied = [signalWhileCopying, sent = false]() mutable {
-                if (!std::exchange(sent, true)) ::kill(::getpid(), signalWhileCopying);
+                if (!std::exchange(sent, true)) ::pthread_kill(::pthread_self(), signalWhileCopying);
             };
         hooks.killWhenPlaced = killWhenPlaced;
         auto moved = moveAcrossDevices(

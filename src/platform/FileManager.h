@@ -406,7 +406,8 @@ void setTrashCrossDeviceForTesting(bool crossDevice);
 // Trash), "N:kill-copying" (it ends with SIGKILL once the first file of the
 // N-th move has been copied, or its copy made when it holds no file, when
 // that move copies), "N:stop-copying" (it stops itself with SIGSTOP at that
-// same moment, holding the item's claim, and goes on when continued, as a run
+// same moment: the copying thread copies nothing more, whatever the others are
+// doing; it holds the item's claim, and goes on when continued, as a run
 // stopped with Ctrl-Z does), "N:kill-placed" (it ends with SIGKILL once the copy of
 // the N-th move has its real name, before the original is removed, when that
 // move copies) or "N:ENOSPC" / "N:EIO" (the N-th move fails with that error

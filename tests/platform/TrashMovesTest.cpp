@@ -9,12 +9,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/ChildProcess.h"
 #include "platform/FileChangeLock.h"
 #include "platform/FileFlags.h"
 #include "platform/FileManager.h"
@@ -763,6 +767,87 @@ TEST(TrashMoves, AMoveWaitingForAnotherNamesItWaitsWhileItCopiesAndGivesUpOnASto
         EXPECT_EQ(contentsOf(root, kTrash + "/Editor.app"), before);
         EXPECT_FALSE(fileInfo(app));
     }
+}
+
+// The interruption tests' stop while copying ("N:stop-copying") is taken by
+// the thread that copies, at once: a run stopped there has copied the first
+// file of the item and nothing more, whatever its other threads are doing.
+// Here the run's first thread cannot take a stop for a while (it is held in
+// the start of a program); once all of the run has stopped, the item is
+// still where it was, and continued, the run places it whole.
+TEST(TrashMoves, AMoveStoppedWhileItCopiesStopsAtItsFirstFileWhateverItsOtherThreadsDo) {
+    const std::string app = "/Applications/Editor.app";
+    TempRoot root;
+    writeApplication(root, app);
+    root.mkdir(kTrash);
+    const auto before = contentsOf(root, app);
+    const std::string go = root.phys("/go"), hold = root.phys("/hold");
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+    int told[2];
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    ChildSpawn spawn;
+    spawn.arguments = {BRISQO_TRASH_MOVE_PROGRAM, app, kTrash, go, hold};
+    spawn.environment = environmentWith({{"BRISQO_ROOT", root.physical()},
+                                         {"BRISQO_TEST_TRASH_CROSS_DEVICE", "1"},
+                                         {"BRISQO_TEST_TRASH_FAULT", "1:stop-copying@Editor.app"}});
+    spawn.descriptors = {ChildDescriptor::copy(told[1], 3)};
+    auto started = spawnChild(spawn);
+    ::close(told[1]);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    ChildProcess run(*started);
+    // However the test ends, the program the run's first thread starts is
+    // let go before the run is killed, so that it does not wait on for ever.
+    struct LetGo {
+        std::string pipe;
+        ~LetGo() {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        }
+    } letGo{hold};
+    pid_t copier = 0;
+    const bool heard = ::read(told[0], &copier, sizeof copier) == sizeof copier;
+    ::close(told[0]);
+    ASSERT_TRUE(heard);
+
+    // Until the copying thread has stopped, or has gone on to the end of the
+    // move (its stop left to the held thread).
+    const std::string task = "/proc/" + std::to_string(run.pid) + "/task/" + std::to_string(copier) + "/stat";
+    auto copierStopped = [&] {
+        std::ifstream in(task);
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() &&
+               (stat[close + 2] == 'T' || stat[close + 2] == 't');
+    };
+    auto moveEnded = [&] { return fileInfo(kTrash + "/Editor.app").has_value() || !std::filesystem::exists(task); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!copierStopped() && !moveEnded()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the copying thread neither stopped nor ended";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The held thread goes on, and the whole run stops.
+    const int opened = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    ::close(opened);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run.pid, &status, WUNTRACED), run.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended";
+
+    EXPECT_TRUE(fileInfo(app) && contentsOf(root, app) == before) << "the original went while the run was to be stopped";
+    const auto inTrash = namesIn(root, kTrash);
+    ASSERT_EQ(inTrash.size(), 1u) << ::testing::PrintToString(inTrash);
+    EXPECT_EQ(inTrash.front().front(), '.') << "placed while the run was to be stopped";
+    size_t copied = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.phys(kTrash)))
+        copied += entry.symlink_status().type() == std::filesystem::file_type::regular;
+    EXPECT_EQ(copied, 1u) << "files copied before the stop";
+
+    ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+    EXPECT_EQ(run.end(), 0) << "the continued move failed";
+    ASSERT_EQ(namesIn(root, kTrash), std::vector<std::string>{"Editor.app"});
+    EXPECT_TRUE(contentsOf(root, kTrash + "/Editor.app") == before) << "the continued move did not place it whole";
+    EXPECT_FALSE(fileInfo(app));
 }
 
 // The folder of claims is the user's alone: one that others can write in, or
