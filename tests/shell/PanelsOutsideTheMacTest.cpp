@@ -101,6 +101,8 @@ TEST_F(PanelsOutsideTheMacTest, APlaceOutsideTheMacIsRefusedOnThePanelWhichStays
             ASSERT_TRUE(alert) << "refused without a word";
             EXPECT_EQ(alert->findChild<QLabel*>(QStringLiteral("messageText"))->text().toStdString(),
                       GeneralStringsLocalizable::panelPlaceOutsideVirtualMac());
+            alert->grab().save(QStringLiteral(BRISQO_GRAB_DIR "/panel-place-outside-alert.png"));
+            dialog->grab().save(QStringLiteral(BRISQO_GRAB_DIR "/panel-place-outside.png"));
             alert->findChild<QPushButton*>(QStringLiteral("alertButton1"))->click();
             EXPECT_FALSE(shownAlert(dialog));
             EXPECT_TRUE(dialog->isVisible()) << "answering the alert closed the panel";
