@@ -21,6 +21,16 @@ void PopoverWithMessageView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && popover) popover->close();
 }
 
+void PopoverWithMessageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownChanged) shownChanged(true);
+}
+
+void PopoverWithMessageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (shownChanged) shownChanged(false);
+}
+
 PopoverWithMessage::PopoverWithMessage() {
     m_popover = new PopoverWithMessageView(nullptr);
     m_popover->popover = m_popover.data();
@@ -36,7 +46,16 @@ PopoverWithMessage::PopoverWithMessage() {
     m_popover->setFixedSize(kWidth, kHeight);
 }
 
-PopoverWithMessage::~PopoverWithMessage() { delete m_popover.data(); }
+PopoverWithMessage::~PopoverWithMessage() {
+    if (!m_popover) return;
+    // Closing as it goes, it would report to an owner that may be half gone.
+    m_popover->shownChanged = nullptr;
+    delete m_popover.data();
+}
+
+void PopoverWithMessage::setShownHandler(std::function<void(bool shown)> handler) {
+    if (m_popover) m_popover->shownChanged = std::move(handler);
+}
 
 const std::map<std::string, std::string>& PopoverWithMessage::descriptionTable() {
     static const std::map<std::string, std::string> table = [] {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,9 +16,13 @@ class PopoverWithMessageView : public QWidget {
 public:
     explicit PopoverWithMessageView(QWidget* parent = nullptr);
     QPointer<QWidget> popover;
+    // Told when the popover shows (true) and when it closes (false).
+    std::function<void(bool shown)> shownChanged;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 };
 
 // A short explanation next to an information button. Well-known keys (the
@@ -38,6 +43,10 @@ public:
     void setMessage(std::string_view message);
     // Shows the popover below the widget (an information button).
     void showRelativeToView(QWidget* view);
+    // The owner's watch of whether the popover is shown. It is told nothing
+    // once the popover goes: a popover closed by its own destruction (its
+    // owner going, at the program's end) reports to no one.
+    void setShownHandler(std::function<void(bool shown)> handler);
 
     QWidget* popover() const { return m_popover; }
     QLabel* messageField() const { return m_messageField; }

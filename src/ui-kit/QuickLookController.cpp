@@ -99,6 +99,8 @@ bool QuickLookPreviewPanel::sharedPreviewPanelExists() { return !g_panel.isNull(
 // float over (a plain window it would stack as any other).
 QuickLookPreviewPanel::QuickLookPreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("QuickLookPreviewPanel"));
+    // It takes the keyboard as it opens: its keys are its own.
+    setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral(" "));
     resize(520, 440);
     auto* layout = new QVBoxLayout(this);
@@ -166,7 +168,19 @@ void QuickLookPreviewPanel::floatAbove(QWidget* window) {
     if (handle && below && handle->transientParent() != below) handle->setTransientParent(below);
 }
 
-void QuickLookPreviewPanel::orderOut() { hide(); }
+void QuickLookPreviewPanel::orderOut() {
+    // Closed while it had the keyboard: the window it floats above takes it
+    // back, so that the list it was asked from answers the next key.
+    const bool hadFocus = isActiveWindow();
+    QWindow* below = windowHandle() ? windowHandle()->transientParent() : nullptr;
+    hide();
+    if (!hadFocus || !below) return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowHandle() == below && isWindowOnScreen(window)) {
+            window->activateWindow();
+            break;
+        }
+}
 
 QString QuickLookPreviewPanel::shownTitle() const { return m_title->text(); }
 bool QuickLookPreviewPanel::showsImage() const { return !m_image->isHidden(); }
@@ -178,6 +192,13 @@ void QuickLookPreviewPanel::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up: setCurrentPreviewItemIndex(m_index - 1); return;
     case Qt::Key_Right:
     case Qt::Key_Down: setCurrentPreviewItemIndex(m_index + 1); return;
+    // As the system's preview does, it closes itself on Space and Escape
+    // before any key reaches its controller.
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        if (event->modifiers() & ~Qt::KeypadModifier) break;
+        orderOut();
+        return;
     default: break;
     }
     if (m_controller && m_controller->previewPanelHandleEvent(this, *event)) return;

@@ -67,7 +67,8 @@ private:
 
 // The preview panel: the current item's title and icon, with a preview of
 // an image or of plain text read from a bounded part of the file. The arrow
-// keys move between items; other keys go to its controller. It never opens
+// keys move between items, Space and Escape close it; other keys go to its
+// controller. It never opens
 // a file with another program and never runs anything.
 class QuickLookPreviewPanel : public QWidget {
     Q_OBJECT

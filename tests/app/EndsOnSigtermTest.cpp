@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "SampleTree.h"
 #include "support/ProcessSignals.h"
 #include "support/StartedProgram.h"
 #include "support/TempRoot.h"
@@ -29,6 +30,7 @@ namespace {
 struct ShownCase {
     const char* kind;        // what the program shows (BRISQO_TEST_SHOW)
     const char* windowName;  // the open window's name in the automation report
+    bool onSampleMac = false;  // it needs applications to show
 };
 
 const ShownCase kShown[] = {
@@ -41,6 +43,9 @@ const ShownCase kShown[] = {
     {"open-app-panel", "OpenAppPanel"},
     {"preferences", "uaid:PreferencesWindow"},
     {"promotion-page", "PellomarWindow"},
+    // A popover reports its closing to the list that opened it: the
+    // program's end must not bring that report to a list half gone.
+    {"group-popover", "PopoverWithMessage", true},
 };
 
 bool waitFor(const std::function<bool()>& condition, int seconds) {
@@ -71,6 +76,12 @@ TEST_P(EndsOnSigterm, WhileItWaitsForAnAnswer) {
     // The program's automation hook reports its open windows here.
     const std::string automation = root.physical() + "/automation";
     ASSERT_EQ(::mkdir(automation.c_str(), 0700), 0);
+    if (shown.onSampleMac) {
+        SampleTreeOptions options;
+        options.userName = root.userName();
+        std::string error;
+        ASSERT_TRUE(generateSampleMac(root.physical(), options, &error)) << error;
+    }
     StartedProgram program("Brisqo_Pro showing " + std::string(shown.kind));
     std::map<std::string, std::string> environment{
         {"QT_QPA_PLATFORM", "offscreen"},

@@ -4,9 +4,11 @@
 // instead: "preferences", the program's own preferences window;
 // "promotion-page", the product catalogue's page just asked for; and
 // "promotion-page-closed", that page closed by the program once it has
-// loaded. Each is shown the way the program's own code shows it, through the
-// same presenters.
+// loaded; and "group-popover", the "?" popover beside the first file group of
+// the first application the list shows (on a Mac that has one). Each is
+// shown the way the program's own code shows it, through the same presenters.
 #include <QApplication>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -21,6 +23,10 @@
 #include <utility>
 
 #include "common/AutomationHook.h"
+#include "lists/AppsListOutlineView.h"
+#include "lists/filespanel/AppDependenciesCellDelegate.h"
+#include "lists/filespanel/AppDependenciesOutlineModel.h"
+#include "lists/filespanel/CustomOutlineView.h"
 #include "platform/SheetPresenter.h"
 #include "preferences/PreferencesWC.h"
 #include "promotions/views/PellomarDialogWC.h"
@@ -55,6 +61,40 @@ std::shared_ptr<ColoredAlert> testAlert(const char* identifier) {
         "A question", "Yes", "No", "Only a button answers it.");
     alert->identifier = identifier;
     return alert;
+}
+
+// Chooses the first application of the list once the scan has listed one,
+// then opens the "?" of the first group its files show.
+void openGroupPopoverWhenListed() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* apps = window->findChild<AppsListOutlineView*>();
+            if (!apps || !apps->model()) continue;
+            if (!apps->currentIndex().isValid()) {
+                for (int row = 0; row < apps->model()->rowCount(); ++row) {
+                    const QModelIndex index = apps->model()->index(row, 0);
+                    if (!(apps->model()->flags(index) & Qt::ItemIsSelectable)) continue;
+                    apps->setCurrentIndex(index);
+                    break;
+                }
+                continue;
+            }
+            // The files panel is made once an entry is chosen.
+            auto* files = window->findChild<CustomOutlineView*>();
+            auto* cells = files ? files->findChild<AppDependenciesCellDelegate*>() : nullptr;
+            if (!cells) continue;
+            const auto* model = qobject_cast<const AppDependenciesOutlineModel*>(files->model());
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                if (model->kindOf(index) != AppDependenciesOutlineModel::Kind::Group) continue;
+                cells->showPopoverForRow(index);
+                timer->deleteLater();
+                return;
+            }
+        }
+    });
+    timer->start(50);
 }
 
 void show(const std::string& kind) {
@@ -109,6 +149,8 @@ void show(const std::string& kind) {
             std::error_code ec;
             std::filesystem::rename(marker + ".partial", marker, ec);
         });
+    } else if (kind == "group-popover") {
+        openGroupPopoverWhenListed();
     } else if (kind == "open-app-panel") {
         OpenAppPanel().open([](std::optional<std::vector<std::string>>) {});
     } else {

@@ -96,10 +96,15 @@ TEST_F(QuickLookControllerTest, ThePanelOpensEvenEmptyClosesOnASecondCallAndMove
             if (auto* t = n.get<uint64_t>(kQuickLookKeyPressedTypeKey)) type = *t;
             if (auto* k = n.get<QuickLookKey>(kQuickLookKeyPressedEventKey)) key = k->key;
         });
-    QTest::keyClick(panel, Qt::Key_Space);
+    // A key the panel keeps for itself (Space and Escape close it) goes no
+    // further; any other is passed on.
+    QTest::keyClick(panel, Qt::Key_A);
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(type, 0u);
-    EXPECT_EQ(key, int(Qt::Key_Space));
+    EXPECT_EQ(key, int(Qt::Key_A));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_EQ(posted, 1);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(QuickLookControllerTest, APreviewReadsABoundedPartAndNeverBinaryAsText) {

@@ -66,8 +66,9 @@ void AppDependenciesCellDelegate::placePathTicker(const QModelIndex& index, bool
     m_outline->viewport()->update(rowRect(index));
 }
 
-// The popover's anchor belongs to the outline's viewport.
-AppDependenciesCellDelegate::~AppDependenciesCellDelegate() = default;
+// The popover's anchor belongs to the outline's viewport. The popover goes
+// first, while everything its handler could reach is whole.
+AppDependenciesCellDelegate::~AppDependenciesCellDelegate() { m_popover.reset(); }
 
 const AppDependenciesOutlineModel* AppDependenciesCellDelegate::filesModel() const {
     return qobject_cast<const AppDependenciesOutlineModel*>(m_outline->model());
@@ -285,16 +286,15 @@ void AppDependenciesCellDelegate::showPopoverForRow(const QModelIndex& index) {
     m_popoverAnchor->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_popoverAnchor->setGeometry(frameOfPart(index, Part::QuestionButton));
     m_popoverAnchor->show();
-    m_popover->showRelativeToView(m_popoverAnchor);
     // Its row's question button shows while it is open and goes with it.
-    if (auto* shown = m_popover->popover()) shown->installEventFilter(this);
+    // (A handler, not an event filter of the delegate's: the delegate would
+    // take the popover for an item editor and eat its Escape.)
+    QPointer<CustomOutlineView> outline = m_outline;
+    m_popover->setShownHandler([outline](bool) {
+        if (outline) outline->viewport()->update();
+    });
+    m_popover->showRelativeToView(m_popoverAnchor);
     m_outline->viewport()->update();
-}
-
-bool AppDependenciesCellDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Hide && m_outline && m_popover && watched == m_popover->popover())
-        m_outline->viewport()->update();
-    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 QWidget* AppDependenciesCellDelegate::popover() const { return m_popover ? m_popover->popover() : nullptr; }

@@ -79,9 +79,6 @@ public:
     void showPopoverForRow(const QModelIndex& index);
     QWidget* popover() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     const AppDependenciesOutlineModel* filesModel() const;
     QRect rowRect(const QModelIndex& index) const;

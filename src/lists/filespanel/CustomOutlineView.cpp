@@ -60,6 +60,13 @@ void CustomOutlineView::keyPressEvent(QKeyEvent* event) {
         setItemExpanded(row, true);
         return;
     }
+    // Space and Return belong to the panel around the outline (preview and
+    // tick): the tree's own handling would take Space for its keyboard
+    // search, so neither reaches it as a key the outline answers.
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
     // An arrow that changes nothing moves as in any outline (Left to the
     // parent, Right into the first child).
     QTreeView::keyPressEvent(event);
