@@ -172,6 +172,9 @@ bool realIds(pid_t pid, uid_t& uid, gid_t& gid) {
 
 struct Context {
     std::string root;  // host path; "" for the machine's own root
+    // The root's folder with its links resolved ("" when that cannot be
+    // read): how the kernel names the programs inside it.
+    std::string resolvedRoot;
     uid_t uid = 0;
     gid_t gid = 0;
     pid_t parent = 0;
@@ -373,7 +376,12 @@ Protocol::Reply endProcesses(const Protocol::Request& request, const Context& co
             std::error_code ec;
             const std::string executable =
                 std::filesystem::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", ec).string();
-            if (ec || !isInsideRoot(executable, context.root) || !stillTheOne(process))
+            // The kernel names the program with the root's links resolved:
+            // the tree counts by either spelling of its folder.
+            if (ec ||
+                !(isInsideRoot(executable, context.root) ||
+                  (!context.resolvedRoot.empty() && isInsideRoot(executable, context.resolvedRoot))) ||
+                !stillTheOne(process))
                 why = "refused, its program is not inside the tree";
         }
         if (!why.empty()) {
@@ -620,6 +628,11 @@ int main(int argc, char** argv) {
     if (!hello || (!hello->root.empty() && hello->root.front() != '/')) return 2;
     context.root = hello->root == "/" ? std::string() : hello->root;
     while (context.root.size() > 1 && context.root.back() == '/') context.root.pop_back();
+    if (!context.root.empty())
+        if (char* real = ::realpath(context.root.c_str(), nullptr)) {
+            context.resolvedRoot = real;
+            std::free(real);
+        }
     // The platform layer (the simulated flags) works on the same tree.
     if (context.root.empty()) ::unsetenv("BRISQO_ROOT");
     else ::setenv("BRISQO_ROOT", context.root.c_str(), 1);
