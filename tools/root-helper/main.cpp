@@ -209,20 +209,35 @@ int spawnAndWait(std::vector<std::string> arguments, const Context& context, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-// Adds the reply's log lines while they stay within what the program reads
-// (kMaxLog bytes in all); the lines past that are left out.
+// Adds the reply's log lines, one per item, while they stay within what the
+// program reads (kMaxLog bytes and kMaxItems lines in all). From the first
+// line that does not fit on, the items are only counted, and finish() ends
+// the log with one line that says how many were not logged; room for that
+// line is kept from the start.
 class LogLines {
 public:
     explicit LogLines(std::vector<std::string>& lines) : m_lines(lines) {}
     void add(std::string line) {
-        if (line.size() > Protocol::kMaxLog - m_bytes) return;
-        m_bytes += line.size();
-        m_lines.push_back(std::move(line));
+        if (m_left == 0 && line.size() <= Protocol::kMaxLog - kCountLineRoom - m_bytes &&
+            m_lines.size() + 1 < Protocol::kMaxItems) {
+            m_bytes += line.size();
+            m_lines.push_back(std::move(line));
+        } else {
+            ++m_left;
+        }
+    }
+    void finish() {
+        if (m_left)
+            m_lines.push_back("... " + std::to_string(m_left) + (m_left == 1 ? " more item" : " more items") +
+                              " not logged: the log of one request is full");
+        m_left = 0;
     }
 
 private:
+    static constexpr size_t kCountLineRoom = 128;
     std::vector<std::string>& m_lines;
     size_t m_bytes = 0;
+    size_t m_left = 0;
 };
 
 Protocol::Reply refused(Protocol::Reply reply, std::string why) {
@@ -260,6 +275,7 @@ Protocol::Reply fileOperation(const Protocol::Request& request, const Context& c
                      : std::string()) +
                 " " + path + ": " + outcome.detail);
     }
+    log.finish();
     reply.performed = true;
     reply.status = all ? 0 : 1;
     return reply;
@@ -409,6 +425,7 @@ Protocol::Reply endProcesses(const Protocol::Request& request, const Context& co
         log.add("end-process " + std::to_string(t.process.pid) + ": ended");
         ::close(t.pidfd);
     }
+    log.finish();
     reply.performed = true;
     reply.status = refusedAny ? 1 : 0;
     return reply;
