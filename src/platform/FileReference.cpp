@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cstdlib>
 
 #include "platform/FileManager.h"
 #include "platform/Root.h"
@@ -55,20 +54,6 @@ std::optional<std::string> descriptorTarget(int fd) {
     if (n <= 0) return std::nullopt;
     buffer.resize(static_cast<size_t>(n));
     return buffer;
-}
-
-// Physical -> logical, also when the root folder is reached through links
-// (the kernel reports canonical paths).
-std::string logicalFromCanonical(const std::string& physical) {
-    std::string logical = toLogical(physical);
-    if (logical != physical || !hasVirtualRoot()) return logical;
-    char* real = ::realpath(rootFolder().c_str(), nullptr);
-    if (!real) return logical;
-    std::string root = real;
-    std::free(real);
-    if (physical.size() > root.size() && physical.compare(0, root.size(), root) == 0 && physical[root.size()] == '/')
-        return physical.substr(root.size());
-    return logical;
 }
 
 }  // namespace
@@ -135,7 +120,8 @@ std::optional<std::string> FileReference::currentPath() const {
     if (isAtPath(m_path)) return m_path;
     auto physical = descriptorTarget(m_fd);
     if (!physical) return std::nullopt;
-    std::string logical = logicalFromCanonical(*physical);
+    // The kernel names the path with the root's links resolved.
+    std::string logical = toLogical(*physical);
     if (isAtPath(logical)) return logical;
     // The kernel marks an unlinked name; another hard link may keep the
     // inode alive, but the item is gone from where it was followed.

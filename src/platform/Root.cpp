@@ -13,6 +13,10 @@ namespace {
 struct RootState {
     std::shared_mutex mutex;
     std::string root;        // physical, no trailing "/"; empty = "/"
+    // The root with its links resolved, once it could be read; empty until
+    // then, and when it is the root as named.
+    std::string resolvedRoot;
+    bool resolved = false;
     std::string mainBundle;  // physical folder mapped to itself
     std::vector<std::string> hostFolders;  // further folders mapped to themselves
     bool initialised = false;
@@ -52,6 +56,49 @@ bool inHostFolderLocked(const RootState& s, std::string_view normalized) {
     for (const auto& folder : s.hostFolders)
         if (hasPrefixFolder(normalized, folder)) return true;
     return false;
+}
+
+// The root's folder by its other spelling: the folder named by BRISQO_ROOT
+// with its links resolved, as the kernel names it in the current folder
+// (getcwd), in /proc and in what the desktop hands over. Empty when there is
+// none (the machine's own "/", a root named without links, or one that
+// cannot be read yet: asked again next time).
+std::string resolvedRootFolder() {
+    ensureInitialised();
+    auto& s = state();
+    std::string named;
+    {
+        std::shared_lock lock(s.mutex);
+        if (s.root.empty() || s.resolved) return s.resolvedRoot;
+        named = s.root;
+    }
+    char* real = ::realpath(named.c_str(), nullptr);
+    if (!real) return {};
+    std::string resolved = stripTrailingSlashes(real);
+    std::free(real);
+    if (resolved == named) resolved.clear();
+    std::unique_lock lock(s.mutex);
+    // The root may have been replaced meanwhile: the answer was for another.
+    if (s.root != named) return {};
+    s.resolvedRoot = resolved;
+    s.resolved = true;
+    return resolved;
+}
+
+// The logical path of a physical path at or under the root's folder, by
+// either spelling of it; nothing for a path outside both. Compared by text:
+// the path is not resolved itself, so a link inside the tree stays the Mac's
+// link, and ".." has been cleaned lexically before.
+std::optional<std::string> logicalUnderRoot(std::string_view physical) {
+    auto under = [physical](const std::string& root) -> std::optional<std::string> {
+        if (!hasPrefixFolder(physical, root)) return std::nullopt;
+        if (physical.size() == root.size()) return std::string("/");
+        return std::string(physical.substr(root.size()));
+    };
+    const std::string named = rootFolder();
+    if (named.empty()) return std::string(physical);
+    if (auto logical = under(named)) return logical;
+    return under(resolvedRootFolder());
 }
 
 }  // namespace
@@ -101,21 +148,14 @@ bool isInHostFolder(std::string_view normalizedLogical) {
 std::optional<std::string> logicalPathInsideRoot(std::string_view hostPath) {
     std::optional<std::string> normalized = logicalPathFromOutside(hostPath);
     if (!normalized) return std::nullopt;
-    const std::string root = rootFolder();
-    if (root.empty()) return normalized;
-    if (!hasPrefixFolder(*normalized, root)) return std::nullopt;
-    return toLogical(*normalized);
+    if (!hasVirtualRoot()) return normalized;
+    if (isInHostFolder(*normalized)) return hasPrefixFolder(*normalized, rootFolder()) ? normalized : std::nullopt;
+    return logicalUnderRoot(*normalized);
 }
 
 std::string toLogical(std::string_view physical) {
-    ensureInitialised();
-    auto& s = state();
-    std::shared_lock lock(s.mutex);
-    if (s.root.empty()) return std::string(physical);
-    if (inHostFolderLocked(s, physical)) return std::string(physical);
-    if (!hasPrefixFolder(physical, s.root)) return std::string(physical);
-    if (physical.size() == s.root.size()) return "/";
-    return std::string(physical.substr(s.root.size()));
+    if (!hasVirtualRoot() || isInHostFolder(physical)) return std::string(physical);
+    return logicalUnderRoot(physical).value_or(std::string(physical));
 }
 
 namespace {
@@ -236,6 +276,8 @@ void setRootForTesting(std::string physicalFolder) {
     auto& s = state();
     std::unique_lock lock(s.mutex);
     s.root = stripTrailingSlashes(normalizePath(physicalFolder));
+    s.resolvedRoot.clear();
+    s.resolved = false;
     g_rootGeneration.fetch_add(1, std::memory_order_release);
 }
 

@@ -56,10 +56,17 @@ bool isInHostFolder(std::string_view normalizedLogical);
 // folders outside the root's folder (its bundle, the private temporary
 // folder) are no places of the Mac either. With the machine's own "/" as the
 // root every absolute path is inside.
+//
+// The root's folder counts by either spelling: as BRISQO_ROOT names it, and
+// with its links resolved, which is how the kernel names the current folder
+// and a process's program, and how a panel may answer. The path itself is
+// compared by text once cleaned: its own links are not followed, and a ".."
+// after one is taken lexically.
 std::optional<std::string> logicalPathInsideRoot(std::string_view hostPath);
 
-// Physical path -> logical path. A physical path outside the root (which the
-// layer never produces for callers) comes back unchanged.
+// Physical path -> logical path, the root's folder by either spelling (as
+// above). A physical path outside the root (which the layer never produces
+// for callers) comes back unchanged.
 std::string toLogical(std::string_view physical);
 
 // Resolve a symbolic link's target text the way the kernel would inside the

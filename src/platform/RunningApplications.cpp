@@ -30,7 +30,8 @@ bool insideFolder(std::string_view path, std::string_view folder) {
 // bundle (with the program bundle around a helper), which stays at its real path.
 bool insideRoot(std::string_view physical) {
     if (!hasVirtualRoot()) return true;
-    if (insideFolder(physical, rootFolder()) || insideFolder(physical, mainBundleFolder())) return true;
+    // The kernel names the program with the root's links resolved.
+    if (logicalPathInsideRoot(physical) || insideFolder(physical, mainBundleFolder())) return true;
     auto program = enclosingProgramBundleFolder();
     return program && insideFolder(physical, *program);
 }

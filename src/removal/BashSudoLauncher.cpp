@@ -257,10 +257,25 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
     std::shared_ptr<platform::DispatchQueue> queue = m_queue;
     std::thread([weak, queue, readerFd, pid, generation] {
         std::string message;
-        while (readerFd >= 0 &&
-               RootHelperProtocol::readMessage(readerFd, message) == RootHelperProtocol::ReadStatus::Message) {
-            std::optional<RootHelperProtocol::Reply> reply = RootHelperProtocol::decodeReply(message);
-            if (!reply) continue;
+        // A reply that cannot be read answers no request, and the stream can
+        // no longer be trusted to be in step: the session ends with it.
+        std::optional<platform::Error> broken;
+        while (readerFd >= 0) {
+            const RootHelperProtocol::ReadStatus read = RootHelperProtocol::readMessage(readerFd, message);
+            if (read == RootHelperProtocol::ReadStatus::End || read == RootHelperProtocol::ReadStatus::Failed) break;
+            std::optional<RootHelperProtocol::Reply> reply;
+            if (read == RootHelperProtocol::ReadStatus::Message) reply = RootHelperProtocol::decodeReply(message);
+            if (!reply) {
+                broken = platform::Error{kLauncherErrorDomain, EPROTO,
+                                         read == RootHelperProtocol::ReadStatus::TooLarge
+                                             ? "the administrator helper sent a reply too large to read; its session "
+                                               "was ended"
+                                             : "the administrator helper sent a reply that cannot be read; its session "
+                                               "was ended",
+                                         nullptr};
+                platform::systemLog(broken->message);
+                break;
+            }
             // Every privileged request, where the user can read it: each line
             // with its names as the helper had them, escaped here alone.
             for (const std::string& line : reply->log) platform::systemLog("brisqo-root-helper: " + line);
@@ -268,7 +283,18 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
                 if (auto self = weak.lock()) self->replyArrived(generation, reply.id, reply.performed, reply.status);
             });
         }
-        if (readerFd >= 0) ::close(readerFd);
+        if (readerFd >= 0) {
+            // The helper reads the end of its input: it finishes the request
+            // in progress and exits.
+            ::shutdown(readerFd, SHUT_RDWR);
+            ::close(readerFd);
+        }
+        // What waited on a broken session hears at once, not only once the
+        // helper has gone (the program cannot make root's process end).
+        if (broken)
+            queue->async([weak, generation, broken] {
+                if (auto self = weak.lock()) self->onDaemonFinished(generation, broken);
+            });
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -306,7 +332,7 @@ void BashSudoLauncher::finishCurrentTask(bool success, std::optional<int> status
     });
 }
 
-void BashSudoLauncher::onDaemonFinished(uint64_t generation) {
+void BashSudoLauncher::onDaemonFinished(uint64_t generation, std::optional<platform::Error> why) {
     if (generation != m_generation || !m_started) return;
     {
         std::lock_guard lock(m_channelMutex);
@@ -314,10 +340,12 @@ void BashSudoLauncher::onDaemonFinished(uint64_t generation) {
         m_channel = -1;
     }
     m_started = false;
-    // Why the helper did not start, when the launcher itself refused.
-    BashTaskExecutionResult notPerformed;
-    if (m_startError) notPerformed.errors = std::vector<platform::Error>{*m_startError};
+    // Why the helper did not start, when the launcher itself refused, or why
+    // its session was ended.
+    if (!why) why = std::move(m_startError);
     m_startError.reset();
+    BashTaskExecutionResult notPerformed;
+    if (why) notPerformed.errors = std::vector<platform::Error>{*why};
     while (!m_executionQueue.empty()) {
         report(m_executionQueue.front().completion, notPerformed);
         m_executionQueue.pop_front();

@@ -28,8 +28,9 @@
 // run asks for the password again. From the first helper on (the programs:
 // from the start of main) the program is not dumpable, so that no other
 // process of the user can copy its end of the channel, and no helper is
-// started while the program is being traced. A refused prompt, or a helper that ends, reports every waiting
-// task and then the current one as not performed; the next root task starts
+// started while the program is being traced. A refused prompt, a helper that ends, or a reply that
+// cannot be read (which ends the helper's session) reports every waiting task and then the current one
+// as not performed, with the reason where there is one; the next root task starts
 // the helper again, with a new prompt. At the application's end the program
 // closes its end: the helper finishes the request in progress and exits.
 class BashSudoLauncher : public std::enable_shared_from_this<BashSudoLauncher> {
@@ -75,7 +76,9 @@ private:
     platform::Result<void> startDaemon();
     void finishCurrentTask(bool success, std::optional<int> status,
                            std::optional<std::vector<platform::Error>> errors = std::nullopt);
-    void onDaemonFinished(uint64_t generation);
+    // The helper has gone, or its session was ended for `why`: every
+    // waiting task, and then the current one, is reported not performed.
+    void onDaemonFinished(uint64_t generation, std::optional<platform::Error> why = std::nullopt);
     void replyArrived(uint64_t generation, uint64_t id, bool performed, int status);
     void stepFinished(int status);
 

@@ -98,7 +98,8 @@ public:
         // where it prints the line.
         std::vector<std::string> log;
     };
-    // The most bytes of all the log's lines together.
+    // The most bytes of all the log's lines together. A helper with more to
+    // log ends the log with one line that counts the items left out.
     static constexpr uint32_t kMaxLog = 1024 * 1024;
 
     static std::string encode(const Hello& hello);

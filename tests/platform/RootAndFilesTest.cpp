@@ -22,6 +22,7 @@
 #include "platform/PropertyList.h"
 #include "platform/Root.h"
 #include "platform/UserDatabase.h"
+#include "support/RootThroughLink.h"
 #include "support/TempRoot.h"
 
 using namespace platform;
@@ -82,6 +83,55 @@ TEST(Root, AHostPathIsAPlaceOfTheMacOnlyInsideTheRootsFolder) {
     EXPECT_EQ(logicalPathInsideRoot("/Users/tester/../x//Chosen"), "/Users/x/Chosen");
     EXPECT_EQ(logicalPathInsideRoot(hostFolder), hostFolder);
     EXPECT_FALSE(logicalPathInsideRoot("Users/tester"));
+}
+
+// With the root named through a link, a host path is inside it by either
+// spelling of the root's folder: as named, and as the kernel names it (the
+// current folder, a process's program, a panel's answer). The path itself is
+// cleaned by text: a ".." after a link is taken lexically.
+TEST(Root, AHostPathIsInsideTheRootNamedThroughALinkByEitherSpelling) {
+    TempRoot root;
+    root.mkdir("/Users/tester/Chosen");
+    root.symlink("/Users/tester/Desktop/ToApps", "/Applications");
+    const RootThroughLink named(root);
+    const std::string& link = named.link();
+    const std::string& real = root.physical();
+    struct Case {
+        std::string hostPath;
+        std::optional<std::string> logical;
+    };
+    const Case cases[] = {
+        {link + "/Users/tester/Chosen", "/Users/tester/Chosen"},
+        {real + "/Users/tester/Chosen", "/Users/tester/Chosen"},
+        {link, "/"},
+        {real, "/"},
+        {real + "/Users/tester/Desktop/ToApps/../Chosen", "/Users/tester/Desktop/Chosen"},
+        {link + "/Users/../../escape", std::nullopt},
+        {real + "/Users/../../escape", std::nullopt},
+        {link + "-beside/Users/tester/Chosen", std::nullopt},
+        {real + "-beside/Users/tester/Chosen", std::nullopt},
+        {"/Users/tester/Chosen", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hostPath);
+        EXPECT_EQ(logicalPathInsideRoot(c.hostPath), c.logical);
+        EXPECT_EQ(logicalPathFromHostPath(c.hostPath), c.logical);
+        EXPECT_EQ(toLogical(normalizePath(c.hostPath)), c.logical.value_or(normalizePath(c.hostPath)));
+    }
+
+    // A file named from a folder entered through the link: the kernel gives
+    // the current folder in the resolved spelling.
+    char* before = ::getcwd(nullptr, 0);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(::chdir((link + "/Users/tester").c_str()), 0);
+    char* current = ::getcwd(nullptr, 0);
+    EXPECT_EQ(::chdir(before), 0);
+    std::free(before);
+    ASSERT_TRUE(current);
+    const std::string here = current;
+    std::free(current);
+    EXPECT_EQ(here, real + "/Users/tester");
+    EXPECT_EQ(logicalPathFromHostPath(here + "/My File.txt"), "/Users/tester/My File.txt");
 }
 
 TEST(Root, AbsoluteLinksResolveInsideTheRoot) {

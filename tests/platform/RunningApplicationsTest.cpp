@@ -10,6 +10,7 @@
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
 #include "support/IdleApplication.h"
+#include "support/RootThroughLink.h"
 #include "support/TempRoot.h"
 
 extern char** environ;
@@ -76,6 +77,18 @@ TEST_F(RunningApplicationsTest, ListsBundleProcessesWithIdentifierNameAndIcon) {
         EXPECT_EQ(app->iconFile, i == 0 ? std::optional<std::string>("/Applications/Editor.app/Contents/Resources/Editor.icns")
                                         : std::nullopt);
     }
+}
+
+// The kernel names a running program with the root's links resolved: it is
+// the tree's application all the same when the root is named through a link.
+TEST_F(RunningApplicationsTest, AnApplicationOfARootNamedThroughALinkIsListed) {
+    const RootThroughLink named(m_root);
+    makeIdleApplication(m_root, "/Applications/Editor.app", {"com.example.editor", "Editor", std::nullopt});
+    const platform::ProcessIdentity launched = launch("/Applications/Editor.app");
+    auto app = find(launched.pid);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundlePath, "/Applications/Editor.app");
+    EXPECT_EQ(app->bundleIdentifier, "com.example.editor");
 }
 
 // Only an executable at <X>.app/Contents/MacOS/<name> inside the root makes

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -472,6 +473,60 @@ TEST_F(ShellTasks, ARootTaskInProgressAtTerminationFinishesFirst) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
+// A stand-in helper that reads the hello and one request, answers with a
+// reply that cannot be read (its type, then nothing of what must follow) and
+// waits for the end of its input. It writes its pid beside itself.
+constexpr const char* kGarblingHelper = R"(#!/bin/bash
+echo $$ > "${0%/*}/garbling-helper.pid"
+skipMessage() {
+    local n
+    n=$(dd bs=1 count=4 status=none | od -An -tu1 | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
+    dd bs=1 count="$n" status=none > /dev/null
+}
+skipMessage
+skipMessage
+printf '\0\0\0\5\3junk'
+cat > /dev/null
+)";
+
+TEST_F(ShellTasks, AReplyThatCannotBeReadEndsTheHelpersSessionAndFailsWhatWaitedOnIt) {
+    const std::string helper = work + "/garbling-helper";
+    std::ofstream(helper) << kGarblingHelper;
+    fs::permissions(helper, fs::perms::owner_all);
+    BashSudoLauncher::setHelperProgram(helper);
+    root->write("/Docs/kept", "x");
+    Outcomes outcomes;
+    startRequests({removal({"/Docs/kept"})}, &outcomes);
+    startRequests({removal({"/Docs/kept"})}, &outcomes);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(outcomes.results.size(), 2u);
+    for (const auto& r : outcomes.results) {
+        EXPECT_FALSE(r.taskPerformed);
+        ASSERT_TRUE(r.errors);
+        ASSERT_EQ(r.errors->size(), 1u);
+        EXPECT_EQ(r.errors->front().code, EPROTO);
+        EXPECT_NE(r.errors->front().message.find("reply that cannot be read"), std::string::npos)
+            << r.errors->front().message;
+    }
+    EXPECT_TRUE(fs::exists(root->phys("/Docs/kept")));
+    // The session is over for the helper too: it reads the end of its input.
+    pid_t helperPid = 0;
+    std::ifstream(work + "/garbling-helper.pid") >> helperPid;
+    ASSERT_GT(helperPid, 0);
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return processGone(helperPid); }, 30)) << "the helper was left waiting";
+
+    // The next root task starts a helper anew.
+    BashSudoLauncher::setHelperProgram(BRISQO_TEST_ROOT_HELPER);
+    const size_t prompted = promptCount();
+    Outcomes next;
+    startRequests({removal({"/Docs/kept"})}, &next);
+    ASSERT_TRUE(allOver());
+    ASSERT_EQ(next.results.size(), 1u);
+    EXPECT_TRUE(next.results[0].taskPerformed);
+    EXPECT_FALSE(fs::exists(root->phys("/Docs/kept")));
+    EXPECT_EQ(promptCount(), prompted + 1);
+}
+
 class ConfinedScripts : public ShellTasks, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ConfinedScripts, AKnowledgeBaseScriptUnderARootChangesNothingOutsideIt) {
@@ -557,6 +612,36 @@ TEST_F(RootHelper, AnswersAMalformedRequestKeepsServingAndEndsWhenTheChannelClos
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The log of one request stays within what the program reads, and says how
+// many items it left out.
+TEST_F(RootHelper, ALogPastItsBoundEndsWithTheCountOfTheItemsNotLogged) {
+    TempRoot tree("tester");
+    tree.mkdir("/Docs");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; ++i) {
+        std::string path = "/Docs/" + std::to_string(i);
+        while (path.size() < 3900) path += "/" + std::string(200, 'n');
+        paths.push_back(path);
+    }
+    RootHelperSession helper(tree.physical());
+    RootHelperProtocol::Request request;
+    request.operation = RootHelperProtocol::Operation::Remove;
+    request.paths = paths;
+    const auto reply = helper.send(request);
+    ASSERT_TRUE(reply) << "the reply could not be read";
+    ASSERT_GE(reply->log.size(), 2u);
+    const size_t logged = reply->log.size() - 1;
+    ASSERT_LT(logged, paths.size());
+    size_t bytes = 0;
+    for (size_t i = 0; i < reply->log.size(); ++i) {
+        bytes += reply->log[i].size();
+        if (i < logged) EXPECT_EQ(reply->log[i].rfind("remove " + paths[i] + ": ", 0), 0u) << i;
+    }
+    EXPECT_LE(bytes, RootHelperProtocol::kMaxLog);
+    EXPECT_EQ(reply->log.back(),
+              "... " + std::to_string(paths.size() - logged) + " more items not logged: the log of one request is full");
 }
 
 TEST_F(RootHelper, EndsWhenItsParentIsKilled) {

@@ -199,8 +199,7 @@ int defaultsMain(const std::vector<std::string>& args) {
         // The program hands over a file of its private temporary folder,
         // which lies outside the tree: such a file is read where it is.
         const std::string host = platform::normalizePath(absoluteHostPath(args[2]));
-        const std::string root = platform::rootFolder();
-        if (!root.empty() && host.rfind(root + "/", 0) != 0)
+        if (!platform::logicalPathInsideRoot(host))
             platform::addHostFolder(platform::deletingLastPathComponent(host));
         auto data = platform::readFile(logicalPathOf(host));
         if (!data) {

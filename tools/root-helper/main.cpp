@@ -172,6 +172,9 @@ bool realIds(pid_t pid, uid_t& uid, gid_t& gid) {
 
 struct Context {
     std::string root;  // host path; "" for the machine's own root
+    // The root's folder with its links resolved ("" when that cannot be
+    // read): how the kernel names the programs inside it.
+    std::string resolvedRoot;
     uid_t uid = 0;
     gid_t gid = 0;
     pid_t parent = 0;
@@ -206,20 +209,35 @@ int spawnAndWait(std::vector<std::string> arguments, const Context& context, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-// Adds the reply's log lines while they stay within what the program reads
-// (kMaxLog bytes in all); the lines past that are left out.
+// Adds the reply's log lines, one per item, while they stay within what the
+// program reads (kMaxLog bytes and kMaxItems lines in all). From the first
+// line that does not fit on, the items are only counted, and finish() ends
+// the log with one line that says how many were not logged; room for that
+// line is kept from the start.
 class LogLines {
 public:
     explicit LogLines(std::vector<std::string>& lines) : m_lines(lines) {}
     void add(std::string line) {
-        if (line.size() > Protocol::kMaxLog - m_bytes) return;
-        m_bytes += line.size();
-        m_lines.push_back(std::move(line));
+        if (m_left == 0 && line.size() <= Protocol::kMaxLog - kCountLineRoom - m_bytes &&
+            m_lines.size() + 1 < Protocol::kMaxItems) {
+            m_bytes += line.size();
+            m_lines.push_back(std::move(line));
+        } else {
+            ++m_left;
+        }
+    }
+    void finish() {
+        if (m_left)
+            m_lines.push_back("... " + std::to_string(m_left) + (m_left == 1 ? " more item" : " more items") +
+                              " not logged: the log of one request is full");
+        m_left = 0;
     }
 
 private:
+    static constexpr size_t kCountLineRoom = 128;
     std::vector<std::string>& m_lines;
     size_t m_bytes = 0;
+    size_t m_left = 0;
 };
 
 Protocol::Reply refused(Protocol::Reply reply, std::string why) {
@@ -257,6 +275,7 @@ Protocol::Reply fileOperation(const Protocol::Request& request, const Context& c
                      : std::string()) +
                 " " + path + ": " + outcome.detail);
     }
+    log.finish();
     reply.performed = true;
     reply.status = all ? 0 : 1;
     return reply;
@@ -373,7 +392,12 @@ Protocol::Reply endProcesses(const Protocol::Request& request, const Context& co
             std::error_code ec;
             const std::string executable =
                 std::filesystem::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", ec).string();
-            if (ec || !isInsideRoot(executable, context.root) || !stillTheOne(process))
+            // The kernel names the program with the root's links resolved:
+            // the tree counts by either spelling of its folder.
+            if (ec ||
+                !(isInsideRoot(executable, context.root) ||
+                  (!context.resolvedRoot.empty() && isInsideRoot(executable, context.resolvedRoot))) ||
+                !stillTheOne(process))
                 why = "refused, its program is not inside the tree";
         }
         if (!why.empty()) {
@@ -401,6 +425,7 @@ Protocol::Reply endProcesses(const Protocol::Request& request, const Context& co
         log.add("end-process " + std::to_string(t.process.pid) + ": ended");
         ::close(t.pidfd);
     }
+    log.finish();
     reply.performed = true;
     reply.status = refusedAny ? 1 : 0;
     return reply;
@@ -620,6 +645,11 @@ int main(int argc, char** argv) {
     if (!hello || (!hello->root.empty() && hello->root.front() != '/')) return 2;
     context.root = hello->root == "/" ? std::string() : hello->root;
     while (context.root.size() > 1 && context.root.back() == '/') context.root.pop_back();
+    if (!context.root.empty())
+        if (char* real = ::realpath(context.root.c_str(), nullptr)) {
+            context.resolvedRoot = real;
+            std::free(real);
+        }
     // The platform layer (the simulated flags) works on the same tree.
     if (context.root.empty()) ::unsetenv("BRISQO_ROOT");
     else ::setenv("BRISQO_ROOT", context.root.c_str(), 1);
