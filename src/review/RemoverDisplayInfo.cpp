@@ -459,7 +459,10 @@ void RemoverDisplayInfo::preparePreremoveScriptAndPostremoveScript(CompoundBashS
     auto& builder = DomainIdentifierBuilder::shared();
     for (const auto& [uniqueIdentifier, versions] : m_affectedApps)
         gatherScripts(before, after, builder.restoreDomainIdentifierByUniqueIdentifier(std::string_view(uniqueIdentifier)), &versions, false);
-    for (const auto& item : _items) {
+    // A remains entry split into its rows by an earlier try still has files to go.
+    std::vector<RemoveDisplayItemPtr> rows = _items;
+    rows.insert(rows.end(), _itemsThatCanBeCombined.begin(), _itemsThatCanBeCombined.end());
+    for (const auto& item : rows) {
         auto app = std::dynamic_pointer_cast<RemoveDisplayAppItem>(item);
         if (!app || !app->getCachedIsLeftover() || app->isMarkedAsRemoved()) continue;
         gatherScripts(before, after, app->getCachedId(), nullptr, true);
@@ -533,8 +536,26 @@ void RemoverDisplayInfo::processRemoveFinished() {
     combineSplittedItems();
 }
 
+namespace {
+
+// Something below the item went while the item as a whole did not: a try
+// stopped after some of its files had moved (or were deleted), the rest
+// still in place.
+bool isPartlyRemoved(const RemoveDisplayItemPtr& item) {
+    if (item->isMarkedAsRemoved()) return false;
+    for (const auto& subItem : item->subItems())
+        if (subItem->isMarkedAsRemoved() || isPartlyRemoved(subItem)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool RemoverDisplayInfo::splitIfNeededDisplayItemWithIndex(const RemoveDisplayItemPtr& item, int64_t index) {
-    if (!item || item->removeError() || !item->hasRemoveError()) return false;
+    // A parent stands whole only while all of it ended alike: one with a
+    // failure below it, or with part of it gone and part still in place, is
+    // replaced by its sub-items, so that each is listed as removed or not by
+    // what became of it. An item with an error of its own stays whole.
+    if (!item || item->removeError() || (!item->hasRemoveError() && !isPartlyRemoved(item))) return false;
     if (index >= 0 && index < int64_t(_items.size())) {
         if (_items[size_t(index)] != item) return false;
         _items.erase(_items.begin() + index);

@@ -47,8 +47,9 @@ public:
 // item, the applications whose bundles go (for the knowledge base's
 // scripts), and the results of every try. It prepares and starts each try of
 // the removal engine, follows its progress, and after a try shows what
-// failed item by item (a parent with failures below it is replaced by its
-// sub-items, and put back whole once all of them are gone).
+// failed or stayed item by item (a parent with failures below it, or with
+// only part of it gone after a stop, is replaced by its sub-items, and put
+// back whole once all of them are gone).
 //
 // A folder is left out of a try while it holds, at any depth, something the
 // user keeps: a found item that is not in the try, an installed

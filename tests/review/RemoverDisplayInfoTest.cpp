@@ -2,18 +2,23 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <set>
 
 #include "RemoveDisplayTestSupport.h"
 #include "RunModelTestSupport.h"
 #include "review/RemoveDisplayFileItem.h"
 #include "ShellTaskRoutes.h"
 #include "knowledge/SkipListManager.h"
+#include "platform/FileManager.h"
 #include "platform/Root.h"
 #include "support/ProgramImages.h"
 #include "removal/BashSudoLauncher.h"
 #include "removal/HelperMessages.h"
 #include "review/RemoveDisplayAppDependencyItem.h"
+#include "review/SelectedFilesGroups.h"
 #include "review/SpecificRemoveInfo.h"
 #include "review/TrashManager.h"
 #include "settings/UserDefaultsSettings.h"
@@ -96,6 +101,57 @@ TEST_F(RunModelFixture, TheTotalIsFixedAtTheFirstStartAndAStopIsReportedUntilEve
     retry->finish();
     EXPECT_TRUE(model->isFullyRemoved());
     EXPECT_FALSE(model->isRemoveStopedLastTry());
+}
+
+// The paths of the files the rows stand for.
+std::set<std::string> pathsOf(const std::vector<RemoveDisplayItemPtr>& rows) {
+    std::set<std::string> paths;
+    for (const auto& row : rows) row->enumerateFileURLs([&](const std::string& path, bool, int64_t) { paths.insert(path); });
+    return paths;
+}
+
+// The results' two lists after a try, as the panel groups them.
+std::pair<std::set<std::string>, std::set<std::string>> removedAndNotRemoved(const RemoverDisplayInfo& model) {
+    SelectedFilesGroupsByRemoveStatus groups;
+    groups.addItemsFrom(model);
+    return {pathsOf(groups.removedItems()), pathsOf(groups.notRemovedItems())};
+}
+
+// A stop that came after none, some or all of an application's files had
+// gone: what went is listed as removed, what stays as not removed, so an
+// application partly gone is listed by its files, not whole on either side.
+// Retrying takes only what stayed and puts the application back whole.
+TEST_F(RunModelFixture, AfterAStopWhatWentIsListedAsRemovedAndWhatStaysAsNotRemoved) {
+    const std::vector files{alphaOwn, shared, withRemains};
+    for (size_t goneCount = 0; goneCount <= files.size(); ++goneCount) {
+        SCOPED_TRACE(std::to_string(goneCount) + " gone");
+        auto item = appItem(alpha, files);
+        auto model = readyModel({item});
+        auto run = start(model);
+        ASSERT_TRUE(run);
+        model->stopRemove();
+        const auto handedOver = run->items();
+        ASSERT_EQ(handedOver.size(), files.size());
+        const std::vector gone(handedOver.begin(), handedOver.begin() + goneCount);
+        if (!gone.empty()) run->report(gone);
+        auto done = std::move(run->completion);
+        done();
+
+        std::set<std::string> gonePaths, stayingPaths;
+        for (const auto& file : handedOver)
+            (std::find(gone.begin(), gone.end(), file) != gone.end() ? gonePaths : stayingPaths)
+                .insert(std::dynamic_pointer_cast<AppDependencyItem>(file)->getPath());
+        EXPECT_EQ(removedAndNotRemoved(*model), std::make_pair(gonePaths, stayingPaths));
+        EXPECT_EQ(model->isRemoveStopedLastTry(), goneCount < files.size());
+
+        if (goneCount == files.size()) continue;
+        auto retry = start(model);
+        ASSERT_TRUE(retry);
+        EXPECT_EQ(retry->items().size(), files.size() - goneCount);
+        retry->finish();
+        EXPECT_EQ(model->items(), std::vector<RemoveDisplayItemPtr>{item});
+        EXPECT_TRUE(model->isFullyRemoved());
+    }
 }
 
 TEST_F(RunModelFixture, AFileShownTwiceIsHandedOverOnceAndCountsItsSizeOnce) {
@@ -353,14 +409,15 @@ TEST_F(RunModelFixture, FilesGoneOutsideTheProgramAreTakenOverAsRemoved) {
     EXPECT_EQ(model->items(), std::vector<RemoveDisplayItemPtr>{item});
 }
 
-// Knowledge-base scripts for an application with two versions of its bundle
-// and for one without a version.
+// Knowledge-base scripts for an application with two versions of its bundle,
+// for one without a version, and for the remains entry.
 constexpr const char* kScripts = R"(
 <customScripts>
   <scripts vId="bi:com.example.versions">
     <preremoval><script>echo before</script></preremoval><postremoval><script>echo after</script></postremoval>
   </scripts>
   <scripts vId="bi:com.example.plain"><preremoval><script>echo plain</script></preremoval></scripts>
+  <scripts vId="bi:com.example.gone"><preremoval><script>echo remains</script></preremoval></scripts>
 </customScripts>
 )";
 
@@ -418,6 +475,29 @@ TEST_F(RunModelScriptsTest, ScriptsRunOncePerVersionAndABundleWithoutOneIsUnknow
     EXPECT_TRUE(retry->data->compoundBashScriptAfterRemove->scripts().empty());
 }
 
+// A remains entry whose try was stopped part way is listed by its files; the
+// next try of what is left still runs the entry's scripts.
+TEST_F(RunModelScriptsTest, ARemainsEntryStoppedPartWayKeepsItsScriptsForTheNextTry) {
+    auto more = item(std::string(kCaches) + "com.example.gone.more");
+    give(remains, more);
+    sizeEverything();
+    auto model = readyModel({appItem(remains, {remainsOwn, more})});
+    auto run = start(model);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->items().size(), 2u);
+    EXPECT_EQ(run->data->compoundBashScriptBeforeRemove->scripts().size(), 1u);
+    model->stopRemove();
+    run->report({run->items()[0]});
+    auto done = std::move(run->completion);
+    done();
+    ASSERT_EQ(model->items().size(), 2u);
+
+    auto retry = start(model);
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->items().size(), 1u);
+    EXPECT_EQ(retry->data->compoundBashScriptBeforeRemove->scripts().size(), 1u);
+}
+
 }  // namespace
 
 
@@ -457,6 +537,57 @@ TEST_F(RunModelEngineTest, ARunMovesTheTickedFilesIntoTheTrash) {
     // What was not ticked stays.
     EXPECT_TRUE(platform::fileInfo(shared->getPath()));
     EXPECT_EQ(listener->removingAtCall.back(), false);
+}
+
+// Moves to the Trash go as across devices, and a test hears each stage of
+// them, while one lives.
+struct ObservedCrossDeviceMoves {
+    explicit ObservedCrossDeviceMoves(std::function<void(platform::CrossDeviceMoveStage)> observer) {
+        platform::setTrashCrossDeviceForTesting(true);
+        platform::setCrossDeviceMoveObserverForTesting(std::move(observer));
+    }
+    ~ObservedCrossDeviceMoves() {
+        platform::setCrossDeviceMoveObserverForTesting(nullptr);
+        platform::setTrashCrossDeviceForTesting(false);
+    }
+};
+
+// The user stops the run while the second of four files is on its way to
+// the Trash (its copy there under its name, the original not yet gone). The
+// results name as removed exactly the files that left their place, and as
+// not removed exactly those still in place.
+TEST_F(RunModelEngineTest, AStopWhileAFileMovesListsWhatLeftItsPlaceAsRemovedAndOnlyWhatStaysAsNotRemoved) {
+    std::vector files{alphaOwn, withRemains};
+    for (const char* name : {"com.example.alpha.more", "com.example.alpha.last"}) {
+        files.push_back(item(std::string(kCaches) + name));
+        give(alpha, files.back());
+        setSize(files.back(), 100);
+    }
+    auto model = readyModel({appItem(alpha, {files.begin(), files.end()}, Type::Uninstall)});
+    ASSERT_TRUE(model->isPossibleToRemove());
+
+    std::atomic<int> placed{0};
+    ObservedCrossDeviceMoves moves([&](platform::CrossDeviceMoveStage stage) {
+        if (stage != platform::CrossDeviceMoveStage::Placed || ++placed != 2) return;
+        // The stop reaches the run on the main queue, as Escape does, while
+        // this move waits for it.
+        std::promise<void> stopped;
+        platform::mainQueue().async([&] {
+            model->stopRemove();
+            stopped.set_value();
+        });
+        stopped.get_future().wait();
+    });
+    model->removeWithMainWindow(window);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !model->isRemoving(); }, 20));
+    platform::drainMainQueue();
+
+    std::set<std::string> gone, inPlace;
+    for (const auto& file : files) (platform::fileInfo(file->getPath()) ? inPlace : gone).insert(file->getPath());
+    ASSERT_EQ(gone.size(), 2u) << "the move under way when the stop came finishes, and no other starts";
+    EXPECT_TRUE(model->isRemoveStopedLastTry());
+    EXPECT_EQ(removedAndNotRemoved(*model), std::make_pair(gone, inPlace));
+    EXPECT_EQ(model->getRemovedCountOfItemsLastTry(), 2);
 }
 
 }  // namespace

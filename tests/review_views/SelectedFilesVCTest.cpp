@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <thread>
 
 #include "QtTestApp.h"
@@ -212,6 +213,19 @@ protected:
             if (model->kind(model->index(i, 0)) == SelectedFilesDataDisplayController::RowKind::Group)
                 names.push_back(model->groupName(model->index(i, 0)));
         return names;
+    }
+    // The names of the rows under each group header of the panel's outline, in order.
+    static std::vector<std::pair<std::string, std::vector<std::string>>> outlineRowsByGroup(SelectedFilesVC& shown) {
+        std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+        auto* model = shown.displayController();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const QModelIndex at = model->index(i, 0);
+            if (model->kind(at) == SelectedFilesDataDisplayController::RowKind::Group)
+                groups.emplace_back(model->groupName(at), std::vector<std::string>{});
+            else if (!groups.empty())
+                groups.back().second.push_back(model->rowData(at)->displayName);
+        }
+        return groups;
     }
     QImage grab(const char* name) {
         panel->view()->show();
@@ -470,6 +484,44 @@ TEST_F(SelectedFilesVCTest, ReturnAndEscapeTypedOnTheMainWindowFollowThePanelsSt
     clock.advance(SelectedFilesVCPresenterFromApp::kSlideDuration + 0.01);
     EXPECT_FALSE(mainWindowShowsPanel());
     EXPECT_EQ(runs.size(), 3u);
+}
+
+// Escape typed while the first file of Alpha's run is on its way: the
+// results list that file as removed and Alpha's other files as not removed,
+// each by its own row, not Alpha whole among the files not removed.
+TEST_F(SelectedFilesVCTest, AfterEscapeTheResultsListWhatWentAsRemovedAndWhatStaysAsNotRemoved) {
+    TestClock clock;
+    SelectedFilesVC* shown = openInMainWindow(clock);
+    ASSERT_NE(shown, nullptr);
+    type(Qt::Key_Return);
+    ASSERT_EQ(runs.size(), 1u);
+    auto run = runs[0];
+    const auto items = run->items();
+    ASSERT_GE(items.size(), 2u);
+    type(Qt::Key_Escape);
+    ASSERT_TRUE(run->stopped);
+    // The file under way when the stop came went; nothing after it started.
+    run->report({items[0]});
+    run->completion();
+    ASSERT_EQ(shown->state(), State::Stopped);
+
+    auto nameOf = [](const std::shared_ptr<UnifiedRemoveItem>& item) {
+        return std::dynamic_pointer_cast<AppDependencyItem>(item)->getName();
+    };
+    const auto groups = outlineRowsByGroup(*shown);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].first, SelectedFilesLocalizable::notRemovedItems());
+    EXPECT_EQ(groups[1].first, SelectedFilesLocalizable::removedItems());
+    EXPECT_EQ(groups[1].second, std::vector<std::string>{nameOf(items[0])});
+    const auto& notRemoved = groups[0].second;
+    for (size_t i = 1; i < items.size(); ++i)
+        EXPECT_EQ(std::count(notRemoved.begin(), notRemoved.end(), nameOf(items[i])), 1) << nameOf(items[i]);
+    EXPECT_EQ(std::count(notRemoved.begin(), notRemoved.end(), nameOf(items[0])), 0);
+    // No row stands for Alpha whole.
+    auto* outline = shown->displayController();
+    for (int i = 0; i < outline->rowCount(); ++i)
+        if (const auto* row = outline->rowData(outline->index(i, 0)))
+            EXPECT_FALSE(row->isAppWithItems && row->displayName == alpha->displayName()) << i;
 }
 
 TEST_F(SelectedFilesVCTest, EscapeTypedOnTheMainWindowClosesThePanelOnceNothingRuns) {
