@@ -42,6 +42,9 @@
 #include "lists/AppsListOutlineView.h"
 #include "lists/filespanel/AppDependenciesCellDelegate.h"
 #include "lists/filespanel/AppDependenciesVC.h"
+#include "onboarding/DotsSwitcherControl.h"
+#include "onboarding/MultitabOverlayVC.h"
+#include "onboarding/MultitabOverlayView.h"
 #include "platform/Bundle.h"
 #include "platform/Process.h"
 #include "platform/PropertyList.h"
@@ -412,6 +415,29 @@ TEST_F(RealKeysTest, TheExtensionsScreensKeys) {
     ASSERT_TRUE(popover && popover->isVisible());
     press(Qt::Key_Escape);
     EXPECT_TRUE(!popover || !popover->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial over the main window: Return, Space and the Right arrow go
+// forward a slide, Escape closes it.
+TEST_F(RealKeysTest, TheTutorialsKeys) {
+    screen.vc->showHowToUseAppOverlay();
+    auto* tutorial = dynamic_cast<MultitabOverlayVC*>(screen.vc->overlayVC());
+    ASSERT_TRUE(tutorial && tutorial->isVisibleForUser());
+    platform::drainMainQueue();
+    DotsSwitcherControl* dots = tutorial->multitabView()->dotsSwitcher();
+    int64_t slide = dots->selectedIndex;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Right}) {
+        SCOPED_TRACE(QTest::toString(key));
+        press(key);
+        EXPECT_EQ(dots->selectedIndex, ++slide);
+        ASSERT_TRUE(tutorial->isVisibleForUser());
+    }
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(tutorial->isVisibleForUser());
 }
 
 }  // namespace
