@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
+#include <QKeyEvent>
 #include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -372,6 +372,16 @@ TEST_F(MainMenuDelegateTest, ShortcutsAreValidatedBeforeTheyAct) {
     EXPECT_EQ(scanDriver->rescans, 1);
 }
 
+// A widget with keys of its own, and none of the Edit menu's commands.
+struct KeyRecorder : QWidget {
+    KeyRecorder() {
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(30);
+    }
+    void keyPressEvent(QKeyEvent* event) override { keys << QKeySequence(event->keyCombination()); }
+    QList<QKeySequence> keys;
+};
+
 // Opens the Edit menu as the menu bar does and answers which of its items
 // are on; `choose`, when on, is then chosen with a click, else the menu closes.
 std::set<QAction*> openEditMenu(MainMenuDelegate& menu, QAction* choose = nullptr) {
@@ -389,7 +399,8 @@ std::set<QAction*> openEditMenu(MainMenuDelegate& menu, QAction* choose = nullpt
 // Over each kind of widget, focused by a click: an Edit item is on exactly
 // where the widget acts on it, and acts on that widget; Select All, chosen
 // from the menu or by Ctrl+A, selects everything where it is on, and where
-// it is off Ctrl+A goes on to the widget, which keeps its selection.
+// it is off Ctrl+A goes on to the widget: a list keeps its selection, a
+// widget with a use of its own for the key gets it.
 TEST_F(MainMenuDelegateTest, EditItemsAreOnExactlyWhereTheFocusedWidgetActsOnThem) {
     QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
     QWidget window;
@@ -407,8 +418,8 @@ TEST_F(MainMenuDelegateTest, EditItemsAreOnExactlyWhereTheFocusedWidgetActsOnThe
     auto* readOnly = new QPlainTextEdit(QStringLiteral("Read only"));
     readOnly->setReadOnly(true);
     layout->addWidget(readOnly);
-    auto* button = new QPushButton(QStringLiteral("Button"));
-    layout->addWidget(button);
+    auto* ownKeys = new KeyRecorder;
+    layout->addWidget(ownKeys);
     window.resize(300, 500);
     window.show();
     ASSERT_TRUE(activateAndWait(&window));
@@ -433,7 +444,7 @@ TEST_F(MainMenuDelegateTest, EditItemsAreOnExactlyWhereTheFocusedWidgetActsOnThe
          [&] { return selectedRows(single) == 3; }, {}},
         {"a read-only text", readOnly, readOnly->viewport(), QPoint(5, 5), {selectAll},
          [&] { return readOnly->textCursor().selectedText() == "Read only"; }, {copy}},
-        {"a button", button, button, button->rect().center(), {}, [] { return false; }, {}},
+        {"a widget with keys of its own", ownKeys, ownKeys, QPoint(5, 5), {}, [] { return false; }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,6 +472,16 @@ TEST_F(MainMenuDelegateTest, EditItemsAreOnExactlyWhereTheFocusedWidgetActsOnThe
             }
         }
     }
+    const QList<QKeySequence> ctrlA{QKeySequence(Qt::CTRL | Qt::Key_A)};
+    EXPECT_EQ(ownKeys->keys, ctrlA);
+    // Straight from a list over which Select All was on, the key still goes
+    // to the widget now focused.
+    ownKeys->keys.clear();
+    QTest::mouseClick(several->viewport(), Qt::LeftButton, {}, secondRow);
+    ASSERT_TRUE(openEditMenu(menu).count(selectAll));
+    QTest::mouseClick(ownKeys, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(ownKeys, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ownKeys->keys, ctrlA);
 }
 
 TEST(MainMenuMail, AddressEscapesEveryInsertedValue) {
