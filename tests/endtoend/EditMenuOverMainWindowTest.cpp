@@ -98,17 +98,18 @@ protected:
             [&] { return screen.vc->screenState() == screenState && !categorySwitch->isAnimating(); }, 30);
     }
 
-    // Clicks the first entry row of the applications (or remains) list
-    // beside its check box, where a click selects and ticks nothing.
+    // Clicks the first entry row of the applications (or remains) list on
+    // its name, where a click selects and ticks nothing.
     AppsListOutlineView* clickEntryRow() {
         AppsListOutlineView* outline = screen.list()->viewWithAppsList();
         for (int row = 0; row < outline->model()->rowCount(); ++row) {
             const QModelIndex index = outline->model()->index(row, 0);
             const QRect checkbox = outline->checkboxFrameAtRow(index);
             if (checkbox.isEmpty()) continue;
-            const QPoint beside(checkbox.right() + 40, checkbox.center().y());
-            if (outline->uninstallButtonFrameAtRow(index).contains(beside)) continue;
-            QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, beside);
+            const QRect rect = outline->visualRect(index);
+            const QPoint name(rect.left() + rect.width() / 3, rect.center().y());
+            if (checkbox.contains(name) || outline->uninstallButtonFrameAtRow(index).contains(name)) continue;
+            QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, name);
             platform::drainMainQueue();
             return outline;
         }
@@ -172,6 +173,13 @@ protected:
     std::unique_ptr<MainMenuDelegate> menu;
 };
 
+// The items' names, for messages that say which.
+std::set<std::string> names(const std::set<QAction*>& items) {
+    std::set<std::string> named;
+    for (QAction* item : items) named.insert(item->objectName().toStdString());
+    return named;
+}
+
 }  // namespace
 
 // Each list, focused by a click on a row: no Edit item is on (a list of one
@@ -200,12 +208,14 @@ TEST_F(EditMenuOverMainWindowTest, OverEachListNoEditItemIsOnAndCtrlAChangesNoth
         SCOPED_TRACE(what);
         QAbstractItemView* list = clickRow();
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(QApplication::focusWidget(), list);
+        ASSERT_EQ(QApplication::focusWidget(), list)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
         const QModelIndexList selected = list->selectionModel()->selectedIndexes();
         ASSERT_FALSE(selected.isEmpty());
         const auto tickedBefore = ticked();
 
-        EXPECT_EQ(openEditMenu(), std::set<QAction*>{});
+        EXPECT_EQ(names(openEditMenu()), std::set<std::string>{});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         platform::drainMainQueue();
         EXPECT_EQ(QApplication::focusWidget(), list);
@@ -259,7 +269,7 @@ TEST_F(EditMenuOverMainWindowTest, InTheSearchFieldEachEditItemIsOnWhereItActsAn
         ASSERT_EQ(field->text(), c.typed);
         EXPECT_EQ(field->selectedText(), c.allSelected ? c.typed : "");
 
-        EXPECT_EQ(openEditMenu(c.chosen), c.on);
+        EXPECT_EQ(names(openEditMenu(c.chosen)), names(c.on));
         EXPECT_EQ(QApplication::focusWidget(), field);
         EXPECT_EQ(field->text(), c.text);
         EXPECT_EQ(field->selectedText(), c.selectedText);

@@ -378,9 +378,20 @@ struct KeyRecorder : QWidget {
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(30);
     }
-    void keyPressEvent(QKeyEvent* event) override { keys << QKeySequence(event->keyCombination()); }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+            keys << QKeySequence(event->keyCombination());
+    }
     QList<QKeySequence> keys;
 };
+
+// The items' names, for messages that say which.
+std::set<std::string> names(const std::set<QAction*>& items) {
+    std::set<std::string> named;
+    for (QAction* item : items) named.insert(item->objectName().toStdString());
+    return named;
+}
 
 // Opens the Edit menu as the menu bar does and answers which of its items
 // are on; `choose`, when on, is then chosen with a click, else the menu closes.
@@ -456,7 +467,7 @@ TEST_F(MainMenuDelegateTest, EditItemsAreOnExactlyWhereTheFocusedWidgetActsOnThe
             SCOPED_TRACE(way);
             QTest::mouseClick(c.clicked, Qt::LeftButton, {}, c.at);
             ASSERT_EQ(QApplication::focusWidget(), c.widget);
-            EXPECT_EQ(openEditMenu(menu), c.on);
+            EXPECT_EQ(names(openEditMenu(menu)), names(c.on));
             const bool selectsAll = c.on.count(selectAll) > 0;
             const QModelIndexList selectedBefore = c.widget == single ? single->selectionModel()->selectedIndexes()
                                                                       : QModelIndexList{};
@@ -468,7 +479,7 @@ TEST_F(MainMenuDelegateTest, EditItemsAreOnExactlyWhereTheFocusedWidgetActsOnThe
                 EXPECT_EQ(single->selectionModel()->selectedIndexes(), selectedBefore);
             }
             if (selectsAll) {
-                EXPECT_EQ(openEditMenu(menu), c.onOnceAllSelected);
+                EXPECT_EQ(names(openEditMenu(menu)), names(c.onOnceAllSelected));
             }
         }
     }
