@@ -1,11 +1,18 @@
 #include "shell/MainMenuDelegate.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "foundation/AppNotification.h"
@@ -43,16 +50,132 @@ std::string appName() { return PromoManager::getAppName(); }
 
 bool isFullScreen(const QWidget* window) { return window && window->windowState().testFlag(Qt::WindowFullScreen); }
 
-// The Edit menu's standard actions go to the widget with the keyboard focus
-// when it has the matching slot (text fields do).
-bool focusWidgetHasSlot(const char* slot) {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && focus->metaObject()->indexOfSlot(slot) >= 0;
+// --- The Edit menu over the focused widget ---
+//
+// Each standard Edit item is on exactly where the widget with the keyboard
+// focus acts on it, and acts on that widget. Having a slot of the name is
+// not enough: every list has selectAll(), which does nothing in a list that
+// allows one selected row. Text fields follow their own context menus (a
+// selection to cut, copy or delete, text on the clipboard to paste, text not
+// yet all selected to select); lists only select all, and only when they
+// allow more than one selected row; any other widget does none of them.
+
+QString clipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
 }
 
-void invokeOnFocusWidget(const char* method) {
-    if (QWidget* focus = QApplication::focusWidget()) QMetaObject::invokeMethod(focus, method);
+bool lineEditAction(QLineEdit& field, EditMenuAction action, bool perform) {
+    const bool editable = !field.isReadOnly();
+    const bool shown = field.echoMode() == QLineEdit::Normal;
+    const bool selection = field.hasSelectedText();
+    switch (action) {
+        case EditMenuAction::cut:
+            if (!editable || !shown || !selection) return false;
+            if (perform) field.cut();
+            return true;
+        case EditMenuAction::copy:
+            if (!shown || !selection) return false;
+            if (perform) field.copy();
+            return true;
+        case EditMenuAction::paste:
+        case EditMenuAction::pasteAndMatchStyle:  // a line edit pastes plain text
+            if (!editable || clipboardText().isEmpty()) return false;
+            if (perform) field.paste();
+            return true;
+        case EditMenuAction::deleteSelection:
+            if (!editable || !selection) return false;
+            if (perform) field.del();  // with a selection: the selection alone
+            return true;
+        case EditMenuAction::selectAll:
+            if (field.text().isEmpty() || field.selectionLength() == int(field.text().size())) return false;
+            if (perform) field.selectAll();
+            return true;
+    }
+    return false;
 }
+
+// QTextEdit (and its browser) and QPlainTextEdit, by their interaction flags.
+template <typename TextView>
+bool textViewAction(TextView& view, EditMenuAction action, bool perform) {
+    const Qt::TextInteractionFlags flags = view.textInteractionFlags();
+    const bool editable = flags.testFlag(Qt::TextEditable);
+    const bool selectable =
+        editable || flags.testFlag(Qt::TextSelectableByMouse) || flags.testFlag(Qt::TextSelectableByKeyboard);
+    QTextCursor cursor = view.textCursor();
+    const bool selection = cursor.hasSelection();
+    switch (action) {
+        case EditMenuAction::cut:
+            if (!editable || !selection) return false;
+            if (perform) view.cut();
+            return true;
+        case EditMenuAction::copy:
+            if (!selectable || !selection) return false;
+            if (perform) view.copy();
+            return true;
+        case EditMenuAction::paste:
+            if (!editable || !view.canPaste()) return false;
+            if (perform) view.paste();
+            return true;
+        case EditMenuAction::pasteAndMatchStyle:
+            if (!editable || clipboardText().isEmpty()) return false;
+            if (perform) view.insertPlainText(clipboardText());
+            return true;
+        case EditMenuAction::deleteSelection:
+            if (!editable || !selection) return false;
+            if (perform) {
+                cursor.removeSelectedText();
+                view.setTextCursor(cursor);
+            }
+            return true;
+        case EditMenuAction::selectAll: {
+            const int end = view.document()->characterCount() - 1;
+            const bool allSelected = cursor.selectionStart() == 0 && cursor.selectionEnd() == end;
+            if (!selectable || view.document()->isEmpty() || allSelected) return false;
+            if (perform) view.selectAll();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool itemViewAction(QAbstractItemView& list, EditMenuAction action, bool perform) {
+    if (action != EditMenuAction::selectAll) return false;
+    const auto mode = list.selectionMode();
+    const bool many = mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection ||
+                      mode == QAbstractItemView::ContiguousSelection;
+    if (!many || !list.model() || !list.model()->hasChildren(list.rootIndex())) return false;
+    if (perform) list.selectAll();
+    return true;
+}
+
+// Whether the widget acts on the action now; with `perform`, it does.
+bool editAction(QWidget* widget, EditMenuAction action, bool perform) {
+    if (!widget) return false;
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) return lineEditAction(*field, action, perform);
+    if (auto* text = qobject_cast<QTextEdit*>(widget)) return textViewAction(*text, action, perform);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) return textViewAction(*text, action, perform);
+    if (auto* list = qobject_cast<QAbstractItemView*>(widget)) return itemViewAction(*list, action, perform);
+    return false;
+}
+
+// Hands every key press to `beforeShortcuts` before the shortcuts see it
+// (the shortcut-override event the focus widget gets first).
+class KeysBeforeShortcuts final : public QObject {
+public:
+    KeysBeforeShortcuts(std::function<void(const QKeyEvent&)> beforeShortcuts, QObject* parent)
+        : QObject(parent), m_beforeShortcuts(std::move(beforeShortcuts)) {
+        if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) m_beforeShortcuts(*static_cast<QKeyEvent*>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QKeyEvent&)> m_beforeShortcuts;
+};
 
 // The menu bar sits in the main window, yet it serves every window of the
 // program, as a menu bar at the top of the screen would: each item with a
@@ -196,6 +319,16 @@ void MainMenuDelegate::awakeFromNib() {
         for (QAction* item : each->findChildren<QAction*>())
             if (!item->shortcut().isEmpty()) withShortcuts.push_back(item);
     new MenuShortcutsInEveryWindow(std::move(withShortcuts), this);
+    // An Edit item is validated before its shortcut can act: off where the
+    // focused widget does nothing with it, the key goes on to that widget,
+    // which may have a use of its own for it.
+    new KeysBeforeShortcuts([this](const QKeyEvent& key) { validateEditItemsForKey(key); }, this);
+}
+
+void MainMenuDelegate::validateEditItemsForKey(const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    for (const auto& [item, action] : m_editItems)
+        if (!item->shortcut().isEmpty() && item->shortcut() == pressed) validateMenuItem(item);
 }
 
 QAction* MainMenuDelegate::programItem(QMenu* menu, const char* outlet, const std::string& title,
@@ -299,17 +432,15 @@ void MainMenuDelegate::buildMenus() {
     editDeleteMenuItem = standardItem(editSubMenu, "editDeleteMenuItem", MainMenuLocalizable::editDelete());
     editSelectAllMenuItem =
         standardItem(editSubMenu, "editSelectAllMenuItem", MainMenuLocalizable::editSelectAll(), K::SelectAll);
-    for (auto [item, slot] : {std::pair{editCutMenuItem, "cut"}, {editCopyMenuItem, "copy"},
-                              {editPasteMenuItem, "paste"}, {editSelectAllMenuItem, "selectAll"}}) {
-        const char* method = slot;
-        connect(item, &QAction::triggered, this, [method] { invokeOnFocusWidget(method); });
-    }
-    connect(editDeleteMenuItem, &QAction::triggered, this, [] {
-        if (QWidget* focus = QApplication::focusWidget()) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-            QApplication::sendEvent(focus, &press);
-        }
-    });
+    m_editItems = {{editCutMenuItem, EditMenuAction::cut},
+                   {editCopyMenuItem, EditMenuAction::copy},
+                   {editPasteMenuItem, EditMenuAction::paste},
+                   {editPasteAndMatchStyleMenuItem, EditMenuAction::pasteAndMatchStyle},
+                   {editDeleteMenuItem, EditMenuAction::deleteSelection},
+                   {editSelectAllMenuItem, EditMenuAction::selectAll}};
+    for (const auto& [item, action] : m_editItems)
+        connect(item, &QAction::triggered, this,
+                [action = action] { editAction(QApplication::focusWidget(), action, true); });
     editSubMenu->addSeparator();
     editFindSubMenu = subMenu(editSubMenu, "editFindMenuItem", MainMenuLocalizable::editFind());
     editFindFindMenuItem = programItem(editFindSubMenu, "editFindFindMenuItem", MainMenuLocalizable::editFindFind(),
@@ -439,7 +570,6 @@ void MainMenuDelegate::buildMenus() {
     for (QAction* item : {servicesMenuItem, hideOthersMenuItem, showAllMenuItem}) item->setEnabled(false);
     services->setEnabled(false);
     for (QAction* item : editItemsWithoutService) item->setEnabled(false);
-    editPasteAndMatchStyleMenuItem->setEnabled(false);
 
     for (QMenu* each : m_menus) {
         connect(each, &QMenu::aboutToShow, this, [this, each] { validateMenu(each); });
@@ -511,11 +641,8 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
         item->setEnabled(enabled);
         return enabled;
     };
-    if (item == editCutMenuItem) return setEnabled(!sheet && focusWidgetHasSlot("cut()"));
-    if (item == editCopyMenuItem) return setEnabled(!sheet && focusWidgetHasSlot("copy()"));
-    if (item == editPasteMenuItem) return setEnabled(!sheet && focusWidgetHasSlot("paste()"));
-    if (item == editDeleteMenuItem || item == editSelectAllMenuItem)
-        return setEnabled(!sheet && focusWidgetHasSlot("selectAll()"));
+    for (const auto& [editItem, action] : m_editItems)
+        if (item == editItem) return setEnabled(!sheet && editAction(QApplication::focusWidget(), action, false));
     if (!isProgramItem) return item->isEnabled();
 
     // Quit is never dead: with an alert waiting it brings the alert forward.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/NotificationCenter.h"
@@ -16,6 +17,7 @@
 class AboutWC;
 class ApplicationsVC;
 class QAction;
+class QKeyEvent;
 class QMenuBar;
 class RemoveFromNotificationController;
 class WindowController;
@@ -50,6 +52,10 @@ private:
     std::vector<QAction*> m_optionOnly;
     std::unique_ptr<NoAltNavigationStyle> m_style;
 };
+
+// The standard actions of the Edit menu, which act on the widget with the
+// keyboard focus.
+enum class EditMenuAction { cut, copy, paste, pasteAndMatchStyle, deleteSelection, selectAll };
 
 // The main menu of the program: its menus and items with their localized
 // titles, the state of each item (enabled, checked, title, shown) by the
@@ -222,10 +228,14 @@ private:
     // Between menus: every program item live, so that its shortcut reaches
     // the validation before it acts.
     void readyForShortcuts();
+    // Before a key press reaches the shortcuts: the Edit items it would
+    // trigger are validated for the widget it goes to.
+    void validateEditItemsForKey(const QKeyEvent& key);
     void showUpdateResult(int64_t result);
 
     std::vector<QMenu*> m_menus;
     std::vector<QAction*> m_programItems;
+    std::vector<std::pair<QAction*, EditMenuAction>> m_editItems;
     std::unique_ptr<AboutWC> m_aboutWC;
     std::vector<platform::ObserverToken> m_observers;
 };

@@ -1,9 +1,18 @@
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QStringListModel>
 #include <QTest>
+#include <QVBoxLayout>
+#include <set>
 
 #include "support/TestWorkspaceOpener.h"
+#include "support/WindowActivation.h"
 #include "MainContentFakes.h"
 #include "knowledge/KnowledgeBaseUpdater.h"
 #include "platform/PropertyList.h"
@@ -361,6 +370,129 @@ TEST_F(MainMenuDelegateTest, ShortcutsAreValidatedBeforeTheyAct) {
     alerts.presenter->sheetShown = false;
     QTest::keySequence(controller.window(), menu.M2P1_refreshMenuItem->shortcut());
     EXPECT_EQ(scanDriver->rescans, 1);
+}
+
+// A widget with keys of its own, and none of the Edit menu's commands.
+struct KeyRecorder : QWidget {
+    KeyRecorder() {
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(30);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+            keys << QKeySequence(event->keyCombination());
+    }
+    QList<QKeySequence> keys;
+};
+
+// The items' names, for messages that say which.
+std::set<std::string> names(const std::set<QAction*>& items) {
+    std::set<std::string> named;
+    for (QAction* item : items) named.insert(item->objectName().toStdString());
+    return named;
+}
+
+// Opens the Edit menu as the menu bar does and answers which of its items
+// are on; `choose`, when on, is then chosen with a click, else the menu closes.
+std::set<QAction*> openEditMenu(MainMenuDelegate& menu, QAction* choose = nullptr) {
+    QMenu* edit = menu.editSubMenu;
+    edit->popup(QPoint(0, 0));
+    if (!QTest::qWaitForWindowExposed(edit, 10000)) return {};
+    std::set<QAction*> on;
+    for (QAction* item : edit->actions())
+        if (!item->menu() && !item->isSeparator() && item->isEnabled()) on.insert(item);
+    if (choose && on.count(choose)) QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(choose).center());
+    else edit->hide();
+    return on;
+}
+
+// Over each kind of widget, focused by a click: an Edit item is on exactly
+// where the widget acts on it, and acts on that widget; Select All, chosen
+// from the menu or by Ctrl+A, selects everything where it is on, and where
+// it is off Ctrl+A goes on to the widget: a list keeps its selection, a
+// widget with a use of its own for the key gets it.
+TEST_F(MainMenuDelegateTest, EditItemsAreOnExactlyWhereTheFocusedWidgetActsOnThem) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QStringListModel rows({"Alpha", "Beta", "Gamma"});
+    auto list = [&](QAbstractItemView::SelectionMode mode) {
+        auto* view = new QListView;
+        view->setModel(&rows);
+        view->setSelectionMode(mode);
+        layout->addWidget(view);
+        return view;
+    };
+    QListView* several = list(QAbstractItemView::ExtendedSelection);
+    QListView* single = list(QAbstractItemView::SingleSelection);
+    auto* readOnly = new QPlainTextEdit(QStringLiteral("Read only"));
+    readOnly->setReadOnly(true);
+    layout->addWidget(readOnly);
+    auto* ownKeys = new KeyRecorder;
+    layout->addWidget(ownKeys);
+    window.resize(300, 500);
+    window.show();
+    ASSERT_TRUE(activateAndWait(&window));
+
+    QAction* copy = menu.editCopyMenuItem;
+    QAction* selectAll = menu.editSelectAllMenuItem;
+    auto selectedRows = [](QListView* view) { return view->selectionModel()->selectedIndexes().size(); };
+    struct Case {
+        const char* what;
+        QWidget* widget;
+        QWidget* clicked;
+        QPoint at;
+        std::set<QAction*> on;
+        std::function<bool()> allSelected;
+        std::set<QAction*> onOnceAllSelected;
+    };
+    const QPoint secondRow = single->visualRect(rows.index(1)).center();
+    const Case cases[] = {
+        {"a list of several selected rows", several, several->viewport(), secondRow, {selectAll},
+         [&] { return selectedRows(several) == 3; }, {selectAll}},
+        {"a list of one selected row", single, single->viewport(), secondRow, {},
+         [&] { return selectedRows(single) == 3; }, {}},
+        {"a read-only text", readOnly, readOnly->viewport(), QPoint(5, 5), {selectAll},
+         [&] { return readOnly->textCursor().selectedText() == "Read only"; }, {copy}},
+        {"a widget with keys of its own", ownKeys, ownKeys, QPoint(5, 5), {}, [] { return false; }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            {"Ctrl+A", [&c] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier); }},
+            {"Edit > Select All", [this, selectAll] { openEditMenu(menu, selectAll); }},
+        };
+        for (const auto& [way, selectEverything] : ways) {
+            SCOPED_TRACE(way);
+            QTest::mouseClick(c.clicked, Qt::LeftButton, {}, c.at);
+            ASSERT_EQ(QApplication::focusWidget(), c.widget);
+            EXPECT_EQ(names(openEditMenu(menu)), names(c.on));
+            const bool selectsAll = c.on.count(selectAll) > 0;
+            const QModelIndexList selectedBefore = c.widget == single ? single->selectionModel()->selectedIndexes()
+                                                                      : QModelIndexList{};
+            selectEverything();
+            EXPECT_EQ(QApplication::focusWidget(), c.widget);
+            EXPECT_EQ(c.allSelected(), selectsAll);
+            if (c.widget == single) {
+                EXPECT_EQ(selectedBefore, QModelIndexList{rows.index(1)});
+                EXPECT_EQ(single->selectionModel()->selectedIndexes(), selectedBefore);
+            }
+            if (selectsAll) {
+                EXPECT_EQ(names(openEditMenu(menu)), names(c.onOnceAllSelected));
+            }
+        }
+    }
+    const QList<QKeySequence> ctrlA{QKeySequence(Qt::CTRL | Qt::Key_A)};
+    EXPECT_EQ(ownKeys->keys, ctrlA);
+    // Straight from a list over which Select All was on, the key still goes
+    // to the widget now focused.
+    ownKeys->keys.clear();
+    QTest::mouseClick(several->viewport(), Qt::LeftButton, {}, secondRow);
+    ASSERT_TRUE(openEditMenu(menu).count(selectAll));
+    QTest::mouseClick(ownKeys, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(ownKeys, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ownKeys->keys, ctrlA);
 }
 
 TEST(MainMenuMail, AddressEscapesEveryInsertedValue) {
