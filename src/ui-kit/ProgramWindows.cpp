@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -17,6 +18,8 @@ bool isTransient(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
     return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SplashScreen;
 }
+
+QWidget* windowKeptBelow(const QWidget* window);
 
 // Follows the order the program's windows lie in, as the window system
 // stacks them: a window goes on top as it becomes active, as it shows and
@@ -32,10 +35,24 @@ public:
         return recorder;
     }
 
+    // A sheet or alert that waits for an answer on its window comes forward
+    // with that window: the window manager raises them as one, and when the
+    // user brings the window forward it gives the focus to the alert, so
+    // that the program hears only of the alert's activation.
     void moveToTop(QWidget* window) {
         if (!window || !window->isWindow() || isTransient(window)) return;
-        std::erase_if(m_order, [window](const QPointer<QWidget>& each) { return !each || each == window; });
-        m_order.emplace_back(window);
+        std::vector<QWidget*> together{window};
+        for (QWidget* above = window; above->windowModality() == Qt::WindowModal && together.size() < 16;) {
+            QWidget* below = windowKeptBelow(above);
+            if (!below || std::find(together.begin(), together.end(), below) != together.end()) break;
+            together.push_back(below);
+            above = below;
+        }
+        for (auto it = together.rbegin(); it != together.rend(); ++it) {
+            QWidget* each = *it;
+            std::erase_if(m_order, [each](const QPointer<QWidget>& other) { return !other || other == each; });
+            m_order.emplace_back(each);
+        }
     }
 
     std::vector<QWidget*> recorded() const {
@@ -45,16 +62,52 @@ public:
         return windows;
     }
 
+    // The way back after a Hide has laid `restored` in their order and
+    // asked the window system to activate `focus`; `restoredFirst` is the
+    // window whose restoring by the window system (the user restored it from
+    // the task bar) started it, if any. The window system answers every
+    // window it maps again with an activation of its own (a window manager
+    // gives a window back from minimised the focus, or gives it to the
+    // alert that waits on it), and the program hears those answers only
+    // after the way back has raised its windows above one another: taken as
+    // the user's, they would put those windows on top again in the window
+    // manager's order, and the next Hide would put them away, and bring them
+    // back, in that order. The window system carries out the program's
+    // requests in the order they were made, so the activation asked for
+    // comes after its answers to the restores (and after the one to the
+    // user's restore, which may be of `focus` itself): until it comes, an
+    // activation of a window the way back brought back leaves the order as
+    // the way back laid it.
+    void awaitActivationAfterWayBack(const std::vector<QWidget*>& restored, QWidget* focus, QWidget* restoredFirst) {
+        WayBack wayBack;
+        for (QWidget* window : restored) wayBack.restored.emplace_back(window);
+        wayBack.focus = focus;
+        wayBack.restoredFirst = restoredFirst;
+        m_wayBack = std::move(wayBack);
+    }
+
+    void forgetWayBack() { m_wayBack.reset(); }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         // A window the program shows goes on top. The window system's own
         // Show (a window mapped again as it comes back from minimised) says
         // nothing of where it lies: the program, or the window system's
         // activation of the window, places it.
         const QEvent::Type type = event->type();
-        const bool shownByTheProgram = type == QEvent::Show && !event->spontaneous();
-        if ((type == QEvent::WindowActivate || shownByTheProgram) && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow()) moveToTop(widget);
+        if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (type == QEvent::WindowActivate && widget->isWindow()) {
+            if (!answersWayBack(widget)) moveToTop(widget);
+        } else if (type == QEvent::Show && !event->spontaneous() && widget->isWindow()) {
+            moveToTop(widget);
+        } else if (m_wayBack && event->spontaneous() &&
+                   (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
+            // The user acts in a window: the window system had its say on
+            // the way back long ago (it refused the activation asked for,
+            // or had nothing to change), and the window he acts in is the
+            // one in front.
+            m_wayBack.reset();
+            moveToTop(QApplication::activeWindow());
         }
         return QObject::eventFilter(watched, event);
     }
@@ -69,7 +122,34 @@ private:
         QCoreApplication::instance()->installEventFilter(this);
     }
 
+    // Whether the activation of `window` is the window system's answer to
+    // the way back's restoring it, which leaves the order as it is.
+    bool answersWayBack(const QWidget* window) {
+        if (!m_wayBack) return false;
+        WayBack& wayBack = *m_wayBack;
+        if (window == wayBack.focus) {
+            // The window the user restored, answered before the windows the
+            // way back restored were.
+            if (window == wayBack.restoredFirst && !wayBack.othersAnswered) return true;
+        } else if (std::find(wayBack.restored.begin(), wayBack.restored.end(), window) != wayBack.restored.end()) {
+            wayBack.othersAnswered = true;
+            return true;
+        }
+        // The activation asked for, or one of a window the way back did not
+        // bring: the window system has answered the way back.
+        m_wayBack.reset();
+        return false;
+    }
+
+    struct WayBack {
+        std::vector<QPointer<QWidget>> restored;
+        QPointer<QWidget> focus;
+        QPointer<QWidget> restoredFirst;
+        bool othersAnswered = false;
+    };
+
     std::vector<QPointer<QWidget>> m_order;
+    std::optional<WayBack> m_wayBack;
 };
 
 // The window `window` is kept above by the window system: the one it is a
@@ -101,6 +181,10 @@ bool putAwayByHide(const QWidget* window) {
     return false;
 }
 
+// Brings back what the last Hide put away (unhideProgramWindows), started
+// by the window system's restoring `restoredFirst`, if by anything.
+bool bringBackAfterRestoreOf(QWidget* restoredFirst);
+
 // Watches the windows a Hide put away: the first one restored, whoever
 // restores it, brings the others back.
 class UnhideWhenOneComesBack final : public QObject {
@@ -115,7 +199,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
             auto* window = static_cast<QWidget*>(watched);
-            if (!window->isMinimized() && putAwayByHide(window)) unhideProgramWindows();
+            if (!window->isMinimized() && putAwayByHide(window)) bringBackAfterRestoreOf(window);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -220,6 +304,7 @@ void bringWindowForward(QWidget* window) {
 }
 
 void hideProgramWindows() {
+    if (auto* recorder = WindowOrderRecorder::shared()) recorder->forgetWayBack();
     auto& put = putAway();
     // What an earlier Hide put away and the user left minimised stays
     // remembered: it comes back with the rest, below what this Hide finds.
@@ -237,7 +322,11 @@ void hideProgramWindows() {
     for (QWidget* window : windows) window->showMinimized();
 }
 
-bool unhideProgramWindows() {
+bool unhideProgramWindows() { return bringBackAfterRestoreOf(nullptr); }
+
+namespace {
+
+bool bringBackAfterRestoreOf(QWidget* restoredFirst) {
     // Taken first: each restore below reports back through the watcher.
     const PutAway put = std::exchange(putAway(), PutAway());
     std::vector<QWidget*> windows;
@@ -266,5 +355,8 @@ bool unhideProgramWindows() {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && isWindowOnScreen(modal) && blocks(modal, focus))
         focus = modal;
     focus->activateWindow();
+    if (auto* recorder = WindowOrderRecorder::shared()) recorder->awaitActivationAfterWayBack(windows, focus, restoredFirst);
     return any;
 }
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -17,9 +18,11 @@
 #include "QtTestApp.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/MailComposer.h"
 #include "platform/SheetPresenter.h"
 #include "platform/UserDefaults.h"
 #include "preferences/PreferencesWC.h"
+#include "promotions/views/SupportDialogWC.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/AboutWC.h"
 #include "shell/MainDraggableWindow.h"
@@ -31,6 +34,7 @@
 #include "ui-kit/AlertPresenter.h"
 #include "ui-kit/ClassicButtonClasses.h"
 #include "ui-kit/ColoredAlert.h"
+#include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/ProgramWindows.h"
 #include "support/NoScanDriver.h"
 
@@ -293,6 +297,119 @@ TEST_F(MainWindowAndPreferencesTest, AfterHideTheWindowsComeBackInTheOrderTheyLa
     }
     answer(alert);
     EXPECT_EQ(answers, 1);
+}
+
+namespace {
+
+// The window manager's part in a way back, as far as the order goes: it
+// answers every window it maps again with an activation, in an order of its
+// own, and the program hears those answers only after its way back has laid
+// the windows. (Offscreen, the window system never took the focus from the
+// program at the Hide, so the way back's own request for it changes nothing
+// and the answers come last, as the window manager's do before the program's
+// request is carried out.) Counts the activations the program heard.
+class WindowManagerAnswers final : public QObject {
+public:
+    WindowManagerAnswers() { qApp->installEventFilter(this); }
+
+    void activate(const std::vector<QWidget*>& windows) {
+        for (QWidget* window : windows) window->windowHandle()->requestActivate();
+        // The window system's queue is emptied in one go.
+        QCoreApplication::processEvents();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            ++heard;
+        return QObject::eventFilter(watched, event);
+    }
+
+    int heard = 0;
+};
+
+// No mail program takes a draft.
+class ComposerWithoutMailProgram final : public platform::MailComposer {
+public:
+    platform::Result<void> compose(const platform::MailDraft&) override {
+        return platform::Error{"MailComposer", 1, "xdg-email could not hand the draft over", nullptr};
+    }
+};
+
+}  // namespace
+
+// Hide after Hide, whichever way the program comes back, its windows come
+// back in their order with the focus where it was: the window manager's own
+// activations of the windows it brings back from minimised, which reach the
+// program only after the way back laid them, are no moves of the user's,
+// and the next Hide finds the windows as they lie.
+TEST_F(MainWindowAndPreferencesTest, AfterEveryHideTheWindowsComeBackInTheirOrderWhateverTheWindowManagerActivates) {
+    platform::MailComposer::setSharedForTesting(std::make_shared<ComposerWithoutMailProgram>());
+    QWidget* main = controller.window();
+    menu.M1P1_showAboutMenuItem->trigger();
+    QWidget* about = menu.aboutWindowController()->window();
+    SupportDialogWC::pleaseShowWindow();
+    SupportDialogWC* support = SupportDialogWC::existing();
+    ASSERT_NE(support, nullptr);
+    // The user's message finds no mail program: the support dialog's alert
+    // says so.
+    ASSERT_TRUE(activateAndWait(support->window()));
+    QTest::mouseClick(support->attachmentCheckbox(), Qt::LeftButton);  // no report to make
+    QTest::mouseClick(support->sendButton(), Qt::LeftButton);
+    platform::drainMainQueue();
+    QWidget* alert = alertAwaitingAnswer();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(alert->parentWidget(), support->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert, 10000));
+    // As the user leaves them: the main window at the bottom, Preferences
+    // over it, the support dialog with its alert over Preferences, About on
+    // top with the focus. The support dialog, brought forward, comes with
+    // its alert, to which the window manager gives the focus.
+    ASSERT_TRUE(activateAndWait(main));
+    ASSERT_TRUE(activateAndWait(preferences));
+    support->window()->raise();
+    ASSERT_TRUE(activateAndWait(alert));
+    ASSERT_TRUE(activateAndWait(about));
+    const std::vector<QWidget*> before{main, preferences, support->window(), alert, about};
+    auto order = [&] {
+        std::vector<QWidget*> windows;
+        for (QWidget* window : programWindowsFromBottomToTop())
+            if (std::find(before.begin(), before.end(), window) != before.end()) windows.push_back(window);
+        return windows;
+    };
+    ASSERT_EQ(order(), before);
+
+    WindowManagerAnswers windowManager;
+    auto restored = [](QWidget* window) {
+        return [window] { window->setWindowState(window->windowState() & ~Qt::WindowMinimized); };
+    };
+    const std::pair<const char*, std::function<void()>> comebacks[] = {
+        {"the main window restored from the task bar", restored(main)},
+        {"the program started again", [] { unhideProgramWindows(); }},
+        {"About restored from the task bar", restored(about)},
+    };
+    for (const auto& [what, comeBack] : comebacks) {
+        SCOPED_TRACE(what);
+        // Hide, pressed in About.
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_EQ(focused ? focused->window() : nullptr, about);
+        QTest::keySequence(focused, menu.M1P5_hideApplicationMenuItem->shortcut());
+        QCoreApplication::processEvents();
+        for (QWidget* window : before) ASSERT_TRUE(window->isMinimized()) << window->objectName().toStdString();
+        comeBack();
+        // As a window manager was seen to answer: the support dialog's
+        // activation goes to its alert, and Preferences' comes after it.
+        windowManager.heard = 0;
+        windowManager.activate({main, alert, preferences, about});
+        ASSERT_EQ(windowManager.heard, 4) << "the window manager's activations did not reach the program";
+        for (QWidget* window : before) EXPECT_FALSE(window->isMinimized()) << window->objectName().toStdString();
+        EXPECT_EQ(order(), before);
+        EXPECT_EQ(QApplication::activeWindow(), about);
+        EXPECT_EQ(alertAwaitingAnswer(), alert);
+    }
+    answer(alert);
+    SupportDialogWC::releaseShared();
+    platform::MailComposer::setSharedForTesting(nullptr);
 }
 
 // A sheet that is no alert (a folder panel asked for by the removal) waits
