@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +22,10 @@
 #include "platform/MailComposer.h"
 #include "platform/SheetPresenter.h"
 #include "platform/UserDefaults.h"
+#include "knowledge/SkipListItem.h"
+#include "knowledge/SkipListManager.h"
+#include "preferences/PreferencesMainView.h"
+#include "preferences/PreferencesSkipListView.h"
 #include "preferences/PreferencesWC.h"
 #include "promotions/views/SupportDialogWC.h"
 #include "settings/UserDefaultsSettings.h"
@@ -458,4 +463,35 @@ TEST_F(MainWindowAndPreferencesTest, QuitUnderAPanelBringsItForwardAndEndsOnlyOn
     EXPECT_FALSE(AlertPresenter::shared().windowShowsSheet(main));
     ASSERT_TRUE(activateAndWait(main));
     EXPECT_EQ(runLoopAfter([quit] { quit->trigger(); }, 10000), 0);
+}
+
+// The skip list's Delete and Backspace, pressed for real on the list after a
+// click on an entry, with the program's menu in place (its Edit → Delete
+// shares the Delete key): each removes the clicked entry.
+TEST_F(MainWindowAndPreferencesTest, TheSkipListsDeleteAndBackspaceRemoveTheClickedEntry) {
+    auto& skipList = UserDefaultsSettings::GetInstance().skipListManager();
+    for (const char* bundle : {"/Applications/Editor.app", "/Applications/Viewer.app"}) {
+        root.mkdir(std::string(bundle) + "/Contents");
+        ASSERT_TRUE(skipList.addSkipListItem(SkipListItem(bundle, false)));
+    }
+    PreferencesMainView* panes = PreferencesWC::sharedControllerIfAny()->mainView();
+    panes->m_pSkipListButton->click();
+    PreferencesSkipListView* tab = panes->m_pExcludeListView;
+    tab->updateData();
+    ASSERT_TRUE(activateAndWait(preferences));
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        SCOPED_TRACE(QTest::toString(key));
+        // The first entry, below its section's title.
+        ASSERT_GE(tab->rows().size(), 2u);
+        const auto* entry = std::get_if<SkipListItem>(&tab->rows()[1]);
+        ASSERT_NE(entry, nullptr);
+        const std::string path = entry->path();
+        QListView* list = tab->tableViewSkipList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        ASSERT_EQ(tab->selectedRows(), std::vector<int>{1});
+        QTest::keyClick(preferences->windowHandle(), key);
+        platform::drainMainQueue();
+        EXPECT_FALSE(skipList.contains(path));
+    }
 }

@@ -375,6 +375,14 @@ TEST_F(PromoWindowsTest, TheCatalogueTakesThePageSizeAroundItsCentre) {
     EXPECT_GT(inkedPixels(image), 500);
     PellomarDialogWC::closePellomarWC();
     EXPECT_FALSE(catalogue.window()->isVisible());
+
+    // Escape, pressed for real after a click on the page, closes it too.
+    PellomarDialogWC::pleaseShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(catalogue.window(), 10000));
+    QTest::mouseClick(catalogue.webView()->focusProxy() ? catalogue.webView()->focusProxy() : catalogue.webView(),
+                      Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::keyClick(catalogue.window()->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !catalogue.window()->isVisible(); }));
 }
 
 // A closed news or catalogue window keeps no page: its page process ends, and
