@@ -279,6 +279,15 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
             // Every privileged request, where the user can read it: each line
             // with its names as the helper had them, escaped here alone.
             for (const std::string& line : reply->log) platform::systemLog("brisqo-root-helper: " + line);
+            // Request 0 is never sent: the helper answers so a request it
+            // could not read, which nothing else would ever answer.
+            if (reply->id == 0) {
+                broken = platform::Error{kLauncherErrorDomain, EPROTO,
+                                         "the administrator helper could not read a request; its session was ended",
+                                         nullptr};
+                platform::systemLog(broken->message);
+                break;
+            }
             queue->async([weak, generation, reply = *reply] {
                 if (auto self = weak.lock()) self->replyArrived(generation, reply.id, reply.performed, reply.status);
             });

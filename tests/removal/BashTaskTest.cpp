@@ -473,10 +473,13 @@ TEST_F(ShellTasks, ARootTaskInProgressAtTerminationFinishesFirst) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
-// A stand-in helper that reads the hello and one request, answers with a
-// reply that cannot be read (its type, then nothing of what must follow) and
-// waits for the end of its input. It writes its pid beside itself.
-constexpr const char* kGarblingHelper = R"(#!/bin/bash
+// Stand-in helpers that read the hello and one request, answer it in a way
+// that leaves the conversation out of step, and wait for the end of their
+// input, each writing its pid beside itself: a reply that cannot be read (its
+// type, then nothing of what must follow), and the reply a helper gives a
+// request it could not read (readable, but for request 0, which the program
+// never sends).
+constexpr const char* kSkipHelloAndRequest = R"(#!/bin/bash
 echo $$ > "${0%/*}/garbling-helper.pid"
 skipMessage() {
     local n
@@ -485,13 +488,21 @@ skipMessage() {
 }
 skipMessage
 skipMessage
-printf '\0\0\0\5\3junk'
-cat > /dev/null
 )";
 
-TEST_F(ShellTasks, AReplyThatCannotBeReadEndsTheHelpersSessionAndFailsWhatWaitedOnIt) {
+struct OutOfStepReply {
+    const char* name;
+    const char* reply;     // printf's format of the bytes sent
+    const char* expected;  // in the error of each task that waited
+};
+
+void PrintTo(const OutOfStepReply& reply, std::ostream* out) { *out << reply.name; }
+
+class HelperOutOfStep : public ShellTasks, public ::testing::WithParamInterface<OutOfStepReply> {};
+
+TEST_P(HelperOutOfStep, EndsTheHelpersSessionAndFailsWhatWaitedOnIt) {
     const std::string helper = work + "/garbling-helper";
-    std::ofstream(helper) << kGarblingHelper;
+    std::ofstream(helper) << kSkipHelloAndRequest << "printf '" << GetParam().reply << "'\ncat > /dev/null\n";
     fs::permissions(helper, fs::perms::owner_all);
     BashSudoLauncher::setHelperProgram(helper);
     root->write("/Docs/kept", "x");
@@ -505,7 +516,7 @@ TEST_F(ShellTasks, AReplyThatCannotBeReadEndsTheHelpersSessionAndFailsWhatWaited
         ASSERT_TRUE(r.errors);
         ASSERT_EQ(r.errors->size(), 1u);
         EXPECT_EQ(r.errors->front().code, EPROTO);
-        EXPECT_NE(r.errors->front().message.find("reply that cannot be read"), std::string::npos)
+        EXPECT_NE(r.errors->front().message.find(GetParam().expected), std::string::npos)
             << r.errors->front().message;
     }
     EXPECT_TRUE(fs::exists(root->phys("/Docs/kept")));
@@ -526,6 +537,16 @@ TEST_F(ShellTasks, AReplyThatCannotBeReadEndsTheHelpersSessionAndFailsWhatWaited
     EXPECT_FALSE(fs::exists(root->phys("/Docs/kept")));
     EXPECT_EQ(promptCount(), prompted + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HelperOutOfStep,
+    ::testing::Values(OutOfStepReply{"Unreadable", "\\0\\0\\0\\5\\3junk", "reply that cannot be read"},
+                      // Length 22: type, id 0, not performed, status 0, no
+                      // message, no log line.
+                      OutOfStepReply{"ForNoRequest",
+                                     "\\0\\0\\0\\26\\3\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0",
+                                     "could not read a request"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ConfinedScripts : public ShellTasks, public ::testing::WithParamInterface<bool> {};
 
