@@ -146,6 +146,20 @@ protected:
     int answers = 0;
 };
 
+// The program's windows among `windows`, in the order the program's
+// account lays them, the bottom one first.
+std::vector<QWidget*> programOrderOf(const std::vector<QWidget*>& windows) {
+    std::vector<QWidget*> order;
+    for (QWidget* window : programWindowsFromBottomToTop())
+        if (std::find(windows.begin(), windows.end(), window) != windows.end()) order.push_back(window);
+    return order;
+}
+
+// A way back: the window restored as from the task bar.
+std::function<void()> restoredFromTaskBar(QWidget* window) {
+    return [window] { window->setWindowState(window->windowState() & ~Qt::WindowMinimized); };
+}
+
 }  // namespace
 
 TEST_F(MainWindowAndPreferencesTest, QuitWithAnAlertBehindTheMainWindowBringsItForwardUntilItIsAnswered) {
@@ -242,8 +256,8 @@ TEST_F(MainWindowAndPreferencesTest, AfterHideTheProgramComesBackWithEveryWindow
     QWidget* about = menu.aboutWindowController()->window();
     about->showMinimized();  // by the user, before the Hide
     const std::pair<const char*, std::function<void()>> comebacks[] = {
-        {"the main window restored", [main] { main->setWindowState(main->windowState() & ~Qt::WindowMinimized); }},
-        {"Preferences restored", [this] { preferences->setWindowState(preferences->windowState() & ~Qt::WindowMinimized); }},
+        {"the main window restored", restoredFromTaskBar(main)},
+        {"Preferences restored", restoredFromTaskBar(preferences)},
     };
     for (const auto& [what, comeBack] : comebacks) {
         SCOPED_TRACE(what);
@@ -272,19 +286,11 @@ TEST_F(MainWindowAndPreferencesTest, AfterHideTheWindowsComeBackInTheOrderTheyLa
     QWidget* alert = openAlertOn(preferences);
     ASSERT_NE(alert, nullptr);
     const std::vector<QWidget*> before{about, main, preferences, alert};
-    auto order = [&] {
-        std::vector<QWidget*> windows;
-        for (QWidget* window : programWindowsFromBottomToTop())
-            if (std::find(before.begin(), before.end(), window) != before.end()) windows.push_back(window);
-        return windows;
-    };
+    auto order = [&] { return programOrderOf(before); };
     ASSERT_EQ(order(), before);
-    auto restored = [](QWidget* window) {
-        return [window] { window->setWindowState(window->windowState() & ~Qt::WindowMinimized); };
-    };
     const std::pair<const char*, std::function<void()>> comebacks[] = {
-        {"the main window restored", restored(main)},
-        {"About restored", restored(about)},
+        {"the main window restored", restoredFromTaskBar(main)},
+        {"About restored", restoredFromTaskBar(about)},
         {"the program asked to come back", [] { unhideProgramWindows(); }},
     };
     for (const auto& [what, comeBack] : comebacks) {
@@ -376,22 +382,14 @@ TEST_F(MainWindowAndPreferencesTest, AfterEveryHideTheWindowsComeBackInTheirOrde
     ASSERT_TRUE(activateAndWait(alert));
     ASSERT_TRUE(activateAndWait(about));
     const std::vector<QWidget*> before{main, preferences, support->window(), alert, about};
-    auto order = [&] {
-        std::vector<QWidget*> windows;
-        for (QWidget* window : programWindowsFromBottomToTop())
-            if (std::find(before.begin(), before.end(), window) != before.end()) windows.push_back(window);
-        return windows;
-    };
+    auto order = [&] { return programOrderOf(before); };
     ASSERT_EQ(order(), before);
 
     WindowManagerAnswers windowManager;
-    auto restored = [](QWidget* window) {
-        return [window] { window->setWindowState(window->windowState() & ~Qt::WindowMinimized); };
-    };
     const std::pair<const char*, std::function<void()>> comebacks[] = {
-        {"the main window restored from the task bar", restored(main)},
+        {"the main window restored from the task bar", restoredFromTaskBar(main)},
         {"the program started again", [] { unhideProgramWindows(); }},
-        {"About restored from the task bar", restored(about)},
+        {"About restored from the task bar", restoredFromTaskBar(about)},
     };
     for (const auto& [what, comeBack] : comebacks) {
         SCOPED_TRACE(what);

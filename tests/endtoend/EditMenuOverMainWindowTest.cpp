@@ -31,6 +31,7 @@
 #include "settings/UserDefaultsSettings.h"
 #include "shell/CategorySwitch.h"
 #include "shell/MainMenuDelegate.h"
+#include "ProgramParts.h"
 #include "support/SampleMacMainWindow.h"
 #include "support/WindowActivation.h"
 
@@ -44,16 +45,7 @@ protected:
         UserDefaultsSettings::resetForTesting();
         PathsGenerator::resetForTesting();
         ExtManager::resetForTesting();
-        // The files panel and the extensions screen as the program installs them.
-        auto& parts = MainContentParts::shared();
-        parts.makeDependenciesContainerController = [](QWidget* pane) {
-            return std::make_unique<AppDependenciesContainerController>(pane);
-        };
-        parts.makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
-        parts.makeAppDepExtensionsVC = [] { return std::make_unique<AppDepExtensionsVC>(); };
-        parts.makeAppListExtensionsVC = [](ApplicationsVCInterface* controller) -> QWidget* {
-            return new AppListExtensionsVC(controller);
-        };
+        installProgramPanels();
         ExtManager::sharedManager();
         ASSERT_TRUE(screen.open());
         menu = std::make_unique<MainMenuDelegate>();

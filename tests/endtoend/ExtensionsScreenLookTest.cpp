@@ -39,6 +39,7 @@
 #include "removal/BashTasksManager.h"
 #include "support/ProgramImages.h"
 #include "shell/CategorySwitch.h"
+#include "ProgramParts.h"
 #include "support/SampleMacMainWindow.h"
 #include "ui-kit/GroupLabelWithIconCell.h"
 #include "ui-kit/SpinningProgressIndicator.h"
@@ -74,15 +75,7 @@ protected:
         ExtManager::resetForTesting();
         // The extensions screen's parts as the program installs them, the
         // groups joining the scan before it starts.
-        auto& parts = MainContentParts::shared();
-        parts.makeAppDepExtensionsVC = [] { return std::make_unique<AppDepExtensionsVC>(); };
-        parts.makeDependenciesContainerController = [](QWidget* pane) {
-            return std::make_unique<AppDependenciesContainerController>(pane);
-        };
-        parts.makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
-        parts.makeAppListExtensionsVC = [](ApplicationsVCInterface* controller) -> QWidget* {
-            return new AppListExtensionsVC(controller);
-        };
+        installProgramPanels();
         ExtManager::sharedManager();
         ASSERT_TRUE(screen.open());
     }
@@ -243,25 +236,15 @@ TEST_F(ExtensionsScreenLookTest, GroupsByKindByNameAndEmpty) {
 // task runner and the command stand-ins; the switch and the group's count
 // show the outcome as soon as the command has answered, in both directions.
 TEST_F(ExtensionsScreenLookTest, ASwitchShowsTheOutcomeOfItsClickAtOnce) {
+    ProgramCommandStandIns standIns(m_bundle.root());
     const fs::path app(BRISQO_PRO_APP_DIR);
-    m_bundle.root().write(std::string(kProgramBundlePath) + "/Contents/Info.plist",
-                          platform::toXmlPropertyList(platform::PlistDict{
-                              {"CFBundleIdentifier", "com.quorvel.Brisqo-Pro"}, {"CFBundleName", "Brisqo Pro"}}));
-    platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kProgramBundlePath));
-    fs::copy_file(app / "Contents/Resources/astask3.db",
-                  m_bundle.root().phys(std::string(kProgramBundlePath) + "/Contents/Resources/astask3.db"),
-                  fs::copy_options::overwrite_existing);
-    platform::setCommandShimsFolder((app / "Contents/Helpers/shims").string());
     BashSudoLauncher::setHelperProgram((app / "Contents/Helpers/brisqo-root-helper").string());
     BashSudoLauncher::setLauncherCommand(
         {"/bin/bash", BRISQO_TEST_STAND_IN_LAUNCHER, m_bundle.root().phys("/prompts"), m_bundle.root().phys("/refuse")});
-    BashTasksManager::resetSharedForTesting();
     struct Undo {
         ~Undo() {
-            BashTasksManager::resetSharedForTesting();
             BashSudoLauncher::setLauncherCommand({});
             BashSudoLauncher::setHelperProgram("");
-            platform::setCommandShimsFolder("");
         }
     } undo;
 

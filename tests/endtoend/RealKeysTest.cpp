@@ -54,6 +54,7 @@
 #include "settings/UserDefaultsSettings.h"
 #include "shell/CategorySwitch.h"
 #include "support/EmbeddedKnowledgeBase.h"
+#include "ProgramParts.h"
 #include "support/SampleMacMainWindow.h"
 #include "support/SourceTree.h"
 #include "ui-kit/ProgramWindows.h"
@@ -73,17 +74,8 @@ protected:
         UserDefaultsSettings::resetForTesting();
         PathsGenerator::resetForTesting();
         ExtManager::resetForTesting();
-        // The right-hand panels and the extensions screen as the program
-        // installs them, the groups joining the scan before it starts.
-        auto& parts = MainContentParts::shared();
-        parts.makeAppDepExtensionsVC = [] { return std::make_unique<AppDepExtensionsVC>(); };
-        parts.makeDependenciesContainerController = [](QWidget* pane) {
-            return std::make_unique<AppDependenciesContainerController>(pane);
-        };
-        parts.makeAppDependenciesVC = [] { return std::make_unique<AppDependenciesVC>(); };
-        parts.makeAppListExtensionsVC = [](ApplicationsVCInterface* controller) -> QWidget* {
-            return new AppListExtensionsVC(controller);
-        };
+        // The groups join the scan before it starts.
+        installProgramPanels();
         // The product's knowledge base, packed as the program carries it:
         // the applications' files are found as the user sees them.
         std::ifstream xml(brisqoSourceDir() / "resources/knowledge/knowledge.xml", std::ios::binary);
@@ -355,22 +347,7 @@ TEST_F(RealKeysTest, TheExtensionsScreensKeys) {
 
     // The user's own agent: switched with launchctl in the user's domain,
     // through the program's task runner and the command stand-ins.
-    const fs::path app(BRISQO_PRO_APP_DIR);
-    m_bundle.root().write(std::string(kProgramBundlePath) + "/Contents/Info.plist",
-                          platform::toXmlPropertyList(platform::PlistDict{
-                              {"CFBundleIdentifier", "com.quorvel.Brisqo-Pro"}, {"CFBundleName", "Brisqo Pro"}}));
-    platform::Bundle::setMainBundleForTesting(platform::Bundle::bundleWithPath(kProgramBundlePath));
-    fs::copy_file(app / "Contents/Resources/astask3.db",
-                  m_bundle.root().phys(std::string(kProgramBundlePath) + "/Contents/Resources/astask3.db"),
-                  fs::copy_options::overwrite_existing);
-    platform::setCommandShimsFolder((app / "Contents/Helpers/shims").string());
-    BashTasksManager::resetSharedForTesting();
-    struct Undo {
-        ~Undo() {
-            BashTasksManager::resetSharedForTesting();
-            platform::setCommandShimsFolder("");
-        }
-    } undo;
+    ProgramCommandStandIns standIns(m_bundle.root());
     std::shared_ptr<GenericExtItem> item;
     for (const auto& each : group->items())
         if (auto agent = std::dynamic_pointer_cast<LaunchAgentExtItem>(each);
