@@ -162,7 +162,7 @@ public:
         dialog->setWindowModality(Qt::ApplicationModal);
         // Application-modal, not a sheet: centred on its window.
         placeModalPanelOverWindow(dialog, windowThatStays(parent));
-        keepAboveWindowsItBlocks(dialog, nullptr);
+        keepAboveWindowsItBlocks(dialog);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion](int result) {
             if (!completion) return;
             if (result != QDialog::Accepted) return completion(std::nullopt);

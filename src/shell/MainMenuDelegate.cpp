@@ -617,6 +617,18 @@ bool MainMenuDelegate::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool MainMenuDelegate::programWaitsForAnswer() const {
+    // An alert, a sheet or a panel of any window, modal to that window or to
+    // the whole program, whoever opened it.
+    if (alertAwaitingAnswer()) return true;
+    const AlertPresenter& presenter = AlertPresenter::shared();
+    WindowController* controller = getMainWindowCtrl ? getMainWindowCtrl() : nullptr;
+    if (controller && presenter.windowShowsSheet(controller->window())) return true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && presenter.windowShowsSheet(window)) return true;
+    return false;
+}
+
 void MainMenuDelegate::validateAll() {
     for (QMenu* each : m_menus) validateMenu(each);
 }
@@ -636,17 +648,29 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
     RemoveFromNotificationController* fast = getFastRemoveCtrl ? getFastRemoveCtrl() : nullptr;
     QWidget* key = keyWindow ? keyWindow() : nullptr;
 
-    const bool sheet = controller && AlertPresenter::shared().windowShowsSheet(controller->window());
+    const bool waits = programWaitsForAnswer();
     auto setEnabled = [item](bool enabled) {
         item->setEnabled(enabled);
         return enabled;
     };
+    // While something waits for its answer, the Edit items serve only its
+    // own fields.
     for (const auto& [editItem, action] : m_editItems)
-        if (item == editItem) return setEnabled(!sheet && editAction(QApplication::focusWidget(), action, false));
+        if (item == editItem) {
+            QWidget* focus = QApplication::focusWidget();
+            const bool serves = !waits || (focus && focus->window() == alertAwaitingAnswer());
+            return setEnabled(serves && editAction(focus, action, false));
+        }
+    if (item == checkForUpdatesMenuItem) {
+        item->setVisible(true);
+        return setEnabled(!waits);
+    }
     if (!isProgramItem) return item->isEnabled();
 
-    // Quit is never dead: with an alert waiting it brings the alert forward.
-    if (sheet) return setEnabled(item == M1P6_tryToQuitApplicationFromMenuMenuItem);
+    // Quit and Close are never dead: with an alert waiting they bring it
+    // forward. Nothing else acts behind it.
+    if (waits)
+        return setEnabled(item == M1P6_tryToQuitApplicationFromMenuMenuItem || item == M6P1_closeButtonMenuItem);
     checkForUpdatesMenuItem->setVisible(true);
     if (item->isCheckable()) item->setChecked(false);
 
@@ -838,6 +862,12 @@ void MainMenuDelegate::M5P3_deselectAllPressed() {
 }
 
 void MainMenuDelegate::M6P1_closeButtonPressed() {
+    // An alert is answered by its buttons, and the window it hangs from
+    // cannot close before: what waits comes forward instead.
+    if (programWaitsForAnswer()) {
+        bringAlertAwaitingAnswerForward();
+        return;
+    }
     WindowController* controller = getMainWindowCtrl ? getMainWindowCtrl() : nullptr;
     RemoveFromNotificationController* fast = getFastRemoveCtrl ? getFastRemoveCtrl() : nullptr;
     QWidget* key = keyWindow ? keyWindow() : nullptr;

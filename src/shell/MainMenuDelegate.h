@@ -92,6 +92,10 @@ public:
     void validateMenu(QMenu* menu);
     // Every menu at once.
     void validateAll();
+    // Whether an alert, sheet or panel of any of the program's windows waits
+    // for its answer: then only Quit, Close (both bring it forward) and the
+    // Edit items over its own fields are on.
+    bool programWaitsForAnswer() const;
 
     // --- Actions ---
     void M1P1_showAboutScreen();

@@ -44,7 +44,7 @@ public:
         auto* dialog = new OpenAppPanelDialog(settings, window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         placeSheetOverWindow(dialog, window);
-        keepAboveWindowsItBlocks(dialog, window);
+        keepAboveWindowsItBlocks(dialog);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion](int result) {
             if (!completion) return;
             if (result == QDialog::Accepted)

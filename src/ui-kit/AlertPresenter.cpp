@@ -174,6 +174,8 @@ public:
 
 void QtAlertPresenter::install() {
     platform::setSheetPresenter(shared());
+    // Modal windows followed from the start, whoever opens them.
+    keepAboveWindowsItBlocks(nullptr);
     static QPointer<QuitWaitsForAlerts> quitFilter;
     if (!quitFilter && QCoreApplication::instance()) {
         quitFilter = new QuitWaitsForAlerts(QCoreApplication::instance());
@@ -189,16 +191,9 @@ QWidget* alertAwaitingAnswer() {
 }
 
 bool bringAlertAwaitingAnswerForward() {
-    QWidget* alert = alertAwaitingAnswer();
-    if (!alert) return false;
-    // The window it hangs from comes up first, so the alert lies above it
-    // and above every other window of the program.
-    if (QWidget* host = alert->parentWidget() ? alert->parentWidget()->window() : nullptr) {
-        if (host->isMinimized()) host->setWindowState(host->windowState() & ~Qt::WindowMinimized);
-        raiseProgramWindow(host);
-    }
-    bringWindowForward(alert);
-    return true;
+    // Every one that waits, each above the window it hangs from, the newest
+    // in front: answered, each leaves the next one in sight.
+    return bringModalWindowsForward();
 }
 
 AlertPresenter& AlertPresenter::shared() {
@@ -233,7 +228,7 @@ void QtAlertPresenter::beginSheetModalForWindow(const std::shared_ptr<ColoredAle
     // Hangs from the top of its window (less its sheet offset), centred,
     // wholly on the screen.
     placeSheetOverWindow(dialog, top, sheetOffset(top));
-    keepAboveWindowsItBlocks(dialog, top);
+    keepAboveWindowsItBlocks(dialog);
     dialog->open();
 }
 
@@ -243,7 +238,7 @@ void QtAlertPresenter::runModal(const std::shared_ptr<ColoredAlert>& alert, Comp
     // application-modal, it still returns at once.
     dialog->setWindowModality(Qt::ApplicationModal);
     placeSheetOverWindow(dialog, nullptr);
-    keepAboveWindowsItBlocks(dialog, nullptr);
+    keepAboveWindowsItBlocks(dialog);
     dialog->show();
 }
 
@@ -312,7 +307,7 @@ bool QtAlertPresenter::beginFolderOpenPanelSheet(const std::shared_ptr<platform:
         once(result == QDialog::Accepted ? dialog->chosenLogicalPath() : std::nullopt);
     });
     placeSheetOverWindow(dialog, top, sheetOffset(top));
-    keepAboveWindowsItBlocks(dialog, top);
+    keepAboveWindowsItBlocks(dialog);
     dialog->open();
     return true;
 }

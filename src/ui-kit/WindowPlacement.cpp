@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "ui-kit/ProgramWindows.h"
 #include "ui-kit/ScreenArea.h"
@@ -109,68 +112,240 @@ private:
     QSize m_margins{-1, -1};
 };
 
-// Keeps a modal alert or panel above the windows it blocks until it is
-// answered: when one of them becomes active (a click on it, the window
-// manager bringing it forward), the alert comes back above it and takes the
-// focus, so that it is never left behind a window that waits for it.
-// `blocked` is the window a sheet blocks; none: every window (an
-// application-modal alert). Goes with the alert.
-class ModalAboveKeeper final : public QObject {
+// The program's modal windows (alerts, sheets and panels waiting for their
+// answer) and what they block, kept by one watcher for them all. Whenever a
+// window the user cannot act in becomes active (a click on it, the window
+// manager bringing it forward), the modal windows that block it come back
+// above it in the order they came, the newest on top with the focus; when
+// one is answered, the next newest takes the focus. Only a window that
+// nothing blocks is ever brought forward, the one the toolkit itself hands
+// the focus on to from the windows it blocks, so the two always agree on
+// the window in front: no window raises another that raises it back.
+// Main thread only; goes with the application object.
+class ModalWindowsKeeper final : public QObject {
 public:
-    ModalAboveKeeper(QWidget* modal, QWidget* blocked) : QObject(modal), m_modal(modal), m_blocked(blocked) {
-        if (blocked)
-            blocked->installEventFilter(this);
-        else
-            qApp->installEventFilter(this);
+    static ModalWindowsKeeper* shared() {
+        static QPointer<ModalWindowsKeeper> keeper;
+        if (!keeper && QCoreApplication::instance()) keeper = new ModalWindowsKeeper(QCoreApplication::instance());
+        return keeper;
+    }
+
+    void add(QWidget* modal) {
+        if (modal && !isRemembered(modal)) remember(modal);
+    }
+
+    // The modal windows that wait, the oldest first.
+    std::vector<QWidget*> waiting() const {
+        std::vector<QWidget*> windows;
+        for (auto it = m_modals.rbegin(); it != m_modals.rend(); ++it)
+            if (*it && (*it)->isVisible() && (*it)->windowModality() != Qt::NonModal) windows.push_back(*it);
+        return windows;
+    }
+
+    // Brings what blocks `window` forward (for none: every modal window
+    // that waits): each above the window it hangs from, in the order they
+    // came, the front one last, with the focus. Whether anything came.
+    bool bringForwardOver(QWidget* window) {
+        QWidget* front = frontFor(window);
+        if (!front) return false;
+        for (QWidget* modal : waiting()) {
+            if (modal == front || (window && !blocks(modal, window) && !blocks(front, modal))) continue;
+            if (QWidget* below = hostOf(modal)) raiseProgramWindow(below);
+            raiseProgramWindow(modal);
+        }
+        if (QWidget* below = hostOf(front)) {
+            if (below->isMinimized()) below->setWindowState(below->windowState() & ~Qt::WindowMinimized);
+            raiseProgramWindow(below);
+        }
+        // Back from minimised too: raised there, the user would see nothing
+        // and the window would not answer.
+        bringWindowForward(front);
+        return true;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate && !m_pending && m_modal->isVisible()) {
-            auto* window = qobject_cast<QWidget*>(watched);
-            if (window && window->isWindow() && blocks(window) && !coveredByAnotherModal()) {
-                m_pending = true;
-                // After the activation has been handled, so that the
-                // window system's own order of events does not undo it.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_pending = false;
-                        if (!m_modal->isVisible()) return;
-                        // Back from minimised too: raised there, the user
-                        // would see nothing and the window would not answer.
-                        bringWindowForward(m_modal);
-                    },
-                    Qt::QueuedConnection);
-            }
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && event->spontaneous()) {
+            // The user acts: what follows is his doing, not an answer to ours.
+            m_broughtUnasked = 0;
+            return QObject::eventFilter(watched, event);
+        }
+        if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::WindowActivate &&
+            type != QEvent::Show && type != QEvent::Hide)
+            return QObject::eventFilter(watched, event);
+        QWidget* window = programWindowNamed(watched);
+        if (!window) return QObject::eventFilter(watched, event);
+        if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked) {
+            window->setProperty(kBlockedProperty, type == QEvent::WindowBlocked);
+        } else if (type == QEvent::Show && !event->spontaneous() && window->windowModality() != Qt::NonModal) {
+            remember(window);
+            ++m_shown;
+            m_broughtUnasked = 0;
+        } else if (type == QEvent::Hide && !event->spontaneous() && isRemembered(window)) {
+            // Answered: the next newest takes the focus where the window
+            // system gives it to none, or to a window that waits on another.
+            forget(window);
+            m_broughtUnasked = 0;
+            settleLater();
+        } else if (type == QEvent::WindowActivate) {
+            settleLater();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool blocks(const QWidget* window) const {
-        if (m_blocked) return window == m_blocked;
-        // Application-modal: every window but the alert and what it owns.
-        return window != m_modal && !m_modal->isAncestorOf(window);
-    }
-    // Another modal window shown after this one (a sheet of the alert, a
-    // later application-modal alert) is the one to bring forward.
-    bool coveredByAnotherModal() const {
-        QWidget* top = QApplication::activeModalWidget();
-        if (!top || top == m_modal) return false;
-        if (top->windowModality() == Qt::ApplicationModal) return true;
-        QWidget* over = top->parentWidget() ? top->parentWidget()->window() : nullptr;
-        return over == m_modal || (m_blocked && over == m_blocked.data());
+    explicit ModalWindowsKeeper(QObject* parent) : QObject(parent) {
+        QCoreApplication::instance()->installEventFilter(this);
+        // Shown before the keeper: the toolkit's front one newest.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowModality() != Qt::NonModal) remember(window);
+        if (QWidget* front = QApplication::activeModalWidget()) remember(front);
     }
 
-    QWidget* m_modal;
-    QPointer<QWidget> m_blocked;
-    bool m_pending = false;
+    // Once the window system's handling of the event is over, so that its
+    // own order of events does not undo what is done here; one at a time.
+    // A modal window shown meanwhile takes the focus by itself: what was
+    // pending before it is left undone.
+    void settleLater() {
+        if (m_settlePending || waiting().empty()) return;
+        m_settlePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown = m_shown] {
+                m_settlePending = false;
+                if (shown == m_shown) settle();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void settle() {
+        if (waiting().empty()) return;
+        QWidget* active = QApplication::activeWindow();
+        // The user may act in the active window: nothing to do.
+        if (active && !isBlocked(active)) return;
+        // Bounded, whatever a window manager does: one that kept handing
+        // the focus back to a window that waits on another would otherwise
+        // be answered as often as it did.
+        if (m_broughtUnasked >= kMostBroughtUnasked) return;
+        ++m_broughtUnasked;
+        bringForwardOver(active);
+    }
+
+    // The modal window to bring forward over `window` (none: over the whole
+    // program): the one that blocks it, or if that one waits on another in
+    // turn, the one that blocks that one, and so on to one that nothing
+    // blocks. None when nothing blocks the window.
+    QWidget* frontFor(QWidget* window) const {
+        const std::vector<QWidget*> modals = waiting();
+        if (modals.empty()) return nullptr;
+        QWidget* toolkitFront = QApplication::activeModalWidget();
+        if (toolkitFront && !toolkitFront->isVisible()) toolkitFront = nullptr;
+        if (!window) return toolkitFront ? toolkitFront : modals.back();
+        if (!isBlocked(window)) return nullptr;
+        QWidget* at = window;
+        for (size_t step = 0; step <= modals.size(); ++step) {
+            QWidget* blocker = blockerOf(at, modals);
+            if (!blocker) break;
+            if (!isBlocked(blocker)) return blocker;
+            at = blocker;
+        }
+        return toolkitFront;
+    }
+
+    // The newest modal window that blocks `window`; for a modal window,
+    // only one that came after it can.
+    static QWidget* blockerOf(const QWidget* window, const std::vector<QWidget*>& modals) {
+        for (auto it = modals.rbegin(); it != modals.rend() && *it != window; ++it)
+            if (blocks(*it, window)) return *it;
+        return nullptr;
+    }
+
+    // Whether the window system lets the user act in `window`, as the
+    // toolkit last said; for a window it said nothing of (shown before the
+    // keeper), whether a modal window that waits blocks it.
+    bool isBlocked(QWidget* window) const {
+        const QVariant said = window->property(kBlockedProperty);
+        if (said.isValid()) return said.toBool();
+        const std::vector<QWidget*> modals = waiting();
+        return blockerOf(window, modals) != nullptr;
+    }
+
+    // Whether `modal` keeps `window` from taking the focus, as the toolkit
+    // decides it: an application-modal window keeps every window but its
+    // own; a window-modal one the windows it hangs from and theirs.
+    static bool blocks(const QWidget* modal, const QWidget* window) {
+        if (!modal || !window || modal == window || owns(modal, window)) return false;
+        if (modal->windowModality() == Qt::ApplicationModal) return true;
+        for (const QWidget* up = hostOf(modal); up; up = hostOf(up))
+            for (const QWidget* mine = window; mine; mine = hostOf(mine))
+                if (mine == up) return true;
+        return false;
+    }
+
+    static bool owns(const QWidget* modal, const QWidget* window) {
+        for (const QWidget* up = hostOf(window); up; up = hostOf(up))
+            if (up == modal) return true;
+        return false;
+    }
+
+    // The window `window` hangs from: its parent's, or its transient parent.
+    static QWidget* hostOf(const QWidget* window) {
+        if (QWidget* parent = window->parentWidget()) return parent->window();
+        if (const QWindow* handle = window->windowHandle(); handle && handle->transientParent())
+            for (QWidget* each : QApplication::topLevelWidgets())
+                if (each != window && each->windowHandle() == handle->transientParent()) return each;
+        return nullptr;
+    }
+
+    // The program's top-level window that `watched` is (the widget, or the
+    // window system's window that stands for it), found among the windows
+    // the toolkit hands out: an application-wide filter is handed every
+    // object, some of libraries whose types cannot be told.
+    static QWidget* programWindowNamed(const QObject* watched) {
+        if (!watched || (!watched->isWidgetType() && !watched->isWindowType())) return nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (static_cast<const QObject*>(window) == watched ||
+                (window->windowHandle() && static_cast<const QObject*>(window->windowHandle()) == watched))
+                return window;
+        return nullptr;
+    }
+
+    void remember(QWidget* modal) {
+        forget(modal);
+        m_modals.insert(m_modals.begin(), modal);
+    }
+    void forget(QWidget* modal) {
+        std::erase_if(m_modals, [modal](const QPointer<QWidget>& each) { return !each || each == modal; });
+    }
+    bool isRemembered(QWidget* window) const {
+        return std::find(m_modals.begin(), m_modals.end(), window) != m_modals.end();
+    }
+
+    static constexpr const char* kBlockedProperty = "brisqoBlockedByModal";
+    static constexpr int kMostBroughtUnasked = 8;
+
+    // Newest first.
+    std::vector<QPointer<QWidget>> m_modals;
+    bool m_settlePending = false;
+    // Modal windows shown so far.
+    uint64_t m_shown = 0;
+    int m_broughtUnasked = 0;
 };
 
 }  // namespace
 
-void keepAboveWindowsItBlocks(QWidget* modal, QWidget* blocked) {
-    if (modal) new ModalAboveKeeper(modal, blocked ? blocked->window() : nullptr);
+void keepAboveWindowsItBlocks(QWidget* modal) {
+    if (auto* keeper = ModalWindowsKeeper::shared()) keeper->add(modal);
+}
+
+std::vector<QWidget*> modalWindowsWaiting() {
+    auto* keeper = ModalWindowsKeeper::shared();
+    return keeper ? keeper->waiting() : std::vector<QWidget*>();
+}
+
+bool bringModalWindowsForward() {
+    auto* keeper = ModalWindowsKeeper::shared();
+    return keeper && keeper->bringForwardOver(nullptr);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <vector>
 
 class QScreen;
 class QWidget;
@@ -39,9 +40,20 @@ void placeSheetOverWindow(QWidget* sheet, QWidget* host, int offset = 0);
 // window it is centred on the screen the user works on.
 void placeModalPanelOverWindow(QWidget* panel, QWidget* host);
 
-// Keeps a modal window (an alert, a panel) above the windows it blocks until
-// it closes: when one of them becomes active (a click on it, the window
-// manager bringing it forward), the modal window comes back above it and
-// takes the focus. `blocked` is the window a sheet blocks; none: every
-// window of the program (application-modal).
-void keepAboveWindowsItBlocks(QWidget* modal, QWidget* blocked);
+// Keeps a modal window (an alert, a sheet, a panel) above the windows it
+// blocks until it closes, with the program's other modal windows: when a
+// window the user cannot act in becomes active (a click on it, the window
+// manager bringing it forward), what blocks it comes back above it in the
+// order it came, the newest on top with the focus; when one is answered,
+// the next newest takes the focus. Called before the window shows; modal
+// windows shown by other means are followed from the first call on (with
+// nullptr: from now on).
+void keepAboveWindowsItBlocks(QWidget* modal);
+
+// The program's modal windows that wait for their answer, the oldest first.
+std::vector<QWidget*> modalWindowsWaiting();
+
+// Brings every modal window that waits forward, each above the window it
+// hangs from, in the order they came, the newest on top with the focus.
+// Whether any waits.
+bool bringModalWindowsForward();

@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 #include <string>
 
@@ -30,6 +33,7 @@
 #include "promotions/views/SupportDialogWC.h"
 #include "settings/UserDefaultsSettings.h"
 #include "shell/AboutWC.h"
+#include "shell/ApplicationsVC.h"
 #include "shell/MainDraggableWindow.h"
 #include "shell/MainMenuDelegate.h"
 #include "shell/ShellServices.h"
@@ -393,10 +397,10 @@ TEST_F(MainWindowAndPreferencesTest, AfterEveryHideTheWindowsComeBackInTheirOrde
     };
     for (const auto& [what, comeBack] : comebacks) {
         SCOPED_TRACE(what);
-        // Hide, pressed in About.
-        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        ASSERT_EQ(focused ? focused->window() : nullptr, about);
-        QTest::keySequence(focused, menu.M1P5_hideApplicationMenuItem->shortcut());
+        // The program hidden while About has the focus (its menu's Hide is
+        // off while the alert waits).
+        ASSERT_EQ(QApplication::activeWindow(), about);
+        hideProgramWindows();
         QCoreApplication::processEvents();
         for (QWidget* window : before) ASSERT_TRUE(window->isMinimized()) << window->objectName().toStdString();
         comeBack();
@@ -492,4 +496,250 @@ TEST_F(MainWindowAndPreferencesTest, TheSkipListsDeleteAndBackspaceRemoveTheClic
         platform::drainMainQueue();
         EXPECT_FALSE(skipList.contains(path));
     }
+}
+
+namespace {
+
+// Every item of the program's menus, submenus' items included.
+std::vector<QAction*> menuItemsOf(QMenuBar* bar) {
+    std::vector<QAction*> items;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            if (item->menu() && item->menu() != menu) walk(item->menu());
+            else items.push_back(item);
+        }
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu()) walk(top->menu());
+    return items;
+}
+
+// The program's windows on the screen, and what shows in the main window:
+// what a menu key acting behind an alert would change.
+struct WhatShows {
+    std::vector<QWidget*> windows;
+    std::vector<Qt::WindowStates> states;
+    int64_t screen = -1;
+    bool operator==(const WhatShows&) const = default;
+};
+
+WhatShows whatShows(WindowController& controller) {
+    WhatShows shows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (!window->isVisible() || type == Qt::Popup || type == Qt::ToolTip) continue;
+        shows.windows.push_back(window);
+        shows.states.push_back(window->windowState());
+    }
+    if (ApplicationsVC* content = controller.getApplicationsVC()) shows.screen = content->screenState();
+    return shows;
+}
+
+// Keys pressed for real in `window`: on its focused widget, as the
+// keyboard sends them.
+void pressedIn(QWidget* window, const QKeySequence& keys) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keySequence(focused && focused->window() == window ? focused : window, keys);
+}
+
+// The shown window of that name.
+QWidget* shownWindowNamed(const char* name) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == name) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+// While an alert, a sheet or a panel waits for its answer, whether it stands
+// on its own or hangs from any of the program's windows, every menu item is
+// off but Quit, Close (both bring it forward) and the Edit items over its
+// own fields; every menu key pressed in it opens nothing and changes nothing
+// behind it, and the key that raised it raises no second copy.
+TEST_F(MainWindowAndPreferencesTest, WhileAWindowWaitsForItsAnswerTheMenuAndItsKeysServeOnlyIt) {
+    QWidget* main = controller.window();
+    int ended = 0;
+    menu.terminate = [&] { ++ended; };
+    controller.terminate = [&] { ++ended; };
+    const std::vector<QAction*> items = menuItemsOf(controller.mainMenuBar());
+    QAction* quit = menu.M1P6_tryToQuitApplicationFromMenuMenuItem;
+    QAction* close = menu.M6P1_closeButtonMenuItem;
+    const std::vector<QAction*> editItems{menu.editCutMenuItem,    menu.editCopyMenuItem,
+                                          menu.editPasteMenuItem,  menu.editPasteAndMatchStyleMenuItem,
+                                          menu.editDeleteMenuItem, menu.editSelectAllMenuItem};
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> open;  // answers the window that waits
+    };
+    const Case cases[] = {
+        {"the Help alert, by its key",
+         [&] {
+             pressedIn(main, menu.M7P1_showHelpMenuItem->shortcut());
+             return alertAwaitingAnswer();
+         }},
+        {"the update notice, by its item",
+         [&] {
+             menu.checkForUpdatesMenuItem->trigger();
+             return alertAwaitingAnswer();
+         }},
+        {"an alert a task in the background asks for",
+         [&] {
+             platform::mainQueue().async([] {
+                 AlertPresenter::shared().runModal(
+                     ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("Removal failed", "OK", ""),
+                     nullptr);
+             });
+             platform::drainMainQueue();
+             return alertAwaitingAnswer();
+         }},
+        {"the open panel, by its key",
+         [&] {
+             pressedIn(main, menu.M2P2_uninstallApplicationMenuItem->shortcut());
+             return shownWindowNamed("OpenAppPanel");
+         }},
+        {"a sheet on Preferences", [&] { return openAlertOn(preferences); }},
+    };
+    for (const auto& [what, open] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(activateAndWait(main));
+        QWidget* waiting = open();
+        ASSERT_NE(waiting, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(waiting, 10000));
+
+        menu.validateAll();
+        QWidget* focused = QApplication::focusWidget();
+        const bool inItsFields = focused && focused->window() == waiting;
+        for (QAction* item : items) {
+            const bool serves = item == quit || item == close ||
+                                (inItsFields && std::find(editItems.begin(), editItems.end(), item) != editItems.end());
+            if (!serves) EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString() << " is on";
+        }
+        EXPECT_TRUE(quit->isEnabled());
+        EXPECT_TRUE(close->isEnabled());
+
+        const WhatShows before = whatShows(controller);
+        for (QAction* item : items) {
+            if (item->shortcut().isEmpty()) continue;
+            SCOPED_TRACE(item->shortcut().toString().toStdString());
+            pressedIn(waiting, item->shortcut());
+            QCoreApplication::processEvents();
+            platform::drainMainQueue();
+            EXPECT_EQ(whatShows(controller), before) << item->objectName().toStdString() << " acted behind it";
+            EXPECT_TRUE(waiting->isVisible());
+            EXPECT_EQ(alertAwaitingAnswer(), waiting);
+        }
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(waiting, 10000));
+
+        // Answered by its own key (a panel by Escape, an alert by Return
+        // on its default button), the menu is back.
+        QPointer<QWidget> answered = waiting;
+        pressedIn(waiting, QKeySequence(qobject_cast<QFileDialog*>(waiting) || waiting->objectName() == "OpenAppPanel"
+                                            ? Qt::Key_Escape
+                                            : Qt::Key_Return));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(!answered || !answered->isVisible());
+        EXPECT_EQ(alertAwaitingAnswer(), nullptr);
+        menu.validateAll();
+        EXPECT_TRUE(menu.M1P2_openPreferencesMenuItem->isEnabled());
+        EXPECT_TRUE(menu.M7P1_showHelpMenuItem->isEnabled());
+    }
+}
+
+namespace {
+
+// The X11 platform's part: the focus given to a window that a modal window
+// blocks goes on to that modal window (which the window manager then
+// activates), whatever brought it there.
+class FocusRelayedToModalWindow final : public QObject {
+public:
+    FocusRelayedToModalWindow() { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::WindowActivate)
+            return QObject::eventFilter(watched, event);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (static_cast<QObject*>(window) != watched) continue;
+            if (type == QEvent::WindowActivate) {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (m_blocked.count(window) && modal && modal != window)
+                    QTimer::singleShot(0, modal, [modal] { modal->windowHandle()->requestActivate(); });
+            } else if (type == QEvent::WindowBlocked) {
+                m_blocked.insert(window);
+            } else {
+                m_blocked.erase(window);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::set<const QWidget*> m_blocked;
+};
+
+}  // namespace
+
+// Two application-modal alerts and a panel at once (the Help alert by its
+// key, a removal's failure asked for by a task in the background, and the
+// open panel over them) settle: the program idles while they wait, the
+// newest lies in front with the focus, and stays in front however the
+// windows behind it are brought forward; each is answered by its own key,
+// the next one taking the focus.
+TEST_F(MainWindowAndPreferencesTest, SeveralModalWindowsAtOnceSettleWithTheNewestInFront) {
+    FocusRelayedToModalWindow platform;
+    QWidget* main = controller.window();
+    ASSERT_TRUE(activateAndWait(main));
+    std::vector<std::string> answered;
+    pressedIn(main, menu.M7P1_showHelpMenuItem->shortcut());
+    QWidget* help = alertAwaitingAnswer();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help, 10000));
+    platform::mainQueue().async([&] {
+        AlertPresenter::shared().runModal(
+            ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("“Editor” could not be removed", "OK",
+                                                                                   "It is in use."),
+            [&](int64_t) { answered.push_back("failure"); });
+    });
+    platform::drainMainQueue();
+    QWidget* failure = alertAwaitingAnswer();
+    ASSERT_NE(failure, help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(failure, 10000));
+    controller.uninstallApplicationPressed();
+    QWidget* panel = shownWindowNamed("OpenAppPanel");
+    ASSERT_NE(panel, nullptr);
+    const std::vector<QWidget*> stack{main, help, failure, panel};
+
+    WindowManagerAnswers activations;
+    auto settles = [&] {
+        // A loop of windows bringing one another forward never ends; a few
+        // activations of the user's request, and then none.
+        QTest::qWait(300);
+        EXPECT_LE(activations.heard, 4) << "the windows keep activating one another";
+        activations.heard = 0;
+        QTest::qWait(300);
+        EXPECT_EQ(activations.heard, 0) << "the program does not idle";
+        EXPECT_EQ(QApplication::activeWindow(), panel);
+        EXPECT_EQ(programOrderOf(stack), stack);
+    };
+    settles();
+    // A click on any window behind it, or the window manager bringing one
+    // forward: the newest comes back in front, the others in their order.
+    for (QWidget* behind : {main, help, failure}) {
+        SCOPED_TRACE(behind->objectName().toStdString());
+        activations.heard = 0;
+        behind->windowHandle()->requestActivate();
+        settles();
+    }
+
+    QPointer<QWidget> panelGone = panel;
+    pressedIn(panel, QKeySequence(Qt::Key_Escape));
+    ASSERT_TRUE(!panelGone || !panelGone->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(failure, 10000)) << "the next newest did not take the focus";
+    pressedIn(failure, QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(answered, std::vector<std::string>{"failure"});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help, 10000)) << "the Help alert did not take the focus";
+    pressedIn(help, QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(alertAwaitingAnswer(), nullptr);
 }
