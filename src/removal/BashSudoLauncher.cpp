@@ -319,6 +319,8 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
                                            "ended");
                 break;
             }
+            // A reply to another request than the one waiting is seen
+            // where the requests are known (replyArrived).
             queue->async([weak, generation, reply = *reply] {
                 if (auto self = weak.lock()) self->replyArrived(generation, reply.id, reply.performed, reply.status);
             });
@@ -346,7 +348,21 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
 }
 
 void BashSudoLauncher::replyArrived(uint64_t generation, uint64_t id, bool performed, int status) {
-    if (generation != m_generation || !m_currentTask || id != m_currentRequest) return;
+    if (generation != m_generation || !m_started) return;
+    // One request at a time waits for its reply: any other reply (a request
+    // never sent, one answered already, one while none waits) is out of step,
+    // and ends the session as an unreadable one does.
+    if (!m_currentTask || id != m_currentRequest) {
+        const platform::Error why =
+            outOfStep(EPROTO, "the administrator helper answered request " + std::to_string(id) +
+                                  ", which was not waiting for an answer; its session was ended");
+        {
+            // The helper and the reader read the end of the channel.
+            std::lock_guard lock(m_channelMutex);
+            if (m_channel >= 0) ::shutdown(m_channel, SHUT_RDWR);
+        }
+        return onDaemonFinished(generation, why);
+    }
     m_currentRequest = 0;
     // A refused request is a failed step, as a failing command was; the
     // task goes on with its next step.

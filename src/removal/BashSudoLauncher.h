@@ -35,10 +35,11 @@
 // root task starts the helper again, with a new prompt. A reply out of step
 // ends the helper's session at once: one that cannot be read, one whose
 // length is over the protocol's bound (nothing more of it is read), the
-// answer to a request the helper could not read (request 0), and one the
-// helper ends in the middle of or, once begun, stops sending for
-// kReplyPauseBound. At the application's end the program closes its end: the
-// helper finishes the request in progress and exits.
+// answer to a request the helper could not read (request 0), one to a
+// request that is not waiting for an answer, and one the helper ends in the
+// middle of or, once begun, stops sending for kReplyPauseBound. At the
+// application's end the program closes its end: the helper finishes the
+// request in progress and exits.
 class BashSudoLauncher : public std::enable_shared_from_this<BashSudoLauncher> {
 public:
     static std::shared_ptr<BashSudoLauncher> make();

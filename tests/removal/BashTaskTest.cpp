@@ -580,6 +580,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "\\0\\0\\0\\26\\3\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0",
                        Afterwards::WaitsForTheEnd, EPROTO,
                        "the administrator helper could not read a request; its session was ended"},
+        // Request 99 (octal 143) was never sent either: the first is 1.
+        OutOfStepReply{"ForAnUnknownRequest",
+                       "\\0\\0\\0\\26\\3\\0\\0\\0\\0\\0\\0\\0\\143\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0",
+                       Afterwards::WaitsForTheEnd, EPROTO,
+                       "the administrator helper answered request 99, which was not waiting for an answer; its "
+                       "session was ended"},
         // A header over the bound, and no body: nothing past it is read.
         OutOfStepReply{"TooLarge", "\\377\\377\\377\\377", Afterwards::WaitsForTheEnd, EPROTO,
                        "the administrator helper sent a reply too large to read; its session was ended"},
