@@ -495,8 +495,8 @@ enum class Afterwards {
     // nothing more of: after a short pause (the seam), not its own bound.
     FallsSilent,
     Exits,
-    // Closes its end of the channel and stays until the test ends it (or
-    // ends itself).
+    // Closes its end of the channel and stays until the test ends it (at
+    // the latest, until the test's process ends).
     ClosesItsEndAndStays,
 };
 
@@ -513,7 +513,7 @@ std::string afterwardsScript(Afterwards afterwards) {
 
 struct OutOfStepReply {
     const char* name;
-    const char* reply;  // printf's format of the bytes sent
+    const char* reply;     // printf's format of the bytes sent
     Afterwards afterwards;
     int code;              // of the error of each task that waited
     const char* expected;  // its message
@@ -564,7 +564,8 @@ TEST_P(HelperOutOfStep, EndsTheHelpersSessionAndFailsWhatWaitedOnIt) {
     EXPECT_TRUE(next.results[0].taskPerformed);
     EXPECT_FALSE(fs::exists(root->phys("/Docs/kept")));
     EXPECT_EQ(promptCount(), prompted + 1);
-    // The session is over for the helper too: it reads the end of its input.
+    // The session is over for the helper too: it reads the end of its input
+    // (the one that stays was ended above).
     EXPECT_TRUE(platform::runMainQueueUntil([&] { return processGone(helperPid); }, 30)) << "the helper was left waiting";
 }
 
