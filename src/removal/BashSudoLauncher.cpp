@@ -26,6 +26,7 @@ namespace {
 std::mutex g_settingsMutex;
 std::vector<std::string> g_launcherCommand;
 std::string g_helperProgram;
+std::optional<std::chrono::milliseconds> g_replyPauseBoundForTesting;
 
 // The error domain of a helper start the launcher refused itself.
 constexpr const char* kLauncherErrorDomain = "com.quorvel.brisqo.privileges";
@@ -52,6 +53,26 @@ std::vector<std::string> BashSudoLauncher::launcherCommand() {
     if (!g_launcherCommand.empty()) return g_launcherCommand;
     return {kSystemLauncher};
 }
+
+void BashSudoLauncher::setReplyPauseBoundForTesting(std::optional<std::chrono::milliseconds> bound) {
+    std::lock_guard lock(g_settingsMutex);
+    g_replyPauseBoundForTesting = bound;
+}
+
+namespace {
+
+std::chrono::milliseconds replyPauseBound() {
+    std::lock_guard lock(g_settingsMutex);
+    return g_replyPauseBoundForTesting.value_or(BashSudoLauncher::kReplyPauseBound);
+}
+
+// The reason a session ended out of step, told in the system log too.
+platform::Error outOfStep(int code, std::string why) {
+    platform::systemLog(why);
+    return platform::Error{kLauncherErrorDomain, code, std::move(why), nullptr};
+}
+
+}  // namespace
 
 std::string BashSudoLauncher::helperProgram() {
     {
@@ -257,23 +278,35 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
     std::shared_ptr<platform::DispatchQueue> queue = m_queue;
     std::thread([weak, queue, readerFd, pid, generation] {
         std::string message;
-        // A reply that cannot be read answers no request, and the stream can
-        // no longer be trusted to be in step: the session ends with it.
+        // A reply out of step answers no request, and the stream can no
+        // longer be trusted to be in step: the session ends with it.
         std::optional<platform::Error> broken;
         while (readerFd >= 0) {
-            const RootHelperProtocol::ReadStatus read = RootHelperProtocol::readMessage(readerFd, message);
-            if (read == RootHelperProtocol::ReadStatus::End || read == RootHelperProtocol::ReadStatus::Failed) break;
-            std::optional<RootHelperProtocol::Reply> reply;
-            if (read == RootHelperProtocol::ReadStatus::Message) reply = RootHelperProtocol::decodeReply(message);
+            using ReadStatus = RootHelperProtocol::ReadStatus;
+            const ReadStatus read = RootHelperProtocol::readMessage(readerFd, message, nullptr, replyPauseBound());
+            if (read == ReadStatus::End || read == ReadStatus::Failed) break;
+            if (read == ReadStatus::TooLarge) {
+                // Never drained: the helper may not send what it announced.
+                broken = outOfStep(EPROTO, "the administrator helper sent a reply too large to read; its session was "
+                                           "ended");
+                break;
+            }
+            // Ended, or closed its end: what waits hears now, not once the
+            // process has gone (one that closed its end may stay for ever).
+            if (read == ReadStatus::Cut) {
+                broken = outOfStep(EPROTO, "the administrator helper ended in the middle of its reply; its session "
+                                           "was ended");
+                break;
+            }
+            if (read == ReadStatus::Stalled) {
+                broken = outOfStep(ETIMEDOUT, "the administrator helper stopped sending in the middle of its reply; "
+                                              "its session was ended");
+                break;
+            }
+            std::optional<RootHelperProtocol::Reply> reply = RootHelperProtocol::decodeReply(message);
             if (!reply) {
-                broken = platform::Error{kLauncherErrorDomain, EPROTO,
-                                         read == RootHelperProtocol::ReadStatus::TooLarge
-                                             ? "the administrator helper sent a reply too large to read; its session "
-                                               "was ended"
-                                             : "the administrator helper sent a reply that cannot be read; its session "
-                                               "was ended",
-                                         nullptr};
-                platform::systemLog(broken->message);
+                broken = outOfStep(EPROTO, "the administrator helper sent a reply that cannot be read; its session "
+                                           "was ended");
                 break;
             }
             // Every privileged request, where the user can read it: each line
@@ -282,12 +315,12 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
             // Request 0 is never sent: the helper answers so a request it
             // could not read, which nothing else would ever answer.
             if (reply->id == 0) {
-                broken = platform::Error{kLauncherErrorDomain, EPROTO,
-                                         "the administrator helper could not read a request; its session was ended",
-                                         nullptr};
-                platform::systemLog(broken->message);
+                broken = outOfStep(EPROTO, "the administrator helper could not read a request; its session was "
+                                           "ended");
                 break;
             }
+            // A reply to another request than the one waiting is seen
+            // where the requests are known (replyArrived).
             queue->async([weak, generation, reply = *reply] {
                 if (auto self = weak.lock()) self->replyArrived(generation, reply.id, reply.performed, reply.status);
             });
@@ -315,7 +348,21 @@ platform::Result<void> BashSudoLauncher::startDaemon() {
 }
 
 void BashSudoLauncher::replyArrived(uint64_t generation, uint64_t id, bool performed, int status) {
-    if (generation != m_generation || !m_currentTask || id != m_currentRequest) return;
+    if (generation != m_generation || !m_started) return;
+    // One request at a time waits for its reply: any other reply (a request
+    // never sent, one answered already, one while none waits) is out of step,
+    // and ends the session as an unreadable one does.
+    if (!m_currentTask || id != m_currentRequest) {
+        const platform::Error why =
+            outOfStep(EPROTO, "the administrator helper answered request " + std::to_string(id) +
+                                  ", which was not waiting for an answer; its session was ended");
+        {
+            // The helper and the reader read the end of the channel.
+            std::lock_guard lock(m_channelMutex);
+            if (m_channel >= 0) ::shutdown(m_channel, SHUT_RDWR);
+        }
+        return onDaemonFinished(generation, why);
+    }
     m_currentRequest = 0;
     // A refused request is a failed step, as a failing command was; the
     // task goes on with its next step.

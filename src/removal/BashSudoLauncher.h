@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,11 +29,17 @@
 // run asks for the password again. From the first helper on (the programs:
 // from the start of main) the program is not dumpable, so that no other
 // process of the user can copy its end of the channel, and no helper is
-// started while the program is being traced. A refused prompt, a helper that ends, or a reply that
-// cannot be read (which ends the helper's session) reports every waiting task and then the current one
-// as not performed, with the reason where there is one; the next root task starts
-// the helper again, with a new prompt. At the application's end the program
-// closes its end: the helper finishes the request in progress and exits.
+// started while the program is being traced. A refused prompt, a helper
+// that ends, or a reply out of step reports every waiting task and then the
+// current one as not performed, with the reason where there is one; the next
+// root task starts the helper again, with a new prompt. A reply out of step
+// ends the helper's session at once: one that cannot be read, one whose
+// length is over the protocol's bound (nothing more of it is read), the
+// answer to a request the helper could not read (request 0), one to a
+// request that is not waiting for an answer, and one the helper ends in the
+// middle of or, once begun, stops sending for kReplyPauseBound. At the
+// application's end the program closes its end: the helper finishes the
+// request in progress and exits.
 class BashSudoLauncher : public std::enable_shared_from_this<BashSudoLauncher> {
 public:
     static std::shared_ptr<BashSudoLauncher> make();
@@ -67,6 +74,15 @@ public:
     static std::string helperProgram();
     // The environment variable that carries the prompt text to the launcher.
     static constexpr const char* kPromptVariable = "BRISQO_LAUNCHER_PROMPT";
+
+    // The longest pause inside one reply, once its first byte has come. A
+    // working helper has its whole reply in hand before it writes the first
+    // byte, and the program reads it as it comes, so the pause is a moment's;
+    // between replies (a request's work: a long removal, a slow script) the
+    // helper sends nothing, and there is no bound.
+    static constexpr std::chrono::seconds kReplyPauseBound{30};
+    // Tests: another bound instead (nothing: kReplyPauseBound again).
+    static void setReplyPauseBoundForTesting(std::optional<std::chrono::milliseconds> bound);
 
 private:
     BashSudoLauncher();

@@ -1,10 +1,13 @@
 #include "removal/RootHelperProtocol.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <limits>
 
 namespace {
 
@@ -59,16 +62,37 @@ private:
     std::string_view m_s;
 };
 
-bool readFully(int fd, char* p, size_t n, bool& end, const volatile sig_atomic_t* stop) {
+using ReadStatus = RootHelperProtocol::ReadStatus;
+
+// Fills p[0..n) from the descriptor (Message: filled). `begun`: bytes of
+// this message came before, so an end now cuts it, and each wait for more is
+// bounded.
+ReadStatus readFully(int fd, char* p, size_t n, bool begun, const volatile sig_atomic_t* stop,
+                     std::optional<std::chrono::milliseconds> pauseBound) {
     size_t got = 0;
     while (got < n) {
-        ssize_t r = ::read(fd, p + got, n - got);
+        if ((begun || got > 0) && pauseBound) {
+            // A bound on the pause, not on the whole message: measured from
+            // the last byte, and kept across interruptions.
+            const auto deadline = std::chrono::steady_clock::now() + *pauseBound;
+            for (;;) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                const int64_t timeout = std::clamp<int64_t>(left.count(), 0, std::numeric_limits<int>::max());
+                pollfd pfd{fd, POLLIN, 0};
+                const int ready = ::poll(&pfd, 1, static_cast<int>(timeout));
+                if (ready > 0) break;
+                if (ready == 0) return ReadStatus::Stalled;
+                if (errno != EINTR || (stop && *stop)) return ReadStatus::Failed;
+            }
+        }
+        const ssize_t r = ::read(fd, p + got, n - got);
         if (r < 0 && errno == EINTR && !(stop && *stop)) continue;
-        if (r == 0 && got == 0) end = true;
-        if (r <= 0) return false;
+        if (r < 0 && errno == EINTR) return ReadStatus::Failed;
+        if (r <= 0) return begun || got > 0 ? ReadStatus::Cut : r == 0 ? ReadStatus::End : ReadStatus::Failed;
         got += static_cast<size_t>(r);
     }
-    return true;
+    return ReadStatus::Message;
 }
 
 }  // namespace
@@ -212,22 +236,16 @@ bool RootHelperProtocol::writeMessage(int fd, std::string_view message) {
 }
 
 RootHelperProtocol::ReadStatus RootHelperProtocol::readMessage(int fd, std::string& message,
-                                                               const volatile sig_atomic_t* stop) {
+                                                               const volatile sig_atomic_t* stop,
+                                                               std::optional<std::chrono::milliseconds> pauseBound) {
     char header[4];
-    bool end = false;
-    if (!readFully(fd, header, 4, end, stop)) return end ? ReadStatus::End : ReadStatus::Failed;
+    if (const ReadStatus read = readFully(fd, header, 4, false, stop, pauseBound); read != ReadStatus::Message)
+        return read;
     uint32_t n = 0;
     for (char c : header) n = (n << 8) | static_cast<uint8_t>(c);
-    if (n > kMaxMessage) {
-        char sink[65536];
-        while (n) {
-            size_t chunk = n < sizeof sink ? n : sizeof sink;
-            if (!readFully(fd, sink, chunk, end, stop)) return ReadStatus::Failed;
-            n -= static_cast<uint32_t>(chunk);
-        }
-        return ReadStatus::TooLarge;
-    }
+    // Not drained: a peer that announces more than it may send is not
+    // trusted to send what it announces, and the reader would wait on it.
+    if (n > kMaxMessage) return ReadStatus::TooLarge;
     message.resize(n);
-    if (n && !readFully(fd, message.data(), n, end, stop)) return ReadStatus::Failed;
-    return ReadStatus::Message;
+    return n ? readFully(fd, message.data(), n, true, stop, pauseBound) : ReadStatus::Message;
 }

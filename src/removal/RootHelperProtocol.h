@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <optional>
@@ -113,9 +114,15 @@ public:
 
     // Writes one message (retrying short writes); false when the peer is gone.
     static bool writeMessage(int fd, std::string_view message);
-    enum class ReadStatus { Message, End, TooLarge, Failed };
-    // Reads one message. A message over kMaxMessage is read and dropped
-    // (TooLarge), so the stream stays in step.
+    // End: the peer ended between messages. TooLarge: the length announces
+    // more than kMaxMessage; nothing of the message is read, so the stream
+    // is out of step from there on. Cut: the peer ended (or the read failed)
+    // after part of a message. Stalled: a message had begun and nothing more
+    // of it came within the pause bound.
+    enum class ReadStatus { Message, End, TooLarge, Cut, Stalled, Failed };
+    // Reads one message. The wait for its first byte is unbounded; once it
+    // has begun, `pauseBound` (none: unbounded) bounds each wait for more.
     // A read interrupted by a signal gives up (Failed) once *stop is set.
-    static ReadStatus readMessage(int fd, std::string& message, const volatile sig_atomic_t* stop = nullptr);
+    static ReadStatus readMessage(int fd, std::string& message, const volatile sig_atomic_t* stop = nullptr,
+                                  std::optional<std::chrono::milliseconds> pauseBound = std::nullopt);
 };

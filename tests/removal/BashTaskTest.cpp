@@ -474,11 +474,9 @@ TEST_F(ShellTasks, ARootTaskInProgressAtTerminationFinishesFirst) {
 }
 
 // Stand-in helpers that read the hello and one request, answer it in a way
-// that leaves the conversation out of step, and wait for the end of their
-// input, each writing its pid beside itself: a reply that cannot be read (its
-// type, then nothing of what must follow), and the reply a helper gives a
-// request it could not read (readable, but for request 0, which the program
-// never sends).
+// that leaves the conversation out of step, and then wait for the end of
+// their input, exit, or close their end and stay; each writes its pid beside
+// itself.
 constexpr const char* kSkipHelloAndRequest = R"(#!/bin/bash
 echo $$ > "${0%/*}/garbling-helper.pid"
 skipMessage() {
@@ -490,10 +488,35 @@ skipMessage
 skipMessage
 )";
 
+// What the stand-in does once its bytes are sent.
+enum class Afterwards {
+    WaitsForTheEnd,  // of its input
+    // The same, for the program to give up on a reply it began and sends
+    // nothing more of: after a short pause (the seam), not its own bound.
+    FallsSilent,
+    Exits,
+    // Closes its end of the channel and stays until the test ends it (at
+    // the latest, until the test's process ends).
+    ClosesItsEndAndStays,
+};
+
+std::string afterwardsScript(Afterwards afterwards) {
+    switch (afterwards) {
+    case Afterwards::WaitsForTheEnd:
+    case Afterwards::FallsSilent: return "cat > /dev/null\n";
+    case Afterwards::Exits: return "exit 0\n";
+    case Afterwards::ClosesItsEndAndStays:
+        return "exec 0</dev/null 1>/dev/null\nexec tail -f --pid=\"$PPID\" /dev/null\n";
+    }
+    return {};
+}
+
 struct OutOfStepReply {
     const char* name;
     const char* reply;     // printf's format of the bytes sent
-    const char* expected;  // in the error of each task that waited
+    Afterwards afterwards;
+    int code;              // of the error of each task that waited
+    const char* expected;  // its message
 };
 
 void PrintTo(const OutOfStepReply& reply, std::ostream* out) { *out << reply.name; }
@@ -501,51 +524,81 @@ void PrintTo(const OutOfStepReply& reply, std::ostream* out) { *out << reply.nam
 class HelperOutOfStep : public ShellTasks, public ::testing::WithParamInterface<OutOfStepReply> {};
 
 TEST_P(HelperOutOfStep, EndsTheHelpersSessionAndFailsWhatWaitedOnIt) {
+    const OutOfStepReply& c = GetParam();
     const std::string helper = work + "/garbling-helper";
-    std::ofstream(helper) << kSkipHelloAndRequest << "printf '" << GetParam().reply << "'\ncat > /dev/null\n";
+    std::ofstream(helper) << kSkipHelloAndRequest << "printf '" << c.reply << "'\n" << afterwardsScript(c.afterwards);
     fs::permissions(helper, fs::perms::owner_all);
     BashSudoLauncher::setHelperProgram(helper);
+    if (c.afterwards == Afterwards::FallsSilent)
+        BashSudoLauncher::setReplyPauseBoundForTesting(std::chrono::milliseconds(100));
     root->write("/Docs/kept", "x");
     Outcomes outcomes;
     startRequests({removal({"/Docs/kept"})}, &outcomes);
     startRequests({removal({"/Docs/kept"})}, &outcomes);
     ASSERT_TRUE(allOver());
+    BashSudoLauncher::setReplyPauseBoundForTesting(std::nullopt);
     ASSERT_EQ(outcomes.results.size(), 2u);
     for (const auto& r : outcomes.results) {
         EXPECT_FALSE(r.taskPerformed);
         ASSERT_TRUE(r.errors);
         ASSERT_EQ(r.errors->size(), 1u);
-        EXPECT_EQ(r.errors->front().code, EPROTO);
-        EXPECT_NE(r.errors->front().message.find(GetParam().expected), std::string::npos)
-            << r.errors->front().message;
+        EXPECT_EQ(r.errors->front().code, c.code);
+        EXPECT_EQ(r.errors->front().message, c.expected);
     }
     EXPECT_TRUE(fs::exists(root->phys("/Docs/kept")));
-    // The session is over for the helper too: it reads the end of its input.
     pid_t helperPid = 0;
     std::ifstream(work + "/garbling-helper.pid") >> helperPid;
     ASSERT_GT(helperPid, 0);
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return processGone(helperPid); }, 30)) << "the helper was left waiting";
+    // What waited on it heard without waiting for it to exit.
+    if (c.afterwards == Afterwards::ClosesItsEndAndStays) EXPECT_FALSE(processGone(helperPid));
 
     // The next root task starts a helper anew.
     BashSudoLauncher::setHelperProgram(BRISQO_TEST_ROOT_HELPER);
     const size_t prompted = promptCount();
     Outcomes next;
     startRequests({removal({"/Docs/kept"})}, &next);
-    ASSERT_TRUE(allOver());
+    const bool over = allOver();
+    if (c.afterwards == Afterwards::ClosesItsEndAndStays) ::kill(helperPid, SIGKILL);
+    ASSERT_TRUE(over);
     ASSERT_EQ(next.results.size(), 1u);
     EXPECT_TRUE(next.results[0].taskPerformed);
     EXPECT_FALSE(fs::exists(root->phys("/Docs/kept")));
     EXPECT_EQ(promptCount(), prompted + 1);
+    // The session is over for the helper too: it reads the end of its input
+    // (the one that stays was ended above).
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return processGone(helperPid); }, 30)) << "the helper was left waiting";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, HelperOutOfStep,
-    ::testing::Values(OutOfStepReply{"Unreadable", "\\0\\0\\0\\5\\3junk", "reply that cannot be read"},
-                      // Length 22: type, id 0, not performed, status 0, no
-                      // message, no log line.
-                      OutOfStepReply{"ForNoRequest",
-                                     "\\0\\0\\0\\26\\3\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0",
-                                     "could not read a request"}),
+    ::testing::Values(
+        OutOfStepReply{"Unreadable", "\\0\\0\\0\\5\\3junk", Afterwards::WaitsForTheEnd, EPROTO,
+                       "the administrator helper sent a reply that cannot be read; its session was ended"},
+        // Length 22 (octal 26): type, id, not performed, status 0, no
+        // message, no log line. Request 0 is never sent: the helper's answer
+        // to a request it could not read.
+        OutOfStepReply{"ForNoRequest",
+                       "\\0\\0\\0\\26\\3\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0",
+                       Afterwards::WaitsForTheEnd, EPROTO,
+                       "the administrator helper could not read a request; its session was ended"},
+        // Request 99 (octal 143) was never sent either: the first is 1.
+        OutOfStepReply{"ForAnUnknownRequest",
+                       "\\0\\0\\0\\26\\3\\0\\0\\0\\0\\0\\0\\0\\143\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0",
+                       Afterwards::WaitsForTheEnd, EPROTO,
+                       "the administrator helper answered request 99, which was not waiting for an answer; its "
+                       "session was ended"},
+        // A header over the bound, and no body: nothing past it is read.
+        OutOfStepReply{"TooLarge", "\\377\\377\\377\\377", Afterwards::WaitsForTheEnd, EPROTO,
+                       "the administrator helper sent a reply too large to read; its session was ended"},
+        // Half a header; a header and 3 of the 22 bytes it announces.
+        OutOfStepReply{"EndsMidHeader", "\\0\\0", Afterwards::Exits, EPROTO,
+                       "the administrator helper ended in the middle of its reply; its session was ended"},
+        OutOfStepReply{"EndsMidReply", "\\0\\0\\0\\26\\3\\0\\0", Afterwards::Exits, EPROTO,
+                       "the administrator helper ended in the middle of its reply; its session was ended"},
+        OutOfStepReply{"ClosesItsEndMidReply", "\\0\\0\\0\\26\\3\\0\\0", Afterwards::ClosesItsEndAndStays, EPROTO,
+                       "the administrator helper ended in the middle of its reply; its session was ended"},
+        OutOfStepReply{"FallsSilentMidReply", "\\0\\0\\0\\26\\3\\0\\0", Afterwards::FallsSilent, ETIMEDOUT,
+                       "the administrator helper stopped sending in the middle of its reply; its session was ended"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ConfinedScripts : public ShellTasks, public ::testing::WithParamInterface<bool> {};
@@ -633,6 +686,35 @@ TEST_F(RootHelper, AnswersAMalformedRequestKeepsServingAndEndsWhenTheChannelClos
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The length of a request over the bound is all the helper reads of it: it
+// answers as it answers a request it could not read, and ends, taking
+// nothing that follows for a request.
+TEST_F(RootHelper, AnswersARequestOverTheBoundAndEnds) {
+    TempRoot tree("tester");
+    tree.write("/Docs/item", "x");
+    RootHelperSession helper(tree.physical());
+    RootHelperProtocol::Request request;
+    request.id = 7;
+    request.operation = RootHelperProtocol::Operation::Remove;
+    request.paths = {"/Docs/item"};
+    const std::string tooLarge = "\xff\xff\xff\xff";
+    ASSERT_EQ(::write(helper.channel(), tooLarge.data(), tooLarge.size()), 4);
+    ASSERT_TRUE(RootHelperProtocol::writeMessage(helper.channel(), RootHelperProtocol::encode(request)));
+    // Nothing more comes: a helper that read on would see the end.
+    ::shutdown(helper.channel(), SHUT_WR);
+    std::string message;
+    ASSERT_EQ(RootHelperProtocol::readMessage(helper.channel(), message), RootHelperProtocol::ReadStatus::Message);
+    auto reply = RootHelperProtocol::decodeReply(message);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->id, 0u);
+    EXPECT_FALSE(reply->performed);
+    EXPECT_EQ(reply->message, "malformed request");
+    // It ended with the request unread (the end may come as a reset).
+    EXPECT_NE(RootHelperProtocol::readMessage(helper.channel(), message), RootHelperProtocol::ReadStatus::Message);
+    EXPECT_TRUE(fs::exists(tree.phys("/Docs/item")));
+    helper.end();
 }
 
 // The log of one request stays within what the program reads, and says how

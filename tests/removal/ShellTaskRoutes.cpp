@@ -44,6 +44,7 @@ ShellTaskRoutes::~ShellTaskRoutes() {
     BashTasksManager::resetSharedForTesting();
     BashSudoLauncher::setLauncherCommand({});
     BashSudoLauncher::setHelperProgram("");
+    BashSudoLauncher::setReplyPauseBoundForTesting(std::nullopt);
     platform::Bundle::setMainBundleForTesting(nullptr);
     platform::setCommandShimsFolder("");
     std::error_code ec;

@@ -681,7 +681,7 @@ int main(int argc, char** argv) {
 
     while (!g_stop) {
         const Protocol::ReadStatus status = Protocol::readMessage(0, message, &g_stop);
-        if (status == Protocol::ReadStatus::End || status == Protocol::ReadStatus::Failed) break;
+        if (status != Protocol::ReadStatus::Message && status != Protocol::ReadStatus::TooLarge) break;
         Protocol::Reply reply;
         std::optional<Protocol::Request> request;
         if (status == Protocol::ReadStatus::Message) request = Protocol::decodeRequest(message);
@@ -702,6 +702,9 @@ int main(int argc, char** argv) {
             reply.log = {"a malformed request: nothing done"};
         }
         if (!Protocol::writeMessage(1, Protocol::encode(reply))) break;
+        // Nothing of a message over the bound was read: what follows its
+        // header cannot be told apart from a request.
+        if (status == Protocol::ReadStatus::TooLarge) break;
     }
     std::error_code ec;
     std::filesystem::remove_all(context.workFolder, ec);
