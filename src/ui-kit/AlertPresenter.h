@@ -65,8 +65,9 @@ public:
 // alert of the presenter, a folder panel, any modal window), the one that
 // opened last; nullptr when none waits.
 QWidget* alertAwaitingAnswer();
-// Brings that alert or panel, and the window it hangs from, above every
-// window of the program, with the focus. Whether there was one.
+// Brings every alert or panel that waits, each with the window it hangs
+// from, above the program's windows in the order they opened, that one in
+// front with the focus. Whether there was one.
 bool bringAlertAwaitingAnswerForward();
 
 // The handle of a widget's window for code without Qt: one per window,
