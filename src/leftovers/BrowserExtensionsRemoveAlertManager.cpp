@@ -63,7 +63,9 @@ void BrowserExtensionsRemoveAlertManager::showAlertWithSheetWindowAndCompletion(
         return;
     }
     alert.buttons.push_back({DialogsLocalizable::closeWebBrowsersAlertContinueButton(), platform::kAlertFirstButtonReturn});
-    alert.buttons.push_back({DialogsLocalizable::closeWebBrowsersAlertCancelButton(), platform::kAlertFirstButtonReturn + 1});
+    alert.buttons.push_back({.title = DialogsLocalizable::closeWebBrowsersAlertCancelButton(),
+                             .returnCode = platform::kAlertFirstButtonReturn + 1,
+                             .isCancel = true});
     // Without a sheet the run is cancelled rather than going on with the browser open.
     platform::showAlertSheet(window, alert, platform::AlertResponse{platform::kAlertFirstButtonReturn + 1, false},
                              [completion](platform::AlertResponse response) {

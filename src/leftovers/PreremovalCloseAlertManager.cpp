@@ -121,7 +121,9 @@ void PreremovalCloseAlertManager::showCloseAlertWithSheetWindowSuggestTerminatio
     platform::Alert alert;
     alert.messageText = RemoveProcessAlertsLocalizable::closeAlertTitleForCountOfApps(count);
     alert.buttons.push_back({RemoveProcessAlertsLocalizable::continueButtonText(), platform::kAlertDefaultReturn});
-    alert.buttons.push_back({RemoveProcessAlertsLocalizable::cancelButtonText(), platform::kAlertAlternateReturn});
+    alert.buttons.push_back({.title = RemoveProcessAlertsLocalizable::cancelButtonText(),
+                             .returnCode = platform::kAlertAlternateReturn,
+                             .isCancel = true});
     if (suggestTermination)
         alert.buttons.push_back({RemoveProcessAlertsLocalizable::terminateButtonText(), platform::kAlertOtherReturn});
     auto accessory = std::make_shared<PreremovalCloseAlertAccessory>();

@@ -28,6 +28,11 @@ inline constexpr int64_t kAlertFirstButtonReturn = 1000;
 struct AlertButton {
     std::string title;
     int64_t returnCode = kAlertFirstButtonReturn;
+    // The alert's Cancel button, which the Escape key also answers (the
+    // standard alert's rule for its button titled "Cancel"). Titles come
+    // from the string tables, in the user's language, so the code that
+    // makes an alert marks the button it titles with a table's Cancel.
+    bool isCancel = false;
 };
 
 // What an alert shows below its texts, described without the toolkit: the

@@ -115,6 +115,13 @@ QWidget* PreferencesGeneralView::makeLabelRow(QLabel*& allLabel, QWidget*& paren
 }
 
 void PreferencesGeneralView::loadDefaultInformation() {
+    // The usage-data consent is also answered in its own window, which may
+    // come while this pane is shown: its box follows the stored answer. The
+    // token ends the observation when the pane goes.
+    m_settingsObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(AppNotification::SettingsDidChangeNotificationName()), [this](const platform::Notification&) {
+            m_pSendAnonymousData->setChecked(UserDefaultsSettings::GetInstance().sendAnonymousData());
+        });
     updateData();
     m_pUnsafeUninstallMode->setVisible(true);
     m_pUnsafeUninstallModeDescriptionLabel->setVisible(true);

@@ -3,6 +3,7 @@
 #include <QSlider>
 #include <optional>
 
+#include "platform/NotificationCenter.h"
 #include "preferences/PreferencesControls.h"
 #include "preferences/PreferencesPane.h"
 #include "ui-kit/QVTextViewContainer.h"
@@ -52,4 +53,5 @@ private:
     QSlider* makeSlider(const char* objectName);
     QWidget* makeLabelRow(QLabel*& allLabel, QWidget*& parentView, const char* allName, const char* parentName);
     std::optional<TagoraBridge> m_bridge;
+    platform::ObserverToken m_settingsObserver;
 };

@@ -311,8 +311,9 @@ void CustomBashScript::openPrefPaneInSystemPreferencesByIdWithAlertParentWindowW
     alert.suppressionTitle = SystemAlertRequestWarningAlertsLocalizable::warningAlertSuppressionCheckboxTitle();
     alert.buttons = {
         {SystemAlertRequestWarningAlertsLocalizable::warningAlertAcceptButtonTitle(), platform::kAlertFirstButtonReturn},
-        {SystemAlertRequestWarningAlertsLocalizable::warningAlertDeclineButtonTitle(),
-         platform::kAlertFirstButtonReturn + 1}};
+        {.title = SystemAlertRequestWarningAlertsLocalizable::warningAlertDeclineButtonTitle(),
+         .returnCode = platform::kAlertFirstButtonReturn + 1,
+         .isCancel = true}};
     platform::showAlertSheet(window, alert, platform::AlertResponse{platform::kAlertFirstButtonReturn + 1, false},
                              [runPane, completion](platform::AlertResponse response) {
                                  if (response.returnCode != platform::kAlertFirstButtonReturn) {

@@ -17,7 +17,9 @@ void showConfirmationFinderAlertUsingWindowAboutApplications(const platform::Win
     alert.informativeText = aboutApplications ? DialogsLocalizable::finderAlertAboutApplicationsText()
                                               : DialogsLocalizable::finderAlertAboutItemsText();
     alert.buttons = {{DialogsLocalizable::finderAlertConfirmButtonTitle(), platform::kAlertFirstButtonReturn},
-                     {DialogsLocalizable::finderAlertCancelButtonTitle(), platform::kAlertFirstButtonReturn + 1}};
+                     {.title = DialogsLocalizable::finderAlertCancelButtonTitle(),
+                      .returnCode = platform::kAlertFirstButtonReturn + 1,
+                      .isCancel = true}};
     if (settings.wasConfirmationFinderAlertShown())
         alert.suppressionTitle = DialogsLocalizable::closeAlertForRemoveFromNotificationDoNotShowAgainCheckbox();
     // The alert has two buttons, so this answer only ever means that the

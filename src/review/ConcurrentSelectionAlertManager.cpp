@@ -73,7 +73,9 @@ void ConcurrentSelectionAlertManager::processPartialSelectionWithAlert(bool aler
     question.messageText = DialogsLocalizable::partialSelectionWithCommonFilesAlertTitle();
     question.informativeText = DialogsLocalizable::partialSelectionWithCommonFilesAlertMessage();
     question.buttons = {
-        {DialogsLocalizable::partialSelectionWithCommonFilesAlertDefaultButtonTitle(), platform::kAlertDefaultReturn},
+        {.title = DialogsLocalizable::partialSelectionWithCommonFilesAlertDefaultButtonTitle(),
+         .returnCode = platform::kAlertDefaultReturn,
+         .isCancel = true},
         {DialogsLocalizable::partialSelectionWithCommonFilesAlertAlternateButtonTitle(), platform::kAlertAlternateReturn},
     };
     showAlert(std::move(question), {platform::kAlertDefaultReturn, false},
@@ -94,7 +96,9 @@ void ConcurrentSelectionAlertManager::showFullAlert(bool aboutGroup, Callback on
                                           : DialogsLocalizable::fullSelectionWithCommonFilesAlertMessageAboutApp();
     question.buttons = {
         {DialogsLocalizable::fullSelectionWithCommonFilesAlertDefaultButtonTitle(), platform::kAlertDefaultReturn},
-        {DialogsLocalizable::fullSelectionWithCommonFilesAlertAlternateButtonTitle(), platform::kAlertAlternateReturn},
+        {.title = DialogsLocalizable::fullSelectionWithCommonFilesAlertAlternateButtonTitle(),
+         .returnCode = platform::kAlertAlternateReturn,
+         .isCancel = true},
         {DialogsLocalizable::fullSelectionWithCommonFilesAlertOtherButtonTitle(), platform::kAlertOtherReturn},
     };
     showAlert(std::move(question), {platform::kAlertAlternateReturn, false},

@@ -251,6 +251,8 @@ void UserDefaultsSettings::setSendAnonymousData(bool value) {
     cached(kSendAnonymousData)->saveBoolValue(value);
     if (!value) platform::UserDefaults::standard().removeObject(kAnonymousClientIDKey);
     setSendAnonymousDataChangedByUser(true);
+    // The consent window answers while the preferences may show the setting.
+    AppNotification::CreateSettingsDidChangeNotification();
 }
 bool UserDefaultsSettings::sendAnonymousDataChangedByUser() {
     return cached(kSendAnonymousDataChangedByUser)->getBoolValue();

@@ -113,7 +113,8 @@ public:
     bool logRemovedFiles();
     void setLogRemovedFiles(bool value);
     // "KEY_sendAnonymousData", default NO. The setter then records that the
-    // user answered (setSendAnonymousDataChangedByUser YES), whatever the answer.
+    // user answered (setSendAnonymousDataChangedByUser YES), whatever the answer,
+    // and posts "SettingsDidChangeNotification".
     // Turning it off erases the anonymous client identifier of the usage
     // reports, so that a later consent starts a new one.
     static constexpr std::string_view kAnonymousClientIDKey = "ga:user_id";

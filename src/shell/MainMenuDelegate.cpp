@@ -937,6 +937,7 @@ void MainMenuDelegate::showUpdateResult(int64_t result) {
         alert->informativeText = L::updatedMessage();
         alert->addButtonWithTitle(L::rescanButtonTitle());
         alert->addButtonWithTitle(L::cancelButtonTitle());
+        alert->markCancelButton(kAlertFirstButtonReturn + 1);
     } else if (result == KnowledgeBaseUpdater::kResultUpToDate) {
         alert->messageText = L::upToDateTitle();
         alert->informativeText = L::upToDateMessage();

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -90,6 +91,7 @@ public:
                                       : QStringLiteral("alertButton%1").arg(it->returnCode));
             const int64_t code = it->returnCode;
             if (it == std::prev(list.rend())) button->setDefault(true);
+            if (it->isCancel) m_cancelButton = button;
             connect(button, &QPushButton::clicked, this, [this, code] { answer(code); });
             buttons->addWidget(button);
         }
@@ -98,8 +100,20 @@ public:
         setMinimumWidth(420);
     }
 
-    // An alert is answered by its buttons: Escape and the close box do nothing.
+    // An alert is answered by its buttons: Escape presses its Cancel button,
+    // as on the standard alert, and does nothing on an alert without one.
+    // The close box (and anything else that would reject the window) does
+    // nothing: the standard alert has none.
     void reject() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (m_cancelButton && event->matches(QKeySequence::Cancel)) {
+            m_cancelButton->click();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
 
 private:
     void answer(int64_t code) {
@@ -114,6 +128,7 @@ private:
     std::shared_ptr<ColoredAlert> m_alert;
     std::function<void(int64_t)> m_onAnswer;
     QCheckBox* m_checkBox = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     bool m_answered = false;
 };
 
@@ -268,7 +283,10 @@ bool QtAlertPresenter::beginAlertSheet(const std::shared_ptr<platform::Window>& 
     auto colored = std::make_shared<ColoredAlert>();
     colored->messageText = alert.messageText;
     colored->informativeText = alert.informativeText;
-    for (const auto& button : alert.buttons) colored->addButtonWithTitleAndReturnCode(button.title, button.returnCode);
+    for (const auto& button : alert.buttons) {
+        colored->addButtonWithTitleAndReturnCode(button.title, button.returnCode);
+        if (button.isCancel) colored->markCancelButton(button.returnCode);
+    }
     if (alert.suppressionTitle) {
         colored->showsSuppressionButton = true;
         colored->suppressionButtonTitle = *alert.suppressionTitle;

@@ -59,6 +59,10 @@ void ColoredAlert::addButtonWithTitleAndReturnCode(std::string_view title, int64
     m_buttons.push_back({std::string(title), returnCode});
 }
 
+void ColoredAlert::markCancelButton(int64_t returnCode) {
+    for (auto& button : m_buttons) button.isCancel = button.returnCode == returnCode;
+}
+
 void ColoredAlert::applyDarkColorCustomizationIfNeeded() {
     addLayerForContentView();
     changeAlertColorsIfNeeeded();

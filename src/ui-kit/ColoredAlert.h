@@ -26,6 +26,8 @@ enum class AlertStyle { warning, informational, critical };
 struct AlertButton {
     std::string title;
     int64_t returnCode = kAlertFirstButtonReturn;
+    // The alert's Cancel button, which Escape answers (markCancelButton).
+    bool isCancel = false;
     friend bool operator==(const AlertButton&, const AlertButton&) = default;
 };
 
@@ -77,6 +79,12 @@ public:
     void addButtonWithTitle(std::string_view title);
     // Adds a button answering the given code.
     void addButtonWithTitleAndReturnCode(std::string_view title, int64_t returnCode);
+    // Makes the button answering `returnCode` the alert's Cancel button, the
+    // one the Escape key answers, as the standard alert does for its button
+    // titled "Cancel". The maker of the alert marks the button it titles with
+    // a string table's Cancel: the title alone, in the user's language, does
+    // not say it. Without a Cancel button Escape does nothing.
+    void markCancelButton(int64_t returnCode);
     const std::vector<AlertButton>& buttons() const { return m_buttons; }
 
     // The program has one light look, in which an alert keeps the standard

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,6 +17,9 @@
 #include "platform/MailComposer.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "preferences/PreferencesGeneralView.h"
+#include "preferences/PreferencesMainView.h"
+#include "preferences/PreferencesWC.h"
 #include "promotions/PromoManager.h"
 #include "promotions/PromoManagerDefaults.h"
 #include "promotions/PromoTestSupport.h"
@@ -75,6 +79,7 @@ protected:
     void TearDown() override {
         SendAnonymousDataWC::releaseShared();
         SupportDialogWC::releaseShared();
+        PreferencesWC::resetForTesting();
         ServerCommunication::shared().setSendObserverForTesting(nullptr);
         ServerCommunication::shared().setSwitchSourceForTesting(nullptr);
         ServerCommunication::shared().resetForTesting();
@@ -176,6 +181,38 @@ TEST_F(ConsentAndSupportTest, OnlyAgreeTurnsTheReportsOnAndEveryOtherCloseDeclin
         EXPECT_FALSE(SendAnonymousDataWC::existing()->window()->isVisible()) << c.how;
         EXPECT_EQ(UserDefaultsSettings::GetInstance().sendAnonymousData(), c.agreed) << c.how;
         EXPECT_EQ(reportAttempts, 1) << c.how;
+    }
+}
+
+// The question answered while the preferences show their General tab: the
+// tab's usage-data box shows the stored answer at once, without another tab
+// shown and this one again.
+TEST_F(ConsentAndSupportTest, ThePreferencesGeneralTabFollowsTheAnswer) {
+    PreferencesWC::ShowPreferences();
+    PreferencesMainView* preferences = PreferencesWC::sharedControllerIfAny()->mainView();
+    PreferencesGeneralView* general = preferences->m_pGeneralView;
+    ASSERT_EQ(preferences->currentView(), general);
+    ASSERT_FALSE(general->m_pSendAnonymousData->isChecked());
+    struct Case {
+        const char* how;
+        std::function<void(SendAnonymousDataWC&)> answer;
+        bool agreed;
+    };
+    const Case cases[] = {
+        {"Agree clicked", [](SendAnonymousDataWC& c) { QTest::mouseClick(c.yesButton(), Qt::LeftButton); }, true},
+        {"Return: No", [](SendAnonymousDataWC&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SendAnonymousDataWC::showIfNeeded();
+        SendAnonymousDataWC& consent = *SendAnonymousDataWC::existing();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(consent.window()));
+        c.answer(consent);
+        ASSERT_FALSE(consent.window()->isVisible());
+        EXPECT_EQ(UserDefaultsSettings::GetInstance().sendAnonymousData(), c.agreed);
+        EXPECT_EQ(general->m_pSendAnonymousData->isChecked(), c.agreed);
+        EXPECT_EQ(preferences->currentView(), general);
     }
 }
 

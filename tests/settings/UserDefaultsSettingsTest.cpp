@@ -308,6 +308,15 @@ TEST_F(UserDefaultsSettingsTest, SettersPostWhatTheirListenersWait) {
     settings.setShowSuccessfulRemoveWindow(false);
     EXPECT_EQ(settingsChanges, 1);
     EXPECT_EQ(stored().boolForKey("showSuccessfullRemoveWindow"), false);
+    // The usage-data answer, once stored with its "answered" mark.
+    token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(AppNotification::SettingsDidChangeNotificationName()), [&](const auto&) {
+            ++settingsChanges;
+            EXPECT_EQ(stored().boolForKey("KEY_sendAnonymousData"), true);
+            EXPECT_EQ(stored().boolForKey("KEY_sendAnonymousDataChangedByUser"), true);
+        });
+    settings.setSendAnonymousData(true);
+    EXPECT_EQ(settingsChanges, 2);
 
     settings.setSkipExtensionItemsInfo(std::nullopt);  // nothing stored: still posts
     EXPECT_EQ(m_posts, 1);

@@ -352,8 +352,9 @@ void AppDependenciesVC::showRevealInFinderHiddensAlertForItemPath(const std::str
                                    : AppDependenciesLocalizable::showInFinderHiddenItemAlertMessageAboutFile();
     alert.buttons = {{AppDependenciesLocalizable::showInFinderHiddenItemAlertOkButtonTitle(), platform::kAlertFirstButtonReturn}};
     if (folder)
-        alert.buttons.push_back(
-            {AppDependenciesLocalizable::showInFinderHiddenItemAlertCancelButtonTitle(), platform::kAlertFirstButtonReturn + 1});
+        alert.buttons.push_back({.title = AppDependenciesLocalizable::showInFinderHiddenItemAlertCancelButtonTitle(),
+                                 .returnCode = platform::kAlertFirstButtonReturn + 1,
+                                 .isCancel = true});
     auto accessory = std::make_shared<WidgetAlertAccessory>();
     QPointer<QWidget> content = _revealInFinderHiddensAlertWC->window();
     accessory->makeView = [content]() -> QWidget* { return content.data(); };
