@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <mutex>
 
 #include "leftovers/PreremovalCloseAlertAccessory.h"
@@ -30,6 +32,7 @@ std::mutex g_presenterMutex;
 std::shared_ptr<AlertPresenter> g_testPresenter;
 
 constexpr const char* kSheetOffsetProperty = "brisqoSheetOffset";
+constexpr std::string_view kCancelTitle = "Cancel";
 
 class AlertWindow final : public QDialog {
 public:
@@ -83,6 +86,11 @@ public:
         // The first button is the default and sits rightmost; the others
         // follow it leftwards.
         const auto& list = alert->buttons();
+        // The button its maker marked as Cancel (titled from a string table
+        // in the user's language); where none is, one titled "Cancel", as the
+        // standard alert gives Escape to.
+        const bool cancelMarked =
+            std::any_of(list.begin(), list.end(), [](const auto& button) { return button.isCancel; });
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             auto* button = new QPushButton(mnemonicSafeText(it->title), this);
             const bool first = it == std::prev(list.rend());
@@ -92,6 +100,7 @@ public:
             const int64_t code = it->returnCode;
             if (it == std::prev(list.rend())) button->setDefault(true);
             if (it->isCancel) m_cancelButton = button;
+            else if (it->title == kCancelTitle && !cancelMarked) m_cancelButton = button;
             connect(button, &QPushButton::clicked, this, [this, code] { answer(code); });
             buttons->addWidget(button);
         }

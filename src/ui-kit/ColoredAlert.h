@@ -83,7 +83,8 @@ public:
     // one the Escape key answers, as the standard alert does for its button
     // titled "Cancel". The maker of the alert marks the button it titles with
     // a string table's Cancel: the title alone, in the user's language, does
-    // not say it. Without a Cancel button Escape does nothing.
+    // not say it. An alert with no button marked takes its button titled
+    // "Cancel", if any. Without a Cancel button Escape does nothing.
     void markCancelButton(int64_t returnCode);
     const std::vector<AlertButton>& buttons() const { return m_buttons; }
 

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 #include "QtTestApp.h"
 #include "ScriptedAlertPresenter.h"
@@ -114,9 +116,8 @@ TEST_F(AlertKitTest, TheAlertWindowShowsTextsAsTypedAndButtonsDefaultRightmost) 
     picture.save(QStringLiteral(BRISQO_GRAB_DIR "/alert.png"));
 
     window->findChild<QCheckBox*>("suppressionButton")->setChecked(true);
+    // Escape is its Cancel button's key, as on the standard alert.
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_FALSE(response) << "an alert is answered by its buttons";
-    window->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertAlternateReturn))->click();
     EXPECT_EQ(response, kAlertAlternateReturn);
     EXPECT_TRUE(alert->suppressionButtonState);
 }
@@ -306,4 +307,42 @@ TEST_F(AlertKitTest, ASheetLiesWhollyOnItsWindowsScreenAndStaysAboveTheWindowItB
     modal->findChild<QPushButton*>(QStringLiteral("alertButton%1").arg(kAlertDefaultReturn))->click();
     EXPECT_EQ(response, kAlertDefaultReturn);
     setScreensForTesting({});
+}
+
+// Escape answers the alert's Cancel button: the one its maker marked, or,
+// where none is marked, the one titled "Cancel"; an alert without one
+// ignores it.
+TEST_F(AlertKitTest, EscapeAnswersTheCancelButtonOnly) {
+    QtAlertPresenter presenter;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int64_t>> buttons;
+        std::optional<int64_t> marked;
+        std::optional<int64_t> escape;  // what Escape answers
+    };
+    const Case cases[] = {
+        {"a button titled Cancel", {{"Remove", 1000}, {"Cancel", 1001}}, std::nullopt, 1001},
+        {"a marked Cancel in another language", {{"Entfernen", 1000}, {"Abbrechen", 1001}}, 1001, 1001},
+        {"the marked one before a title", {{"Cancel", 1000}, {"Nein", 1001}}, 1001, 1001},
+        {"no Cancel", {{"OK", 1000}, {"More", 1001}}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto alert = std::make_shared<ColoredAlert>();
+        alert->messageText = "Remove the shared file?";
+        for (const auto& [title, code] : c.buttons) alert->addButtonWithTitleAndReturnCode(title, code);
+        if (c.marked) alert->markCancelButton(*c.marked);
+        std::optional<int64_t> response;
+        presenter.runModal(alert, [&](int64_t r) { response = r; });
+        QPointer<QWidget> shown = alertAwaitingAnswer();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown, 5000));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : shown.data(), Qt::Key_Escape);
+        EXPECT_EQ(response, c.escape);
+        if (shown && shown->isVisible()) {
+            EXPECT_FALSE(c.escape) << "answered, yet still shown";
+            shown->findChild<QPushButton*>("alertButton1000")->click();
+        }
+    }
 }
