@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -478,7 +479,7 @@ TEST_F(MainWindowAndPreferencesTest, TheSkipListsDeleteAndBackspaceRemoveTheClic
     tab->updateData();
     ASSERT_TRUE(activateAndWait(preferences));
     for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         // The first entry, below its section's title.
         ASSERT_GE(tab->rows().size(), 2u);
         const auto* entry = std::get_if<SkipListItem>(&tab->rows()[1]);

@@ -5,6 +5,7 @@
 // focused widget keeps for itself.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -220,7 +221,7 @@ TEST_F(RealKeysTest, TheApplicationsScreensKeys) {
     // Space and Escape in the preview close it; its arrows move between
     // its items.
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         backToMainWindow();
         chooseEntry(editor);
         press(Qt::Key_Space);
@@ -408,7 +409,7 @@ TEST_F(RealKeysTest, TheTutorialsKeys) {
     DotsSwitcherControl* dots = tutorial->multitabView()->dotsSwitcher();
     int64_t slide = dots->selectedIndex;
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Right}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         press(key);
         EXPECT_EQ(dots->selectedIndex, ++slide);
         ASSERT_TRUE(tutorial->isVisibleForUser());
