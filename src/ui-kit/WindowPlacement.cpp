@@ -126,8 +126,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::WindowActivate && !m_pending && m_modal->isVisible()) {
-            auto* window = qobject_cast<QWidget*>(watched);
-            if (window && window->isWindow() && blocks(window) && !coveredByAnotherModal()) {
+            // Installed on the whole application, it is handed objects that
+            // are not the program's own: only a window of the program is read.
+            QWidget* window = programWindowHandedToFilter(watched);
+            if (window && blocks(window) && !coveredByAnotherModal()) {
                 m_pending = true;
                 // After the activation has been handled, so that the
                 // window system's own order of events does not undo it.
