@@ -191,7 +191,9 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) serve(static_cast<QWidget*>(watched));
+        // Handed every object of the process: only the program's windows are read.
+        if (event->type() == QEvent::Show)
+            if (QWidget* window = programWindowHandedToFilter(watched)) serve(window);
         return QObject::eventFilter(watched, event);
     }
 

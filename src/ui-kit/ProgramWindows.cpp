@@ -92,14 +92,14 @@ public:
         // A window the program shows goes on top. The window system's own
         // Show (a window mapped again as it comes back from minimised) says
         // nothing of where it lies: the program, or the window system's
-        // activation of the window, places it.
+        // activation of the window, places it. Handed every object of the
+        // process, it reads only the program's windows.
         const QEvent::Type type = event->type();
-        if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
-        auto* widget = static_cast<QWidget*>(watched);
-        if (type == QEvent::WindowActivate && widget->isWindow()) {
-            if (!answersWayBack(widget)) moveToTop(widget);
-        } else if (type == QEvent::Show && !event->spontaneous() && widget->isWindow()) {
-            moveToTop(widget);
+        if (type == QEvent::WindowActivate) {
+            if (QWidget* window = programWindowHandedToFilter(watched); window && !answersWayBack(window))
+                moveToTop(window);
+        } else if (type == QEvent::Show && !event->spontaneous()) {
+            if (QWidget* window = programWindowHandedToFilter(watched)) moveToTop(window);
         } else if (m_wayBack && event->spontaneous() &&
                    (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
             // The user acts in a window: the window system had its say on
@@ -229,6 +229,16 @@ bool blocks(const QWidget* modal, const QWidget* window) {
 }
 
 }  // namespace
+
+QWidget* programWindowHandedToFilter(const QObject* watched) {
+    if (!watched) return nullptr;
+    // The window being activated, the commonest question, without the walk
+    // over every widget that the list of top-level widgets takes.
+    if (QWidget* active = QApplication::activeWindow(); active && active == watched) return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window == watched) return window;
+    return nullptr;
+}
 
 bool isWindowOnScreen(const QWidget* widget) {
     const QWidget* window = widget ? widget->window() : nullptr;

@@ -2,7 +2,20 @@
 
 #include <vector>
 
+class QObject;
 class QWidget;
+
+// The window of the program that an event filter installed on the whole
+// application has been handed, or nullptr when it was handed anything else:
+// a widget inside a window, a QWindow, the application, or an object of a
+// library's own. Such a filter sees every object of the process, the web
+// engine's items among them, whose classes carry no type information, so
+// that not even a call of QObject's own members on them can be checked.
+// The window is found by its address among the toolkit's own typed list of
+// top-level widgets; `watched` itself is never read or cast. Every filter
+// on the whole application asks this before it treats what it was handed
+// as a widget.
+QWidget* programWindowHandedToFilter(const QObject* watched);
 
 // Whether the user can see `widget`'s window: shown and not minimised. Qt
 // counts a minimised window as visible (isVisible() stays true); the user

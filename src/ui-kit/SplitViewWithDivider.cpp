@@ -5,6 +5,7 @@
 #include <QSplitterHandle>
 
 #include "ui-kit/ColorExtra.h"
+#include "ui-kit/ProgramWindows.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ void SplitViewWithDivider::setUp() {
 QSplitterHandle* SplitViewWithDivider::createHandle() { return new Divider(orientation(), this); }
 
 bool SplitViewWithDivider::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+    // Handed every object of the process: only the program's windows are read.
+    if (event->type() == QEvent::Resize && programWindowHandedToFilter(watched)) {
         ++m_windowResizeRedraws;
         update();
         for (int i = 0; i < count(); ++i)

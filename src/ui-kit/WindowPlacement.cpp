@@ -130,6 +130,8 @@ public:
         return keeper;
     }
 
+    // A modal window about to show (or shown by other means, found as it
+    // blocks others): followed from now on, the newest.
     void add(QWidget* modal) {
         if (modal && !isRemembered(modal)) remember(modal);
     }
@@ -165,30 +167,30 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && event->spontaneous()) {
-            // The user acts: what follows is his doing, not an answer to ours.
-            m_broughtUnasked = 0;
-            return QObject::eventFilter(watched, event);
-        }
-        if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::WindowActivate &&
-            type != QEvent::Show && type != QEvent::Hide)
-            return QObject::eventFilter(watched, event);
-        QWidget* window = programWindowNamed(watched);
-        if (!window) return QObject::eventFilter(watched, event);
-        if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked) {
-            window->setProperty(kBlockedProperty, type == QEvent::WindowBlocked);
-        } else if (type == QEvent::Show && !event->spontaneous() && window->windowModality() != Qt::NonModal) {
-            remember(window);
-            ++m_shown;
-            m_broughtUnasked = 0;
-        } else if (type == QEvent::Hide && !event->spontaneous() && isRemembered(window)) {
-            // Answered: the next newest takes the focus where the window
-            // system gives it to none, or to a window that waits on another.
-            forget(window);
-            m_broughtUnasked = 0;
-            settleLater();
-        } else if (type == QEvent::WindowActivate) {
-            settleLater();
+        switch (type) {
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+                // The user acts: what follows is his doing, not an answer to ours.
+                if (event->spontaneous()) m_broughtUnasked = 0;
+                break;
+            case QEvent::Show:
+            case QEvent::Hide:
+                // Of the modal windows it follows, found by their address.
+                if (!event->spontaneous()) modalShownOrHidden(watched, type == QEvent::Show);
+                break;
+            case QEvent::WindowBlocked:
+            case QEvent::WindowUnblocked:
+                if (QWidget* window = programWindowHandedToFilter(watched)) {
+                    window->setProperty(kBlockedProperty, type == QEvent::WindowBlocked);
+                    // What blocks it shows now, whoever opened it.
+                    if (type == QEvent::WindowBlocked) add(QApplication::activeModalWidget());
+                }
+                break;
+            case QEvent::WindowActivate:
+                if (programWindowHandedToFilter(watched)) settleLater();
+                break;
+            default:
+                break;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -200,6 +202,22 @@ private:
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->windowModality() != Qt::NonModal) remember(window);
         if (QWidget* front = QApplication::activeModalWidget()) remember(front);
+    }
+
+    void modalShownOrHidden(const QObject* watched, bool shown) {
+        QWidget* modal = nullptr;
+        for (const QPointer<QWidget>& each : m_modals)
+            if (each && static_cast<const QObject*>(each.data()) == watched) modal = each;
+        if (!modal) return;
+        if (shown) {
+            remember(modal);
+            ++m_shown;
+        } else {
+            // Answered: the next newest takes the focus where the window
+            // system gives it to none, or to a window that waits on another.
+            settleLater();
+        }
+        m_broughtUnasked = 0;
     }
 
     // Once the window system's handling of the event is over, so that its
@@ -294,19 +312,6 @@ private:
         if (const QWindow* handle = window->windowHandle(); handle && handle->transientParent())
             for (QWidget* each : QApplication::topLevelWidgets())
                 if (each != window && each->windowHandle() == handle->transientParent()) return each;
-        return nullptr;
-    }
-
-    // The program's top-level window that `watched` is (the widget, or the
-    // window system's window that stands for it), found among the windows
-    // the toolkit hands out: an application-wide filter is handed every
-    // object, some of libraries whose types cannot be told.
-    static QWidget* programWindowNamed(const QObject* watched) {
-        if (!watched || (!watched->isWidgetType() && !watched->isWindowType())) return nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (static_cast<const QObject*>(window) == watched ||
-                (window->windowHandle() && static_cast<const QObject*>(window->windowHandle()) == watched))
-                return window;
         return nullptr;
     }
 

@@ -2,23 +2,31 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <vector>
 #include <string>
 
+#include "ObjectWithoutTypeInformation.h"
 #include "QtTestApp.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
@@ -45,6 +53,7 @@
 #include "ui-kit/ColoredAlert.h"
 #include "ui-kit/CustomButtonClasses.h"
 #include "ui-kit/ProgramWindows.h"
+#include "ui-kit/SplitViewWithDivider.h"
 #include "support/NoScanDriver.h"
 
 namespace {
@@ -334,9 +343,7 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow())
-            ++heard;
+        if (event->type() == QEvent::WindowActivate && programWindowHandedToFilter(watched)) ++heard;
         return QObject::eventFilter(watched, event);
     }
 
@@ -482,7 +489,7 @@ TEST_F(MainWindowAndPreferencesTest, TheSkipListsDeleteAndBackspaceRemoveTheClic
     tab->updateData();
     ASSERT_TRUE(activateAndWait(preferences));
     for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         // The first entry, below its section's title.
         ASSERT_GE(tab->rows().size(), 2u);
         const auto* entry = std::get_if<SkipListItem>(&tab->rows()[1]);
@@ -613,7 +620,9 @@ TEST_F(MainWindowAndPreferencesTest, WhileAWindowWaitsForItsAnswerTheMenuAndItsK
         for (QAction* item : items) {
             const bool serves = item == quit || item == close ||
                                 (inItsFields && std::find(editItems.begin(), editItems.end(), item) != editItems.end());
-            if (!serves) EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString() << " is on";
+            if (!serves) {
+                EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString() << " is on";
+            }
         }
         EXPECT_TRUE(quit->isEnabled());
         EXPECT_TRUE(close->isEnabled());
@@ -660,17 +669,16 @@ public:
         const QEvent::Type type = event->type();
         if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::WindowActivate)
             return QObject::eventFilter(watched, event);
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (static_cast<QObject*>(window) != watched) continue;
-            if (type == QEvent::WindowActivate) {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (m_blocked.count(window) && modal && modal != window)
-                    QTimer::singleShot(0, modal, [modal] { modal->windowHandle()->requestActivate(); });
-            } else if (type == QEvent::WindowBlocked) {
-                m_blocked.insert(window);
-            } else {
-                m_blocked.erase(window);
-            }
+        QWidget* window = programWindowHandedToFilter(watched);
+        if (!window) return QObject::eventFilter(watched, event);
+        if (type == QEvent::WindowActivate) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (m_blocked.count(window) && modal && modal != window)
+                QTimer::singleShot(0, modal, [modal] { modal->windowHandle()->requestActivate(); });
+        } else if (type == QEvent::WindowBlocked) {
+            m_blocked.insert(window);
+        } else {
+            m_blocked.erase(window);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -742,4 +750,53 @@ TEST_F(MainWindowAndPreferencesTest, SeveralModalWindowsAtOnceSettleWithTheNewes
     ASSERT_TRUE(QTest::qWaitForWindowActive(help, 10000)) << "the Help alert did not take the focus";
     pressedIn(help, QKeySequence(Qt::Key_Return));
     EXPECT_EQ(alertAwaitingAnswer(), nullptr);
+}
+
+// The filters the program puts on the whole application (the order of its
+// windows, the menu's keys in every window and before the shortcuts, the
+// quit that waits for alerts, the divider redrawn at every window's resize,
+// an alert waiting on the whole program kept above the windows) are handed
+// every object of the process, the libraries' own among them. Each event
+// they act on, sent to an object whose class carries no type information,
+// as the web engine's items have none, leaves the program as it was, and
+// nothing of the program reads the object (the sanitizer build stops at the
+// first member call on it).
+TEST_F(MainWindowAndPreferencesTest, ObjectsOfOtherLibrariesPassTheApplicationsFiltersUnread) {
+    followProgramWindowOrder();
+    SplitViewWithDivider split;
+    ASSERT_TRUE(activateAndWait(preferences));
+    AlertPresenter::shared().runModal(
+        ColoredAlert::ColoredAlertWithMessageTextDefaultButtonInformativeText("The program asks", "OK", ""),
+        [this](int64_t) { ++answers; });
+    QWidget* alert = alertAwaitingAnswer();
+    ASSERT_TRUE(alert && QTest::qWaitForWindowActive(alert, 10000));
+    const std::vector<QWidget*> order = programWindowsFromBottomToTop();
+    const int redraws = split.windowResizeRedraws();
+
+    QObject owner;
+    QObject* foreign = makeObjectWithoutTypeInformation(&owner);
+    QShowEvent show;
+    QEvent activate(QEvent::WindowActivate);
+    QResizeEvent resize(QSize(400, 300), QSize(200, 100));
+    QKeyEvent shortcutOverride(QEvent::ShortcutOverride, Qt::Key_Q, Qt::ControlModifier);
+    QKeyEvent keyPress(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QMouseEvent mousePress(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+    QCloseEvent close;
+    QEvent quit(QEvent::Quit);
+    for (QEvent* event : std::initializer_list<QEvent*>{&show, &activate, &resize, &shortcutOverride, &keyPress,
+                                                        &mousePress, &close, &quit}) {
+        SCOPED_TRACE(event->type());
+        QCoreApplication::sendEvent(foreign, event);
+    }
+    platform::drainMainQueue();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(programWindowsFromBottomToTop(), order);
+    EXPECT_EQ(split.windowResizeRedraws(), redraws);
+    EXPECT_EQ(alertAwaitingAnswer(), alert);
+    EXPECT_EQ(QApplication::activeWindow(), alert);
+    EXPECT_EQ(answers, 0);
+    answer(alert);
+    EXPECT_EQ(answers, 1);
 }

@@ -5,6 +5,7 @@
 // focused widget keeps for itself.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -165,6 +166,17 @@ protected:
                    filesModel()->rowCount(index) == 0 && item->isCanChangeSelection();
         });
     }
+    // The row of the found item at `path`. A row is good only until the
+    // event loop next runs: the files list reloads, and its rows go,
+    // whenever the applications list refreshes. So a row is looked up again
+    // after every key and click, never kept.
+    QModelIndex fileRowAt(const std::string& path) const {
+        return findFileRow([this, &path](const QModelIndex& index) {
+            auto item = filesModel()->kindOf(index) == Kind::Item ? foundItemAt(index) : nullptr;
+            return item && item->getPath() == path;
+        });
+    }
+    std::shared_ptr<AppDependencyItem> fileAt(const std::string& path) const { return foundItemAt(fileRowAt(path)); }
 
     // --- what the user sees ---
 
@@ -220,7 +232,7 @@ TEST_F(RealKeysTest, TheApplicationsScreensKeys) {
     // Space and Escape in the preview close it; its arrows move between
     // its items.
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         backToMainWindow();
         chooseEntry(editor);
         press(Qt::Key_Space);
@@ -245,44 +257,42 @@ TEST_F(RealKeysTest, TheApplicationsScreensKeys) {
     backToMainWindow();
     chooseEntry(editor);
     platform::runMainQueueUntil([this] { return plainFileRow().isValid(); }, 30);
-    const QModelIndex fileRow = plainFileRow();
-    ASSERT_TRUE(fileRow.isValid());
-    const auto file = foundItemAt(fileRow);
-    click(filesOutline(), fileRow);
+    ASSERT_TRUE(plainFileRow().isValid());
+    const std::string file = foundItemAt(plainFileRow())->getPath();
+    click(filesOutline(), fileRowAt(file));
     ASSERT_EQ(QApplication::focusWidget(), filesOutline());
     press(Qt::Key_Space);
-    EXPECT_TRUE(previewShows(file->getPath()));
+    EXPECT_TRUE(previewShows(file));
 
     // Reached with the Down arrow from the row above.
     backToMainWindow();
-    const QModelIndex above = filesOutline()->indexAbove(fileRow);
-    ASSERT_TRUE(above.isValid());
-    click(filesOutline(), above);
+    click(filesOutline(), filesOutline()->indexAbove(fileRowAt(file)));
     press(Qt::Key_Down);
-    ASSERT_EQ(filesOutline()->currentIndex().siblingAtColumn(0), fileRow);
+    ASSERT_EQ(filesOutline()->currentIndex().siblingAtColumn(0), fileRowAt(file));
     press(Qt::Key_Space);
-    EXPECT_TRUE(previewShows(file->getPath()));
+    EXPECT_TRUE(previewShows(file));
 
     // Return on it ticks it, and again unticks it.
     backToMainWindow();
-    click(filesOutline(), fileRow);
-    const bool ticked = file->isSelectedForRemove();
+    click(filesOutline(), fileRowAt(file));
+    const bool ticked = fileAt(file)->isSelectedForRemove();
     press(Qt::Key_Return);
-    EXPECT_NE(file->isSelectedForRemove(), ticked);
+    EXPECT_NE(fileAt(file)->isSelectedForRemove(), ticked);
     press(Qt::Key_Return);
-    EXPECT_EQ(file->isSelectedForRemove(), ticked);
+    EXPECT_EQ(fileAt(file)->isSelectedForRemove(), ticked);
 
     // Left and Right close and open a folder row.
-    const QModelIndex folderRow = findFileRow([this](const QModelIndex& index) {
+    const QModelIndex firstFolderRow = findFileRow([this](const QModelIndex& index) {
         return filesModel()->kindOf(index) == Kind::Item && filesModel()->rowCount(index) > 0;
     });
-    ASSERT_TRUE(folderRow.isValid());
-    click(filesOutline(), folderRow);
-    const bool open = filesOutline()->isExpanded(folderRow);
+    ASSERT_TRUE(firstFolderRow.isValid());
+    const std::string folder = foundItemAt(firstFolderRow)->getPath();
+    click(filesOutline(), fileRowAt(folder));
+    const bool open = filesOutline()->isExpanded(fileRowAt(folder));
     press(open ? Qt::Key_Left : Qt::Key_Right);
-    EXPECT_NE(filesOutline()->isExpanded(folderRow), open);
+    EXPECT_NE(filesOutline()->isExpanded(fileRowAt(folder)), open);
     press(open ? Qt::Key_Right : Qt::Key_Left);
-    EXPECT_EQ(filesOutline()->isExpanded(folderRow), open);
+    EXPECT_EQ(filesOutline()->isExpanded(fileRowAt(folder)), open);
 
     // Escape closes the "?" beside a group header.
     const QModelIndex groupRow = findFileRow([this](const QModelIndex& index) {
@@ -355,14 +365,15 @@ TEST_F(RealKeysTest, TheExtensionsScreensKeys) {
             item = each;
     ASSERT_TRUE(item && item->canBeDisabled() && item->executablePath());
     AppDepExtensionsOutlineView* outline = pane->outlineView();
-    const QModelIndex itemRow = pane->outlineModel()->indexForItem(item);
-    click(outline, itemRow);
+    // Its row looked up at each click: the list may reload in between.
+    auto itemRow = [pane, &item] { return pane->outlineModel()->indexForItem(item); };
+    click(outline, itemRow());
     ASSERT_EQ(QApplication::focusWidget(), outline);
 
     press(Qt::Key_Space);
     EXPECT_TRUE(previewShows(*item->executablePath()));
     backToMainWindow();
-    click(outline, itemRow);
+    click(outline, itemRow());
 
     const bool ticked = item->isSelected();
     press(Qt::Key_Return);
@@ -408,7 +419,7 @@ TEST_F(RealKeysTest, TheTutorialsKeys) {
     DotsSwitcherControl* dots = tutorial->multitabView()->dotsSwitcher();
     int64_t slide = dots->selectedIndex;
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Right}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         press(key);
         EXPECT_EQ(dots->selectedIndex, ++slide);
         ASSERT_TRUE(tutorial->isVisibleForUser());
