@@ -619,16 +619,17 @@ bool MainMenuDelegate::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-bool MainMenuDelegate::programWaitsForAnswer() const {
-    // An alert, a sheet or a panel of any window, modal to that window or to
-    // the whole program, whoever opened it.
-    if (alertAwaitingAnswer()) return true;
-    const AlertPresenter& presenter = AlertPresenter::shared();
-    WindowController* controller = getMainWindowCtrl ? getMainWindowCtrl() : nullptr;
-    if (controller && presenter.windowShowsSheet(controller->window())) return true;
+bool MainMenuDelegate::modalWindowWaits() {
+    // An alert or panel modal to the whole program (shown on its own, or a
+    // sheet hanging from one), whoever opened it.
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && presenter.windowShowsSheet(window)) return true;
+        if (window->isVisible() && window->windowModality() == Qt::ApplicationModal) return true;
     return false;
+}
+
+bool MainMenuDelegate::mainWindowShowsSheet() const {
+    WindowController* controller = getMainWindowCtrl ? getMainWindowCtrl() : nullptr;
+    return controller && AlertPresenter::shared().windowShowsSheet(controller->window());
 }
 
 void MainMenuDelegate::validateAll() {
@@ -650,7 +651,12 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
     RemoveFromNotificationController* fast = getFastRemoveCtrl ? getFastRemoveCtrl() : nullptr;
     QWidget* key = keyWindow ? keyWindow() : nullptr;
 
-    const bool waits = programWaitsForAnswer();
+    // An alert or panel modal to the whole program runs as the platform's
+    // modal session does: nothing but what serves it acts. A sheet on the
+    // main window turns every item of the program off; a sheet on another
+    // window leaves the menu to the main window.
+    const bool modal = modalWindowWaits();
+    const bool waits = modal || mainWindowShowsSheet();
     auto setEnabled = [item](bool enabled) {
         item->setEnabled(enabled);
         return enabled;
@@ -665,14 +671,16 @@ bool MainMenuDelegate::validateMenuItem(QAction* item) {
         }
     if (item == checkForUpdatesMenuItem) {
         item->setVisible(true);
-        return setEnabled(!waits);
+        return setEnabled(!modal);
     }
     if (!isProgramItem) return item->isEnabled();
 
-    // Quit and Close are never dead: with an alert waiting they bring it
-    // forward. Nothing else acts behind it.
+    // Quit is never dead: with an alert waiting it brings it forward, and so
+    // does Close for one modal to the whole program. Nothing else acts
+    // behind it.
     if (waits)
-        return setEnabled(item == M1P6_tryToQuitApplicationFromMenuMenuItem || item == M6P1_closeButtonMenuItem);
+        return setEnabled(item == M1P6_tryToQuitApplicationFromMenuMenuItem ||
+                          (modal && item == M6P1_closeButtonMenuItem));
     checkForUpdatesMenuItem->setVisible(true);
     if (item->isCheckable()) item->setChecked(false);
 
@@ -864,9 +872,9 @@ void MainMenuDelegate::M5P3_deselectAllPressed() {
 }
 
 void MainMenuDelegate::M6P1_closeButtonPressed() {
-    // An alert is answered by its buttons, and the window it hangs from
-    // cannot close before: what waits comes forward instead.
-    if (programWaitsForAnswer()) {
+    // An alert is answered by its buttons, and the windows it blocks cannot
+    // close before: what waits comes forward instead.
+    if (modalWindowWaits()) {
         bringAlertAwaitingAnswerForward();
         return;
     }

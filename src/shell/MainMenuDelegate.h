@@ -92,10 +92,13 @@ public:
     void validateMenu(QMenu* menu);
     // Every menu at once.
     void validateAll();
-    // Whether an alert, sheet or panel of any of the program's windows waits
-    // for its answer: then only Quit, Close (both bring it forward) and the
-    // Edit items over its own fields are on.
-    bool programWaitsForAnswer() const;
+    // Whether an alert or panel modal to the whole program waits for its
+    // answer: then only Quit, Close (both bring it forward) and the Edit
+    // items over its own fields are on.
+    static bool modalWindowWaits();
+    // Whether the main window shows a sheet: then every item of the program
+    // but Quit (which brings it forward) is off.
+    bool mainWindowShowsSheet() const;
 
     // --- Actions ---
     void M1P1_showAboutScreen();

@@ -404,10 +404,10 @@ TEST_F(MainWindowAndPreferencesTest, AfterEveryHideTheWindowsComeBackInTheirOrde
     };
     for (const auto& [what, comeBack] : comebacks) {
         SCOPED_TRACE(what);
-        // The program hidden while About has the focus (its menu's Hide is
-        // off while the alert waits).
-        ASSERT_EQ(QApplication::activeWindow(), about);
-        hideProgramWindows();
+        // Hide, pressed in About.
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_EQ(focused ? focused->window() : nullptr, about);
+        QTest::keySequence(focused, menu.M1P5_hideApplicationMenuItem->shortcut());
         QCoreApplication::processEvents();
         for (QWidget* window : before) ASSERT_TRUE(window->isMinimized()) << window->objectName().toStdString();
         comeBack();
@@ -559,11 +559,12 @@ QWidget* shownWindowNamed(const char* name) {
 
 }  // namespace
 
-// While an alert, a sheet or a panel waits for its answer, whether it stands
-// on its own or hangs from any of the program's windows, every menu item is
-// off but Quit, Close (both bring it forward) and the Edit items over its
-// own fields; every menu key pressed in it opens nothing and changes nothing
-// behind it, and the key that raised it raises no second copy.
+// While an alert or a panel modal to the whole program, or a sheet on the
+// main window, waits for its answer, every menu item is off but Quit (which
+// brings it forward), Close (which does too, for what is modal to the whole
+// program) and the Edit items over its own fields; every menu key pressed in
+// it opens nothing and changes nothing behind it, and the key that raised it
+// raises no second copy.
 TEST_F(MainWindowAndPreferencesTest, WhileAWindowWaitsForItsAnswerTheMenuAndItsKeysServeOnlyIt) {
     QWidget* main = controller.window();
     int ended = 0;
@@ -578,6 +579,10 @@ TEST_F(MainWindowAndPreferencesTest, WhileAWindowWaitsForItsAnswerTheMenuAndItsK
     struct Case {
         const char* what;
         std::function<QWidget*()> open;  // answers the window that waits
+        // Modal to the whole program, as the platform's modal session: Close
+        // brings it forward and the update check is off too; a sheet on the
+        // main window turns off the items of the program alone.
+        bool wholeProgram = true;
     };
     const Case cases[] = {
         {"the Help alert, by its key",
@@ -600,14 +605,14 @@ TEST_F(MainWindowAndPreferencesTest, WhileAWindowWaitsForItsAnswerTheMenuAndItsK
              platform::drainMainQueue();
              return alertAwaitingAnswer();
          }},
-        {"the open panel, by its key",
+        {"the open panel, by its key: a sheet on the main window",
          [&] {
              pressedIn(main, menu.M2P2_uninstallApplicationMenuItem->shortcut());
              return shownWindowNamed("OpenAppPanel");
-         }},
-        {"a sheet on Preferences", [&] { return openAlertOn(preferences); }},
+         },
+         false},
     };
-    for (const auto& [what, open] : cases) {
+    for (const auto& [what, open, wholeProgram] : cases) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(activateAndWait(main));
         QWidget* waiting = open();
@@ -618,14 +623,15 @@ TEST_F(MainWindowAndPreferencesTest, WhileAWindowWaitsForItsAnswerTheMenuAndItsK
         QWidget* focused = QApplication::focusWidget();
         const bool inItsFields = focused && focused->window() == waiting;
         for (QAction* item : items) {
-            const bool serves = item == quit || item == close ||
+            const bool serves = item == quit || (wholeProgram && item == close) ||
+                                (!wholeProgram && item == menu.checkForUpdatesMenuItem) ||
                                 (inItsFields && std::find(editItems.begin(), editItems.end(), item) != editItems.end());
             if (!serves) {
                 EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString() << " is on";
             }
         }
         EXPECT_TRUE(quit->isEnabled());
-        EXPECT_TRUE(close->isEnabled());
+        EXPECT_EQ(close->isEnabled(), wholeProgram);
 
         const WhatShows before = whatShows(controller);
         for (QAction* item : items) {
@@ -654,6 +660,16 @@ TEST_F(MainWindowAndPreferencesTest, WhileAWindowWaitsForItsAnswerTheMenuAndItsK
         EXPECT_TRUE(menu.M1P2_openPreferencesMenuItem->isEnabled());
         EXPECT_TRUE(menu.M7P1_showHelpMenuItem->isEnabled());
     }
+
+    // A sheet on another window than the main one leaves the menu to the
+    // main window.
+    QWidget* sheet = openAlertOn(preferences);
+    ASSERT_NE(sheet, nullptr);
+    menu.validateAll();
+    for (QAction* item : {menu.M1P2_openPreferencesMenuItem, menu.M7P1_showHelpMenuItem, menu.M2P1_refreshMenuItem,
+                          menu.checkForUpdatesMenuItem})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    answer(sheet);
 }
 
 namespace {

@@ -141,12 +141,11 @@ TEST_F(MainMenuDelegateTest, ValidationByScreenPanelAndSheet) {
         menu.validateAll();
 
         if (c.sheet) {
-            for (QAction* item : {menu.M1P1_showAboutMenuItem, menu.M7P6_contactUsMenuItem, menu.M2P1_refreshMenuItem,
-                                  menu.M5P3_deselectAllMenuItem, menu.checkForUpdatesMenuItem})
+            for (QAction* item : {menu.M1P1_showAboutMenuItem, menu.M7P6_contactUsMenuItem, menu.M6P1_closeButtonMenuItem,
+                                  menu.M2P1_refreshMenuItem, menu.M5P3_deselectAllMenuItem})
                 EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-            // Quit and Close stay live: they bring the waiting alert forward.
+            // Quit stays live: it brings the waiting alert forward.
             EXPECT_TRUE(menu.M1P6_tryToQuitApplicationFromMenuMenuItem->isEnabled());
-            EXPECT_TRUE(menu.M6P1_closeButtonMenuItem->isEnabled());
             continue;
         }
         const bool free = !c.panel;
