@@ -621,7 +621,9 @@ bool MainMenuDelegate::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainMenuDelegate::modalWindowWaits() {
     // An alert or panel modal to the whole program (shown on its own, or a
-    // sheet hanging from one), whoever opened it.
+    // sheet hanging from one), whoever opened it. Every modal window is in
+    // the toolkit's list of them, which is mostly empty.
+    if (!QApplication::activeModalWidget()) return false;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->windowModality() == Qt::ApplicationModal) return true;
     return false;

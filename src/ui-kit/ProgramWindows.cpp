@@ -19,8 +19,6 @@ bool isTransient(const QWidget* window) {
     return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SplashScreen;
 }
 
-QWidget* windowKeptBelow(const QWidget* window);
-
 // Follows the order the program's windows lie in, as the window system
 // stacks them: a window goes on top as it becomes active, as it shows and
 // as the program brings it forward. The platform tells a program nothing
@@ -152,17 +150,6 @@ private:
     std::optional<WayBack> m_wayBack;
 };
 
-// The window `window` is kept above by the window system: the one it is a
-// sheet, an alert or a floating panel of.
-QWidget* windowKeptBelow(const QWidget* window) {
-    if (const QWindow* handle = window->windowHandle(); handle && handle->transientParent()) {
-        for (QWidget* each : QApplication::topLevelWidgets())
-            if (each != window && each->windowHandle() == handle->transientParent()) return each;
-    }
-    QWidget* parent = window->parentWidget();
-    return parent ? parent->window() : nullptr;
-}
-
 struct PutAway {
     // In the order they lay, the bottom one first.
     std::vector<QPointer<QWidget>> windows;
@@ -238,6 +225,15 @@ QWidget* programWindowHandedToFilter(const QObject* watched) {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window == watched) return window;
     return nullptr;
+}
+
+QWidget* windowKeptBelow(const QWidget* window) {
+    if (const QWindow* handle = window->windowHandle(); handle && handle->transientParent()) {
+        for (QWidget* each : QApplication::topLevelWidgets())
+            if (each != window && each->windowHandle() == handle->transientParent()) return each;
+    }
+    QWidget* parent = window->parentWidget();
+    return parent ? parent->window() : nullptr;
 }
 
 bool isWindowOnScreen(const QWidget* widget) {

@@ -17,6 +17,11 @@ class QWidget;
 // as a widget.
 QWidget* programWindowHandedToFilter(const QObject* watched);
 
+// The window `window` hangs from, which the window system keeps it above:
+// the one it is a sheet, an alert or a floating panel of (its transient
+// parent, or its parent's window); none for a window on its own.
+QWidget* windowKeptBelow(const QWidget* window);
+
 // Whether the user can see `widget`'s window: shown and not minimised. Qt
 // counts a minimised window as visible (isVisible() stays true); the user
 // sees it only in the task bar, so a check of "is this window shown" that

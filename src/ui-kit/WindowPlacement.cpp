@@ -306,14 +306,7 @@ private:
         return false;
     }
 
-    // The window `window` hangs from: its parent's, or its transient parent.
-    static QWidget* hostOf(const QWidget* window) {
-        if (QWidget* parent = window->parentWidget()) return parent->window();
-        if (const QWindow* handle = window->windowHandle(); handle && handle->transientParent())
-            for (QWidget* each : QApplication::topLevelWidgets())
-                if (each != window && each->windowHandle() == handle->transientParent()) return each;
-        return nullptr;
-    }
+    static QWidget* hostOf(const QWidget* window) { return windowKeptBelow(window); }
 
     void remember(QWidget* modal) {
         forget(modal);
